@@ -29,28 +29,12 @@ constexpr int kUlStringListRefused = 11002;
 constexpr const char* kUlSending = "Sending Message To Host - Please wait.";
 constexpr const char* kUlModified = "Modify Successful";
 
-// Upload status texts (GetUploadStatusText) and line errors.
-enum : int {
-    kUpFailedToLoad = 1,
-    kUpFinished = 4,
-    kUpStopped = 5,
-    kUpRequestSent = 6,
-    kUpWaiting = 7,
-    kUpLinesProcessed = 8,
-    kUpLoading = 9,
-    kUpWriting = 10,
-    kUpPleaseWait = 11,
-    kUpWriteFailed = 13,
-    kUpNoFileName = 15,
-    kUpWrongExtension = 16,
-};
-constexpr int kUpFieldCount = 7;
+// An upload line's errors.
 constexpr int kUpErrorTooManyFields = 33300;
 constexpr int kUpErrorMember = 16041;
 constexpr int kUpErrorBranch = 16054;
 constexpr int kUpErrorUser = 16001;
 constexpr int kUpErrorLimits[4] = {30020, 30022, 30025, 30026};
-constexpr int kUpErrorStopUpload = 16488;
 constexpr double kUpLargestLimit = 999999999.99;
 
 // The controls an upload disables and gives back as they were, in this order.
@@ -60,25 +44,10 @@ constexpr int kUpSavedControls[] = {IDC_UL_USERS,         IDC_UL_ASK,           
                                     IDC_UL_OPT_SELL_UNLIMITED, IDC_UL_MODIFY,   IDC_UL_PRINT};
 static_assert(std::size(kUpSavedControls) == 12);
 
-std::string UpText(int code) { return CUtility::GetUploadStatusText(code); }
-
 std::string UpTrimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// The file written beside itself and renamed over it: a failed write leaves the old file whole.
-bool UpWriteBack(const std::string& path, const std::vector<std::string>& lines) {
-    const std::string part = path + ".part";
-    std::error_code ec;
-    if (CUtility::WriteFileLines(part, lines) != 1) {
-        std::filesystem::remove(CUtility::UserFilePath(part), ec);
-        return false;
-    }
-    std::filesystem::rename(CUtility::UserFilePath(part), CUtility::UserFilePath(path), ec);
-    if (ec) std::filesystem::remove(CUtility::UserFilePath(part), ec);
-    return !ec;
 }
 
 // One side of a segment as the page shows it: its controls and its entries of SEGMENT_LIMITS.
@@ -305,15 +274,15 @@ void CUserLimits::OnAskLimits() {
 LRESULT CUserLimits::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_HOST_DATA) return OnHostData(wParam, lParam);
     if (msg == WM_UPLOAD_NEXT_LINE) {
-        OnUploadNextLine();
+        m_Upload.OnUploadNextLine();
         return 0;
     }
     return CPropertyPage::WindowProc(msg, wParam, lParam);
 }
 
 LRESULT CUserLimits::OnHostData(WPARAM wParam, LPARAM lParam) {
-    if (m_Upload.running) {
-        OnUploadAnswer(wParam, lParam);
+    if (m_Upload.IsRunning()) {
+        m_Upload.OnUploadAnswer(wParam, lParam);
         return 1;
     }
     const void* data = nullptr;
@@ -481,7 +450,7 @@ void CUserLimits::PrintLimits() {
 }
 
 void CUserLimits::OnDestroy() {
-    EndUpload(kUpStopped);
+    m_Upload.Stop();
     m_pHelper.reset();
     if (m_bRegistered && SessionExists()) gApp.UnregisterWindow(WT_USER_LIMITS, this);
     m_bRegistered = false;
@@ -497,53 +466,42 @@ void CUserLimits::OnBrowse() {
 }
 
 void CUserLimits::OnUploadButton() {
-    if (m_Upload.running) {
-        EndUpload(kUpStopped);
+    if (m_Upload.IsRunning()) {
+        m_Upload.Stop();
         return;
     }
     std::string path;
     GetDlgItemText(IDC_UL_UPLOAD_FILE, path);
-    if (path.empty()) {
-        SetStatusText(UpText(kUpNoFileName));
-        return;
-    }
-    if (!LoadUploadFile(path)) return;
-    m_Upload.savedEnabled.clear();
-    for (int id : kUpSavedControls) {
-        m_Upload.savedEnabled.push_back(GetDlgItem(id)->IsWindowEnabled());
-        GetDlgItem(id)->EnableWindow(FALSE);
-    }
-    GetDlgItem(IDC_UL_UPLOAD_FILE)->EnableWindow(FALSE);
-    GetDlgItem(IDC_UL_UPLOAD_BROWSE)->EnableWindow(FALSE);
-    SetDlgItemText(IDC_UL_UPLOAD, "Stop");
+    if (m_Upload.Start(path) == kUploadWrongExtension) GetDlgItem(IDC_UL_UPLOAD_FILE)->SetFocus();
 }
 
-bool CUserLimits::LoadUploadFile(const std::string& path) {
-    if (m_Upload.running) return false;
-    m_Upload = LIMITS_UPLOAD_STATE{};
-    SetStatusText(UpText(kUpLoading) + " " + UpText(kUpPleaseWait));
-    if (CUtility::ReadFileLines(path, m_Upload.lines) != 1) {
-        m_Upload.lines.clear();
-        SetStatusText(UpText(kUpFailedToLoad));
-        return false;
+void CUserLimits::OnUploadRunning(bool running) {
+    if (GetSafeHwnd() == nullptr || GetDlgItem(IDC_UL_UPLOAD) == nullptr) return;
+    if (running) {
+        m_SavedEnabled.clear();
+        for (int id : kUpSavedControls) {
+            m_SavedEnabled.push_back(GetDlgItem(id)->IsWindowEnabled());
+            GetDlgItem(id)->EnableWindow(FALSE);
+        }
+    } else {
+        for (size_t i = 0; i < m_SavedEnabled.size() && i < std::size(kUpSavedControls); ++i)
+            GetDlgItem(kUpSavedControls[i])->EnableWindow(m_SavedEnabled[i]);
+        m_SavedEnabled.clear();
     }
-    if (!CUtility::HasFileExtension(path, {".txt", ".csv"})) {
-        m_Upload.lines.clear();
-        SetStatusText(UpText(kUpWrongExtension));
-        GetDlgItem(IDC_UL_UPLOAD_FILE)->SetFocus();
-        return false;
-    }
-    m_Upload.path = path;
-    m_Upload.running = true;
-    PostMessage(WM_UPLOAD_NEXT_LINE);
-    return true;
+    GetDlgItem(IDC_UL_UPLOAD_FILE)->EnableWindow(running ? FALSE : TRUE);
+    GetDlgItem(IDC_UL_UPLOAD_BROWSE)->EnableWindow(running ? FALSE : TRUE);
+    SetDlgItemText(IDC_UL_UPLOAD, running ? "Stop" : "Upload");
+}
+
+void CUserLimits::ShowUploadStatus(const std::string& text) {
+    if (GetSafeHwnd() != nullptr && GetDlgItem(IDC_UL_STATUS) != nullptr) SetStatusText(text);
 }
 
 int CUserLimits::ParseUploadLine(const std::vector<std::string>& given, USER_LIMIT_UPLOAD* record) const {
-    if (given.size() > static_cast<size_t>(kUpFieldCount)) return kUpErrorTooManyFields;
+    if (given.size() > static_cast<size_t>(kUserLimitsUploadFields)) return kUpErrorTooManyFields;
     std::vector<std::string> f;
     for (const std::string& field : given) f.push_back(UpTrimmed(field));
-    f.resize(kUpFieldCount);
+    f.resize(kUserLimitsUploadFields);
     *record = USER_LIMIT_UPLOAD{};
     const CMarketSession& session = gApp.m_MarketSession[kUlCoMarket];
     if (f[0].size() > 5 || f[0] != session.m_strMember) return kUpErrorMember;
@@ -579,108 +537,29 @@ int CUserLimits::ParseUploadLine(const std::vector<std::string>& given, USER_LIM
     return 0;
 }
 
-void CUserLimits::OnUploadNextLine() {
-    if (!m_Upload.running) return;
-    const size_t count = m_Upload.lines.size();
-    if (m_Upload.index >= count) {
-        EndUpload(kUpFinished);
-        return;
-    }
-    std::string line = m_Upload.lines[m_Upload.index];
-    line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
-    CUtility::SplitCommaList(line, m_Upload.fields);
-    if (m_Upload.fields.empty()) {
-        AdvanceUpload();
-        return;
-    }
-    ++m_Upload.processed;
+int CUserLimits::SendUploadLine(const std::vector<std::string>& fields) {
     USER_LIMIT_UPLOAD record{};
-    const int error = ParseUploadLine(m_Upload.fields, &record);
-    if (error != 0) {
-        ++m_Upload.failed;
-        RecordLineResult(error);
-        AdvanceUpload();
-        return;
-    }
-    m_Upload.waitingUser = record.lUserId;
+    const int error = ParseUploadLine(fields, &record);
+    if (error != 0 || !m_pHelper) return error != 0 ? error : kUpErrorUser;
+    m_nWaitingUser = record.lUserId;
     m_pHelper->SendUploadedLimits(record);
     m_nLastRequest = 2;
-    char text[160];
-    std::snprintf(text, sizeof text, "%d of %d %s %s %s", static_cast<int>(m_Upload.index + 1), static_cast<int>(count),
-                  UpText(kUpLinesProcessed).c_str(), UpText(kUpRequestSent).c_str(), UpText(kUpWaiting).c_str());
-    SetStatusText(text);
+    return 0;
 }
 
-void CUserLimits::AdvanceUpload() {
-    ++m_Upload.index;
-    PostMessage(WM_UPLOAD_NEXT_LINE);
-}
-
-void CUserLimits::OnUploadAnswer(WPARAM wParam, LPARAM lParam) {
-    const void* data = nullptr;
-    const bool locked = gApp.m_Utility.LockMessage(lParam, &data, 1) != 0;
-    const auto* m = static_cast<const uint8_t*>(data);
-    const size_t length = locked ? HIWORD(wParam) : 0;
+bool CUserLimits::MatchUploadAnswer(const uint8_t* m, size_t length, int* error) {
+    if (m == nullptr || m_nLastRequest != 2 || length < static_cast<size_t>(kHostHeaderLength)) return false;
     int16_t code = 0;
-    int16_t error = 0;
-    if (locked && length >= static_cast<size_t>(kHostHeaderLength)) {
-        std::memcpy(&code, m + 10, 2);
-        std::memcpy(&error, m + 12, 2);
-    }
-    // Only the waiting line's own answer: one that names its user, or a refusal (whose text
-    // covers the user field) while the line waits.
-    bool own = false;
-    if (m_nLastRequest == 2 && code == TC_USER_LIMITS_MODIFY_RESP) {
-        if (error != 0)
-            own = true;
-        else if (length >= sizeof(USER_LIMIT_INFO))
-            own = static_cast<int32_t>(ReadBE32(m + offsetof(USER_LIMIT_INFO, lUserId))) == m_Upload.waitingUser;
-    }
-    if (lParam != 0) gApp.m_Utility.ReleaseMessage(lParam, 1);
-    if (!own) return;
-    if (error != 0) ++m_Upload.failed;
-    RecordLineResult(error);
+    int16_t refused = 0;
+    std::memcpy(&code, m + 10, 2);
+    std::memcpy(&refused, m + 12, 2);
+    if (code != TC_USER_LIMITS_MODIFY_RESP) return false;
+    // A refusal's text covers the user field: one while the line waits is the line's. A success
+    // must name the line's user.
+    if (refused == 0 && (length < sizeof(USER_LIMIT_INFO) ||
+                         static_cast<int32_t>(ReadBE32(m + offsetof(USER_LIMIT_INFO, lUserId))) != m_nWaitingUser))
+        return false;
     m_nLastRequest = 0;
-    if (error == kUpErrorStopUpload) {
-        EndUpload(kUpStopped);
-        return;
-    }
-    AdvanceUpload();
-}
-
-void CUserLimits::RecordLineResult(int number) {
-    std::vector<std::string>& f = m_Upload.fields;
-    if (f.size() < 8) f.resize(8);
-    f[7] = number == 0 ? std::string("Success") : std::to_string(number);
-    std::string& line = m_Upload.lines[m_Upload.index];
-    const bool feed = !line.empty() && line.back() == '\n';
-    line = CUtility::JoinWithCommas(f) + (feed ? "\n" : "");
-    char text[128];
-    std::snprintf(text, sizeof text, "%d of %d %s", static_cast<int>(m_Upload.index + 1),
-                  static_cast<int>(m_Upload.lines.size()), UpText(kUpLinesProcessed).c_str());
-    SetStatusText(text);
-}
-
-void CUserLimits::EndUpload(int code) {
-    if (!m_Upload.running) return;
-    if (!m_Upload.lines.empty()) {
-        SetStatusText(UpText(kUpWriting) + " " + UpText(kUpPleaseWait));
-        if (!UpWriteBack(m_Upload.path, m_Upload.lines)) code = kUpWriteFailed;
-    }
-    const std::vector<BOOL> saved = m_Upload.savedEnabled;
-    const int processed = m_Upload.processed;
-    const int failed = m_Upload.failed;
-    m_Upload = LIMITS_UPLOAD_STATE{};
-    m_Upload.processed = processed;
-    m_Upload.failed = failed;
-    if (GetSafeHwnd() == nullptr || GetDlgItem(IDC_UL_UPLOAD) == nullptr) return;
-    for (size_t i = 0; i < saved.size() && i < std::size(kUpSavedControls); ++i)
-        GetDlgItem(kUpSavedControls[i])->EnableWindow(saved[i]);
-    GetDlgItem(IDC_UL_UPLOAD_FILE)->EnableWindow(TRUE);
-    GetDlgItem(IDC_UL_UPLOAD_BROWSE)->EnableWindow(TRUE);
-    SetDlgItemText(IDC_UL_UPLOAD, "Upload");
-    char text[200];
-    std::snprintf(text, sizeof text, "%s (%d Records Processed: %d Successful: %d Failed)", UpText(code).c_str(),
-                  processed, processed - failed, failed);
-    SetStatusText(text);
+    *error = refused;
+    return true;
 }

@@ -9,27 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "limits/limitsupload.h"
 #include "limits/userlimitshelper.h"
 #include "platform/dialog.h"
 
-// Paces a limits upload: the page posts it to itself for the next line.
-inline constexpr UINT WM_UPLOAD_NEXT_LINE = WM_USER + 606;
+// The fields of an upload line: member, branch, user, and four limits in lakhs or "UNLIMITED".
+inline constexpr int kUserLimitsUploadFields = 7;
 
-// The limits pages' file upload: the file read whole, one line a request with one request
-// outstanding, each line's result written behind it, the file written back at the end.
-struct LIMITS_UPLOAD_STATE {
-    std::string path;
-    std::vector<std::string> lines;   // as read, each with its line feed
-    std::vector<std::string> fields;  // of the current line
-    size_t index = 0;
-    bool running = false;
-    int processed = 0;
-    int failed = 0;
-    int32_t waitingUser = 0;          // the user of the line whose answer is awaited
-    std::vector<BOOL> savedEnabled;
-};
-
-class CUserLimits : public CPropertyPage {
+class CUserLimits : public CPropertyPage, private ILimitsUploadClient {
 public:
     CUserLimits();
     ~CUserLimits() override;
@@ -45,7 +32,7 @@ public:
     int LastRequestKind() const { return m_nLastRequest; }
     int Market() const { return m_nMarket; }
     const CUserLimitsHelper* Helper() const { return m_pHelper.get(); }
-    bool IsUploading() const { return m_Upload.running; }
+    bool IsUploading() const { return m_Upload.IsRunning(); }
     // A line's fields checked: 0 and the record filled, or the error number of the first failure.
     int ParseUploadLine(const std::vector<std::string>& fields, USER_LIMIT_UPLOAD* record) const;
 
@@ -67,16 +54,17 @@ private:
     bool IsDealer() const;
     void OnUploadButton();
     void OnBrowse();
-    bool LoadUploadFile(const std::string& path);
-    void OnUploadNextLine();
-    void AdvanceUpload();
-    void OnUploadAnswer(WPARAM wParam, LPARAM lParam);
-    void RecordLineResult(int number);
-    void EndUpload(int code);
+    // The upload runner's client: the line's 5730, its 5731, the status line, the locked controls.
+    int SendUploadLine(const std::vector<std::string>& fields) override;
+    bool MatchUploadAnswer(const uint8_t* message, size_t length, int* error) override;
+    void ShowUploadStatus(const std::string& text) override;
+    void OnUploadRunning(bool running) override;
 
     std::unique_ptr<CUserLimitsHelper> m_pHelper;
     int m_nMarket = 1;
     int m_nLastRequest = 0;
     bool m_bRegistered = false;
-    LIMITS_UPLOAD_STATE m_Upload;
+    CLimitsUploadRunner m_Upload{*this, *this, kUserLimitsUploadFields};
+    int32_t m_nWaitingUser = 0;        // the user of the upload line whose answer is awaited
+    std::vector<BOOL> m_SavedEnabled;  // the controls an upload locked, as they were
 };
