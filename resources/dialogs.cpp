@@ -614,6 +614,36 @@ const std::vector<DialogTemplate>& DialogTable() {
         }
         t.push_back(ordPrcLimits);
 
+        DialogTemplate spdOrdLim;
+        spdOrdLim.id = IDD_SPD_ORD_LIM;
+        spdOrdLim.caption = "Spread Order Price Limits";
+        spdOrdLim.style = WS_CHILD | WS_CAPTION | DS_SETFONT;
+        spdOrdLim.fontFace = "MS Sans Serif";
+        spdOrdLim.fontPoints = 8;
+        spdOrdLim.cx = 250;
+        spdOrdLim.cy = 140;
+        {
+            const DWORD label = WS_VISIBLE | SS_LEFT;
+            const DWORD box = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+            const DWORD edit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+            spdOrdLim.controls = {
+                {"Button", IDC_SOL_BUY_ON, "", box, 10, 12, 10, 10},
+                {"Static", -1, "BSP PD", label, 24, 12, 60, 8},
+                {"Edit", IDC_SOL_BUY, "", edit, 90, 10, 70, 12},
+                {"Button", IDC_SOL_SELL_ON, "", box, 10, 30, 10, 10},
+                {"Static", -1, "SSP PD", label, 24, 30, 60, 8},
+                {"Edit", IDC_SOL_SELL, "", edit, 90, 28, 70, 12},
+                {"Button", IDC_SOL_QUANTITY_ON, "Quantity", WS_DISABLED | WS_TABSTOP | BS_AUTOCHECKBOX, 10, 48, 74, 10},
+                {"Edit", IDC_SOL_QUANTITY, "", WS_DISABLED | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_NUMBER, 90, 46, 70, 12},
+                {"Button", IDC_SOL_VALUE_ON, "Order Value(in lacs)", WS_DISABLED | WS_TABSTOP | BS_AUTOCHECKBOX, 10, 66, 78, 10},
+                {"Edit", IDC_SOL_VALUE, "", WS_DISABLED | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 90, 64, 70, 12},
+                {"Button", IDC_SOL_CHECK, "&Check Limits", WS_TABSTOP | BS_AUTOCHECKBOX, 170, 66, 70, 10},
+                {"Button", IDC_SOL_SET, "S&et", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 100, 90, 50, 14},
+                {"Static", IDC_SOL_STATUS, "", label, 10, 116, 230, 10},
+            };
+        }
+        t.push_back(spdOrdLim);
+
         DialogTemplate unlockUser;
         unlockUser.id = IDD_UNLOCK_USER;
         unlockUser.caption = "Unlock User";

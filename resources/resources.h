@@ -444,6 +444,20 @@ inline constexpr int IDC_OPLV_SEARCH = 1104;
 inline constexpr int IDC_OPLV_PRINT = 1092;
 inline constexpr int IDC_OPLV_LIST = 1139;
 
+// Spread Order Price Limits (page 193 of the limits sheet).
+inline constexpr UINT IDD_SPD_ORD_LIM = 193;
+inline constexpr int IDC_SOL_BUY_ON = 1175;
+inline constexpr int IDC_SOL_BUY = 1103;
+inline constexpr int IDC_SOL_SELL_ON = 1187;
+inline constexpr int IDC_SOL_SELL = 1104;
+inline constexpr int IDC_SOL_QUANTITY_ON = 1186;
+inline constexpr int IDC_SOL_QUANTITY = 1169;
+inline constexpr int IDC_SOL_VALUE_ON = 1176;
+inline constexpr int IDC_SOL_VALUE = 1174;
+inline constexpr int IDC_SOL_CHECK = 1105;
+inline constexpr int IDC_SOL_SET = 1011;
+inline constexpr int IDC_SOL_STATUS = 1107;
+
 // Makes these tables the window layer's resources (start-up, and tests that use them).
 void Install();
 

@@ -6,7 +6,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/applog.h"
 #include "core/utility.h"
@@ -337,60 +342,77 @@ void LoadMppValue() {
     gApp.m_dMppValue[1] = ReadMppFile(CUtility::GetPath(1, 3) + name);
 }
 
-// The user's copy of the price-difference file in the database folder of market 1.
-static std::string PriceDiffCopyPath() {
-    return CUtility::ToLocalPath(CUtility::GetPath(1, 7) + "\\Pricediff" + CUtility::GetUserIdText(1) + ".dat");
+std::string PriceDiffFilePath() {
+    return CUtility::GetPath(1, 7) + "\\Pricediff" + CUtility::GetUserIdText(1) + ".dat";
 }
 
-int CopyPriceDiffFile() {
-    const std::string id = CUtility::GetUserIdText(1);
-    const std::string source = CUtility::ToLocalPath(platform::WindowsDirectory() + "\\Pricediff" + id + "CO.dat");
-    if (source.empty()) return 0;
-    std::ifstream in(source, std::ios::binary);
-    if (!in) return 0;
-    char bytes[kPriceDiffBytes] = {};
-    in.read(bytes, sizeof bytes);
-    const std::string target = PriceDiffCopyPath();
-    if (static_cast<size_t>(in.gcount()) < sizeof bytes || target.empty()) {
-        AppendApplicationLog("Price difference file " + source + " holds fewer than 48 bytes; not copied");
-        return -1;
-    }
-    // Written beside the copy and renamed over it: a failed write keeps the previous copy.
+static std::string PriceDiffBackupPath() {
+    return platform::WindowsDirectory() + "\\Pricediff" + CUtility::GetUserIdText(1) + "CO.dat";
+}
+
+// The 48 bytes written beside target, readable by the user only, and renamed over it: a failed
+// write keeps the file as it was.
+static bool ReplacePriceDiffFile(const std::string& windowsPath, const unsigned char (&bytes)[kPriceDiffBytes]) {
+    const std::string target = CUtility::ToLocalPath(windowsPath);
+    if (target.empty()) return false;
     std::error_code ec;
     fs::create_directories(fs::path(target).parent_path(), ec);
     const std::string temporary = target + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes, sizeof bytes);
-        if (!out.flush()) {
-            fs::remove(temporary, ec);
-            AppendApplicationLog("Price difference file " + target + " could not be written");
-            return -1;
-        }
-    }
-    fs::rename(temporary, target, ec);
-    if (ec) {
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    bool written = fd >= 0 && ::fchmod(fd, 0600) == 0 &&
+                   ::write(fd, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes);
+    if (fd >= 0 && ::close(fd) != 0) written = false;
+    if (written) fs::rename(temporary, target, ec);
+    if (!written || ec) {
         fs::remove(temporary, ec);
         AppendApplicationLog("Price difference file " + target + " could not be written");
+        return false;
+    }
+    return true;
+}
+
+// The first 48 bytes of a file, zero-filled behind a short one; the count read, -1 without a file.
+static int ReadPriceDiffBytes(const std::string& windowsPath, unsigned char (&bytes)[kPriceDiffBytes]) {
+    std::memset(bytes, 0, sizeof bytes);
+    const std::string path = CUtility::ToLocalPath(windowsPath);
+    if (path.empty()) return -1;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return -1;
+    in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    return static_cast<int>(in.gcount());
+}
+
+int CopyPriceDiffFile() {
+    unsigned char bytes[kPriceDiffBytes];
+    const int read = ReadPriceDiffBytes(PriceDiffBackupPath(), bytes);
+    if (read < 0) return 0;
+    if (read < static_cast<int>(kPriceDiffBytes)) {
+        AppendApplicationLog("Price difference file " + CUtility::ToLocalPath(PriceDiffBackupPath()) +
+                             " holds fewer than 48 bytes; not copied");
         return -1;
     }
-    return 1;
+    return ReplacePriceDiffFile(PriceDiffFilePath(), bytes) ? 1 : -1;
 }
 
 bool ReadPriceDiffLimits(PRICE_DIFF_LIMITS* out) {
     if (out == nullptr) return false;
     *out = PRICE_DIFF_LIMITS{};
-    const std::string path = PriceDiffCopyPath();
-    if (path.empty()) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    unsigned char bytes[kPriceDiffBytes] = {};
-    in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-    std::memcpy(&out->dLimit[0], bytes + 0, sizeof(double));
-    std::memcpy(&out->dLimit[1], bytes + 8, sizeof(double));
-    std::memcpy(&out->nActive[0], bytes + 32, sizeof(int16_t));
-    std::memcpy(&out->nActive[1], bytes + 34, sizeof(int16_t));
+    unsigned char bytes[kPriceDiffBytes];
+    if (ReadPriceDiffBytes(PriceDiffFilePath(), bytes) < 0) return false;
+    std::memcpy(out, bytes, sizeof bytes);
     return true;
+}
+
+bool WritePriceDiffLimits(const PRICE_DIFF_LIMITS& limits) {
+    unsigned char bytes[kPriceDiffBytes];
+    std::memcpy(bytes, &limits, sizeof bytes);
+    return ReplacePriceDiffFile(PriceDiffFilePath(), bytes);
+}
+
+bool SavePriceDiffBackup() {
+    unsigned char bytes[kPriceDiffBytes];
+    if (ReadPriceDiffBytes(PriceDiffFilePath(), bytes) < 0) return false;
+    return ReplacePriceDiffFile(PriceDiffBackupPath(), bytes);
 }
 
 }  // namespace usersettings

@@ -7,9 +7,9 @@
 // on its own; the Load* functions read the store and fill the session.
 #pragma once
 
-#include <functional>
-
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "session/backupsettings.h"
@@ -81,19 +81,45 @@ void SaveBackupSettings(const ONLINE_BACKUP_OPTIONS& options, int market);
 // The MPP value of market 1 from the user's folder.
 void LoadMppValue();
 
-// Copies the first 48 bytes of the price-difference file in the Windows folder into the user's
-// copy in the database folder. 1 copied, 0 no source (the copy is left), -1 a short source or a
-// failed write (the copy is left as it was and the application log says why).
+// The spread price-difference limits of market 1's user, kept in two files: the limits file in
+// the user's database folder, which the order entry reads, and its copy in the Windows folder,
+// which a logon copies back over the limits file (so a lost database folder keeps the limits).
+// Both are the 48-byte record below, little-endian, readable by the user only.
+struct PRICE_DIFF_LIMITS {
+    double dLimit[2] = {};        // buy (kind-0) and sell (kind-1) spreads' differences, in units
+    int32_t lQuantity = 0;
+    int32_t lReserved1 = 0;
+    double dOrderValue = 0;       // in lakhs
+    int16_t nActive[2] = {};      // 1: the buy, sell difference limit is on
+    int16_t nQuantityActive = 0;
+    int16_t nValueActive = 0;
+    char cReserved2[8] = {};
+};
+static_assert(sizeof(PRICE_DIFF_LIMITS) == 48);
+static_assert(offsetof(PRICE_DIFF_LIMITS, dLimit) == 0);
+static_assert(offsetof(PRICE_DIFF_LIMITS, lQuantity) == 16);
+static_assert(offsetof(PRICE_DIFF_LIMITS, dOrderValue) == 24);
+static_assert(offsetof(PRICE_DIFF_LIMITS, nActive) == 32);
+static_assert(offsetof(PRICE_DIFF_LIMITS, nQuantityActive) == 36);
+static_assert(offsetof(PRICE_DIFF_LIMITS, nValueActive) == 38);
+
+// The limits file as the terminal names it: the database folder, "Pricediff", the user id, ".dat".
+std::string PriceDiffFilePath();
+
+// Copies the first 48 bytes of the copy in the Windows folder over the limits file. 1 copied,
+// 0 no copy (the limits file is left), -1 a short copy or a failed write (the limits file is left
+// as it was and the application log says why).
 int CopyPriceDiffFile();
 
-// The user's price-difference limits of spread orders as the copy holds them: the limits (units)
-// of kind-0 and kind-1 spreads at 0 and 8, and at 32 and 34 whether each is active (1).
-struct PRICE_DIFF_LIMITS {
-    double dLimit[2] = {};
-    int16_t nActive[2] = {};
-};
-// Reads the user's copy in binary: its bytes are numbers, so a 0x1A or a CR LF in them is data.
-// Bytes a short copy lacks read as zero (no limit active). False when there is no copy.
+// Reads the limits file in binary: its bytes are numbers, so a 0x1A or a CR LF in them is data.
+// Bytes a short file lacks read as zero (no limit active). False when there is no file.
 bool ReadPriceDiffLimits(PRICE_DIFF_LIMITS* out);
+
+// Writes the record as the limits file, beside it and renamed over it: false leaves the old file.
+bool WritePriceDiffLimits(const PRICE_DIFF_LIMITS& limits);
+
+// The limits file's 48 bytes (zero-filled behind a short file) written as the Windows folder's
+// copy, beside it and renamed. False when there is no limits file or the write failed.
+bool SavePriceDiffBackup();
 
 }  // namespace usersettings
