@@ -13,6 +13,7 @@
 
 #include "ldb/records.h"
 #include "limits/ordprclimits.h"
+#include "limits/ordprclimitsview.h"
 #include "tests/limits/userlimits_fixture.h"
 #include "tests/common/recording_wnd.h"
 
@@ -159,6 +160,28 @@ TEST_F(OrdPrcLimitsPage, TheLastSettingShowsWhenThePageOpensAgain) {
     EXPECT_EQ(hand->Text(IDC_OPL_MINIMUM), "   4.50");
     EXPECT_EQ(hand->Text(IDC_OPL_MAXIMUM), "  12.00");
     EXPECT_EQ(page->IsDlgButtonChecked(IDC_OPL_CHECK), static_cast<UINT>(BST_CHECKED));
+}
+
+TEST_F(OrdPrcLimitsPage, ViewListsTheContractsOfTheChosenInstrument) {
+    ASSERT_EQ(SetLimit("FUTCUR", "BOTH", "PER", "5", "5"), "Price Limit Set");
+    std::string instrument;
+    std::vector<std::string> instruments;
+    std::vector<std::string> buyMinimums;
+    ASSERT_TRUE(modaltest::WithModalDialog<COrdPrcLimitsView>([&] { hand->Click(IDC_OPL_VIEW); },
+                                                              [&](COrdPrcLimitsView& view) {
+                                                                  limitstest::Hand h(view);
+                                                                  instrument = h.Text(1047);
+                                                                  instruments = h.Column(IDC_OPLV_LIST, 0);
+                                                                  buyMinimums = h.Column(IDC_OPLV_LIST, 6);
+                                                              }));
+    EXPECT_EQ(instrument, "FUTCUR");
+    ASSERT_EQ(instruments.size(), 2u);
+    for (size_t r = 0; r < instruments.size(); ++r) {
+        EXPECT_EQ(instruments[r], "FUTCUR");
+        EXPECT_NE(buyMinimums[r], "");
+    }
+    // The page goes on after the view closes.
+    EXPECT_EQ(SetLimit("FUTCUR", "BOTH", "PER", "4", "4"), "Price Limit Set");
 }
 
 TEST_F(OrdPrcLimitsPage, TypedPricesKeepTheModesDecimals) {

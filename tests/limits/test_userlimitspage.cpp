@@ -223,6 +223,19 @@ TEST_F(UserLimitsPage, PrintFillsTheTwentyTwoLinesAndShowsThePreview) {
     EXPECT_EQ(lines[13], std::string(20, ' ') + "Sell Limit" + std::string(14, ' ') + "Unlimited" + std::string(10, ' '));
     EXPECT_EQ(lines[15], std::string(15, ' ') + "OPTIONS");
     EXPECT_EQ(lines[21], rule);
+
+    // Print again while the preview is up: the running job keeps the print view to itself.
+    std::vector<std::string> duringJob;
+    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
+        ++previews;
+        CPrintView::Get().m_Lines = {"the running job's lines"};
+        hand->Click(IDC_UL_PRINT);
+        duringJob = CPrintView::Get().m_Lines;
+        return IDCANCEL;
+    });
+    hand->Click(IDC_UL_PRINT);
+    EXPECT_EQ(previews, 2);
+    EXPECT_EQ(duringJob, std::vector<std::string>{"the running job's lines"});
 }
 
 }  // namespace
