@@ -125,17 +125,8 @@ TEST_F(OrdPrcLimitsView, OptionsAreSearchedWithAllOptionTypesAndPrintedCellByCel
     EXPECT_EQ(lines[8], "");
 
     // Print again while the preview is up: the running job keeps the print view to itself.
-    std::vector<std::string> duringJob;
-    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
-        ++previews;
-        CPrintView::Get().m_Lines = {"the running job's lines"};
-        hand->Click(IDC_OPLV_PRINT);
-        duringJob = CPrintView::Get().m_Lines;
-        return IDCANCEL;
-    });
-    hand->Click(IDC_OPLV_PRINT);
+    EXPECT_EQ(limitstest::PrintWhilePrinting(*hand, IDC_OPLV_PRINT, previews), std::vector<std::string>{"the running job's lines"});
     EXPECT_EQ(previews, 2);
-    EXPECT_EQ(duringJob, std::vector<std::string>{"the running job's lines"});
 }
 
 }  // namespace

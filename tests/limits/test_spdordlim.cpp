@@ -14,6 +14,7 @@
 #include "limits/spdordlim.h"
 #include "platform/paths.h"
 #include "session/usersettings.h"
+#include "tests/common/pricediff_record.h"
 #include "tests/limits/limits_fixture.h"
 #include "tests/orderentry/multileg_validate_fixture.h"
 
@@ -66,16 +67,6 @@ fs::path CopyFile() {
     return CUtility::ToLocalPath(platform::WindowsDirectory() + "\\Pricediff" + CUtility::GetUserIdText(1) + "CO.dat");
 }
 
-// The 48 bytes the page writes, at their offsets.
-std::string Record(double buy, double sell, int16_t buyOn, int16_t sellOn) {
-    std::string bytes(48, '\0');
-    std::memcpy(&bytes[0], &buy, 8);
-    std::memcpy(&bytes[8], &sell, 8);
-    std::memcpy(&bytes[32], &buyOn, 2);
-    std::memcpy(&bytes[34], &sellOn, 2);
-    return bytes;
-}
-
 class SpdOrdLimPage : public limitstest::ClientMasterFixture {
 protected:
     void SetUp() override {
@@ -107,7 +98,7 @@ TEST_F(SpdOrdLimPage, ASetLimitIsWrittenAtItsOffsetsAndShownAgainOnOpening) {
     // A ticked part without a value saves nothing.
     EXPECT_EQ(p.Set("", ""), "");
     const std::string both0 = Bytes(LimitsFile());
-    EXPECT_EQ(both0, Record(0, 0, 0, 0));  // both unticked: both flags 0, no text
+    EXPECT_EQ(both0, PriceDiffRecordBytes(0, 0, 0, 0));  // both unticked: both flags 0, no text
     p.Tick(IDC_SOL_BUY_ON, true);
     p.hand->Click(IDC_SOL_SET);
     EXPECT_EQ(p.hand->Text(IDC_SOL_STATUS), "Enter BSP Value");
@@ -118,9 +109,9 @@ TEST_F(SpdOrdLimPage, ASetLimitIsWrittenAtItsOffsetsAndShownAgainOnOpening) {
     EXPECT_EQ(Bytes(LimitsFile()), both0);
 
     EXPECT_EQ(p.Set("12.5", "-3"), "Limits Updated.");
-    EXPECT_EQ(Bytes(LimitsFile()), Record(12.5, -3.0, 1, 1));
+    EXPECT_EQ(Bytes(LimitsFile()), PriceDiffRecordBytes(12.5, -3.0, 1, 1));
     // Set refreshes the copy at once; both files are the user's alone.
-    EXPECT_EQ(Bytes(CopyFile()), Record(12.5, -3.0, 1, 1));
+    EXPECT_EQ(Bytes(CopyFile()), PriceDiffRecordBytes(12.5, -3.0, 1, 1));
     EXPECT_EQ(Mode(LimitsFile()), 0600u);
     EXPECT_EQ(Mode(CopyFile()), 0600u);
     // The order entry reads the same record.
@@ -173,7 +164,7 @@ TEST_F(SpdOrdLimPage, TypedCharactersThatDoNotFitAreUndoneAtOnce) {
 
 TEST_F(SpdOrdLimPage, OkAndCancelRefreshTheCopyWhichTheNextLogonBringsBack) {
     ASSERT_EQ(p.Set("2", ""), "Limits Updated.");
-    const std::string set = Record(2.0, 0, 1, 0);
+    const std::string set = PriceDiffRecordBytes(2.0, 0, 1, 0);
     for (int button : {IDOK, IDCANCEL}) {
         SCOPED_TRACE(button);
         std::error_code ec;
@@ -199,8 +190,8 @@ TEST_F(SpdOrdLimPage, AFailedWriteKeepsTheOldFileAndSaysSo) {
     // The file written beside the limits file cannot be made.
     fs::create_directories(LimitsFile().string() + ".new");
     EXPECT_EQ(p.Set("9", "9"), "Failed to write to file.");
-    EXPECT_EQ(Bytes(LimitsFile()), Record(1.5, 0, 1, 0));
-    EXPECT_EQ(Bytes(CopyFile()), Record(1.5, 0, 1, 0));
+    EXPECT_EQ(Bytes(LimitsFile()), PriceDiffRecordBytes(1.5, 0, 1, 0));
+    EXPECT_EQ(Bytes(CopyFile()), PriceDiffRecordBytes(1.5, 0, 1, 0));
     fs::remove_all(LimitsFile().string() + ".new");
 }
 

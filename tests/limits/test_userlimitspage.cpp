@@ -225,17 +225,8 @@ TEST_F(UserLimitsPage, PrintFillsTheTwentyTwoLinesAndShowsThePreview) {
     EXPECT_EQ(lines[21], rule);
 
     // Print again while the preview is up: the running job keeps the print view to itself.
-    std::vector<std::string> duringJob;
-    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
-        ++previews;
-        CPrintView::Get().m_Lines = {"the running job's lines"};
-        hand->Click(IDC_UL_PRINT);
-        duringJob = CPrintView::Get().m_Lines;
-        return IDCANCEL;
-    });
-    hand->Click(IDC_UL_PRINT);
+    EXPECT_EQ(limitstest::PrintWhilePrinting(*hand, IDC_UL_PRINT, previews), std::vector<std::string>{"the running job's lines"});
     EXPECT_EQ(previews, 2);
-    EXPECT_EQ(duringJob, std::vector<std::string>{"the running job's lines"});
 }
 
 }  // namespace

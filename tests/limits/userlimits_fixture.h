@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "limits/userlimits.h"
+#include "platform/printpreview.h"
+#include "printing/printview.h"
 #include "tests/limits/limits_fixture.h"
 
 #include "testhost/hostmarket.h"
@@ -38,6 +41,21 @@ inline double RestFuturesBuy(testhost::CTestHost& host, int32_t userId) {
     buy.userId = userId;
     buy.brokerId = "M0001";
     return host.PlaceOrder(buy);
+}
+
+// Print clicked, and clicked again while its preview is up: the print view's lines as the second
+// click left them, which must be the running job's own. Counts the previews shown.
+inline std::vector<std::string> PrintWhilePrinting(const Hand& hand, int printId, int& previews) {
+    std::vector<std::string> duringJob;
+    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
+        ++previews;
+        CPrintView::Get().m_Lines = {"the running job's lines"};
+        hand.Click(printId);
+        duringJob = CPrintView::Get().m_Lines;
+        return IDCANCEL;
+    });
+    hand.Click(printId);
+    return duringJob;
 }
 
 class UserLimitsFixture : public ClientMasterFixture {

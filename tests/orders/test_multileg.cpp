@@ -18,6 +18,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "session/usersettings.h"
+#include "tests/common/pricediff_record.h"
 #include "tests/orders/order_db_fixture.h"
 
 namespace orderstest {
@@ -159,16 +160,8 @@ protected:
     }
 
     // The price-difference file as the spread limit settings write it, copied by the logon's step.
-    static std::string PriceDiffBytes(double kind0, double kind1, int16_t active0, int16_t active1) {
-        std::string bytes(48, '\0');
-        std::memcpy(&bytes[0], &kind0, 8);
-        std::memcpy(&bytes[8], &kind1, 8);
-        std::memcpy(&bytes[32], &active0, 2);
-        std::memcpy(&bytes[34], &active1, 2);
-        return bytes;
-    }
     void WritePriceDiffFile(double kind0, double kind1, int16_t active0, int16_t active1) {
-        WritePriceDiffBytes(PriceDiffBytes(kind0, kind1, active0, active1));
+        WritePriceDiffBytes(PriceDiffRecordBytes(kind0, kind1, active0, active1));
     }
     void WritePriceDiffBytes(const std::string& bytes) {
         const fs::path source = CUtility::ToLocalPath(platform::WindowsDirectory() + "\\Pricediff25CO.dat");
@@ -539,7 +532,7 @@ TEST_F(MultiLegTest, ThePriceDifferenceLimitOfTheUsersFile) {
         std::memcpy(&limit, &bits, 8);
         return limit;
     };
-    std::string bytes = PriceDiffBytes(withControlBytes(1.5), withControlBytes(-2.0), 1, 1);
+    std::string bytes = PriceDiffRecordBytes(withControlBytes(1.5), withControlBytes(-2.0), 1, 1);
     bytes.replace(16, 4, "\x1A\r\n\x1A");
     ASSERT_EQ(bytes.substr(0, 3), "\x1A\r\n");
     WritePriceDiffBytes(bytes + "trailing data not copied");
