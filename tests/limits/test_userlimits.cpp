@@ -120,6 +120,32 @@ TEST_F(UserLimitsWire, UserListRequestCarriesTheBranchOnlyForABranchManager) {
     }
 }
 
+// A member id shorter than its field: blanks behind it in the list request, zeros in the limits
+// requests.
+TEST_F(UserLimitsWire, AShortMemberIdIsBlankPaddedInTheListAndZeroPaddedInTheLimitsRequests) {
+    host.AddLogonUser(60, "Corp@060", 4, "M02", 1, "CORP MANAGER SIXTY");
+    host.AddLogonUser(61, "Deal@061", 0, "M02", 1, "DEALER SIXTY ONE");
+    ASSERT_TRUE(LogOn(60, "Corp@060", "m02"));
+    page = std::make_unique<CRecordingWnd>();
+    ASSERT_GE(gApp.RegisterWindow(WT_USER_LIMITS, page.get()), 0);
+    host.ClearReceived();
+    ASSERT_EQ(helper.RequestUserList(), 1);
+    const testhost::Bytes list = WaitSent(TC_MEMBER_USERS_REQ);
+    ASSERT_EQ(list.size(), 48u);
+    EXPECT_EQ(std::string(list.begin() + 40, list.begin() + 45), "M02  ");
+    ASSERT_EQ(helper.RequestUserLimits(61), 1);
+    const testhost::Bytes read = WaitSent(TC_USER_LIMITS_REQ);
+    ASSERT_EQ(read.size(), 208u);
+    EXPECT_EQ(std::string(read.begin() + 40, read.begin() + 46), std::string("M02\0\0\0", 6));
+    const std::string answer = WaitAnswer(TC_USER_LIMITS_RESP);
+    ASSERT_EQ(ErrorOf(answer), 0);
+    ASSERT_EQ(helper.ParseUserLimits(Bytes(answer), answer.size()), 1);
+    ASSERT_EQ(helper.SendModifiedLimits(), 1);
+    const testhost::Bytes modify = WaitSent(TC_USER_LIMITS_MODIFY_REQ);
+    ASSERT_EQ(modify.size(), 208u);
+    EXPECT_EQ(std::string(modify.begin() + 40, modify.begin() + 46), std::string("M02\0\0\0", 6));
+}
+
 TEST_F(UserLimitsWire, AListOfMoreThanAHundredUsersIsRefused) {
     for (int32_t id = 1000; id < 1100; ++id) host.AddLogonUser(id, "Deal@xxx", 0, "M0001", 1, "DEALER MANY");
     LogOnAs(20, "Corp@020");

@@ -209,9 +209,9 @@ protected:
     // Types into a field of the logon window as the dealer does; "\r" is Enter.
     void Type(int slot, const std::string& keys) { logontest::TypeIntoLogon(logon, slot, keys); }
     // The dealer's logon typed into the logon window; true once the watches are up.
-    bool LogOn(int user = kUser, const std::string& password = "Deal@025") {
+    bool LogOn(int user = kUser, const std::string& password = "Deal@025", const std::string& member = "m0001") {
         Type(kLogonUserIdField, std::to_string(user));
-        Type(kLogonMemberIdField, "m0001");
+        Type(kLogonMemberIdField, member);
         Type(kLogonPasswordField, password);
         Type(kLogonPasswordField, "\r");
         if (!PumpUntil([] { return gApp.m_bLoggedOn == 1; })) return false;
