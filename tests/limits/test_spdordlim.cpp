@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -193,6 +194,56 @@ TEST_F(SpdOrdLimPage, AFailedWriteKeepsTheOldFileAndSaysSo) {
     EXPECT_EQ(Bytes(LimitsFile()), PriceDiffRecordBytes(1.5, 0, 1, 0));
     EXPECT_EQ(Bytes(CopyFile()), PriceDiffRecordBytes(1.5, 0, 1, 0));
     fs::remove_all(LimitsFile().string() + ".new");
+}
+
+// Limits files the page did not write this session: a short one, flags other than 1, and the
+// hidden quantity and order value parts switched on, which a Set keeps.
+TEST_F(SpdOrdLimPage, AFileOnDiskOpensAsItsFlagsSayAndASetKeepsItsHiddenParts) {
+    p.Close();
+    const auto write = [](const std::string& bytes) {
+        fs::create_directories(LimitsFile().parent_path());
+        std::ofstream(LimitsFile(), std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    std::string hidden = PriceDiffRecordBytes(1.25, 7.0, 2, 0);
+    const int32_t quantity = 500;
+    const double value = 12.5;
+    const int16_t on = 1;
+    std::memcpy(&hidden[16], &quantity, 4);
+    std::memcpy(&hidden[24], &value, 8);
+    std::memcpy(&hidden[36], &on, 2);
+    std::memcpy(&hidden[38], &on, 2);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* buy;
+        const char* quantity;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"a short file", PriceDiffRecordBytes(3.0, 0, 1, 0).substr(0, 20), "", "", ""},
+        {"the buy flag 2, the hidden parts on", hidden, "", "500", "12.50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.bytes);
+        ASSERT_TRUE(p.Open());
+        EXPECT_EQ(p.hand->Text(IDC_SOL_BUY), c.buy);
+        EXPECT_FALSE(p.Ticked(IDC_SOL_BUY_ON));
+        EXPECT_EQ(p.hand->Text(IDC_SOL_SELL), "");
+        EXPECT_EQ(p.hand->Text(IDC_SOL_QUANTITY), c.quantity);
+        EXPECT_EQ(p.hand->Text(IDC_SOL_VALUE), c.value);
+        p.Close();
+    }
+    // Set with the buy limit typed: the hidden parts go back as they came.
+    ASSERT_TRUE(p.Open());
+    EXPECT_EQ(p.Set("4", ""), "Limits Updated.");
+    std::string expected = hidden;
+    const double buy = 4.0;
+    const double none = 0.0;
+    std::memcpy(&expected[0], &buy, 8);
+    std::memcpy(&expected[8], &none, 8);
+    std::memcpy(&expected[32], &on, 2);
+    EXPECT_EQ(Bytes(LimitsFile()), expected);
 }
 
 // The limit the dealer sets on the page holds in the multi-leg window at once.
