@@ -90,9 +90,11 @@ public:
         platform::PumpMessages();
         dealerkeys::Press(Window(), key);
     }
-    // The entry chosen with the Down key, pressed until the box shows it (at most once per entry).
+    // The entry chosen with the arrow keys, Down and then Up pressed until the box shows it.
     void Choose(int id, const std::string& entry) {
-        for (size_t i = 0; i <= Entries(id).size() && Text(id) != entry; ++i) Arrow(id, Qt::Key_Down);
+        const size_t most = Entries(id).size() + 1;
+        for (size_t i = 0; i < most && Text(id) != entry; ++i) Arrow(id, Qt::Key_Down);
+        for (size_t i = 0; i < most && Text(id) != entry; ++i) Arrow(id, Qt::Key_Up);
     }
     void Tab() { dealerkeys::PressTab(Window(), false, [] { platform::PumpMessages(); }); }
     void Press(int id) {

@@ -4,7 +4,11 @@
 
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 #include "logon/logonwnd.h"
+#include "net/netenvironment.h"
 #include "messages/messagewindow.h"
 #include "platform/menu.h"
 #include "tests/config/sysconfig_fixture.h"
@@ -204,6 +208,38 @@ TEST_F(SessionSheet, TheLogonAsksForAMissingConfigurationAndSavingThereWorks) {
     EXPECT_EQ(StoredNow(ConfigKey("EPSILON"), "Interactive IP Address"), "127.0.0.1");
     // No sign-on went to the host.
     for (const auto& f : host.Received()) EXPECT_NE(f.Code(), 2300);
+}
+
+// The general page reloads the record from the store while the logged-on session's channel thread
+// reads its settings: the reads see one configuration or the other, never a mix (run under the
+// thread sanitizer).
+TEST_F(SessionSheet, ThePageReloadsTheRecordWhileTheChannelsReadIt) {
+    StoreConfiguration("ZETA", {{"InteractiveProtocol", "X25"}, {"Interactive IP Address", "127.0.0.9"}});
+    LogOn();
+    if (HasFatalFailure()) return;
+    std::atomic<bool> stop{false};
+    std::atomic<int> odd{0};
+    std::atomic<int> reads{0};
+    std::thread channel([&] {
+        while (!stop.load()) {
+            const std::string protocol = GetNetEnvironment().GetSetting(1, 0, "InteractiveProtocol");
+            if (protocol != "TCP" && protocol != "X25") ++odd;
+            ++reads;
+        }
+    });
+    ASSERT_TRUE(WithSheet(Qt::Key_Space, [&](SheetHand& h, CSysConfiguration&) {
+        for (int i = 0; i < 6; ++i) {
+            h.Choose(IDC_GC_NAME, i % 2 == 0 ? "ZETA" : "CO");
+            EXPECT_EQ(h.Text(IDC_GC_INT_PROTOCOL), i % 2 == 0 ? "X25" : "TCP");
+        }
+        h.Press(IDCANCEL);
+    }));
+    PumpUntil([&] { return reads.load() > 100; });
+    stop = true;
+    channel.join();
+    EXPECT_EQ(odd.load(), 0);
+    // The record keeps what the page read last, also after Cancel.
+    EXPECT_EQ(gApp.m_Config[1].GetField("InteractiveProtocol"), "TCP");
 }
 
 }  // namespace
