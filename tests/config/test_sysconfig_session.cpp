@@ -242,4 +242,38 @@ TEST_F(SessionSheet, ThePageReloadsTheRecordWhileTheChannelsReadIt) {
     EXPECT_EQ(gApp.m_Config[1].GetField("InteractiveProtocol"), "TCP");
 }
 
+// While a logon waits for the host's answer, OK applies nothing and the sheet stays; no third page
+// joins.
+TEST_F(SessionSheet, WhileALogonIsBusyNothingIsAppliedAndThereIsNoThirdPage) {
+    // A host that takes the sign-on and does not answer it.
+    const uint16_t port = host.Port();
+    host.Stop();
+    testhost::HostOptions silent;
+    silent.listenPort = port;
+    silent.answerLogon = false;
+    ASSERT_TRUE(host.Start(silent)) << host.Error();
+    CSysConfiguration::SetThirdPageMaker([] { return std::make_unique<CThirdPageStandIn>(); });
+    Type(kLogonUserIdField, "25");
+    Type(kLogonMemberIdField, "m0001");
+    Type(kLogonPasswordField, "Deal@025\r");
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const auto& f : host.Received())
+            if (f.Code() == 2300) return true;
+        return false;
+    }));
+    ASSERT_EQ(gApp.m_bLogonBusy, 1);
+    platform::ClearMessageBoxRecords();
+    ASSERT_TRUE(WithSheet(Qt::Key_Space, [&](SheetHand& h, CSysConfiguration& sheet) {
+        EXPECT_EQ(sheet.GetPageCount(), 2);
+        h.Type(IDC_GC_NAME, "THETA");
+        h.Type(IDC_GC_INT_ADDRESS, "10.9.9.9");
+        h.Press(IDOK);
+        EXPECT_TRUE(sheet.GetSafeWidget()->isVisible());
+        h.Press(IDCANCEL);
+    }));
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(StoredNow(kApplicationSettingsKey, "CODefault"), "CO");
+    EXPECT_EQ(StoredNow(ConfigKey("THETA"), "Market"), "<no key>");
+}
+
 }  // namespace
