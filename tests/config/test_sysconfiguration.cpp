@@ -192,8 +192,6 @@ TEST_F(GeneralPage, ChoosingTypingAndSwitchingShowTheStoredValues) {
           {IDC_GC_INT_CALL_DATA, "9001"},
           {IDC_GC_CO_ADDRESS, "239.1.1.1"},
           {IDC_GC_LOG_DRIVE, "[-c-]"},
-          // "0.0.0.0" shows empty.
-          {IDC_GC_IP_ADDRESS, "0.0.0.0"},
           {IDC_GC_SERVER, "XOTONE"}}},
         {"choosing a configuration loads it",
          [](SheetHand& h) { h.Choose(IDC_GC_NAME, "BETA"); },
@@ -238,6 +236,10 @@ TEST_F(GeneralPage, ChoosingTypingAndSwitchingShowTheStoredValues) {
         SCOPED_TRACE(k.name);
         ASSERT_TRUE(WithSheetByKey([&](SheetHand& h, CSysConfiguration& sheet) {
             EXPECT_EQ(sheet.GetActiveIndex(), 0);
+            // ALPHA's stored "0.0.0.0" shows as an empty address.
+            auto* ip = dynamic_cast<CIPAddressCtrl*>(h.Control(IDC_GC_IP_ADDRESS));
+            ASSERT_NE(ip, nullptr);
+            EXPECT_TRUE(ip->IsBlank());
             k.act(h);
             for (const auto& [id, text] : k.shown) EXPECT_EQ(h.Text(id), text) << id;
             h.Press(IDCANCEL);
