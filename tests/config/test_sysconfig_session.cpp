@@ -106,6 +106,20 @@ TEST_F(SessionSheet, AfterLogonTheSheetOnlyShowsAndTheThirdPageJoins) {
     EXPECT_EQ(gApp.m_nConfigMode, 1);
 
     CSysConfiguration::SetThirdPageMaker([] { return std::make_unique<CThirdPageStandIn>(); });
+    // Ctrl+T opens the sheet on the third page.
+    bool byKey = false;
+    modaltest::WithModalDialog<CSysConfiguration>(
+        [&] {
+            dealerkeys::PressCtrl(main->MainWindow(), dealerkeys::kXkControlL,
+                                  [&] { dealerkeys::Press(main->MainWindow(), Qt::Key_T, Qt::ControlModifier); });
+        },
+        [&](CSysConfiguration& sheet) {
+            byKey = true;
+            EXPECT_EQ(sheet.GetPageCount(), 3);
+            EXPECT_EQ(sheet.GetActiveIndex(), 2);
+            sheet.EndDialog(IDCANCEL);
+        });
+    EXPECT_TRUE(byKey);
     // The message window's "System Configuration" item opens the sheet on the third page.
     auto* pane = dynamic_cast<CMessageWindow*>(gApp.GetWindow(WT_MESSAGE_WINDOW, 0));
     ASSERT_NE(pane, nullptr);
