@@ -29,6 +29,7 @@
 #include "session/appsession.h"
 #include "session/reportstart.h"
 #include "session/windowtypes.h"
+#include "shell/app.h"
 #include "shell/appfactory.h"
 #include "shell/mdichild.h"
 #include "shell/uploadui.h"
@@ -370,8 +371,11 @@ bool CLogon::CheckConfiguration() {
     if (!registry.ReadMarketDefaultAt(m_nMarketIndex).empty()) return true;
     AfxMessageBox(kTextNoConfiguration, MB_OK);
     m_bSkipPaint = 1;
-    // The configuration sheet is not part of the logon: without settings the attempt is given
-    // up, as the sheet's Cancel would.
+    gApp.m_bConfigRequested = 1;
+    if (VEVARORADEre* app = AfxGetApp()) app->ShowSystemConfiguration();
+    gApp.m_bConfigRequested = 0;
+    // A saved configuration takes effect at the next start and ends the terminal, so no logon
+    // goes on with it; a cancelled one gives the attempt up.
     ResetForm();
     ShowStatusText("");
     return false;

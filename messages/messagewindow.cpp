@@ -18,6 +18,7 @@
 #include "printing/printview.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
+#include "shell/app.h"
 #include "shell/appfactory.h"
 #include "shell/mdichild.h"
 
@@ -427,6 +428,7 @@ void CMessageWindow::RunCommand(UINT command) {
             gApp.m_nConfigWindowSlot = CUtility::FindWindowSlot(WT_MESSAGE_WINDOW, this);
             gApp.m_nConfigMode = 2;
         }
+        if (VEVARORADEre* app = AfxGetApp()) app->ShowSystemConfiguration();
         break;
     case kCopyFull:
         if (!m_pGrid) break;

@@ -504,15 +504,22 @@ void ReleasePosted(const Posted& p) {
 }
 
 void DeliverPosted(ThreadQueue& q, const Posted& p) {
-    if (p.hwnd == nullptr) {
-        if (p.msg == WM_QUIT) {
-            if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-                QCoreApplication::exit(static_cast<int>(p.wParam));
+    // WM_QUIT ends the thread's loop whichever window it was posted to, as GetMessage does.
+    if (p.msg == WM_QUIT) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            // quit() ends only a running application loop; Qt would hold exit() against the next
+            // loop to start (a modal dialog's) when none runs.
+            if (p.wParam == 0) {
+                QCoreApplication::quit();
             } else {
-                QThread::currentThread()->exit(static_cast<int>(p.wParam));
+                QCoreApplication::exit(static_cast<int>(p.wParam));
             }
-            return;
+        } else {
+            QThread::currentThread()->exit(static_cast<int>(p.wParam));
         }
+        return;
+    }
+    if (p.hwnd == nullptr) {
         if (q.threadHandler) {
             MSG m{nullptr, p.msg, p.wParam, p.lParam, p.time};
             q.threadHandler(m);

@@ -1270,6 +1270,7 @@ const std::vector<DialogTemplate>& DialogTable() {
         t.push_back(onlineBackup);
 
         AddPortfolioDialogs(t);
+        AddConfigurationDialogs(t);
         AddSecurityListDialogs(t);
         return t;
     }();

@@ -426,6 +426,50 @@ inline constexpr int IDC_UL_UPLOAD_FILE = 1168;
 inline constexpr int IDC_UL_UPLOAD_BROWSE = 1169;
 inline constexpr int IDC_UL_UPLOAD = 1170;
 
+// System Configuration: the general page (131) and the user page (180).
+inline constexpr UINT IDD_GENERAL_CONFIG = 131;
+inline constexpr int IDC_GC_NAME = 1025;
+inline constexpr int IDC_GC_MARKET = 1002;
+inline constexpr int IDC_GC_KEYBOARD = 1003;
+inline constexpr int IDC_GC_LOG_DRIVE = 1004;
+inline constexpr int IDC_GC_REPORT_DRIVE = 1005;
+inline constexpr int IDC_GC_LOCAL_ADDRESS = 1006;
+inline constexpr int IDC_GC_IP_ADDRESS = 1010;
+inline constexpr int IDC_GC_SERVER = 1128;
+inline constexpr int IDC_GC_QMZ_IP = 1167;
+inline constexpr int IDC_GC_QMZ_PORT = 1166;
+inline constexpr int IDC_GC_CM_PROTOCOL = 1007;
+inline constexpr int IDC_GC_CM_ADDRESS = 1008;
+inline constexpr int IDC_GC_CM_CALL_DATA = 1009;
+inline constexpr int IDC_GC_CM_ADDRESS_LABEL = 1021;
+inline constexpr int IDC_GC_CM_CALL_DATA_LABEL = 1022;
+inline constexpr int IDC_GC_CO_PROTOCOL = 1011;
+inline constexpr int IDC_GC_CO_ADDRESS = 1012;
+inline constexpr int IDC_GC_CO_CALL_DATA = 1013;
+inline constexpr int IDC_GC_CO_ADDRESS_LABEL = 1017;
+inline constexpr int IDC_GC_CO_CALL_DATA_LABEL = 1018;
+inline constexpr int IDC_GC_INT_PROTOCOL = 1014;
+inline constexpr int IDC_GC_INT_ADDRESS = 1015;
+inline constexpr int IDC_GC_INT_CALL_DATA = 1016;
+inline constexpr int IDC_GC_INT_ADDRESS_LABEL = 1019;
+inline constexpr int IDC_GC_INT_CALL_DATA_LABEL = 1020;
+
+inline constexpr UINT IDD_USER_CONFIG = 180;
+inline constexpr int IDC_UC_MARKET = 1085;
+inline constexpr int IDC_UC_USER_ID = 1027;
+inline constexpr int IDC_UC_MENU = 1023;
+inline constexpr int IDC_UC_TOOLBAR = 1024;
+inline constexpr int IDC_UC_BROADCAST = 1032;
+inline constexpr int IDC_UC_INTERACTIVE = 1031;
+inline constexpr int IDC_UC_FONT = 1150;
+inline constexpr int IDC_UC_FONT_SIZE = 1151;
+inline constexpr int IDC_UC_CLASSIC_VIEW = 1166;
+inline constexpr int IDC_UC_STANDARD_VIEW = 1167;
+inline constexpr int IDC_UC_RESET_VIEW = 1168;
+inline constexpr int IDC_UC_CM_TICKER = 1029;
+inline constexpr int IDC_UC_CO_TICKER = 1030;
+inline constexpr int IDC_UC_VIEW = 1028;
+
 // Order Price Limits (page 190 of the limits sheet).
 inline constexpr UINT IDD_ORD_PRC_LIMITS = 190;
 inline constexpr int IDC_OPL_INSTRUMENT = 1014;

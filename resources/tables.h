@@ -12,6 +12,7 @@ namespace resources {
 const std::vector<DialogTemplate>& DialogTable();
 // The portfolio monitor's templates, added to the table.
 void AddPortfolioDialogs(std::vector<DialogTemplate>& table);
+void AddConfigurationDialogs(std::vector<DialogTemplate>& table);
 // The security list page's template, added to the table.
 void AddSecurityListDialogs(std::vector<DialogTemplate>& table);
 const std::vector<MenuTemplate>& MenuTable();

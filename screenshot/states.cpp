@@ -1062,6 +1062,22 @@ std::optional<QPixmap> TakeMultiLegConfirm(ShotContext& s) {
 // ---- end the multi-leg order window ----
 // The Order Entry Default dialog chosen from the menu after the logon, its defaults switched on
 // for a default quantity.
+// ---- System Configuration ----
+// The sheet that Ctrl+Space opens at the logon screen, on its general page: the test host's
+// configuration as the settings hold it.
+std::optional<QPixmap> TakeSysConfig(ShotContext& s) {
+    if (LogonWindow() == nullptr) return Fail("the logon window did not open");
+    std::optional<QPixmap> picture;
+    const bool opened = WhileModal([&] { PressKey(FocusOr(s), Qt::Key_Space, Qt::ControlModifier, " "); },
+                                   [&](CDialog* dialog, QWidget* box) {
+                                       Settle(300);
+                                       picture = GrabWithBox(s, box);
+                                       dialog->EndDialog(IDCANCEL);
+                                   });
+    if (!opened || !picture) return Fail("the System Configuration sheet did not open");
+    return picture;
+}
+
 std::optional<QPixmap> TakeOrderDefaults(ShotContext& s) {
     if (!LogOn(s)) return std::nullopt;
     std::optional<QPixmap> picture;
@@ -2129,6 +2145,7 @@ const std::vector<ShotState>& ShotStates() {
         {"online-backup", "the dealer's orders backed up by OK in the online backup dialog (Alt+F7), its status line saying when", TakeOnlineBackup},
         {"market-inquiry", "the market inquiry (F11, Enter) of a future selected in the watch, answered by the host", TakeMarketInquiry},
         {"user-limits", "the dealer's own order value limits read from the host (Ctrl+Shift+L, OK)", TakeUserLimits},
+        {"sysconfig", "the System Configuration sheet that Ctrl+Space opens at the logon screen, on its general page", TakeSysConfig},
         {"previous-trades", "dealer 25's trades of a watch row's future asked of the host by the CONTROL user: F8 with \"Disable Inquiry\" on", TakePreviousTrades},
     };
     return states;

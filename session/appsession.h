@@ -564,6 +564,8 @@ public:
     std::string m_strDefaultMarketKey;
     CWnd* m_pConfigSheet = nullptr;
     int32_t m_bFirstStart = 0;
+    // Set while the logon window has the System Configuration sheet open for its market.
+    int32_t m_bConfigRequested = 0;
     std::array<std::atomic<int32_t>, kThreadSlotCount> m_bCommonDbOpen{};
     std::array<std::array<std::atomic<int32_t>, 2>, kThreadSlotCount> m_bIndividualDbOpen{};
     int32_t m_bInitialDbOpen = 0;

@@ -56,6 +56,54 @@ const CONFIG_FIELD* FindConfigField(const char* name);
 void SetConfigField(CONFIG_RECORD& record, const CONFIG_FIELD& field, const std::string& text);
 std::string GetConfigField(const CONFIG_RECORD& record, const CONFIG_FIELD& field);
 
+// The values of the System Configuration sheet's general page, as its controls hold them.
+struct GENERAL_PAGE_VALUES {
+    std::string strConfigName;
+    std::string strMarket;
+    std::string strKeyBoard;
+    std::string strLogDrive;     // a drive list's entry, "[-c-]"
+    std::string strLocalAddress;
+    std::string strIPAddress;
+    std::string strPrimaryProtocol;
+    std::string strPrimaryAddress;
+    std::string strPrimaryCallData;
+    std::string strSecondaryProtocol;
+    std::string strSecondaryAddress;
+    std::string strSecondaryCallData;
+    std::string strInteractiveProtocol;
+    std::string strInteractiveAddress;
+    std::string strInteractiveCallData;
+    std::string strReportDrive;  // "[-c-]"
+    std::string strQMZPort;
+    std::string strQMZIPAddress;
+    std::string strServerName;   // the server box's text
+};
+
+// The values of the user page.
+struct USER_PAGE_VALUES {
+    std::string strUserId;
+    int nMenu = 0;
+    int nToolbar = 0;
+    int nBroadcastReports = 0;
+    int nInteractiveReports = 0;
+    std::string strFontFace = "Verdana";
+    std::string strFontSize = "12";
+    int nView = 1;  // 0 classic, 1 standard
+    int nResetView = 0;
+};
+
+// What the open System Configuration sheet (the session's m_pConfigSheet) offers the page
+// operations of CConfig. The fetches take the controls' values first; null when the page is not
+// made.
+class IConfigurationPages {
+public:
+    virtual ~IConfigurationPages() = default;
+    virtual GENERAL_PAGE_VALUES* FetchGeneralPage() = 0;
+    virtual void ShowGeneralPage() = 0;
+    virtual USER_PAGE_VALUES* FetchUserPage() = 0;
+    virtual void ShowUserPage() = 0;
+};
+
 // The configuration of one market: connection record and the template user's four flags.
 class CConfig {
 public:
@@ -74,6 +122,15 @@ public:
     // change: the X.25 address, local address and adapter server copied, the call data up to
     // its last "_" followed by "rpt" ("rpt" alone when it has none); all else empty.
     CONFIG_RECORD GetReportConfig() const;
+
+    // Between this configuration and the pages of the open System Configuration sheet; nothing
+    // while no sheet is open. The general page's drive entries give their letter; a longer server
+    // name keeps its first 15 characters.
+    void LoadFromGeneralPage();
+    void ShowOnGeneralPage();
+    // The user page's values into the user id, the flags and the session's font and view values.
+    void LoadFromUserPage();
+    void ShowOnUserPage();
 
     // The general page replaces the record on the GUI thread while the channels, the logon and the
     // path helpers read it on theirs: those reads, and every change, go through these.

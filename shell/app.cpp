@@ -119,20 +119,16 @@ void VEVARORADEre::SetConfigurationSheet(ConfigurationSheet sheet) {
     gSheet = std::move(sheet);
 }
 
-bool VEVARORADEre::HasConfigurationSheet() {
-    std::lock_guard guard(gSheetLock);
-    return static_cast<bool>(gSheet);
-}
-
-void VEVARORADEre::ShowSystemConfiguration() {
+INT_PTR VEVARORADEre::ShowSystemConfiguration() {
     ConfigurationSheet sheet;
     {
         std::lock_guard guard(gSheetLock);
         sheet = gSheet;
     }
     CWnd* parent = SessionExists() ? gApp.m_pMainFrame : nullptr;
+    INT_PTR result = IDCANCEL;
     if (sheet) {
-        sheet(parent);
+        result = sheet(parent);
     } else {
         MessageBox(parent ? parent->GetSafeHwnd() : nullptr,
                    "Default settings have been written. Configure the connection settings of the system, "
@@ -141,6 +137,7 @@ void VEVARORADEre::ShowSystemConfiguration() {
     }
     // The sheet may have changed the log drive that names the crash-dump folder.
     platform::RefreshCrashFolder();
+    return result;
 }
 
 CZORTMain* VEVARORADEre::Frame() const {

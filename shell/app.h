@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/wintypes.h"
+#include "platform/winuser.h"
 
 class CWnd;
 class CMDIChild;
@@ -58,12 +59,12 @@ public:
     // The application's printer settings become landscape A4 (the print view prints on them).
     static void SetPrinterLandscape();
     // The System Configuration sheet, modal, with the main frame as parent; the crash-dump folder
-    // follows whatever the sheet changed.
-    void ShowSystemConfiguration();
-    // The configuration subsystem's sheet; until it exists a notice stands in for it.
-    using ConfigurationSheet = std::function<void(CWnd* parent)>;
+    // follows whatever the sheet changed. IDOK or IDCANCEL as the sheet ended.
+    INT_PTR ShowSystemConfiguration();
+    // The configuration subsystem's sheet, which the start-up installs; a notice stands in for it
+    // in a program made without it.
+    using ConfigurationSheet = std::function<INT_PTR(CWnd* parent)>;
     static void SetConfigurationSheet(ConfigurationSheet sheet);
-    static bool HasConfigurationSheet();
 
     CZORTMain* GetMainFrame() const { return m_pMainFrame; }
 

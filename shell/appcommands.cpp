@@ -92,7 +92,6 @@ const WAITING_COMMAND kWaiting[] = {
     {ID_KILL_SWITCH, -1, kNeedsTarget, "CKillSwitch"},
     {ID_MEMBER_KILL_SWITCH, -1, kNeedsTarget, "CKillSwitchMemLevel"},
     {ID_GRAPHS_AND_CHARTS, -1, kNeedsTarget, "security graph (thread 6, kind 67)"},
-    {ID_SYSTEM_CONFIGURATION, -1, kNeedsConfigurationSheet, "CSysConfiguration"},
 };
 // clang-format on
 
@@ -194,7 +193,6 @@ bool IsWaitingCommandReady(UINT id) {
     if (w->windowType >= 0 && !CAppFactory::IsAvailable(w->windowType)) return false;
     if ((w->needs & kNeedsTarget) && !VEVARORADEre::HasCommandTarget(id)) return false;
     if ((w->needs & kNeedsInitiator) && !HasOTInitiator()) return false;
-    if ((w->needs & kNeedsConfigurationSheet) && !VEVARORADEre::HasConfigurationSheet()) return false;
     return true;
 }
 

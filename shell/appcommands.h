@@ -31,17 +31,16 @@ inline constexpr const char* kHelpFileName = "Zort-COHelp.chm";
 
 // A command whose window or dialog is not built yet. It stays disabled (and refused when it
 // arrives anyway) until what it waits for exists: the view class of its window type is
-// registered with the factory, its subsystem installed its target (VEVARORADEre::SetCommandTarget),
-// the order window initiator or the System Configuration sheet is installed.
+// registered with the factory, its subsystem installed its target (VEVARORADEre::SetCommandTarget)
+// or the order window initiator is installed.
 struct WAITING_COMMAND {
     UINT id;
     int windowType;       // -1: none; else the window type whose class must be registered
-    uint8_t needs;        // kNeedsTarget, kNeedsInitiator, kNeedsConfigurationSheet
+    uint8_t needs;        // kNeedsTarget, kNeedsInitiator
     const char* waitsFor;
 };
 inline constexpr uint8_t kNeedsTarget = 1;
 inline constexpr uint8_t kNeedsInitiator = 2;
-inline constexpr uint8_t kNeedsConfigurationSheet = 4;
 
 const WAITING_COMMAND* WaitingCommands(size_t* count);
 const WAITING_COMMAND* FindWaitingCommand(UINT id);

@@ -8,6 +8,7 @@
 #include "backup/onlinebackupdlg.h"
 #include "config/customizegrid.h"
 #include "config/saveusertheme.h"
+#include "config/sysconfiguration.h"
 #include "config/theme.h"
 #include "controls/controlmakers.h"
 #include "depth/ccilmbp.h"
@@ -150,6 +151,7 @@ int main(int argc, char** argv) {
     COnLineFilter::Install();
     CAlertConfigDlg::Install();
     CTheme::Install();
+    CSysConfiguration::Install();
     CPrintThrdHndlr::Install();
 
     int rc = 0;

@@ -99,18 +99,30 @@ TEST(Startup, SecondCopyIsRefusedAndTheFirstKeepsRunning) {
     qunsetenv("ZORTCO_HOME");
 }
 
-TEST(Startup, AFirstStartWritesTheDefaultsAndEndsAfterTheConfigurationStep) {
+TEST(Startup, AFirstStartWritesTheDefaultsAndWaitsInTheConfigurationSheet) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     QProcess terminal;
     terminal.setProcessEnvironment(TerminalEnv(home.path()));
     terminal.start(ScriptedTerminalPath(), {});
-    ASSERT_TRUE(terminal.waitForFinished(60000));
-    EXPECT_EQ(terminal.exitCode(), 0);
-    EXPECT_NE(terminal.readAllStandardError().indexOf("message box [System Configuration]"), -1);
+    ASSERT_TRUE(terminal.waitForStarted(kStartDeadlineMs));
+    // The default tree is written before the sheet opens; the sheet then waits for the dealer.
     QFile settings(home.path() + "/config/registry.ini");
-    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
-    EXPECT_NE(settings.readAll().indexOf("\"CODefault\"=sz:\"\""), -1);
+    bool written = false;
+    QDeadlineTimer deadline(kStartDeadlineMs);
+    while (!written && !deadline.hasExpired() && terminal.state() == QProcess::Running) {
+        terminal.waitForFinished(100);
+        if (settings.open(QIODevice::ReadOnly)) {
+            written = settings.readAll().indexOf("\"CODefault\"=sz:\"\"") != -1;
+            settings.close();
+        }
+    }
+    EXPECT_TRUE(written);
+    EXPECT_EQ(terminal.state(), QProcess::Running);
+    // No box stood in for the sheet.
+    EXPECT_EQ(terminal.readAllStandardError().indexOf("message box ["), -1);
+    terminal.kill();
+    terminal.waitForFinished(10000);
 }
 
 // The pictures come from test equipment that builds the terminal's start-up a second time; the

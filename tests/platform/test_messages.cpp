@@ -387,6 +387,27 @@ TEST(Messages, AThreadThatEndedOnItsOwnHandsItsLastWritesToWhoeverStopsAndDelete
     worker.reset();
 }
 
+// A WM_QUIT posted to a window ends its thread's loop, as GetMessage takes it: the window never
+// sees it.
+TEST(Messages, AQuitPostedToAWindowEndsItsThreadsLoop) {
+    struct KeepsWhatItSaw : TargetThread {
+        KeepsWhatItSaw() : TargetThread(4) {}
+        ~KeepsWhatItSaw() override { Stop(); }
+        std::vector<int> saw;
+        void ExitInstance() override {
+            saw = target->seen;
+            TargetThread::ExitInstance();
+        }
+    } worker;
+    ASSERT_TRUE(worker.Start());
+    HWND h = worker.target->GetSafeHwnd();
+    ASSERT_TRUE(::PostMessage(h, kMsgRecord, 1, 0));
+    ASSERT_TRUE(::PostMessage(h, WM_QUIT, 0, 0));
+    ASSERT_TRUE(PumpEventsUntil([&] { return worker.isFinished(); }));
+    worker.Stop();
+    EXPECT_EQ(worker.saw, std::vector<int>{1});
+}
+
 TEST(Messages, WindowsOfAStoppedThreadAreGone) {
     HWND h;
     {

@@ -82,9 +82,10 @@ TEST_F(StartupTest, AnEmptySettingsStoreGetsItsDefaultsAndTheConfigurationStep) 
     Start();
     int sheets = 0;
     int32_t firstStartSeen = -1;
-    VEVARORADEre::SetConfigurationSheet([&](CWnd*) {
+    VEVARORADEre::SetConfigurationSheet([&](CWnd*) -> INT_PTR {
         ++sheets;
         firstStartSeen = gApp.m_bFirstStart;
+        return IDCANCEL;
     });
     EXPECT_FALSE(app->InitInstance());
     EXPECT_EQ(sheets, 1);
@@ -151,20 +152,17 @@ TEST_F(StartupTest, ANormalStartShowsTheFrameMaximisedWithItsCaptionClock) {
     app->ExitInstance();
 }
 
-// Ctrl+Space asks for System Configuration: until its sheet exists the key is refused (the first
-// start's notice does not stand in for it); then it opens the sheet.
-TEST_F(StartupTest, SysConfigWaitsForItsSheet) {
+// Ctrl+Space asks for System Configuration, before logon too.
+TEST_F(StartupTest, SysConfigOpensTheSheet) {
     WriteConfiguration("E");
     Start();
     ASSERT_TRUE(app->InitInstance());
     QWidget* frame = app->GetMainFrame()->MainWindow();
-    QTest::keyClick(frame, Qt::Key_Space, Qt::ControlModifier);
-    QElapsedTimer settle;
-    settle.start();
-    PumpUntil([&] { return settle.elapsed() > 200; });
-    EXPECT_TRUE(Boxes().empty());
     int sheets = 0;
-    VEVARORADEre::SetConfigurationSheet([&](CWnd*) { ++sheets; });
+    VEVARORADEre::SetConfigurationSheet([&](CWnd*) -> INT_PTR {
+        ++sheets;
+        return IDCANCEL;
+    });
     QTest::keyClick(frame, Qt::Key_Space, Qt::ControlModifier);
     EXPECT_TRUE(PumpUntil([&] { return sheets == 1; }));
     EXPECT_TRUE(Boxes().empty());
