@@ -4,6 +4,7 @@
 // channel and the message server's dispatch on thread 3 to the print window, which prints into the
 // file printer's spool folder.
 #include <QAbstractButton>
+#include <QProcess>
 #include <QTimer>
 
 #include <bit>
@@ -457,15 +458,37 @@ TEST_F(SlipPrintTest, AGiveUpOfAFillPrintsItsApprovalAndRejection) {
     }
 }
 
-// Tabular, the fill is a one-page PDF of its own document name.
+// Tabular, the fill is a one-page PDF of its own document name; a PDF reader finds the host's
+// fill number beside "TRADE NO." and the account on the line of "COUNTER MEMBER" (the regular
+// lot's counter member is empty). The reader is a child process: this test runs in a process of
+// its own (tests/CMakeLists.txt).
 TEST_F(SlipPrintTest, ATabularTradeSlipIsAPdfPage) {
-    ASSERT_NE(Fill(resources::IDC_ONLINE_PRINT_TABULAR), 0);
+    const int32_t fill = Fill(resources::IDC_ONLINE_PRINT_TABULAR);
+    ASSERT_NE(fill, 0);
     const auto files = platform::SpooledDocuments();
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[1].filename().string(), "000002-ZORTCO - Trade Confirmation Slip.pdf");
     const std::string pdf = SlipFileBytes(files[1]);
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
     EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
+    QProcess reader;
+    reader.start("pdftotext", {"-layout", QString::fromStdString(files[1].string()), "-"});
+    ASSERT_TRUE(reader.waitForFinished(30000)) << "pdftotext (poppler-utils) runs";
+    const std::string text = reader.readAllStandardOutput().toStdString();
+    const auto lineWith = [&text](const std::string& piece) {
+        const size_t at = text.find(piece);
+        if (at == std::string::npos) return std::string("<no line with " + piece + ">");
+        const size_t begin = text.rfind('\n', at);
+        const size_t end = text.find('\n', at);
+        return text.substr(begin == std::string::npos ? 0 : begin + 1, end == std::string::npos ? end : end - begin - 1);
+    };
+    EXPECT_NE(text.find("TRADE CONFIRMATION SLIP"), std::string::npos) << text;
+    const std::string tradeLine = lineWith("TRADE NO.");
+    EXPECT_NE(tradeLine.find(" : " + std::to_string(fill)), std::string::npos) << tradeLine;
+    EXPECT_NE(tradeLine.find("TRADE TIME"), std::string::npos) << tradeLine;
+    const std::string memberLine = lineWith("COUNTER MEMBER");
+    EXPECT_NE(memberLine.find(" : CLIVA1"), std::string::npos) << memberLine;
+    EXPECT_NE(lineWith("ORDER NO.").find(" : " + NumberOf(Own(2073).front())), std::string::npos) << text;
 }
 
 }  // namespace oetest

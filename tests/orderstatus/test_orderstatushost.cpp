@@ -95,17 +95,18 @@ TEST_F(OrderStatusHost, ATypedOrderShowsLocallyAndThroughTheHostsInquiry) {
     ASSERT_NO_FATAL_FAILURE(LogOnDealer());
     const double number = TypeOrder();
     ASSERT_GT(number, 0);
+    struct Expected {
+        UINT grid;
+        int column;
+        std::string text;
+    };
+    const std::vector<Expected> cells = {
+        {kOstOrderGrid, 0, NumberText(number)}, {kOstContractGrid, 3, futures[0].symbol},
+        {kOstContractGrid, 5, DateText(futures[0].expiry)}, {kOstOrderGrid, 1, "Buy"}, {kOstOrderGrid, 4, "100"},
+        {kOstOrderGrid, 5, "123.45"}, {kOstOrderGrid, 6, "CLI"}, {kOstOrderGrid, 7, "CLIENT1"},
+        {kOstTermsGrid, 4, "DAY"}, {kOstTotalsGrid, 3, "100"}};
     const auto expectCells = [&] {
-        EXPECT_EQ(Cell(kOstOrderGrid, 0, 0), NumberText(number));
-        EXPECT_EQ(Cell(kOstContractGrid, 0, 3), futures[0].symbol);
-        EXPECT_EQ(Cell(kOstContractGrid, 0, 5), DateText(futures[0].expiry));
-        EXPECT_EQ(Cell(kOstOrderGrid, 0, 1), "Buy");
-        EXPECT_EQ(Cell(kOstOrderGrid, 0, 4), "100");
-        EXPECT_EQ(Cell(kOstOrderGrid, 0, 5), "123.45");
-        EXPECT_EQ(Cell(kOstOrderGrid, 0, 6), "CLI");
-        EXPECT_EQ(Cell(kOstOrderGrid, 0, 7), "CLIENT1");
-        EXPECT_EQ(Cell(kOstTermsGrid, 0, 4), "DAY");
-        EXPECT_EQ(Cell(kOstTotalsGrid, 0, 3), "100");
+        for (const Expected& c : cells) EXPECT_EQ(Cell(c.grid, 0, c.column), c.text) << "grid " << c.grid << " column " << c.column;
     };
     host.ClearReceived();
     ASSERT_TRUE(ShowStatusOf(number)) << Line();
