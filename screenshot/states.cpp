@@ -792,6 +792,19 @@ std::optional<QPixmap> TakeOrderWindow(ShotContext& s) {
     return Grab(s);
 }
 
+// Once the message window's pane (0 or 1) holds lines lines, F10 and that pane's tab shown: the
+// picture; else the failure missing.
+std::optional<QPixmap> GrabPaneLines(ShotContext& s, int index, int lines, const char* missing) {
+    if (!RunUntil([=] { return Pane(index) && Pane(index)->GetCount() >= lines; }, 20000)) return Fail(missing);
+    PressKey(FocusOr(s), Qt::Key_F10, Qt::NoModifier);
+    Settle(800);
+    CMDIChildView* pane = Pane(index);
+    if (pane == nullptr || pane->GetFrame() == nullptr) return Fail("the message window is not there");
+    pane->GetFrame()->SetSelectedTab(index);
+    Settle(400);
+    return Grab(s);
+}
+
 // The tall strip's second pane after a buy order of the dealer, sent as the order window sends it,
 // was confirmed and traded against another member's resting sell at the host.
 std::optional<QPixmap> TakeTrades(ShotContext& s) {
@@ -841,15 +854,7 @@ std::optional<QPixmap> TakeTrades(ShotContext& s) {
     buy.iValidity = 1;
     COTHostHelperFO* helper = COTHostHelperFO::Get();
     if (helper == nullptr || helper->SendOrderRequest(&buy, nullptr) != 1) return Fail("the order was not sent");
-    if (!RunUntil([] { return Pane(1) && Pane(1)->GetCount() >= 6; }, 20000))
-        return Fail("the order's lines did not reach the second pane");
-    PressKey(FocusOr(s), Qt::Key_F10, Qt::NoModifier);
-    Settle(800);
-    CMDIChildView* pane = Pane(1);
-    if (pane == nullptr || pane->GetFrame() == nullptr) return Fail("the message window is not there");
-    pane->GetFrame()->SetSelectedTab(1);
-    Settle(400);
-    return Grab(s);
+    return GrabPaneLines(s, 1, 6, "the order's lines did not reach the second pane");
 }
 
 // ---- exercise and position-liquidation lines ----
@@ -900,15 +905,7 @@ std::optional<QPixmap> TakeExerciseLines(ShotContext& s) {
     refused.error = 16328;
     refused.reason = 0;
     s.host->SendExPlAnswer(refused);
-    if (!RunUntil([] { return Pane(0) && Pane(0)->GetCount() >= 10; }, 20000))
-        return Fail("the exercise lines did not reach the message window");
-    PressKey(FocusOr(s), Qt::Key_F10, Qt::NoModifier);
-    Settle(800);
-    CMDIChildView* pane = Pane(0);
-    if (pane == nullptr || pane->GetFrame() == nullptr) return Fail("the message window is not there");
-    pane->GetFrame()->SetSelectedTab(0);
-    Settle(400);
-    return Grab(s);
+    return GrabPaneLines(s, 0, 10, "the exercise lines did not reach the message window");
 }
 
 // ---- a watch with spread, cross-currency and asset rows ----
