@@ -733,11 +733,10 @@ protected:
         WriteProfileString("windows", "device", "PrinterA,drvA,LPT1");
         host.EditMarket([](testhost::HostMarket& m) {
             m.assets[0].precision = 4;
-            for (int16_t code : {200, 201, 1000, 1001}) {
+            for (const auto& [code, name] : {std::pair<int16_t, const char*>{200, "IN0200"}, {201, "IN0201"},
+                                             {1000, "IN1000"}, {1001, "IN1001"}}) {
                 testhost::HostInstrument i;
                 i.code = code;
-                char name[8];
-                std::snprintf(name, sizeof name, "IN%04d", code);
                 i.name = name;
                 i.description = std::string("INSTRUMENT ") + name;
                 i.time = m.instruments.empty() ? 0 : m.instruments[0].time;
