@@ -6,10 +6,6 @@
 #include <QAbstractButton>
 #include <QTimer>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <bit>
 #include <fstream>
 #include <iterator>
@@ -25,6 +21,7 @@
 #include "printing/printhandler.h"
 #include "resources/resources.h"
 #include "testhost/orderbook.h"
+#include "tests/common/pdf_text.h"
 #include "tests/orderentry/orderentry_fixture.h"
 #include "tests/orders/order_app_fixture.h"
 #include "tests/orders/order_host_fixture.h"
@@ -36,33 +33,6 @@ using dealerkeys::kXkControlR;
 
 constexpr int32_t kSlipConfirmQuantity = 500;
 constexpr int32_t kSlipAurivaToken = 70001;
-
-// The text pdftotext finds on the pages of a PDF, laid out as printed; empty when it cannot run.
-// It is started with posix_spawn: the child runs on a stack of its own until its program runs,
-// where a forked child would run on this process's memory, which the thread sanitizer then
-// takes for this process's threads touching it.
-std::string PdfText(const std::filesystem::path& pdf) {
-    int out[2];
-    if (pipe(out) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string path = pdf.string();
-    std::string program = "pdftotext", layout = "-layout", toStdout = "-";
-    char* argv[] = {program.data(), layout.data(), path.data(), toStdout.data(), nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, "pdftotext", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-    close(out[0]);
-    int status = 0;
-    if (spawned == 0) waitpid(child, &status, 0);
-    return spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : std::string();
-}
 
 std::string SlipFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -208,7 +178,7 @@ TEST_F(SlipPrintTest, TheTabularSlipIsAPdfPage) {
     const std::string pdf = SlipFileBytes(files[0]);
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
     EXPECT_NE(pdf.find("/Count 1"), std::string::npos);  // one page
-    EXPECT_NE(PdfText(files[0]).find("ORDER CONFIRMATION SLIP"), std::string::npos);
+    EXPECT_NE(pdftext::PdfText(files[0]).find("ORDER CONFIRMATION SLIP"), std::string::npos);
 }
 
 // No printer: one "Error - cannot start print job" per slip, and nothing spooled; the orders go on.
@@ -499,7 +469,7 @@ TEST_F(SlipPrintTest, ATabularTradeSlipIsAPdfPage) {
     const std::string pdf = SlipFileBytes(files[1]);
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
     EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
-    const std::string text = PdfText(files[1]);
+    const std::string text = pdftext::PdfText(files[1]);
     ASSERT_FALSE(text.empty()) << "pdftotext (poppler-utils) runs";
     const auto lineWith = [&text](const std::string& piece) {
         const size_t at = text.find(piece);
