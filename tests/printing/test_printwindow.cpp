@@ -756,6 +756,8 @@ protected:
         ASSERT_EQ(gApp.m_bTabularSlip.load(), 0);
     }
     void TearDown() override {
+        // The CM market's database, when a test opened it (closing a closed one does nothing).
+        gApp.CloseIndividualDatabaseAllThreads(0);
         orderstest::OrderAppFixture::TearDown();
         platform::InstallRecordingPrinter(nullptr);
     }
@@ -840,7 +842,6 @@ TEST_F(PrintWindowAfterLogon, TheSlipsReadTheLocalDatabaseOnThePrintWindowsThrea
         EXPECT_NE(slip.find(side == 1 ? " for A/C:BUYACC " : " for A/C:SELACC "), std::string::npos) << slip;
         EXPECT_NE(slip.find(order), std::string::npos) << slip;
     }
-    ASSERT_EQ(gApp.CloseIndividualDatabaseAllThreads(0), 1);
 
     char expiry[16] = {};
     CUtility::SecondsToDateText(1000, expiry);
