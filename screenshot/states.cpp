@@ -367,18 +367,30 @@ std::optional<QPixmap> TakeWatches(ShotContext& s) {
     return Grab(s);
 }
 
-// Puts up to shown contracts of the host's market into the watch's rows one by one, as the typed
-// contract entry puts them (the add operation with the typed road's arguments); how many went.
-int FillRows(CMarketWatch* watch, int shown) {
+// The first count contracts of the loaded securities whose instrument begins with kind ("FUT",
+// "OPT"), in the local database's order; fewer when the host's market has fewer.
+std::vector<ldb_security_info> LoadedContracts(const char* kind, size_t count = 1) {
+    std::vector<ldb_security_info> all;
+    if (gApp.m_pDB != nullptr) gApp.m_pDB->ReadAllSecurityRecords(all);
+    std::vector<ldb_security_info> out;
+    for (const ldb_security_info& c : all)
+        if (out.size() < count && std::strncmp(c.cInstrumentName, kind, std::strlen(kind)) == 0) out.push_back(c);
+    return out;
+}
+
+// Puts contracts of the host's market into the watch's rows one by one from position first up to
+// position shown, as the typed contract entry puts them (the add operation with the typed road's
+// arguments); how many went.
+int FillRows(CMarketWatch* watch, int shown, int first = 0) {
     std::vector<ldb_security_info> securities;
     gApp.m_pDB->ReadAllSecurityRecords(securities);
-    int position = 0;
+    int position = first;
     for (const ldb_security_info& c : securities) {
         if (c.lToken <= 1000 || position >= shown) continue;
         const MW_CONTRACT_DESC desc = CMarketWatch::DescribeContract(c);
         if (watch->AddContractToRow(desc, watch->RowAtPosition(position), 1, 0, 1, 0, 1) == 0) ++position;
     }
-    return position;
+    return position - first;
 }
 
 // The watch filled with contracts of the host's market.
@@ -619,12 +631,9 @@ void ChooseInList(CMDIChildView* order, int field, const std::string& text) {
 CMDIChildView* TypeFuturesOrder(ShotContext& s, const std::string& quantity) {
     if (!LogOn(s)) return nullptr;
     if (MarketWatchFrame() == nullptr) return (Fail("the market watch did not open"), nullptr);
-    std::vector<ldb_security_info> all;
-    if (gApp.m_pDB == nullptr || gApp.m_pDB->ReadAllSecurityRecords(all) <= 0) return (Fail("no contracts were loaded"), nullptr);
-    const ldb_security_info* future = nullptr;
-    for (const ldb_security_info& c : all)
-        if (std::strncmp(c.cInstrumentName, "FUT", 3) == 0 && future == nullptr) future = &c;
-    if (future == nullptr) return (Fail("the host's market has no futures"), nullptr);
+    const std::vector<ldb_security_info> futures = LoadedContracts("FUT");
+    if (futures.empty()) return (Fail("the host's market has no futures"), nullptr);
+    const ldb_security_info* future = &futures[0];
     CMDIChildView* order = OpenedOrderWindow(s, Qt::Key_F1, Qt::NoModifier);
     if (order == nullptr) return (Fail("the order window did not open"), nullptr);
     ChooseInList(order, FLD_INSTRUMENT, std::string(future->cInstrumentName, strnlen(future->cInstrumentName, sizeof future->cInstrumentName)));
@@ -711,11 +720,10 @@ std::optional<QPixmap> TakeSlip(ShotContext& s, bool traded) {
     if (gApp.m_bOnlinePrint.load() == 0) return Fail("printing was not switched on");
     if (traded) {
         // The order's contract: the first future of the loaded securities, as the order took it.
-        std::vector<ldb_security_info> all;
-        gApp.m_pDB->ReadAllSecurityRecords(all);
+        const std::vector<ldb_security_info> futures = LoadedContracts("FUT");
+        if (futures.empty()) return Fail("the host's market has no futures");
         testhost::OrderSpec sell;
-        for (const ldb_security_info& c : all)
-            if (std::strncmp(c.cInstrumentName, "FUT", 3) == 0 && sell.token == 0) sell.token = c.lToken;
+        sell.token = futures[0].lToken;
         sell.side = 2;
         sell.volume = 2500;
         sell.price = 10025;
@@ -784,17 +792,27 @@ std::optional<QPixmap> TakeOrderWindow(ShotContext& s) {
     return Grab(s);
 }
 
+// Once the message window's pane (0 or 1) holds lines lines, F10 and that pane's tab shown: the
+// picture; else the failure missing.
+std::optional<QPixmap> GrabPaneLines(ShotContext& s, int index, int lines, const char* missing) {
+    if (!RunUntil([=] { return Pane(index) && Pane(index)->GetCount() >= lines; }, 20000)) return Fail(missing);
+    PressKey(FocusOr(s), Qt::Key_F10, Qt::NoModifier);
+    Settle(800);
+    CMDIChildView* pane = Pane(index);
+    if (pane == nullptr || pane->GetFrame() == nullptr) return Fail("the message window is not there");
+    pane->GetFrame()->SetSelectedTab(index);
+    Settle(400);
+    return Grab(s);
+}
+
 // The tall strip's second pane after a buy order of the dealer, sent as the order window sends it,
 // was confirmed and traded against another member's resting sell at the host.
 std::optional<QPixmap> TakeTrades(ShotContext& s) {
     if (!LogOn(s)) return std::nullopt;
     if (!ChooseOrdersAndTradesForTheSecondPane()) return Fail("the online filter did not open");
-    std::vector<ldb_security_info> all;
-    if (gApp.m_pDB == nullptr || gApp.m_pDB->ReadAllSecurityRecords(all) <= 0) return Fail("no contracts were loaded");
-    const ldb_security_info* future = nullptr;
-    for (const ldb_security_info& c : all)
-        if (std::strncmp(c.cInstrumentName, "FUT", 3) == 0 && future == nullptr) future = &c;
-    if (future == nullptr) return Fail("the host's market has no futures");
+    const std::vector<ldb_security_info> futures = LoadedContracts("FUT");
+    if (futures.empty()) return Fail("the host's market has no futures");
+    const ldb_security_info* future = &futures[0];
     testhost::OrderSpec sell;
     sell.token = future->lToken;
     sell.side = 2;
@@ -836,15 +854,7 @@ std::optional<QPixmap> TakeTrades(ShotContext& s) {
     buy.iValidity = 1;
     COTHostHelperFO* helper = COTHostHelperFO::Get();
     if (helper == nullptr || helper->SendOrderRequest(&buy, nullptr) != 1) return Fail("the order was not sent");
-    if (!RunUntil([] { return Pane(1) && Pane(1)->GetCount() >= 6; }, 20000))
-        return Fail("the order's lines did not reach the second pane");
-    PressKey(FocusOr(s), Qt::Key_F10, Qt::NoModifier);
-    Settle(800);
-    CMDIChildView* pane = Pane(1);
-    if (pane == nullptr || pane->GetFrame() == nullptr) return Fail("the message window is not there");
-    pane->GetFrame()->SetSelectedTab(1);
-    Settle(400);
-    return Grab(s);
+    return GrabPaneLines(s, 1, 6, "the order's lines did not reach the second pane");
 }
 
 // ---- exercise and position-liquidation lines ----
@@ -853,14 +863,11 @@ std::optional<QPixmap> TakeTrades(ShotContext& s) {
 // position liquidation of a future requested and confirmed, and a refused exercise.
 std::optional<QPixmap> TakeExerciseLines(ShotContext& s) {
     if (!LogOn(s)) return std::nullopt;
-    std::vector<ldb_security_info> all;
-    if (gApp.m_pDB == nullptr || gApp.m_pDB->ReadAllSecurityRecords(all) <= 0) return Fail("no contracts were loaded");
-    int32_t option = 0, future = 0;
-    for (const ldb_security_info& c : all) {
-        if (option == 0 && std::strncmp(c.cInstrumentName, "OPT", 3) == 0) option = c.lToken;
-        if (future == 0 && std::strncmp(c.cInstrumentName, "FUT", 3) == 0) future = c.lToken;
-    }
-    if (option == 0 || future == 0) return Fail("the host's market has no options or futures");
+    const std::vector<ldb_security_info> options = LoadedContracts("OPT");
+    const std::vector<ldb_security_info> futures = LoadedContracts("FUT");
+    if (options.empty() || futures.empty()) return Fail("the host's market has no options or futures");
+    const int32_t option = options[0].lToken;
+    const int32_t future = futures[0].lToken;
     const std::string member = gApp.m_MarketSession[1].GetShared().strBrokerId.substr(0, 5);
     testhost::ExPlPush exercise;
     exercise.token = option;
@@ -898,15 +905,7 @@ std::optional<QPixmap> TakeExerciseLines(ShotContext& s) {
     refused.error = 16328;
     refused.reason = 0;
     s.host->SendExPlAnswer(refused);
-    if (!RunUntil([] { return Pane(0) && Pane(0)->GetCount() >= 10; }, 20000))
-        return Fail("the exercise lines did not reach the message window");
-    PressKey(FocusOr(s), Qt::Key_F10, Qt::NoModifier);
-    Settle(800);
-    CMDIChildView* pane = Pane(0);
-    if (pane == nullptr || pane->GetFrame() == nullptr) return Fail("the message window is not there");
-    pane->GetFrame()->SetSelectedTab(0);
-    Settle(400);
-    return Grab(s);
+    return GrabPaneLines(s, 0, 10, "the exercise lines did not reach the message window");
 }
 
 // ---- a watch with spread, cross-currency and asset rows ----
@@ -1220,12 +1219,9 @@ std::optional<QPixmap> TakeMarketMovement(ShotContext& s) {
 // the status line saying when.
 std::optional<QPixmap> TakeOnlineBackup(ShotContext& s) {
     if (!LogOn(s)) return std::nullopt;
-    std::vector<ldb_security_info> all;
-    if (gApp.m_pDB == nullptr || gApp.m_pDB->ReadAllSecurityRecords(all) <= 0) return Fail("no contracts were loaded");
-    const ldb_security_info* future = nullptr;
-    for (const ldb_security_info& c : all)
-        if (std::strncmp(c.cInstrumentName, "FUT", 3) == 0 && future == nullptr) future = &c;
-    if (future == nullptr) return Fail("the host's market has no futures");
+    const std::vector<ldb_security_info> futures = LoadedContracts("FUT");
+    if (futures.empty()) return Fail("the host's market has no futures");
+    const ldb_security_info* future = &futures[0];
     // Prices at the contract's base price as the host keeps it, on its ticks.
     int32_t middle = 10000;
     int32_t tick = 5;
@@ -1322,15 +1318,7 @@ std::optional<QPixmap> TakeWatchMenu(ShotContext& s) {
     auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
     if (watch == nullptr) return Fail("the market watch did not open");
     // Contracts of the host's market from the first empty row on.
-    std::vector<ldb_security_info> securities;
-    gApp.m_pDB->ReadAllSecurityRecords(securities);
-    int position = 6;
-    for (const ldb_security_info& c : securities) {
-        if (c.lToken <= 1000 || position >= 12) continue;
-        if (watch->AddContractToRow(CMarketWatch::DescribeContract(c), watch->RowAtPosition(position), 1, 0, 1, 0, 1) == 0)
-            ++position;
-    }
-    if (position == 6) return Fail("no contract of the host's market reached the watch");
+    if (FillRows(watch, 12, 6) == 0) return Fail("no contract of the host's market reached the watch");
     Settle(800);
     CGridCtrl* grid = watch->GetGrid();
     QCursor::setPos(grid->ClientWidget()->mapToGlobal(CellMiddle(grid, watch->RowAtPosition(7), 1)));
@@ -1451,14 +1439,10 @@ TRADE_SHOT_START StartTradeShot(ShotContext& s) {
     out.log = dynamic_cast<CPrevTradesVListWnd*>(gApp.GetWindow(WT_PREVIOUS_TRADES_LIST, 0));
     if (out.log == nullptr) return failed("the logon opened no trade log");
     if (!RunUntil([&] { return out.log->GetLoadCount() > 0; }, 20000)) return failed("the trade log did not load");
-    std::vector<ldb_security_info> all;
-    if (gApp.m_pDB == nullptr || gApp.m_pDB->ReadAllSecurityRecords(all) <= 0) return failed("no contracts were loaded");
-    for (const ldb_security_info& c : all) {
-        if (std::strncmp(c.cInstrumentName, "FUT", 3) != 0) continue;
-        out.future = c;
-        return out;
-    }
-    return failed("the host's market has no futures");
+    const std::vector<ldb_security_info> futures = LoadedContracts("FUT");
+    if (futures.empty()) return failed("the host's market has no futures");
+    out.future = futures[0];
+    return out;
 }
 
 // The dealer's order (as from another of his terminals) met at the host by another member's, at
@@ -2033,11 +2017,7 @@ std::optional<QPixmap> TakeOrderStatus(ShotContext& s) {
 // Two futures traded at the host with another member: one bought and partly sold, one sold. The
 // failure's text, or null once the trades reached the log.
 static const char* TradeTwoFutures(ShotContext& s, TRADE_SHOT_START& start) {
-    std::vector<ldb_security_info> all;
-    gApp.m_pDB->ReadAllSecurityRecords(all);
-    std::vector<ldb_security_info> futures;
-    for (const ldb_security_info& c : all)
-        if (std::strncmp(c.cInstrumentName, "FUT", 3) == 0 && futures.size() < 2) futures.push_back(c);
+    const std::vector<ldb_security_info> futures = LoadedContracts("FUT", 2);
     if (futures.size() < 2) return "the host's market has fewer than two futures";
     struct Leg {
         const ldb_security_info* future;

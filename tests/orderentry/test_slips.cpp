@@ -21,6 +21,7 @@
 #include "printing/printhandler.h"
 #include "resources/resources.h"
 #include "testhost/orderbook.h"
+#include "tests/common/pdf_text.h"
 #include "tests/orderentry/orderentry_fixture.h"
 #include "tests/orders/order_app_fixture.h"
 #include "tests/orders/order_host_fixture.h"
@@ -174,11 +175,10 @@ TEST_F(SlipPrintTest, TheTabularSlipIsAPdfPage) {
     const auto files = platform::SpooledDocuments();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].filename().string(), "000001-ZORTCO - Order Confirmation Slip.pdf");
-    // Its text is read back with pdftotext in the printing suite (a child process here would leave the
-    // thread sanitizer's view of the running threads confused).
     const std::string pdf = SlipFileBytes(files[0]);
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
     EXPECT_NE(pdf.find("/Count 1"), std::string::npos);  // one page
+    EXPECT_NE(pdftext::PdfText(files[0]).find("ORDER CONFIRMATION SLIP"), std::string::npos);
 }
 
 // No printer: one "Error - cannot start print job" per slip, and nothing spooled; the orders go on.
@@ -457,15 +457,34 @@ TEST_F(SlipPrintTest, AGiveUpOfAFillPrintsItsApprovalAndRejection) {
     }
 }
 
-// Tabular, the fill is a one-page PDF of its own document name.
+// Tabular, the fill is a one-page PDF of its own document name; a PDF reader finds the host's
+// fill number beside "TRADE NO." and the account on the line of "COUNTER MEMBER" (the regular
+// lot's counter member is empty).
 TEST_F(SlipPrintTest, ATabularTradeSlipIsAPdfPage) {
-    ASSERT_NE(Fill(resources::IDC_ONLINE_PRINT_TABULAR), 0);
+    const int32_t fill = Fill(resources::IDC_ONLINE_PRINT_TABULAR);
+    ASSERT_NE(fill, 0);
     const auto files = platform::SpooledDocuments();
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[1].filename().string(), "000002-ZORTCO - Trade Confirmation Slip.pdf");
     const std::string pdf = SlipFileBytes(files[1]);
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
     EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
+    const std::string text = pdftext::PdfText(files[1]);
+    ASSERT_FALSE(text.empty()) << "pdftotext (poppler-utils) runs";
+    const auto lineWith = [&text](const std::string& piece) {
+        const size_t at = text.find(piece);
+        if (at == std::string::npos) return std::string("<no line with " + piece + ">");
+        const size_t begin = text.rfind('\n', at);
+        const size_t end = text.find('\n', at);
+        return text.substr(begin == std::string::npos ? 0 : begin + 1, end == std::string::npos ? end : end - begin - 1);
+    };
+    EXPECT_NE(text.find("TRADE CONFIRMATION SLIP"), std::string::npos) << text;
+    const std::string tradeLine = lineWith("TRADE NO.");
+    EXPECT_NE(tradeLine.find(" : " + std::to_string(fill)), std::string::npos) << tradeLine;
+    EXPECT_NE(tradeLine.find("TRADE TIME"), std::string::npos) << tradeLine;
+    const std::string memberLine = lineWith("COUNTER MEMBER");
+    EXPECT_NE(memberLine.find(" : CLIVA1"), std::string::npos) << memberLine;
+    EXPECT_NE(lineWith("ORDER NO.").find(" : " + NumberOf(Own(2073).front())), std::string::npos) << text;
 }
 
 }  // namespace oetest

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <string>
@@ -100,6 +102,57 @@ protected:
         for (int r = 0; r < 3; ++r)
             if (!Cell(kOstTradeGrid, r, 3).empty()) out.push_back(Cell(kOstTradeGrid, r, 3));
         return out;
+    }
+
+    // Dealer 25's buy of 100 at 123.45 for CLIENT1 on the first future, typed into the order
+    // window (F1 on the watch, the fields, the keypad Enter, Yes on the price warning's box); its
+    // number once the host confirmed it and the terminal stored it. The order window stays open
+    // with "Complete" and the keyboard; the dealer's Escape hands it back to the market watch.
+    double TypeOrder() {
+        using Form = oetest::OrderEntryFixture;  // the order window's fields, not the list's
+        // The client is in the member's client master, as the client master dialog adds one.
+        oetest::AddClientAccount("CLIENT1", "", "ABCDE1234F");
+        if (HasFatalFailure()) return 0;
+        if (!OpenForm(1) || !ChooseIn(FLD_INSTRUMENT, futures[0].instrument)) return 0;
+        Form::TypeInto(FLD_SYMBOL, futures[0].symbol);
+        Form::TypeInto(FLD_EXPIRY, DateText(futures[0].expiry));
+        if (Field(FLD_EXPIRY) != DateText(futures[0].expiry) || !ChooseIn(FLD_BOOKTYPE, "RL")) return 0;
+        Form::TypeInto(FLD_QUANTITY, "100");
+        Form::TypeInto(FLD_PRICE, "123");
+        Form::TypeInto(FLD_PRICEDEC, "45");
+        if (!ChooseIn(FLD_PROCLI, "CLI")) return 0;
+        Form::TypeInto(FLD_ACCOUNT, "CLIENT1");
+        const size_t before = Own(2073).size();
+        // 123.45 is far from the reference price of 100.00: the terminal asks in a real box, and
+        // the dealer presses its Yes.
+        platform::ClearMessageBoxHook();
+        platform::MessageBoxAnswerFn fallback = platform::SetMessageBoxFallback(nullptr);
+        std::vector<std::string> asked;
+        QTimer dealer;
+        QObject::connect(&dealer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) return;
+            dealer.stop();
+            asked.push_back(box->text().toStdString());
+            dealerkeys::Press(box, Qt::Key_Y);
+        });
+        dealer.start(20);
+        PressIn(FLD_QUANTITY, Qt::Key_Enter, Qt::KeypadModifier);
+        const bool sent = PumpUntil([&] { return Own(2073).size() > before; });
+        dealer.stop();
+        platform::SetMessageBoxFallback(std::move(fallback));
+        platform::SetMessageBoxHook(
+            [this](const platform::MessageBoxRecord& r) { return (r.type & 0xF) == MB_YESNO ? yesNoAnswer : IDOK; });
+        EXPECT_EQ(asked.size(), 1u) << "the price warning";
+        if (!sent) return 0;
+        const double number = std::bit_cast<double>(ReadBE64(Own(2073).back().data() + 98));
+        if (!PumpUntil([&] { return RowOf(number).dOrderNumber == number; }) || !EscapeOrder()) return 0;
+        return number;
+    }
+    static std::string DateText(int32_t seconds) {
+        char date[16] = {};
+        CUtility::FormatDateTime(seconds, date, nullptr);
+        return date;
     }
 
     template <size_t N>

@@ -89,6 +89,41 @@ TEST_F(OrderStatusHost, TheControlUserWaitsForTheHostAndSeesItsRecordAndTrades) 
     EXPECT_EQ(Cell(kOstTradeGrid, 0, 1), "100.00");
 }
 
+// The dealer's order typed into the order window shows in the window from the local database;
+// after the dealer logs off, the CONTROL user asks the host for it and sees the same order.
+TEST_F(OrderStatusHost, ATypedOrderShowsLocallyAndThroughTheHostsInquiry) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double number = TypeOrder();
+    ASSERT_GT(number, 0);
+    struct Expected {
+        UINT grid;
+        int column;
+        std::string text;
+    };
+    const std::vector<Expected> cells = {
+        {kOstOrderGrid, 0, NumberText(number)}, {kOstContractGrid, 3, futures[0].symbol},
+        {kOstContractGrid, 5, DateText(futures[0].expiry)}, {kOstOrderGrid, 1, "Buy"}, {kOstOrderGrid, 4, "100"},
+        {kOstOrderGrid, 5, "123.45"}, {kOstOrderGrid, 6, "CLI"}, {kOstOrderGrid, 7, "CLIENT1"},
+        {kOstTermsGrid, 4, "DAY"}, {kOstTotalsGrid, 3, "100"}};
+    const auto expectCells = [&] {
+        for (const Expected& c : cells) EXPECT_EQ(Cell(c.grid, 0, c.column), c.text) << "grid " << c.grid << " column " << c.column;
+    };
+    host.ClearReceived();
+    ASSERT_TRUE(ShowStatusOf(number)) << Line();
+    EXPECT_TRUE(Requests(1030).empty()) << "a dealer reads the local database";
+    expectCells();
+    KeyInTrades(Qt::Key_Escape);
+    ASSERT_TRUE(PumpUntil([] { return !StatusShown(); }));
+
+    ASSERT_TRUE(LogOff());
+    ASSERT_NO_FATAL_FAILURE(LogOnControl());
+    ASSERT_TRUE(ShowStatusOf(number)) << Line();
+    ASSERT_EQ(Requests(1030).size(), 1u);
+    EXPECT_EQ(std::bit_cast<double>(ReadBE64(Requests(1030)[0].data() + 50)), number);
+    ASSERT_FALSE(Answers().empty());
+    expectCells();
+}
+
 TEST_F(OrderStatusHost, ARefusalShowsTheHostsTextToItsPointAndReturnsToEntry) {
     ASSERT_NO_FATAL_FAILURE(LogOnControl());
     ASSERT_TRUE(AskHost(1234567890123.0));

@@ -4,7 +4,6 @@
 // from the outstanding orders window's selection.
 #include <QTest>
 
-
 #include "orders/order.h"
 #include "platform/clipboard.h"
 #include "platform/menu.h"
@@ -26,11 +25,6 @@ protected:
         Put(o.cPrice, "99.00");
         if (change) change(o);
         return o;
-    }
-    static std::string DateText(int32_t seconds) {
-        char date[16] = {};
-        CUtility::FormatDateTime(seconds, date, nullptr);
-        return date;
     }
 };
 
@@ -72,6 +66,7 @@ TEST_F(OrderStatusWindow, EachOrdersCellsAreThoseItWasPlacedWith) {
         std::function<void(ORDER_INFO&)> change;
         std::function<void(double)> after;  // what happens to the order at the host
         std::vector<Expected> cells;
+        bool typed = false;  // typed into the order window, else sent as the window sends it
     };
     auto modify = [this](double number) {
         testhost::OrderSpec spec = DealerSpec(futures[0], 1, 150, 9850);
@@ -86,16 +81,18 @@ TEST_F(OrderStatusWindow, EachOrdersCellsAreThoseItWasPlacedWith) {
         EXPECT_GT(host.PlaceOrder(spec), 0);
     };
     const std::vector<Case> cases = {
-        {"a buy at 123.45",
-         [](ORDER_INFO& o) { Put(o.cPrice, "123.45"); },
+        {"a buy at 123.45, typed",
+         {},
          {},
          {{kOstContractGrid, 0, "RL"}, {kOstContractGrid, 2, futures[0].instrument}, {kOstContractGrid, 3, futures[0].symbol},
           {kOstContractGrid, 5, DateText(futures[0].expiry)}, {kOstContractGrid, 6, ""}, {kOstContractGrid, 7, ""},
           {kOstOrderGrid, 1, "Buy"}, {kOstOrderGrid, 2, "OPEN"}, {kOstOrderGrid, 4, "100"}, {kOstOrderGrid, 5, "123.45"},
-          {kOstOrderGrid, 3, "85"}, {kOstTermsGrid, 10, ""}, {kOstOrderGrid, 8, ""}, {kOstTermsGrid, 0, ""},
+          // The form's participant for a client without one is the member's own id.
+          {kOstOrderGrid, 3, "85"}, {kOstTermsGrid, 10, ""}, {kOstOrderGrid, 8, member}, {kOstTermsGrid, 0, ""},
           {kOstOrderGrid, 6, "CLI"}, {kOstOrderGrid, 7, "CLIENT1"}, {kOstTermsGrid, 1, ""}, {kOstTermsGrid, 3, ""},
           {kOstTermsGrid, 4, "DAY"}, {kOstTermsGrid, 5, ""}, {kOstTermsGrid, 6, ""}, {kOstTermsGrid, 7, ""},
-          {kOstTermsGrid, 8, ""}, {kOstTotalsGrid, 1, "0"}, {kOstTotalsGrid, 3, "100"}, {kOstTotalsGrid, 5, "-"}}},
+          {kOstTermsGrid, 8, ""}, {kOstTotalsGrid, 1, "0"}, {kOstTotalsGrid, 3, "100"}, {kOstTotalsGrid, 5, "-"}},
+         true},
         {"a sell good till a date",
          [&](ORDER_INFO& o) {
              o.iBuySell = 2;
@@ -149,7 +146,7 @@ TEST_F(OrderStatusWindow, EachOrdersCellsAreThoseItWasPlacedWith) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const double number = PlaceOrder(Order(c.change));
+        const double number = c.typed ? TypeOrder() : PlaceOrder(Order(c.change));
         ASSERT_GT(number, 0);
         if (c.after) {
             c.after(number);

@@ -22,6 +22,7 @@
 #include "session/windowtypes.h"
 #include "testhost/masterfiles.h"
 #include "testhost/orderbook.h"
+#include "tests/common/control_logon.h"
 #include "tests/orders/order_app_fixture.h"
 #include "tests/orders/order_host_fixture.h"
 
@@ -113,13 +114,8 @@ protected:
 
     // The CONTROL user 30 logs on by keystrokes and names dealer 25.
     void LogOnAsControl() {
-        Type(kLogonUserIdField, "30");
-        Type(kLogonMemberIdField, "m0001");
-        Type(kLogonPasswordField, "Ctrl@030");
-        Type(kLogonPasswordField, "\r");
-        ASSERT_TRUE(PumpUntil([&] { return logon->IsFieldEnabled(kLogonDealerIdField); }));
-        Type(kLogonDealerIdField, "25\r");
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; })) << logon->GetStatusText();
+        controllogon::LogOnControlUser(logon, [this](int field, const std::string& keys) { Type(field, keys); });
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(PumpUntil([] { return gApp.m_bBroadcastHold.load() == 0; }));
     }
 

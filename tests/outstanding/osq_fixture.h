@@ -28,6 +28,7 @@
 #include "printing/printview.h"
 #include "testhost/hostmarket.h"
 #include "testhost/orderbook.h"
+#include "tests/common/control_logon.h"
 #include "tests/marketwatch/mw_keys.h"
 #include "tests/orderentry/orderentry_fixture.h"
 #include "tests/orders/order_host_fixture.h"
@@ -96,13 +97,8 @@ protected:
     }
     // The CONTROL user 30 of the member, on behalf of dealer 25.
     void LogOnControl() {
-        Type(kLogonUserIdField, "30");
-        Type(kLogonMemberIdField, "m0001");
-        Type(kLogonPasswordField, "Ctrl@030");
-        Type(kLogonPasswordField, "\r");
-        ASSERT_TRUE(PumpUntil([&] { return logon->IsFieldEnabled(kLogonDealerIdField); }));
-        Type(kLogonDealerIdField, "25\r");
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; })) << logon->GetStatusText();
+        controllogon::LogOnControlUser(logon, [this](int field, const std::string& keys) { Type(field, keys); });
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(PumpUntil([] { return Watch(0) != nullptr && gApp.m_bBroadcastHold.load() == 0; }));
         ASSERT_TRUE(PumpUntil([] { return gApp.m_bDownloadRunning.load() == 0; }));
         QCoreApplication::processEvents();

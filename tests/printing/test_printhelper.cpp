@@ -3,12 +3,11 @@
 // file printer's spool folder or the recording printer.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-
 #include <cstring>
 
 #include "platform/paths.h"
 #include "printing/printhelper.h"
+#include "tests/common/pdf_text.h"
 #include "tests/printing/printing_fixture.h"
 
 using namespace printingtest;
@@ -210,11 +209,9 @@ TEST_F(PrintHelperTest, TheFilePrinterWritesPdfToTheSpoolFolderOrTheCallersFile)
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].filename().string(), "000001-ZORTCO - Order Confirmation Slip.pdf");
     EXPECT_EQ(SpoolBytes(files[0]).substr(0, 5), "%PDF-");
-    // The page's text as a PDF reader finds it (this test starts no thread: the child process is safe).
-    QProcess text;
-    text.start("pdftotext", {QString::fromStdString(files[0].string()), "-"});
-    ASSERT_TRUE(text.waitForFinished(30000)) << "pdftotext (poppler-utils) runs";
-    EXPECT_NE(text.readAllStandardOutput().toStdString().find("ORDER CONFIRMATION SLIP"), std::string::npos);
+    // The page's text as a PDF reader finds it.
+    EXPECT_NE(pdftext::PdfText(files[0]).find("ORDER CONFIRMATION SLIP"), std::string::npos)
+        << "pdftotext (poppler-utils) runs";
     const auto own = platform::MapPath("C:\\Slips\\report.pdf");
     ASSERT_TRUE(own.has_value());
     EXPECT_EQ(SpoolBytes(*own).substr(0, 5), "%PDF-");

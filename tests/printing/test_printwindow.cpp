@@ -13,9 +13,12 @@
 #include "net/netmessages.h"
 #include "net/slipposter.h"
 #include "net/threadwnd.h"
+#include "printing/onlineprint.h"
 #include "printing/printhandler.h"
+#include "session/appregistry.h"
 #include "tests/common/app_log.h"
 #include "tests/net/net_fixture.h"
+#include "tests/orders/order_app_fixture.h"
 #include "tests/printing/printing_fixture.h"
 
 using namespace printingtest;
@@ -709,4 +712,146 @@ TEST_F(PrintWindowTest, ExerciseSlipTexts) {
     EXPECT_EQ(At(texts, ": ACC01"), (std::pair{67 * 50, 7 * 93}));
     EXPECT_EQ(At(texts, "Auction"), (std::pair{24 * 50, 16 * 93}));
     EXPECT_EQ(At(texts, " 500.00"), (std::pair{55 * 50, 13 * 93}));
+}
+
+namespace {
+
+// The real print window on the message server's thread after dealer 25's logon typed against the
+// test host: the logon's download fills the local database (the first underlying's contracts
+// priced to four decimals, instruments numbered 200, 201, 1000 and 1001) and the logon opens it on
+// every thread, as the print window reads it. Slips go to the recording printer.
+class PrintWindowAfterLogon : public orderstest::OrderAppFixture {
+protected:
+    void SetUp() override {
+        // The print window's factory, as at start-up: the channel's readiness makes the window.
+        CPrintThrdHndlr::Install();
+        orderstest::OrderAppFixture::SetUp();
+        if (HasFatalFailure()) return;
+        recorder = std::make_shared<platform::CRecordingPrinter>();
+        recorder->name = "PrinterA";
+        platform::InstallRecordingPrinter(recorder);
+        WriteProfileString("windows", "device", "PrinterA,drvA,LPT1");
+        host.EditMarket([](testhost::HostMarket& m) {
+            m.assets[0].precision = 4;
+            for (const auto& [code, name] : {std::pair<int16_t, const char*>{200, "IN0200"}, {201, "IN0201"},
+                                             {1000, "IN1000"}, {1001, "IN1001"}}) {
+                testhost::HostInstrument i;
+                i.code = code;
+                i.name = name;
+                i.description = std::string("INSTRUMENT ") + name;
+                i.time = m.instruments.empty() ? 0 : m.instruments[0].time;
+                m.instruments.push_back(i);
+            }
+        });
+        LogOn();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
+        ASSERT_NE(gApp.GetPrintThreadHandle(), nullptr);
+        // The message server's thread loads the stored printing switches when the download ends;
+        // once it answers, that load is behind it. Then printing on, one-line, as stored.
+        ::SendMessage(gApp.GetPrintThreadHandle(), WM_NULL, 0, 0);
+        CAppRegistry().WriteUserValue("Online Print", "0|0", 1);
+        LoadOnlinePrintSettings();
+        ASSERT_EQ(gApp.m_bOnlinePrint.load(), 1);
+        ASSERT_EQ(gApp.m_bTabularSlip.load(), 0);
+    }
+    void TearDown() override {
+        // The CM market's database, when a test opened it (closing a closed one does nothing).
+        gApp.CloseIndividualDatabaseAllThreads(0);
+        orderstest::OrderAppFixture::TearDown();
+        platform::InstallRecordingPrinter(nullptr);
+    }
+    // The futures of the downloaded master whose price precision is precision.
+    static std::vector<ldb_security_info> FuturesOfPrecision(int16_t precision) {
+        std::vector<ldb_security_info> all, out;
+        gApp.m_pDB->ReadAllSecurityRecords(all);
+        for (const ldb_security_info& s : all)
+            if (std::strncmp(s.cInstrumentName, "FUT", 3) == 0 && s.iPricePrecision == precision) out.push_back(s);
+        return out;
+    }
+    // The one document the print window prints after fn posted to it, "<none>" when none came.
+    std::string Printed(const std::function<void()>& fn) {
+        const size_t before = recorder->Documents().size();
+        fn();
+        // The document is there from its start; its text once it ended.
+        if (!PumpUntil([&] { return recorder->Documents().size() > before && recorder->Documents().back().ended; }))
+            return "<none>";
+        return recorder->Documents().back().data;
+    }
+
+    std::shared_ptr<platform::CRecordingPrinter> recorder;
+};
+
+}  // namespace
+
+// A CO trade's price in the format of its contract's precision, as the download stored it; the
+// CM side record finds its matching trade row by side; an exercise's instrument numbered 201 to
+// 1000 empties strike and option type, 200 and 1001 keep them.
+TEST_F(PrintWindowAfterLogon, TheSlipsReadTheLocalDatabaseOnThePrintWindowsThread) {
+    const auto fours = FuturesOfPrecision(4);
+    const auto twos = FuturesOfPrecision(2);
+    ASSERT_FALSE(fours.empty());
+    ASSERT_FALSE(twos.empty());
+    const auto tradeOf = [](const ldb_security_info& s) {
+        HostTrade t(2222);
+        std::memset(&t.b[142], 0, 10);
+        t.Text(136, std::string(s.cInstrumentName, strnlen(s.cInstrumentName, 6)));
+        t.Text(142, std::string(s.cSymbol, strnlen(s.cSymbol, 10)));
+        return t.b;
+    };
+    for (const auto& [security, price] : {std::pair{fours[0], std::string(" @ Price: 123.4500 Amt:")},
+                                          std::pair{twos[0], std::string(" @ Price:  123.45 Amt:")}}) {
+        const std::vector<uint8_t> trade = tradeOf(security);
+        const std::string slip =
+            Printed([&] { CPrintThrdHndlr::PostRecord(kPrintTrade, trade.data(), trade.size()); });
+        EXPECT_NE(slip.find(price), std::string::npos) << security.cSymbol << ": " << slip;
+    }
+
+    // The CM market's database, opened on every thread as the logon opens a market's; its two
+    // trade rows of one trade number, bought and sold, stored through the row store (the CM market
+    // is not served here, so no host message makes them).
+    SetConfigField(gApp.m_Config[0].m_Record, *FindConfigField("LogDrive"), "C");
+    gApp.m_MarketSession[0].m_nUserId = 26;
+    ASSERT_EQ(gApp.OpenIndividualDatabaseAllThreads(0), 1) << ::testing::PrintToString(BoxTexts());
+    for (int16_t side : {int16_t{1}, int16_t{2}}) {
+        ldb_order_info row{};
+        row.dOrderNumber = 9000 + side;
+        row.iLatestStatus = 2;
+        row.iOrderTradeStatus = 11;
+        row.lFillNumber = 4711;
+        row.iBuySell = side;
+        std::memcpy(row.cAccountNumber, side == 1 ? "BUYACC" : "SELACC", 6);
+        std::memcpy(row.cSymbol, "DELTA", 5);
+        std::memcpy(row.cSeries, "EQ", 2);
+        ASSERT_EQ(gApp.m_pDB->AddOrderTradeRecord(&row, 0), 0);
+    }
+    for (int16_t side : {int16_t{2}, int16_t{1}}) {
+        std::vector<uint8_t> record(kSlipCMSideTradeBytes, 0);
+        const int16_t code = 2222;
+        std::memcpy(&record[10], &code, 2);
+        std::memcpy(&record[40], "DELTA", 5);
+        std::memcpy(&record[50], "EQ", 2);
+        WriteBE32(&record[52], 4711);
+        WriteBE32(&record[56], 10);
+        WriteBE32(&record[60], 2500);
+        WriteBE16(&record[64], 1);
+        WriteBE16(&record[106], static_cast<uint16_t>(side));
+        const std::string slip =
+            Printed([&] { CPrintThrdHndlr::PostRecord(kPrintCMSideTrade, record.data(), record.size()); });
+        const std::string order = side == 1 ? "Order Number:9001 " : "Order Number:9002 ";
+        EXPECT_NE(slip.find(side == 1 ? " for A/C:BUYACC " : " for A/C:SELACC "), std::string::npos) << slip;
+        EXPECT_NE(slip.find(order), std::string::npos) << slip;
+    }
+
+    char expiry[16] = {};
+    CUtility::SecondsToDateText(1000, expiry);
+    for (const auto& [instrument, keeps] : {std::pair{"IN0200", true}, std::pair{"IN0201", false},
+                                            std::pair{"IN1000", false}, std::pair{"IN1001", true}}) {
+        std::vector<uint8_t> exercise = HostExercise(1, 1, 1);
+        std::memcpy(&exercise[46], instrument, 6);
+        const std::string slip = Printed([&] { CPrintThrdHndlr::PostExerciseSlip(exercise.data(), exercise.size()); });
+        const std::string contract = std::string(" ") + instrument + " GAMMA " + expiry;
+        EXPECT_NE(slip.find(contract + (keeps ? "  500.00 CE N market\n\r" : "   N market\n\r")), std::string::npos)
+            << instrument << ": " << slip;
+    }
 }

@@ -25,6 +25,7 @@
 #include "shell/app.h"
 #include "shell/appfactory.h"
 #include "shell/mdichild.h"
+#include "tests/common/control_logon.h"
 #include "tests/common/crossed_orders.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/orders/order_app_fixture.h"
@@ -176,13 +177,8 @@ protected:
     }
     // The CONTROL user 30 logs on by keystrokes and names dealer 25.
     void LogOnAsControl() {
-        Type(kLogonUserIdField, "30");
-        Type(kLogonMemberIdField, "m0001");
-        Type(kLogonPasswordField, "Ctrl@030");
-        Type(kLogonPasswordField, "\r");
-        ASSERT_TRUE(PumpUntil([&] { return logon->IsFieldEnabled(kLogonDealerIdField); }));
-        Type(kLogonDealerIdField, "25\r");
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; })) << logon->GetStatusText();
+        controllogon::LogOnControlUser(logon, [this](int field, const std::string& keys) { Type(field, keys); });
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(PumpUntil([] { return gApp.m_bBroadcastHold.load() == 0; }));
     }
     // The requests of a code the host received (network order), oldest first.
