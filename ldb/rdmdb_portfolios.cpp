@@ -367,6 +367,30 @@ int CRDMDB::WritePortfolioRecords(const std::vector<ldb_portf_info>& records, in
     return FinishWrite(ctx, stored) ? 0 : 1;
 }
 
+int CRDMDB::ReplaceUserPortfolio(const char* name, const std::vector<ldb_portf_info>& records, int16_t index) {
+    m_AppDb.TraceCall("ReplaceUserPortfolio");
+    const PortfolioName key = NameKey(name);
+    DB_CONTEXT* ctx = BeginWriteLocked(index, kPortfolioType);
+    if (ctx == nullptr) return LDB_LOCKFAIL;
+    bool stored = true;
+    ldb_portf_info rec{};
+    for (int16_t flag = m_AppDb.FindKeyAndRead(ctx->number, kKeyPortfolioName, &key, &rec, ctx);
+         stored && flag == 0 && Text(rec.cPortfolioName) == Text(key.cName);
+         flag = m_AppDb.ReadNextKey(ctx->number, kKeyPortfolioName, &rec, ctx))
+        stored = m_AppDb.DeleteRecord(ctx->number, ctx) == 0;
+    for (size_t i = 0; stored && i < records.size(); ++i) {
+        ldb_portf_info made{};
+        ldbtext::SetField(made.cPortfolioName, Text(key.cName));
+        made.cKind = records[i].cKind;
+        made.lToken = records[i].lToken;
+        made.iValue = records[i].iValue;
+        made.lUpdateTime = records[i].lUpdateTime;
+        stored = m_AppDb.FillNewRecord(kPortfolioType, ctx->number, &made, ctx) == 0;
+    }
+    // Either the new portfolio or the old one, never half of each.
+    return FinishWrite(ctx, stored) ? LDB_OK : LDB_STOREFAIL;
+}
+
 int CRDMDB::RemoveTokenFromPortfolios(int32_t token, int16_t index) {
     m_AppDb.TraceCall("RemoveTokenFromPortfolios");
     DB_CONTEXT* ctx = BeginWriteLocked(index, kPortfolioType);

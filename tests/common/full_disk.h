@@ -1,6 +1,6 @@
-// A session database whose store of the request numbers' mark can be made to fail, as on a full
-// disk; everything else reads and writes as the real one (the open databases are the threads'
-// own, whichever database object reaches them).
+// A session database whose store of the request numbers' mark and of a saved portfolio can be
+// made to fail, as on a full disk; everything else reads and writes as the real one (the open
+// databases are the threads' own, whichever database object reaches them).
 #pragma once
 
 #include <atomic>
@@ -11,6 +11,9 @@ class CFullDiskDb : public CRDMDB {
 public:
     int StoreUniqueSeqNo(int32_t sequence, int16_t index) override {
         return full.load() ? LDB_STOREFAIL : CRDMDB::StoreUniqueSeqNo(sequence, index);
+    }
+    int ReplaceUserPortfolio(const char* name, const std::vector<ldb_portf_info>& records, int16_t index) override {
+        return full.load() ? LDB_STOREFAIL : CRDMDB::ReplaceUserPortfolio(name, records, index);
     }
     std::atomic<bool> full{false};
 };
