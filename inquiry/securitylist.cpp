@@ -15,6 +15,7 @@
 
 #include "controls/zpoledropsource.h"
 #include "core/wire.h"
+#include "inquiry/combinationlist.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "marketwatch/marketwatch.h"
@@ -733,13 +734,7 @@ void CSecurityList::OnSetToMarketWatch() {
         SetStatus(kSlNoneSelected);
         return;
     }
-    if (!SessionExists()) return;
-    for (int slot = 0; slot < gApp.GetSlotCount(WT_MARKET_WATCH); ++slot) {
-        const HWND watch = gApp.GetWindowHandle(WT_MARKET_WATCH, slot);
-        if (watch == nullptr || !::IsWindowVisible(watch)) continue;
-        ::PostMessage(watch, WM_ADD_SECURITIES_TO_MW, 0, 0);
-        return;
-    }
+    if (const HWND watch = FirstVisibleMarketWatch()) ::PostMessage(watch, WM_ADD_SECURITIES_TO_MW, 0, 0);
 }
 
 // Rows a market watch sends go to the top of the list, in its order.
@@ -1149,12 +1144,7 @@ void CSecurityList::PortfolioToMarketWatch() {
         return;
     }
     // The watch adds the rows shown, moved-in rows not yet saved among them.
-    for (int slot = 0; slot < gApp.GetSlotCount(WT_MARKET_WATCH); ++slot) {
-        const HWND watch = gApp.GetWindowHandle(WT_MARKET_WATCH, slot);
-        if (watch == nullptr || !::IsWindowVisible(watch)) continue;
-        ::PostMessage(watch, WM_MW_ADD_PORTFOLIO, 0, 0);
-        return;
-    }
+    if (const HWND watch = FirstVisibleMarketWatch()) ::PostMessage(watch, WM_MW_ADD_PORTFOLIO, 0, 0);
 }
 
 // ---- the exchange's portfolios from the host ----

@@ -1,5 +1,5 @@
-// The security list page's template: the search and its list on the left, the portfolio setup
-// on the right.
+// The security list sheet's templates: the security list page (the search and its list on the
+// left, the portfolio setup on the right), and the spread and currency combination list pages.
 #include "resources/resources.h"
 #include "resources/tables.h"
 
@@ -54,7 +54,7 @@ void AddSecurityListDialogs(std::vector<DialogTemplate>& t) {
         {"Button", -1, "Portfolio Setup", WS_VISIBLE | BS_GROUPBOX, 380, 2, 176, 256},
         {"Static", -1, "Portfolio Name", label, 386, 14, 60, 8},
         {"ComboBox", IDC_SL_PORTFOLIO_NAME, "",
-         WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_UPPERCASE | CBS_AUTOHSCROLL | CBS_SORT, 450, 12,
+         WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_UPPERCASE | CBS_AUTOHSCROLL, 450, 12,
          100, 100},
         {"Button", IDC_SL_MOVE, "&Move", button | WS_DISABLED, 386, 30, 52, 14},
         {"Button", IDC_SL_MOVE_ALL, "Mov&e All", button | WS_DISABLED, 442, 30, 52, 14},
@@ -67,6 +67,62 @@ void AddSecurityListDialogs(std::vector<DialogTemplate>& t) {
         {"Button", IDC_SL_PORTFOLIO_PRINT, "Prin&t", button | WS_DISABLED, 442, 240, 52, 14},
     };
     t.push_back(page);
+
+    const DWORD list = report | LVS_SHOWSELALWAYS;
+    DialogTemplate spreads;
+    spreads.id = IDD_SPREAD_COMBINATIONS;
+    spreads.caption = "Spread Combination List";
+    spreads.style = WS_CHILD | WS_CAPTION | DS_SETFONT;
+    spreads.fontFace = "MS Sans Serif";
+    spreads.fontPoints = 8;
+    spreads.cx = 560;
+    spreads.cy = 262;
+    spreads.controls = {
+        {"Static", -1, "Instrument", label, 4, 6, 50, 8},
+        {"ComboBox", IDC_CL_INSTRUMENT, "", combo | CBS_SORT | CBS_UPPERCASE, 4, 16, 60, 100},
+        {"Static", -1, "Symbol1", label, 70, 6, 56, 8},
+        {"Edit", IDC_CL_SYMBOL1, "", edit, 70, 16, 56, 12},
+        {"Static", -1, "Symbol2", label, 130, 6, 56, 8},
+        {"Edit", IDC_CL_SYMBOL2, "", edit, 130, 16, 56, 12},
+        {"Static", -1, "ExpiryDate1", label, 190, 6, 56, 8},
+        {"Edit", IDC_CL_EXPIRY1, "", edit, 190, 16, 56, 12},
+        {"Static", -1, "ExpiryDate2", label, 250, 6, 56, 8},
+        {"Edit", IDC_CL_EXPIRY2, "", edit, 250, 16, 56, 12},
+        {"Button", -1, "Spread Match Type:", WS_VISIBLE | BS_GROUPBOX, 312, 2, 244, 30},
+        {"Button", IDC_CL_NORMAL, "&Normal (NOR)", button | BS_AUTOCHECKBOX, 318, 14, 70, 12},
+        {"Button", IDC_CL_DIRECTIONAL, "&Directional (DIR)", button | BS_AUTOCHECKBOX, 390, 14, 76, 12},
+        {"Button", IDC_CL_PRICE_VARIATION, "&Price Variation (PVR)", button | BS_AUTOCHECKBOX, 468, 14, 86, 12},
+        {"Button", IDC_CL_SEARCH, "&Search", button | BS_DEFPUSHBUTTON, 4, 36, 54, 14},
+        {"SysListView32", IDC_CL_SPREAD_LIST, "", list, 4, 54, 552, 170},
+        {"Button", IDC_CL_SET_TO_MW, "Set T&o MW", button | WS_DISABLED, 4, 228, 54, 14},
+        {"Button", IDC_CL_SELECT_ALL, "Select &All", button | WS_DISABLED, 62, 228, 54, 14},
+        {"Button", IDC_CL_CLEAR_ALL, "&Clear All", button | WS_DISABLED, 120, 228, 54, 14},
+        {"Button", IDC_CL_EXIT, "E&xit", WS_TABSTOP, 178, 228, 54, 14},
+        {"Static", IDC_CL_STATUS, "", WS_VISIBLE | SS_LEFT, 4, 248, 552, 9},
+    };
+    t.push_back(spreads);
+
+    DialogTemplate currencies = spreads;
+    currencies.id = IDD_CURRENCY_COMBINATIONS;
+    currencies.caption = "Currency Combination List";
+    currencies.controls = {
+        {"Static", -1, "Instrument", label, 4, 6, 50, 8},
+        {"ComboBox", IDC_CL_INSTRUMENT, "", combo | CBS_SORT | CBS_UPPERCASE, 4, 16, 60, 100},
+        {"Static", -1, "Symbol", label, 70, 6, 56, 8},
+        {"Edit", IDC_CL_SYMBOL1, "", edit, 70, 16, 56, 12},
+        {"Static", -1, "ExpiryDate1", label, 130, 6, 56, 8},
+        {"Edit", IDC_CL_EXPIRY1, "", edit, 130, 16, 56, 12},
+        {"Static", -1, "ExpiryDate2", label, 190, 6, 56, 8},
+        {"Edit", IDC_CL_EXPIRY2, "", edit, 190, 16, 56, 12},
+        {"Button", IDC_CL_SEARCH, "&Search", button | BS_DEFPUSHBUTTON, 250, 14, 54, 14},
+        {"SysListView32", IDC_CL_CURRENCY_LIST, "", report, 4, 36, 552, 188},
+        {"Button", IDC_CL_SET_TO_MW, "Set T&o MW", button | WS_DISABLED, 4, 228, 54, 14},
+        {"Button", IDC_CL_SELECT_ALL, "Select &All", button | WS_DISABLED, 62, 228, 54, 14},
+        {"Button", IDC_CL_CLEAR_ALL, "&Clear All", button | WS_DISABLED, 120, 228, 54, 14},
+        {"Button", IDC_CL_EXIT, "E&xit", WS_TABSTOP, 178, 228, 54, 14},
+        {"Static", IDC_CL_STATUS, "", WS_VISIBLE | SS_LEFT, 4, 248, 552, 9},
+    };
+    t.push_back(currencies);
 }
 
 }  // namespace resources

@@ -66,13 +66,23 @@ protected:
         ClosePage();
         WatchMenuFixture::TearDown();
     }
-    void LogOnAndOpen() {
+    // Logged on with one empty watch; the host's market has futures of `expiries` expiries on
+    // `assets` assets (a spread between neighbouring expiries, a currency pair between the first
+    // futures of neighbouring assets).
+    void LogOnWithWatch(int assets = 2, int expiries = 2) {
         UseRowsMarket();
+        spec.assets = assets;
+        spec.expiries = expiries;
+        host.SetMarket(testhost::BuildHostMarket(spec));
+        if (marketEdit) host.EditMarket(marketEdit);
         WriteUserSetting("PaneInfo", "1,0,MW1");
         ASSERT_TRUE(LogOn());
         watch = Watch(0);
         ASSERT_NE(watch, nullptr);
         grid = watch->GetGrid();
+    }
+    void LogOnAndOpen() {
+        ASSERT_NO_FATAL_FAILURE(LogOnWithWatch());
         ASSERT_NO_FATAL_FAILURE(OpenPage());
     }
     void ClosePage() {
@@ -81,17 +91,19 @@ protected:
             delete sheet;
             sheet = nullptr;
         }
-        page.reset();
+        owned.reset();
+        page = nullptr;
         platform::PumpMessages();
     }
     void OpenPage() {
         ClosePage();
-        page = std::make_unique<CSecurityList>();
+        owned = std::make_unique<CSecurityList>();
+        page = owned.get();
         sheet = new CPropertySheet("Security List", nullptr);
-        sheet->AddPage(page.get());
+        sheet->AddPage(page);
         ASSERT_TRUE(sheet->Create(nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0));
         platform::PumpMessages();
-        ASSERT_EQ(CSecurityList::Open(), page.get());
+        ASSERT_EQ(CSecurityList::Open(), page);
     }
     QWidget* W(int id) const { return page->GetDlgItem(id)->GetSafeWidget(); }
     void Click(int id) {
@@ -206,7 +218,9 @@ protected:
         return tokens;
     }
 
-    std::unique_ptr<CSecurityList> page;
+    // The page of the test's own sheet, or of the terminal's sheet when a test opens that.
+    std::unique_ptr<CSecurityList> owned;
+    CSecurityList* page = nullptr;
     CPropertySheet* sheet = nullptr;
 };
 

@@ -111,7 +111,7 @@ TEST_F(SecurityListTest, ClosingThePageLeavesItsSlotsAndTheSelectedContract) {
     ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
     ASSERT_NO_FATAL_FAILURE(SearchOptions());
     ClickRow(0);
-    ASSERT_EQ(gApp.GetWindow(WT_SECURITY_LIST, 0), page.get());
+    ASSERT_EQ(gApp.GetWindow(WT_SECURITY_LIST, 0), page);
     page->PostMessage(WM_CLOSE, 0, 0);
     platform::PumpMessages();
     EXPECT_EQ(CSecurityList::Open(), nullptr);
