@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "inquiry/waitcursor.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "platform/controls.h"
@@ -28,18 +29,6 @@ std::string ClDate(int32_t seconds) {
     CUtility::FormatDateTime(seconds, date, nullptr);
     return date;
 }
-
-// The wait cursor while a listing runs.
-class ClWaitCursor {
-public:
-    ClWaitCursor() : m_saved(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
-    ~ClWaitCursor() { SetCursor(m_saved); }
-    ClWaitCursor(const ClWaitCursor&) = delete;
-    ClWaitCursor& operator=(const ClWaitCursor&) = delete;
-
-private:
-    HCURSOR m_saved;
-};
 
 }  // namespace
 
@@ -199,7 +188,7 @@ void CCombinationListPage::OnSearch() {
     std::string instrument;
     GetDlgItemText(IDC_CL_INSTRUMENT, instrument);
     if (SessionExists() && gApp.m_pDB != nullptr) {
-        ClWaitCursor wait;
+        CInquiryWaitCursor wait;
         SetStatus(kClPleaseWait);
         if (CListCtrl* list = List()) list->SendMessage(WM_SETREDRAW, FALSE, 0);
         if (instrument == kClAll) {

@@ -16,6 +16,7 @@
 #include "controls/zpoledropsource.h"
 #include "core/wire.h"
 #include "inquiry/combinationlist.h"
+#include "inquiry/waitcursor.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "marketwatch/marketwatch.h"
@@ -33,18 +34,6 @@
 using namespace resources;
 
 namespace {
-
-// The wait cursor while a listing or a sort runs, the previous one back after it.
-class SlWaitCursor {
-public:
-    SlWaitCursor() : m_saved(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
-    ~SlWaitCursor() { SetCursor(m_saved); }
-    SlWaitCursor(const SlWaitCursor&) = delete;
-    SlWaitCursor& operator=(const SlWaitCursor&) = delete;
-
-private:
-    HCURSOR m_saved;
-};
 
 constexpr const char* kSlAll = "ALL";
 constexpr const char* kSlPleaseWait = "   Please Wait  ...";
@@ -418,7 +407,7 @@ void CSecurityList::OnSearch() {
     Enable(IDC_SL_CLEAR_ALL, false);
     std::string instrument;
     GetDlgItemText(1047, instrument);
-    SlWaitCursor wait;
+    CInquiryWaitCursor wait;
     if (instrument == kSlAll) SearchByName();
     else SearchByFields();
 }
@@ -721,7 +710,7 @@ int CSecurityList::CompareRows(LPARAM a, LPARAM b, LPARAM page) {
 void CSecurityList::SortList(int listId, int column) {
     CListCtrl* list = List(listId);
     if (list == nullptr) return;
-    SlWaitCursor wait;
+    CInquiryWaitCursor wait;
     m_nSortColumn = column;
     list->SortItems(&CSecurityList::CompareRows, reinterpret_cast<LPARAM>(this));
 }
@@ -773,7 +762,7 @@ void CSecurityList::PrintList(int listId) {
         SetStatus(kSlNothingToPrint);
         return;
     }
-    SlWaitCursor wait;
+    CInquiryWaitCursor wait;
     const bool securities = listId == IDC_SL_LIST;
     view.m_Lines.clear();
     view.m_pFont = nullptr;  // the print font
@@ -842,7 +831,7 @@ void CSecurityList::AppendPortfolioRow(const TOKEN_ITEM_DATA& item) {
 }
 
 void CSecurityList::MoveSelected() {
-    SlWaitCursor wait;
+    CInquiryWaitCursor wait;
     Enable(IDC_SL_REMOVE_ALL, true);
     ClearCurrentRow();
     const std::vector<int> rows = SelectedRows();
@@ -1017,7 +1006,7 @@ void CSecurityList::MoveAll() {
     CListCtrl* portfolio = List(IDC_SL_PORTFOLIO_LIST);
     if (list == nullptr || portfolio == nullptr) return;
     portfolio->SendMessage(WM_SETREDRAW, FALSE, 0);
-    SlWaitCursor wait;
+    CInquiryWaitCursor wait;
     SetStatus(kSlPleaseWait);
     for (int r = 0; r < list->GetItemCount(); ++r) list->SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
     list->SetFocus();

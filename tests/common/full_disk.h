@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "ldb/rdmdb.h"
+#include "session/appsession.h"
 
 class CFullDiskDb : public CRDMDB {
 public:
@@ -16,4 +17,20 @@ public:
         return full.load() ? LDB_STOREFAIL : CRDMDB::ReplaceUserPortfolio(name, records, index);
     }
     std::atomic<bool> full{false};
+};
+
+// The fixture Base over such a database: it takes the session's database object's place before
+// the logon opens anything through it.
+template <class Base>
+class WithFullDisk : public Base {
+protected:
+    void SetUp() override {
+        Base::SetUp();
+        if (Base::HasFatalFailure()) return;
+        disk = new CFullDiskDb;
+        delete this->db;
+        this->db = disk;
+        gApp.m_pDB = disk;
+    }
+    CFullDiskDb* disk = nullptr;
 };

@@ -188,23 +188,8 @@ TEST_F(SecurityListTest, ARefusedPortfolioRequestIsShownWithItsCode) {
     EXPECT_TRUE(PortfolioNames().empty());
 }
 
-namespace {
-
 // The page over a database whose disk can fill.
-class SecurityListFullDisk : public SecurityListTest {
-protected:
-    void SetUp() override {
-        SecurityListTest::SetUp();
-        if (HasFatalFailure()) return;
-        disk = new CFullDiskDb;
-        delete db;
-        db = disk;
-        gApp.m_pDB = disk;
-    }
-    CFullDiskDb* disk = nullptr;
-};
-
-}  // namespace
+using SecurityListFullDisk = WithFullDisk<SecurityListTest>;
 
 // A save that cannot be stored says so and keeps the portfolio saved before, whole.
 TEST_F(SecurityListFullDisk, ASaveThatCannotBeStoredKeepsTheOldPortfolio) {
