@@ -240,3 +240,26 @@ TEST_F(SecListSheetTest, CurrencyPageListsThePairsAndSendsTheSelectedOnes) {
     platform::PumpMessages();
     EXPECT_EQ(gApp.GetDialog(CCrossCurrencyList::kDialogSlot), nullptr);
 }
+
+// The watch's Create Portfolio with no sheet open: the command opens the sheet, and the watch's
+// rows stand at the top of its list.
+TEST_F(SecListSheetTest, TheWatchsCreatePortfolioOpensTheSheetWithItsRows) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithWatch());
+    ASSERT_NE(PressForSheet(Qt::Key_F7, Qt::ShiftModifier), nullptr);
+    ASSERT_NO_FATAL_FAILURE(SearchOptions("OMRA OPT"));
+    Click(IDC_SL_SELECT_ALL);
+    const std::vector<int32_t> sent = Tokens();
+    Click(IDC_SL_SET_TO_MW);
+    ASSERT_TRUE(PumpUntil([&] { return RowToken(2) == sent[2]; }));
+    ClickIn(CSecListSheet::Kept(), IDCANCEL);
+    ASSERT_EQ(CSecListSheet::Kept(), nullptr);
+
+    QApplication::setActiveWindow(main->MainWindow());
+    RightClick(0, "Select &All");
+    RightClick(0, "Create Portfolio>&Full ");
+    ASSERT_TRUE(PumpUntil([] { return CSecListSheet::Kept() != nullptr; }));
+    page = CSecListSheet::Kept()->SecurityList();
+    ASSERT_TRUE(PumpUntil([&] { return Rows() == 3; }));
+    EXPECT_EQ(Tokens(), sent);
+    EXPECT_TRUE(Enabled(IDC_SL_SELECT_ALL));
+}
