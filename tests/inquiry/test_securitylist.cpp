@@ -295,3 +295,32 @@ TEST_F(SecurityListOrderKeys, F1OpensAnEmptyBuyOrder) { PressAndExpectAnEmptyOrd
 TEST_F(SecurityListOrderKeys, F2OpensAnEmptySellOrder) { PressAndExpectAnEmptyOrder(Qt::Key_F2, 2); }
 
 
+
+// The market chosen again in its combo (its one entry, "CO"): both lists start again, the saved
+// portfolio is loaded anew, and the page stays registered once.
+TEST_F(SecurityListTest, ChoosingTheMarketStartsBothListsAgain) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
+    ASSERT_NO_FATAL_FAILURE(SearchOptions("OMRA OPT"));
+    ASSERT_NO_FATAL_FAILURE(TypePortfolioName("MINE"));
+    ClickRow(0);
+    Click(IDC_SL_MOVE);
+    Click(IDC_SL_SAVE);
+    ClickRow(1);
+    Click(IDC_SL_MOVE);
+    ASSERT_EQ(PortfolioTokens().size(), 2u);
+
+    auto* market = qobject_cast<QComboBox*>(W(IDC_SL_MARKET));
+    ASSERT_NE(market, nullptr);
+    market->setFocus();
+    market->showPopup();
+    platform::PumpMessages();
+    QTest::keyClick(market->view(), Qt::Key_Return);
+    platform::PumpMessages();
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_FALSE(Enabled(IDC_SL_SELECT_ALL));
+    EXPECT_EQ(Text(IDC_SL_MARKET), "CO");
+    EXPECT_EQ(Text(IDC_SL_PORTFOLIO_NAME), "MINE");
+    EXPECT_EQ(PortfolioTokens().size(), 1u) << "the saved portfolio, not the unsaved row";
+    EXPECT_EQ(gApp.GetWindowCount(WT_SECURITY_LIST), 1);
+    EXPECT_EQ(gApp.GetWindow(WT_SECURITY_LIST, 0), page);
+}
