@@ -73,6 +73,8 @@ protected:
         UseRowsMarket();
         spec.assets = assets;
         spec.expiries = expiries;
+        // At the exchange's time of day, so that a typed expiry date finds them.
+        spec.firstExpiry = testhost::ExpiryAhead(40);
         host.SetMarket(testhost::BuildHostMarket(spec));
         if (marketEdit) host.EditMarket(marketEdit);
         WriteUserSetting("PaneInfo", "1,0,MW1");

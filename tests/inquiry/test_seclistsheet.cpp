@@ -263,3 +263,82 @@ TEST_F(SecListSheetTest, TheWatchsCreatePortfolioOpensTheSheetWithItsRows) {
     EXPECT_EQ(Tokens(), sent);
     EXPECT_TRUE(Enabled(IDC_SL_SELECT_ALL));
 }
+
+// The spread page's search by instrument and fields: the symbols' beginnings, a leg's expiry typed
+// as a date (an empty date matches every expiry), nothing found; "ALL" empties and disables the
+// fields again.
+TEST_F(SecListSheetTest, SpreadPageSearchesByInstrumentSymbolsAndExpiries) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithWatch(2, 3));
+    ASSERT_NE(PressForSheet(Qt::Key_F12, Qt::ControlModifier), nullptr);
+    CSpreadCombinationList* spreads = Spreads();
+    ASSERT_NE(spreads, nullptr);
+    ClickIn(spreads, IDC_CL_SEARCH);
+    ASSERT_EQ(spreads->List()->GetItemCount(), 4);
+    // Every futures spread's texts as "ALL" lists them: symbol and leg 1's expiry.
+    struct Row {
+        std::string symbol, expiry1;
+    };
+    std::vector<Row> all;
+    for (int r = 0; r < 4; ++r)
+        all.push_back({spreads->List()->GetItemText(r, 1), spreads->List()->GetItemText(r, 3)});
+
+    auto* instrument = qobject_cast<QComboBox*>(spreads->GetDlgItem(IDC_CL_INSTRUMENT)->GetSafeWidget());
+    ASSERT_NE(instrument, nullptr);
+    instrument->setFocus();
+    for (int i = 0; i < instrument->count() && instrument->currentText() != "FUTIDX"; ++i) {
+        QTest::keyClick(instrument, Qt::Key_Down);
+        platform::PumpMessages();
+    }
+    ASSERT_EQ(instrument->currentText().toStdString(), "FUTIDX");
+    for (int id : {IDC_CL_SYMBOL1, IDC_CL_SYMBOL2, IDC_CL_EXPIRY1, IDC_CL_EXPIRY2})
+        EXPECT_TRUE(spreads->GetDlgItem(id)->IsWindowEnabled()) << id;
+    EXPECT_EQ(spreads->List()->GetItemCount(), 0) << "a new instrument empties the list";
+
+    const auto type = [&](int id, const std::string& text) {
+        auto* edit = qobject_cast<QLineEdit*>(spreads->GetDlgItem(id)->GetSafeWidget());
+        ASSERT_NE(edit, nullptr) << id;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        platform::PumpMessages();
+        if (!text.empty()) { ASSERT_TRUE(dealerkeys::Type(spreads->GetSafeWidget(), QString::fromStdString(text))); }
+    };
+    const std::string first = all[0].symbol;
+    const auto count = [&](const std::string& symbol, const std::string& expiry) {
+        return std::count_if(all.begin(), all.end(), [&](const Row& r) {
+            return r.symbol.rfind(symbol, 0) == 0 && (expiry.empty() || r.expiry1 == expiry);
+        });
+    };
+    struct Search {
+        const char* what;
+        std::string symbol1, symbol2, expiry1;
+        long expected;
+    };
+    const Search searches[] = {
+        {"three letters of a symbol", first.substr(0, 3), "", "", count(first.substr(0, 3), "")},
+        {"a symbol and leg 1's expiry", first, "", all[0].expiry1, count(first, all[0].expiry1)},
+        {"a second leg of another symbol", first, "NOSUCH", "", 0},
+    };
+    for (const Search& s : searches) {
+        SCOPED_TRACE(s.what);
+        ASSERT_NO_FATAL_FAILURE(type(IDC_CL_SYMBOL1, s.symbol1));
+        ASSERT_NO_FATAL_FAILURE(type(IDC_CL_SYMBOL2, s.symbol2));
+        ASSERT_NO_FATAL_FAILURE(type(IDC_CL_EXPIRY1, s.expiry1));
+        ClickIn(spreads, IDC_CL_SEARCH);
+        EXPECT_EQ(spreads->List()->GetItemCount(), s.expected);
+        EXPECT_EQ(StatusOf(spreads), s.expected == 0 ? std::string("No records found.")
+                                                     : std::to_string(s.expected) + " records found.");
+        EXPECT_EQ(spreads->GetDlgItem(IDC_CL_SELECT_ALL)->IsWindowEnabled() != FALSE, s.expected > 0);
+    }
+
+    instrument->setFocus();
+    QTest::keyClick(instrument, Qt::Key_Home);
+    platform::PumpMessages();
+    ASSERT_EQ(instrument->currentText().toStdString(), "ALL");
+    for (int id : {IDC_CL_SYMBOL1, IDC_CL_SYMBOL2, IDC_CL_EXPIRY1, IDC_CL_EXPIRY2}) {
+        EXPECT_FALSE(spreads->GetDlgItem(id)->IsWindowEnabled()) << id;
+        std::string text;
+        spreads->GetDlgItemText(id, text);
+        EXPECT_EQ(text, "") << id;
+    }
+}
