@@ -2,6 +2,8 @@
 // the page in a sheet of its own, the contract fields chosen and typed with keys, Search and the
 // page's buttons clicked and the list's headings clicked; the rows come from the master the
 // logon downloaded and go on to a real market watch.
+#include "ldb/uploadldb.h"
+#include "testhost/masterfiles.h"
 #include "tests/inquiry/securitylist_fixture.h"
 
 using namespace sltest;
@@ -323,4 +325,31 @@ TEST_F(SecurityListTest, ChoosingTheMarketStartsBothListsAgain) {
     EXPECT_EQ(PortfolioTokens().size(), 1u) << "the saved portfolio, not the unsaved row";
     EXPECT_EQ(gApp.GetWindowCount(WT_SECURITY_LIST), 1);
     EXPECT_EQ(gApp.GetWindow(WT_SECURITY_LIST, 0), page);
+}
+
+// A contract the exchange's master file deletes while its row is listed: sorting puts that row
+// after the others, and choosing it leaves the selected contract as it was.
+TEST_F(SecurityListTest, ARowWhoseContractWasDeletedSortsLast) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
+    ASSERT_NO_FATAL_FAILURE(SearchOptions("OMRA OPT"));
+    ASSERT_EQ(Rows(), 3);
+    // The master file of the host's contracts, the 95.00 strike flagged deleted, uploaded.
+    testhost::GeneratedMarket files;
+    host.EditMarket([&](testhost::HostMarket& m) { files.contracts = m.contracts; });
+    for (testhost::ContractLine& c : files.contracts)
+        if (c.token == kFirstOption + 1) c.deleteFlag = 'Y';
+    ASSERT_TRUE(testhost::WriteMasterFiles(LocalDatabaseFixture::Local("C:\\"), files, spec));
+    ASSERT_EQ(CUploadLDB(1, gApp.m_pDB).UploadContractFile(), 1);
+    ldb_security_info gone{};
+    ASSERT_NE(gApp.m_pDB->GetSecurityByToken(kFirstOption + 1, &gone), 0);
+
+    ClickHeader(5);
+    EXPECT_EQ(Tokens(), (std::vector<int32_t>{kFirstOption + 3, kFirstOption, kFirstOption + 1}));
+    ClickRow(0);
+    CONTRACT_SELECTION chosen{};
+    gApp.m_Utility.GetSelectedContract(&chosen);
+    ClickRow(2);
+    CONTRACT_SELECTION after{};
+    gApp.m_Utility.GetSelectedContract(&after);
+    EXPECT_STREQ(after.cStrikePrice, chosen.cStrikePrice) << "the previous current row stays";
 }
