@@ -178,6 +178,13 @@ protected:
         platform::PumpMessages();
         if (!name.empty()) { ASSERT_TRUE(dealerkeys::Type(page->GetSafeWidget(), QString::fromStdString(name))); }
     }
+    // The first searched row moved into a portfolio typed as `name` and saved.
+    void SaveFirstRowAs(const std::string& name) {
+        ASSERT_NO_FATAL_FAILURE(TypePortfolioName(name));
+        ClickRow(0);
+        Click(IDC_SL_MOVE);
+        Click(IDC_SL_SAVE);
+    }
     std::vector<int32_t> PortfolioTokens() const {
         CListCtrl* list = page->List(IDC_SL_PORTFOLIO_LIST);
         std::vector<int32_t> t;

@@ -195,10 +195,7 @@ using SecurityListFullDisk = WithFullDisk<SecurityListTest>;
 TEST_F(SecurityListFullDisk, ASaveThatCannotBeStoredKeepsTheOldPortfolio) {
     ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
     ASSERT_NO_FATAL_FAILURE(SearchOptions("OMRA OPT"));
-    ASSERT_NO_FATAL_FAILURE(TypePortfolioName("MINE"));
-    ClickRow(0);
-    Click(IDC_SL_MOVE);
-    Click(IDC_SL_SAVE);
+    ASSERT_NO_FATAL_FAILURE(SaveFirstRowAs("MINE"));
     const auto saved = Stored("MINE");
     ASSERT_EQ(saved.size(), 1u);
 

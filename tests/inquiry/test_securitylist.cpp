@@ -303,10 +303,7 @@ TEST_F(SecurityListOrderKeys, F2OpensAnEmptySellOrder) { PressAndExpectAnEmptyOr
 TEST_F(SecurityListTest, ChoosingTheMarketStartsBothListsAgain) {
     ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
     ASSERT_NO_FATAL_FAILURE(SearchOptions("OMRA OPT"));
-    ASSERT_NO_FATAL_FAILURE(TypePortfolioName("MINE"));
-    ClickRow(0);
-    Click(IDC_SL_MOVE);
-    Click(IDC_SL_SAVE);
+    ASSERT_NO_FATAL_FAILURE(SaveFirstRowAs("MINE"));
     ClickRow(1);
     Click(IDC_SL_MOVE);
     ASSERT_EQ(PortfolioTokens().size(), 2u);
