@@ -27,6 +27,7 @@
 #include "inquiry/marketmovement.h"
 #include "inquiry/mktinq.h"
 #include "inquiry/mktinqfo.h"
+#include "inquiry/seclistsheet.h"
 #include "inquiry/shortdescriptor.h"
 #include "inquiry/snapquote.h"
 #include "limits/clientdialogsimpl.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
     COTHostHelperFO::Install();
     CExPlHostHelperFO::Install();
     CNetPosSheet::Install();
+    CSecListSheet::Install();
     CPortfolioMonitorDlg::Install();
     controls::InstallControlMakers();
     CCustomizeGrid::Install();
