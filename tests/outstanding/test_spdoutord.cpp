@@ -9,6 +9,7 @@
 #include "platform/sound.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/mutations.h"
+#include "orderentry/multilegorderwindow.h"
 #include "outstanding/spdoutord.h"
 #include "outstanding/spdoutorddetails.h"
 #include "tests/orders/spread_leg.h"
@@ -20,11 +21,13 @@ class SpdOutOrdTest : public OsqFixture {
 protected:
     void SetUp() override {
         CSpdOutOrdDetails::Register();
+        // The order window hands a spread it fetched to the multi-leg order window.
+        CMultiLegOrderWindow::Register();
         OsqFixture::SetUp();
     }
     void TearDown() override {
         OsqFixture::TearDown();
-        CAppFactory::UnregisterClass("CSpdOutOrdDetails");
+        for (const char* name : {"CSpdOutOrdDetails", "CMultiLegOrderWindow"}) CAppFactory::UnregisterClass(name);
         CComInquiryWnd::RegisterHelper(INQ_SPREAD_OUTSTANDING, nullptr);
     }
 
@@ -34,6 +37,10 @@ protected:
     static bool DetailsShown() {
         return Details() != nullptr && Details()->GetFrame() != nullptr && Details()->GetFrame()->IsWindowVisible();
     }
+    static CMultiLegOrderWindow* MultiLeg() {
+        return dynamic_cast<CMultiLegOrderWindow*>(gApp.GetWindow(WT_MULTI_LEG_ORDER, 0));
+    }
+    static bool MultiLegShown() { return MultiLeg() != nullptr && MultiLeg()->GetFrame()->IsWindowVisible(); }
     static CComInquiryWnd* Common() { return dynamic_cast<CComInquiryWnd*>(gApp.GetWindow(WT_COMMON_INQUIRY, 0)); }
     static bool CommonShown() { return Common() != nullptr && Common()->GetFrame()->IsWindowVisible(); }
 
@@ -455,6 +462,45 @@ TEST_F(SpdOutOrdTest, TheGridsEndsAreTold) {
     platform::PumpMessages();
     EXPECT_FALSE(DetailsShown());
     EXPECT_EQ(LegTokens(), std::make_pair(0, 0));
+}
+
+// Shift+F2 and Shift+F1 pressed in the window open the order window on the selected spread, which
+// fetches it at once and hands it to the multi-leg order window for modification or cancellation.
+TEST_F(SpdOutOrdTest, TheOrderKeysActOnTheSelectedSpread) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    ASSERT_NE(RestSpread(1, 100, 250), 0);
+    const double buy = RestSpread(1, 50, 300);
+    ASSERT_NE(buy, 0);
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    CSpdOutOrdDetails* d = Details();
+    QWidget* frame = d->GetFrame()->GetSafeWidget();
+    mwtest::Press(Qt::Key_Down, Qt::NoModifier, frame);
+    platform::PumpMessages();
+    ASSERT_EQ(d->Grid(kSooBuyGrid)->GetSelectedRow(), 1);
+    struct Case {
+        Qt::Key key;
+        int16_t action;
+        int32_t mode;  // the multi-leg window's
+    };
+    for (const Case& c : {Case{Qt::Key_F2, kActionOrderModify, 2}, Case{Qt::Key_F1, kActionOrderCancel, 1}}) {
+        SCOPED_TRACE(c.action);
+        const int lookups = c.action == kActionOrderModify ? Order()->modificationLookups : Order()->cancellationLookups;
+        mwtest::Press(c.key, Qt::ShiftModifier, frame);
+        ASSERT_TRUE(PumpUntil([&] { return MultiLegShown() && MultiLeg()->GetFetchedRow() != nullptr; }))
+            << ::testing::PrintToString(Boxes());
+        ASSERT_NE(Order()->GetRequest(), nullptr);
+        EXPECT_EQ(Order()->GetRequest()->nAction, c.action);
+        EXPECT_EQ(Order()->GetRequest()->dOrderNumber, buy);
+        EXPECT_EQ(Order()->GetRequest()->nRequester, kRequesterSpreadOutstanding);
+        EXPECT_EQ((c.action == kActionOrderModify ? Order()->modificationLookups : Order()->cancellationLookups) - lookups, 1);
+        EXPECT_FALSE(OrderShown());
+        EXPECT_EQ(MultiLeg()->GetFetchedRow()->dOrderNumber, buy);
+        EXPECT_EQ(MultiLeg()->GetOrderMode(), c.mode);
+        mwtest::Press(Qt::Key_Escape, Qt::NoModifier, MultiLeg()->GetFrame()->GetSafeWidget());
+        ASSERT_TRUE(PumpUntil([] { return !MultiLegShown(); }));
+        EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+    }
 }
 
 // The account field narrows the local list: "ALL", the member's own ("PRO"), every client ("ALL
