@@ -224,6 +224,17 @@ void CSpdOutOrdDetails::ApplyColours() {
 
 void CSpdOutOrdDetails::OnPaint() { CMDIChildView::OnPaint(); }
 
+HBRUSH CSpdOutOrdDetails::OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) {
+    if (dc == nullptr || wnd == nullptr || nCtlColor != CTLCOLOR_STATIC || !wnd->IsWindowEnabled())
+        return CMDIChildView::OnCtlColor(dc, wnd, nCtlColor);
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(m_Colours.c[1]);
+    dc->SetBkColor(m_Colours.c[0]);
+    // A new brush each time, the previous one deleted.
+    m_pLabelBrush = std::make_unique<CBrush>(m_Colours.c[0]);
+    return static_cast<HBRUSH>(m_pLabelBrush->GetSafeHandle());
+}
+
 // ---- showing the window ----
 
 BOOL CSpdOutOrdDetails::OpenView(WPARAM, LPARAM) {
@@ -457,6 +468,8 @@ void CSpdOutOrdDetails::SetControlText(int control, const std::string& text) {
     if (CWidgetWnd* c = GetControl(control)) c->SetWindowText(text);
 }
 
+std::string CSpdOutOrdDetails::ColumnTip(int column) { return column >= 0 && column < kSooColumns ? kSooColumnTable[column].tip : ""; }
+
 std::string CSpdOutOrdDetails::FormatClockText() {
     std::string clock = SessionExists() ? gApp.m_Clock.GetClockText() : std::string();
     clock.erase(0, std::min(clock.size(), clock.find_first_not_of(' ')));
@@ -663,6 +676,14 @@ LRESULT CSpdOutOrdDetails::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_HOST_DATA: return OnHostData(wParam, lParam);
     case WM_ORDER_ROW_CHANGED: return OnOrderRowChanged(wParam, lParam);
     case WM_SPREAD_OUTSTANDING_ACTION: OnSpreadOrderCommand(static_cast<int16_t>(wParam)); return 1;
-    default: return CMDIChildView::WindowProc(msg, wParam, lParam);
+    case WM_CLIENT_DETAILS_CLOSED: OnClientDetailsClosed(wParam, lParam); return 1;
+    case WM_COMMAND:
+        if (lParam == 0 && IsMenuCommand(LOWORD(wParam))) {
+            OnMenuCommand(LOWORD(wParam));
+            return 0;
+        }
+        break;
+    default: break;
     }
+    return CMDIChildView::WindowProc(msg, wParam, lParam);
 }

@@ -6,6 +6,11 @@
 #include <bit>
 
 #include "controls/gridctrl.h"
+#include "limits/clientdialogsimpl.h"
+#include "printing/printview.h"
+#include "printing/reportoutput.h"
+#include "tests/common/client_pick.h"
+#include "tests/common/export_file.h"
 #include "platform/sound.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/mutations.h"
@@ -26,6 +31,7 @@ protected:
         OsqFixture::SetUp();
     }
     void TearDown() override {
+        InstallClientDialogs(nullptr);
         OsqFixture::TearDown();
         for (const char* name : {"CSpdOutOrdDetails", "CMultiLegOrderWindow"}) CAppFactory::UnregisterClass(name);
         CComInquiryWnd::RegisterHelper(INQ_SPREAD_OUTSTANDING, nullptr);
@@ -159,6 +165,35 @@ protected:
             std::memcpy(e + 36, "PARTY       ", 12);
         }
         return m;
+    }
+    // The menu Shift and the right button open on a buy row, flattened ("-" for a separator, "(g) "
+    // before a grayed item); the item choose is chosen.
+    static std::vector<std::string> ShiftRightClick(const std::string& choose = {}) {
+        std::vector<std::string> shown;
+        platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& request) -> UINT {
+            UINT chosen = 0;
+            for (const platform::PopupMenuItem& item : request.items) {
+                const bool separator = item.text.empty() && item.id == 0;
+                shown.push_back(separator ? "-" : ((item.flags & MF_GRAYED) ? "(g) " : "") + item.text);
+                if (!choose.empty() && item.text == choose) chosen = item.id;
+            }
+            return chosen;
+        });
+        CGridCtrl* buy = Details()->Grid(kSooBuyGrid);
+        QTest::mouseClick(buy->ClientWidget(), Qt::RightButton, Qt::ShiftModifier, CellPoint(buy, 0, 1));
+        platform::PumpMessages();
+        platform::SetPopupMenuHook(nullptr);
+        return shown;
+    }
+    static std::vector<std::string> Lines(std::string text) {
+        std::vector<std::string> out;
+        size_t at = 0;
+        while ((at = text.find("\r\n")) != std::string::npos) {
+            out.push_back(text.substr(0, at));
+            text.erase(0, at + 2);
+        }
+        EXPECT_EQ(text, "") << "every line ends with CR LF";
+        return out;
     }
     static std::pair<int32_t, int32_t> LegTokens() {
         const int32_t leg1 = Details()->Legs()[0].lToken, leg2 = Details()->Legs()[1].lToken;  // packed: copied out
@@ -501,6 +536,198 @@ TEST_F(SpdOutOrdTest, TheOrderKeysActOnTheSelectedSpread) {
         ASSERT_TRUE(PumpUntil([] { return !MultiLegShown(); }));
         EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
     }
+}
+
+// The dealer's clicks: a click opens the order window for a cancellation of the row's spread, the
+// right button for a modification, a double click starts the cancellation at once. With the order
+// window open the arrows move along the rows and tell it the new spread.
+TEST_F(SpdOutOrdTest, ClicksOpenTheOrderWindowAndTheArrowsFollowIt) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double b1 = RestSpread(1, 100, 250);
+    const double b2 = RestSpread(1, 50, 300);
+    const double s1 = RestSpread(2, 50, 100);
+    ASSERT_TRUE(b1 != 0 && b2 != 0 && s1 != 0);
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    CSpdOutOrdDetails* d = Details();
+    CGridCtrl* buy = d->Grid(kSooBuyGrid);
+    CGridCtrl* sell = d->Grid(kSooSellGrid);
+    struct Case {
+        Qt::MouseButton button;
+        int16_t action;
+    };
+    for (const Case& c : {Case{Qt::LeftButton, kActionOrderCancel}, Case{Qt::RightButton, kActionOrderModify}}) {
+        SCOPED_TRACE(c.action);
+        const int lookups = Order()->modificationLookups + Order()->cancellationLookups;
+        QTest::mouseClick(buy->ClientWidget(), c.button, Qt::NoModifier, CellPoint(buy, 1, 1));
+        ASSERT_TRUE(PumpUntil([&] { return OrderShown() && Order()->GetRequest() != nullptr && Order()->GetRequest()->nAction == c.action; }));
+        EXPECT_EQ(Order()->GetRequest()->dOrderNumber, b2);
+        EXPECT_EQ(Order()->GetRequest()->lFetchAtOnce, 0);
+        EXPECT_EQ(Field(FLD_ORDERNO), N(b2));
+        OsqFixture::Settle();
+        EXPECT_EQ(Order()->modificationLookups + Order()->cancellationLookups, lookups) << "only the number is taken";
+        EXPECT_EQ(buy->GetSelectedRow(), 1);
+        EXPECT_EQ(sell->GetSelectedRow(), -1);
+    }
+    // The order window open: Up goes to the row above and tells the window its spread; Right goes
+    // across to the first sell row.
+    QWidget* frame = d->GetFrame()->GetSafeWidget();
+    buy->SetFocus();
+    platform::PumpMessages();
+    mwtest::Press(Qt::Key_Up, Qt::NoModifier, frame);
+    ASSERT_TRUE(PumpUntil([&] { return Field(FLD_ORDERNO) == N(b1); })) << Field(FLD_ORDERNO);
+    EXPECT_EQ(buy->GetSelectedRow(), 0);
+    mwtest::Press(Qt::Key_Up, Qt::NoModifier, frame);
+    platform::PumpMessages();
+    EXPECT_EQ(buy->GetSelectedRow(), 0) << "the first row stays";
+    mwtest::Press(Qt::Key_Right, Qt::NoModifier, frame);
+    ASSERT_TRUE(PumpUntil([&] { return Field(FLD_ORDERNO) == N(s1); })) << Field(FLD_ORDERNO);
+    EXPECT_EQ(buy->GetSelectedRow(), -1);
+    EXPECT_EQ(sell->GetSelectedRow(), 0);
+    mwtest::Press(Qt::Key_Left, Qt::NoModifier, frame);
+    ASSERT_TRUE(PumpUntil([&] { return Field(FLD_ORDERNO) == N(b1); })) << Field(FLD_ORDERNO);
+    EXPECT_EQ(buy->GetSelectedRow(), 0);
+    // Escape in the list closes the order window, not the list.
+    mwtest::Press(Qt::Key_Escape, Qt::NoModifier, frame);
+    ASSERT_TRUE(PumpUntil([] { return !OrderShown(); }));
+    EXPECT_TRUE(DetailsShown());
+    EXPECT_EQ(buy->GetSelectedRow(), -1);
+
+    // A double click looks the spread up at once: it goes on to the multi-leg order window.
+    QTest::mouseDClick(sell->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(sell, 0, 1));
+    ASSERT_TRUE(PumpUntil([] { return MultiLegShown() && MultiLeg()->GetFetchedRow() != nullptr; }))
+        << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(MultiLeg()->GetFetchedRow()->dOrderNumber, s1);
+    EXPECT_EQ(MultiLeg()->GetOrderMode(), 1);
+    EXPECT_EQ(Order()->GetRequest()->lFetchAtOnce, 1);
+}
+
+// Ctrl+Down in the account field opens the pick-a-client dialog; OK puts the client there, Cancel
+// keeps what was there; the field has the keyboard afterwards.
+TEST_F(SpdOutOrdTest, CtrlDownInTheAccountPicksAClient) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    InstallClientMasterDialogs();
+    oetest::AddClientAccount("PICK1", "PART100", "ABCDE1234F");
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    CSpdOutOrdDetails* d = Details();
+    QTest::mouseClick(d->GetControl(kSooAccountField)->GetSafeWidget(), Qt::LeftButton);
+    platform::PumpMessages();
+    std::string whilePicking;
+    auto pick = [&](int button) {
+        return modaltest::PickClient(
+            [&] { mwtest::Press(Qt::Key_Down, Qt::ControlModifier, d->GetFrame()->GetSafeWidget()); },
+            [&] { return d->FieldText(kSooAccountField); }, button, &whilePicking);
+    };
+    ASSERT_TRUE(pick(IDOK));
+    EXPECT_EQ(whilePicking, "ALL") << "Ctrl+Down only opens the list";
+    ASSERT_TRUE(PumpUntil([&] { return d->FieldText(kSooAccountField) == "PICK1"; })) << d->FieldText(kSooAccountField);
+    QApplication::setActiveWindow(main->MainWindow());
+    platform::PumpMessages();
+    EXPECT_EQ(CWidgetWnd::GetFocus(), d->GetControl(kSooAccountField));
+    ASSERT_TRUE(pick(IDCANCEL));
+    OsqFixture::Settle();
+    QApplication::setActiveWindow(main->MainWindow());
+    platform::PumpMessages();
+    EXPECT_EQ(d->FieldText(kSooAccountField), "PICK1");
+    EXPECT_EQ(CWidgetWnd::GetFocus(), d->GetControl(kSooAccountField));
+}
+
+// Shift and the right button open the window's menu. Three buys and one sell: the copy's lines,
+// the text and comma exports of the same lines with their separators, and the print preview's.
+TEST_F(SpdOutOrdTest, TheMenuCopiesExportsAndPrintsTheList) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    std::vector<double> buys;
+    for (int i = 0; i < 3; ++i) buys.push_back(RestSpread(1, 10 * (i + 1), 250 + 10 * i));
+    const double sell = RestSpread(2, 75, 100);
+    ASSERT_NE(sell, 0);
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    CSpdOutOrdDetails* d = Details();
+    const std::vector<std::string> menu = ShiftRightClick();
+    EXPECT_EQ(menu, (std::vector<std::string>{"System Config&uration", "Hide &Header", d->GetFrame() != nullptr && (d->GetFrame()->GetStyle() & WS_CAPTION) ? "Hide &Caption" : "Show &Caption",
+                                               "Print P&review", "&Print", "-", "&Export", "&Copy"}));
+    EXPECT_FALSE(OrderShown()) << "Shift with the right button is the menu's only";
+    // The header goes and comes back.
+    ShiftRightClick("Hide &Header");
+    EXPECT_FALSE(d->Grid(kSooBuyGrid)->IsHeaderVisible());
+    EXPECT_FALSE(d->Grid(kSooSellGrid)->IsHeaderVisible());
+    EXPECT_EQ(ShiftRightClick("Show &Header")[1], "Show &Header");
+    EXPECT_TRUE(d->Grid(kSooBuyGrid)->IsHeaderVisible());
+
+    std::string copied;
+    platform::SetClipboardHook({[&](const std::string& text) { copied = text; }, [] { return std::string(); }});
+    ShiftRightClick("&Copy");
+    const std::vector<std::string> lines = Lines(copied);
+    auto right12 = [](const std::string& text) { return std::string(text.size() < 12 ? 12 - text.size() : 0, ' ') + text; };
+    std::string contract;
+    for (int label : {0, 1, 2, 3, 4, 5, 12, 6, 7, 8, 9, 10})
+        contract += right12(d->LabelText(label)) + (label == 5 ? " " : label == 10 ? "" : "  ");
+    const std::string filter = "    " + right12("M0001") + "  " + right12("1") + "  " + right12("25") + "  " + right12("ALL") +
+                               "  " + std::string(21, ' ') + "TIME: " + d->LabelText(kSooListTimeLabel);
+    // Title, contract, filter, four grid lines (the header and three buys; the sell side's header
+    // and one row), the totals, the end; each block after an empty line.
+    ASSERT_EQ(lines.size(), 14u) << copied;
+    EXPECT_EQ(lines[0], std::string(41, ' ') + "Spread Outstanding Orders Report");
+    EXPECT_EQ(lines[2], contract);
+    EXPECT_EQ(lines[4], filter);
+    for (size_t i : {1u, 3u, 5u, 10u, 12u}) EXPECT_EQ(lines[i], "") << i;
+    EXPECT_EQ(lines[11], "\t\t" + std::string(27, ' ') + right12("Total Buy:") + right12("60") + std::string(42, ' ') + "|" +
+                             std::string(38, ' ') + right12("Total Sell:") + right12("75"));
+    EXPECT_EQ(lines[13], std::string(41, ' ') + "End of Spread Outstanding Orders Report");
+    // The grid lines: the buy line, the separator, the sell line; 104 blanks where the sell side
+    // has no line. Cells are padded to their column's widest text and joined by three blanks.
+    const std::string side = "     |";
+    auto header = [](const char* number) {
+        return std::string("User   A/C No.    Mbr.   Buy O/C U/V   Sell O/C U/V   ") + number + "   Quantity   Price Diff.   Cxl Ind";
+    };
+    auto row = [&](double number, const char* quantity, const char* difference) {
+        return "25     CLIAB12   M0001   BOU           SOU            " + N(number) + "   " + quantity + "   " + difference +
+               std::string(10, ' ');
+    };
+    EXPECT_EQ(lines[6], header(" Sp. Order No.. ") + side + header("  Sp. Order No. "));
+    EXPECT_EQ(lines[7], row(buys[0], "      10", "       2.50") + side + row(sell, "      75", "       1.00"));
+    EXPECT_EQ(lines[8], row(buys[1], "      20", "       2.60") + side + std::string(104, ' '));
+    EXPECT_EQ(lines[9], row(buys[2], "      30", "       2.70") + side + std::string(104, ' '));
+
+    // The exports: the copy's lines, with the layout's side separator and totals middle.
+    const ExportFolder folder;
+    auto exportTo = [&](const std::string& name) { return folder.Export(name, "SpdOutOrdDataExport", [&] { ShiftRightClick("&Export"); }); };
+    struct Layout {
+        const char* file;
+        std::string side;
+    };
+    for (const Layout& l : {Layout{"spreads.TXT", "      |      "}, Layout{"spreads.CSV", "      ,"}}) {
+        SCOPED_TRACE(l.file);
+        std::vector<std::string> expected = lines;
+        for (size_t i = 6; i <= 9; ++i) expected[i].replace(expected[i].find(side), side.size(), l.side);
+        expected[11] = "\t\t" + std::string(27, ' ') + right12("Total Buy:") + right12("60") + std::string(33, ' ') + l.side +
+                       std::string(38, ' ') + right12("Total Sell:") + right12("75");
+        std::string bytes;
+        for (const std::string& line : expected) bytes += line + "\r\n";
+        EXPECT_EQ(exportTo(l.file), bytes);
+    }
+    // A file that cannot be written is told.
+    platform::ClearMessageBoxRecords();
+    exportTo("no-such-folder/spreads.csv");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{kReportFileOpenText});
+
+    // The preview: the print view's title and end, an empty line, the report without its own
+    // title and end, the totals with the print's middle.
+    int previews = 0;
+    std::vector<std::string> listed;
+    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
+        ++previews;
+        listed = CPrintView::Get().m_Lines;
+        return 0;
+    });
+    ShiftRightClick("Print P&review");
+    ASSERT_TRUE(PumpUntil([&] { return previews == 1; }));
+    std::vector<std::string> printed{"Spread Outstanding Orders", "End of Report"};
+    printed.insert(printed.end(), lines.begin() + 1, lines.begin() + 12);
+    printed.back() = "\t\t" + std::string(27, ' ') + right12("Total Buy:") + right12("60") + std::string(51, ' ') + "|" +
+                     std::string(27, ' ') + right12("Total Sell:") + right12("75");
+    EXPECT_EQ(listed, printed);
 }
 
 // The account field narrows the local list: "ALL", the member's own ("PRO"), every client ("ALL
