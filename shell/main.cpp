@@ -43,6 +43,7 @@
 #include "orders/othosthelperfo.h"
 #include "orderstatus/orderstatuswin.h"
 #include "outstanding/outstandingordersinq.h"
+#include "outstanding/spdoutorddetails.h"
 #include "orderstatus/activityloginq.h"
 #include "orderstatus/spdactivitylog.h"
 #include "outstanding/outstandingvlistwnd.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
     CMultiLegOrderWindow::Register();
     COutstandingVListWnd::Register();
     COutstandingOrdersInq::Register();
+    CSpdOutOrdDetails::Register();
     CActivityLogInq::Register();
     CSpdActivityLog::Register();
     COrderStatusWin::Register();
