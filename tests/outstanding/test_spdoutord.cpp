@@ -396,6 +396,24 @@ TEST_F(SpdOutOrdTest, DeleteCancelsTheSelectedSpreadAndTheReportMarksIt) {
     EXPECT_EQ(Trim(buy->GetItemText(1, 8)), "");
 }
 
+// The host's outage notice (5294) cancels the dealer's resting spreads: the window showing their
+// legs marks its rows.
+TEST_F(SpdOutOrdTest, TheOutageMarksTheShownSpreads) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double b1 = RestSpread(1, 100, 250);
+    const double s1 = RestSpread(2, 50, 100);
+    ASSERT_TRUE(b1 != 0 && s1 != 0);
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    CSpdOutOrdDetails* d = Details();
+    ASSERT_TRUE(host.SendOutage(1));
+    ASSERT_TRUE(PumpUntil([&] {
+        return Trim(d->Grid(kSooBuyGrid)->GetItemText(0, 8)) == "CXL" && Trim(d->Grid(kSooSellGrid)->GetItemText(0, 8)) == "CXL";
+    }));
+    EXPECT_TRUE(CancelledLocally(b1));
+    EXPECT_TRUE(CancelledLocally(s1));
+}
+
 // Ctrl+Delete cancels every listed spread, buys first, each after the report of the one before.
 // One the order checks refuse (here its participant is unknown) is passed over, not waited for.
 TEST_F(SpdOutOrdTest, CtrlDeleteCancelsTheRowsOneAfterAnother) {
