@@ -42,6 +42,7 @@
 #include "orders/orderentrydefault.h"
 #include "orders/othosthelperfo.h"
 #include "orderstatus/orderstatuswin.h"
+#include "orderstatus/spdorderstatuswin.h"
 #include "outstanding/outstandingordersinq.h"
 #include "outstanding/spdoutorddetails.h"
 #include "orderstatus/activityloginq.h"
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
     CActivityLogInq::Register();
     CSpdActivityLog::Register();
     COrderStatusWin::Register();
+    CSpdOrderStatusWin::Register();
     CPrevTradesVListWnd::Register();
     CPreviousTradesInq::Register();
     CPrevTrades::Register();

@@ -14,7 +14,9 @@
 #include "platform/sound.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/mutations.h"
+#include "net/msgpoolmgr.h"
 #include "orderentry/multilegorderwindow.h"
+#include "orderstatus/spdorderstatuswin.h"
 #include "outstanding/spdoutord.h"
 #include "outstanding/spdoutorddetails.h"
 #include "tests/orders/spread_leg.h"
@@ -28,12 +30,13 @@ protected:
         CSpdOutOrdDetails::Register();
         // The order window hands a spread it fetched to the multi-leg order window.
         CMultiLegOrderWindow::Register();
+        CSpdOrderStatusWin::Register();
         OsqFixture::SetUp();
     }
     void TearDown() override {
         InstallClientDialogs(nullptr);
         OsqFixture::TearDown();
-        for (const char* name : {"CSpdOutOrdDetails", "CMultiLegOrderWindow"}) CAppFactory::UnregisterClass(name);
+        for (const char* name : {"CSpdOutOrdDetails", "CMultiLegOrderWindow", "CSpdOrderStatusWin"}) CAppFactory::UnregisterClass(name);
         CComInquiryWnd::RegisterHelper(INQ_SPREAD_OUTSTANDING, nullptr);
     }
 
@@ -194,6 +197,52 @@ protected:
         }
         EXPECT_EQ(text, "") << "every line ends with CR LF";
         return out;
+    }
+    static CSpdOrderStatusWin* StatusWindow() {
+        return dynamic_cast<CSpdOrderStatusWin*>(gApp.GetWindow(WT_SPREAD_ORDER_STATUS, 0));
+    }
+    static bool StatusShown() {
+        return StatusWindow() != nullptr && StatusWindow()->GetFrame() != nullptr && StatusWindow()->GetFrame()->IsWindowVisible();
+    }
+    // The trades of an order the local database holds (class 2 rows).
+    static size_t StoredTrades(double number) {
+        size_t n = 0;
+        ldb_order_key_a key{number, 2, 0, 0};
+        ldb_order_info row{};
+        while (gApp.m_pDB->GetGTOrder(key, &row, 1) == 0 && row.dOrderNumber == number && row.iLatestStatus == 2) {
+            ++n;
+            key.lActivityTime = row.lActivityTime;
+            key.lFillNumber = row.lFillNumber;
+        }
+        return n;
+    }
+    // Dealer 25's buy spread of the first two futures, filled fills times (ten each) by another
+    // member's resting spreads; the rest rests. Its number once its trades are stored.
+    double TradedSpread(int fills, int32_t quantity, const char* account = "CLIAB12") {
+        for (int i = 0; i < fills; ++i) host.RestSpread(futures[0].token, futures[1].token, 2, 10, -100000);
+        const double n = RestSpread(2, quantity, 100, account);
+        EXPECT_TRUE(PumpUntil([&] { return StoredTrades(n) >= static_cast<size_t>(2 * fills); })) << StoredTrades(n);
+        return n;
+    }
+    // Ctrl+F8 in the spread outstanding orders window: the status window in its entry mode.
+    void StatusOfSelected() {
+        mwtest::Press(Qt::Key_F8, Qt::ControlModifier, Details()->GetFrame()->GetSafeWidget());
+        ASSERT_TRUE(PumpUntil([] { return StatusShown() && StatusWindow()->Mode() == 0; })) << ::testing::PrintToString(Boxes());
+    }
+    // Enter in the status window: true once it shows the order.
+    static bool ShowStatusOrder() {
+        mwtest::Press(Qt::Key_Return, Qt::NoModifier, StatusWindow()->GetFrame()->GetSafeWidget());
+        return PumpUntil([] { return StatusWindow()->Mode() == 1 && !StatusWindow()->Grid(kSosLegsGrid)->GetItemText(0, 0).empty(); });
+    }
+    // The trades grid's trade numbers, row by row.
+    static std::vector<std::string> TradeNumbers() {
+        std::vector<std::string> out;
+        for (int r = 0; r < 3; ++r) out.push_back(Trim(StatusWindow()->Grid(kSosTradesGrid)->GetItemText(r, 0)));
+        return out;
+    }
+    static void StatusKey(Qt::Key key) {
+        mwtest::Press(key, Qt::NoModifier, StatusWindow()->GetFrame()->GetSafeWidget());
+        platform::PumpMessages();
     }
     static std::pair<int32_t, int32_t> LegTokens() {
         const int32_t leg1 = Details()->Legs()[0].lToken, leg2 = Details()->Legs()[1].lToken;  // packed: copied out
@@ -746,6 +795,139 @@ TEST_F(SpdOutOrdTest, TheMenuCopiesExportsAndPrintsTheList) {
     printed.back() = "\t\t" + std::string(27, ' ') + right12("Total Buy:") + right12("60") + std::string(51, ' ') + "|" +
                      std::string(27, ' ') + right12("Total Sell:") + right12("75");
     EXPECT_EQ(listed, printed);
+}
+
+// Ctrl+F8 on the window's selected spread opens the spread order status window with its number;
+// Enter shows the legs, the price difference, the order and its trades three at a time.
+TEST_F(SpdOutOrdTest, CtrlF8ShowsTheSelectedSpreadsStatusAndPagesItsTrades) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double n = TradedSpread(4, 50);
+    ASSERT_NE(n, 0);
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    ASSERT_EQ(Details()->Grid(kSooSellGrid)->GetSelectedRow(), 0);
+    ASSERT_NO_FATAL_FAILURE(StatusOfSelected());
+    CSpdOrderStatusWin* w = StatusWindow();
+    std::string caption;
+    w->GetFrame()->GetWindowText(caption);
+    EXPECT_EQ(caption, "Spread Order Status");
+    EXPECT_EQ(w->FieldText(kSosNumberField), N(n));
+    ASSERT_TRUE(ShowStatusOrder()) << w->StatusText();
+
+    // Two legs, the difference in its read-only field.
+    CGridCtrl* legs = w->Grid(kSosLegsGrid);
+    ASSERT_EQ(legs->GetRowCount(), 2);
+    EXPECT_EQ(Trim(legs->GetItemText(0, 0)), "L1");
+    EXPECT_EQ(Trim(legs->GetItemText(0, 1)), "B");
+    EXPECT_EQ(Trim(legs->GetItemText(1, 1)), "S");
+    EXPECT_EQ(Trim(legs->GetItemText(0, 5)), futures[0].symbol);
+    EXPECT_EQ(Trim(legs->GetItemText(1, 5)), futures[1].symbol);
+    EXPECT_EQ(Trim(legs->GetItemText(0, 7)), "") << "a future has no strike";
+    EXPECT_TRUE(w->LabelShown(kSosDifferenceLabel));
+    EXPECT_EQ(Trim(w->FieldText(kSosDifferenceField)), "1.00");
+    EXPECT_FALSE(w->GetControl(kSosDifferenceField)->IsWindowEnabled());
+    CGridCtrl* order = w->Grid(kSosOrderGrid);
+    EXPECT_EQ(Trim(order->GetItemText(0, 0)), N(n));
+    EXPECT_EQ(Trim(order->GetItemText(0, 5)), "CLI");
+    EXPECT_EQ(Trim(order->GetItemText(0, 6)), "CLIAB12");
+    EXPECT_EQ(Trim(order->GetItemText(0, 4)), "N");
+    // Each leg traded four fills of ten; the price column is outside a spread's quantities.
+    CGridCtrl* quantities = w->Grid(kSosQuantityGrid);
+    ASSERT_EQ(quantities->GetRowCount(), 2);
+    EXPECT_EQ(Trim(quantities->GetItemText(0, 1)), "40");
+    EXPECT_EQ(Trim(quantities->GetItemText(1, 1)), "40");
+    RECT grid{};
+    quantities->GetClientRect(&grid);
+    int columns = 0;
+    for (int c = 0; c < 5; ++c) columns += quantities->GetColumnWidth(c);
+    EXPECT_LT(grid.right, columns + quantities->GetColumnWidth(5)) << "the price column is cut off";
+
+    // Eight trade rows: 1-3, 4-6, 7-8; Page Up 4-6, End 6-8, Home 1-3.
+    const std::vector<std::string> first = TradeNumbers();
+    EXPECT_EQ(w->TradeIndex(), 2);
+    for (const std::string& t : first) EXPECT_FALSE(t.empty());
+    StatusKey(Qt::Key_PageDown);
+    const std::vector<std::string> second = TradeNumbers();
+    EXPECT_EQ(w->TradeIndex(), 5);
+    StatusKey(Qt::Key_PageDown);
+    const std::vector<std::string> third = TradeNumbers();
+    EXPECT_EQ(w->TradeIndex(), 7);
+    EXPECT_FALSE(third[1].empty());
+    EXPECT_TRUE(third[2].empty());
+    StatusKey(Qt::Key_PageDown);
+    EXPECT_EQ(w->StatusText(), "End of list.");
+    StatusKey(Qt::Key_PageUp);
+    EXPECT_EQ(TradeNumbers(), second);
+    EXPECT_EQ(w->StatusText(), "");
+    StatusKey(Qt::Key_End);
+    EXPECT_EQ(TradeNumbers(), (std::vector<std::string>{second[2], third[0], third[1]}));
+    StatusKey(Qt::Key_Home);
+    EXPECT_EQ(TradeNumbers(), first);
+    StatusKey(Qt::Key_PageUp);
+    EXPECT_EQ(w->StatusText(), "First page is being viewed.");
+    EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+}
+
+// The entry mode: a number too short is refused; a request without a number reopens the last
+// one; a record posted before Escape is released unread.
+TEST_F(SpdOutOrdTest, TheStatusWindowsEntryKeepsTheLastNumber) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double n = TradedSpread(1, 50);
+    const double later = RestSpread(2, 20, 90);
+    ASSERT_TRUE(n != 0 && later != 0);
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    ASSERT_NO_FATAL_FAILURE(StatusOfSelected());
+    CSpdOrderStatusWin* w = StatusWindow();
+    ASSERT_TRUE(ShowStatusOrder()) << w->StatusText();
+    // Two trades: no second page either way.
+    StatusKey(Qt::Key_PageDown);
+    EXPECT_EQ(w->StatusText(), "End of list.");
+    StatusKey(Qt::Key_PageUp);
+    EXPECT_EQ(w->StatusText(), "First page is being viewed.");
+    StatusKey(Qt::Key_Escape);
+    ASSERT_TRUE(PumpUntil([] { return !StatusShown(); }));
+    mwtest::Press(Qt::Key_Escape, Qt::NoModifier, Details()->GetFrame()->GetSafeWidget());
+    ASSERT_TRUE(PumpUntil([] { return !DetailsShown(); }));
+
+    // Ctrl+F8 on the market watch: no number in the request, the last one comes back.
+    PressOnWatch(Qt::Key_F8, Qt::ControlModifier);
+    ASSERT_TRUE(PumpUntil([] { return StatusShown(); })) << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(w->FieldText(kSosNumberField), N(n));
+    // Too short a number.
+    QWidget* frame = w->GetFrame()->GetSafeWidget();
+    w->GetControl(kSosNumberField)->SetFocus();
+    platform::PumpMessages();
+    mwtest::Press(Qt::Key_End, Qt::NoModifier, frame);
+    for (int i = 0; i < 16; ++i) mwtest::Press(Qt::Key_Backspace, Qt::NoModifier, frame);
+    dealerkeys::Type(frame, "123456");
+    mwtest::Press(Qt::Key_Return, Qt::NoModifier, frame);
+    platform::PumpMessages();
+    EXPECT_EQ(w->StatusText(), "Order Number is required.");
+    EXPECT_EQ(w->Mode(), 0);
+    // Another spread's number typed whole, Enter and at once Escape (the dealer's keys ahead of
+    // the queue): the record the query posted comes after the reset and is released unread.
+    mwtest::Press(Qt::Key_End, Qt::NoModifier, frame);
+    for (int i = 0; i < 16; ++i) mwtest::Press(Qt::Key_Backspace, Qt::NoModifier, frame);
+    dealerkeys::Type(frame, QString::fromStdString(N(later)));
+    const long held = CountHeldPoolNodes();
+    QWidget* keys = dealerkeys::KeyboardIn(frame);
+    ASSERT_NE(keys, nullptr);
+    QTest::keyPress(keys, Qt::Key_Return);
+    QTest::keyRelease(keys, Qt::Key_Return);
+    QTest::keyPress(keys, Qt::Key_Escape);
+    QTest::keyRelease(keys, Qt::Key_Escape);
+    for (int i = 0; i < 10; ++i) platform::PumpMessages();
+    EXPECT_EQ(CountHeldPoolNodes(), held);
+    EXPECT_FALSE(StatusShown());
+    EXPECT_EQ(w->Mode(), 0);
+    EXPECT_EQ(Trim(w->Grid(kSosOrderGrid)->GetItemText(0, 0)), N(n)) << "the later spread was not shown";
+    // The number last asked for is kept: the next request without one brings it back.
+    PressOnWatch(Qt::Key_F8, Qt::ControlModifier);
+    ASSERT_TRUE(PumpUntil([] { return StatusShown(); }));
+    EXPECT_EQ(w->FieldText(kSosNumberField), N(later));
+    ASSERT_TRUE(ShowStatusOrder());
+    ASSERT_TRUE(PumpUntil([&] { return Trim(w->Grid(kSosOrderGrid)->GetItemText(0, 0)) == N(later); }));
 }
 
 // The account field narrows the local list: "ALL", the member's own ("PRO"), every client ("ALL
