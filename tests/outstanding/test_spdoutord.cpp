@@ -240,6 +240,18 @@ protected:
         for (int r = 0; r < 3; ++r) out.push_back(Trim(StatusWindow()->Grid(kSosTradesGrid)->GetItemText(r, 0)));
         return out;
     }
+    // Ctrl+F8 on the market watch, the number typed into the status window and Enter.
+    bool StatusOfNumber(double number) {
+        PressOnWatch(Qt::Key_F8, Qt::ControlModifier);
+        if (!PumpUntil([] { return StatusShown() && StatusWindow()->Mode() == 0; })) return false;
+        QWidget* frame = StatusWindow()->GetFrame()->GetSafeWidget();
+        StatusWindow()->GetControl(kSosNumberField)->SetFocus();
+        platform::PumpMessages();
+        mwtest::Press(Qt::Key_End, Qt::NoModifier, frame);
+        for (int i = 0; i < 16; ++i) mwtest::Press(Qt::Key_Backspace, Qt::NoModifier, frame);
+        dealerkeys::Type(frame, QString::fromStdString(N(number)));
+        return ShowStatusOrder() && PumpUntil([&] { return Trim(StatusWindow()->Grid(kSosOrderGrid)->GetItemText(0, 0)) == N(number); });
+    }
     static void StatusKey(Qt::Key key) {
         mwtest::Press(key, Qt::NoModifier, StatusWindow()->GetFrame()->GetSafeWidget());
         platform::PumpMessages();
@@ -928,6 +940,127 @@ TEST_F(SpdOutOrdTest, TheStatusWindowsEntryKeepsTheLastNumber) {
     EXPECT_EQ(w->FieldText(kSosNumberField), N(later));
     ASSERT_TRUE(ShowStatusOrder());
     ASSERT_TRUE(PumpUntil([&] { return Trim(w->Grid(kSosOrderGrid)->GetItemText(0, 0)) == N(later); }));
+}
+
+// A three-leg order shows its three legs with each leg's price and no difference; a pro spread
+// shows "PRO" and the broker id as account and participant. The copy, and the exports of the same
+// lines with the layout's separators.
+TEST_F(SpdOutOrdTest, TheStatusWindowShowsThreeLegsAProSpreadAndItsOutputs) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    ASSERT_GE(futures.size(), 3u);
+    // Another member's sellers on each leg at the leg's price.
+    for (size_t k = 0; k < 3; ++k) {
+        testhost::OrderSpec seller;
+        seller.token = futures[k].token;
+        seller.side = 2;
+        seller.volume = 100;
+        seller.price = 10000 + 100 * static_cast<int32_t>(k);
+        seller.userId = testhost::COrderBooks::kSimulatedUser;
+        seller.brokerId = testhost::COrderBooks::kSimulatedBroker;
+        seller.account = "SIMACC";
+        ASSERT_GT(host.PlaceOrder(seller), 0);
+    }
+    MULTI_LEG_ORDER three{};
+    three.lSpreadKind = 3;
+    for (size_t k = 0; k < 3; ++k)
+        three.Legs[k] = spreadtest::HostLeg(futures[k], 1, 100, 10000 + 100 * static_cast<int32_t>(k));
+    three.cClientMark = 1;
+    std::strcpy(three.cAccount, "CLISP1");
+    const size_t before = Own(2126).size();
+    ASSERT_EQ(COTHostHelperFO::Get()->SendSpreadOrder(&three), 1);
+    ASSERT_TRUE(PumpUntil([&] { return Own(2126).size() > before; }));
+    const double threeLegs = std::bit_cast<double>(ReadBE64(Own(2126).back().data() + 98));
+    ASSERT_TRUE(PumpUntil([&] { return StoredTrades(threeLegs) >= 3; })) << StoredTrades(threeLegs);
+    const double pro = RestSpread(2, 30, 100, "M0001");
+    ASSERT_NE(pro, 0);
+
+    ASSERT_TRUE(StatusOfNumber(threeLegs)) << StatusWindow()->StatusText();
+    CSpdOrderStatusWin* w = StatusWindow();
+    ASSERT_EQ(w->Grid(kSosLegsGrid)->GetRowCount(), 3);
+    CGridCtrl* quantities = w->Grid(kSosQuantityGrid);
+    ASSERT_EQ(quantities->GetRowCount(), 3);
+    for (int leg = 0; leg < 3; ++leg) {
+        SCOPED_TRACE(leg);
+        EXPECT_EQ(Trim(w->Grid(kSosLegsGrid)->GetItemText(leg, 0)), std::string("L") + std::to_string(leg + 1));
+        EXPECT_EQ(Trim(w->Grid(kSosLegsGrid)->GetItemText(leg, 5)), futures[static_cast<size_t>(leg)].symbol);
+        EXPECT_EQ(Trim(quantities->GetItemText(leg, 1)), "100");
+        EXPECT_EQ(Trim(quantities->GetItemText(leg, 4)), "0");
+        EXPECT_EQ(Trim(quantities->GetItemText(leg, 5)), leg == 0 ? "100.00" : leg == 1 ? "101.00" : "102.00");
+    }
+    EXPECT_FALSE(w->LabelShown(kSosDifferenceLabel));
+    StatusKey(Qt::Key_Escape);
+    ASSERT_TRUE(PumpUntil([] { return !StatusShown(); }));
+
+    ASSERT_TRUE(StatusOfNumber(pro)) << w->StatusText();
+    CGridCtrl* order = w->Grid(kSosOrderGrid);
+    EXPECT_EQ(Trim(order->GetItemText(0, 5)), "PRO");
+    EXPECT_EQ(Trim(order->GetItemText(0, 6)), "M0001");
+    EXPECT_EQ(Trim(order->GetItemText(0, 7)), "M0001");
+    EXPECT_EQ(Trim(order->GetItemText(0, 1)), "DAY");
+
+    // The copy: title, the blocks each after empty lines, the end.
+    std::string copied;
+    platform::SetClipboardHook({[&](const std::string& text) { copied = text; }, [] { return std::string(); }});
+    platform::SetPopupMenuHook([](const platform::PopupMenuRequest& request) -> UINT {
+        for (const platform::PopupMenuItem& item : request.items)
+            if (item.text == "Copy") return item.id;
+        return 0;
+    });
+    CGridCtrl* trades = w->Grid(kSosTradesGrid);
+    QTest::mouseClick(trades->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(trades, 0, 0));
+    platform::PumpMessages();
+    platform::SetPopupMenuHook(nullptr);
+    const std::vector<std::string> lines = Lines(copied);
+    ASSERT_GE(lines.size(), 20u) << copied;
+    EXPECT_EQ(lines.front(), std::string(40, ' ') + "Spread Order Status");
+    EXPECT_EQ(lines.back(), std::string(47, ' ') + "END OF REPORT");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2].rfind("    Leg\tB/S\tO/C\tV/U\t", 0), 0u) << lines[2];
+    const auto titles = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("Qty Trd Today") != std::string::npos; });
+    ASSERT_NE(titles, lines.end());
+    EXPECT_EQ(titles->substr(titles->size() - 21), std::string(11, ' ') + "Price diff") << *titles;
+    ASSERT_LT(titles + 3, lines.end());
+    EXPECT_EQ(*(titles + 1), "");
+    EXPECT_EQ(*(titles + 2), "");
+    EXPECT_EQ((titles + 3)->substr((titles + 3)->size() - 15), std::string(11, ' ') + Trim(w->FieldText(kSosDifferenceField)).substr(0, 4))
+        << *(titles + 3);
+
+    // The comma export is the copy with "      ," for every TAB; the text export keeps the lines.
+    const ExportFolder folder;
+    platform::SetPopupMenuHook([](const platform::PopupMenuRequest& request) -> UINT {
+        for (const platform::PopupMenuItem& item : request.items)
+            if (item.text == "Export") return item.id;
+        return 0;
+    });
+    auto exportTo = [&](const std::string& name) {
+        return folder.Export(name, "SPDOSDataExport", [&] {
+            QTest::mouseClick(trades->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(trades, 0, 0));
+            platform::PumpMessages();
+        });
+    };
+    std::string comma = copied;
+    for (size_t at = 0; (at = comma.find('\t', at)) != std::string::npos; at += 7) comma.replace(at, 1, "      ,");
+    EXPECT_EQ(exportTo("status.csv"), comma);
+    const std::vector<std::string> text = Lines(exportTo("status.txt"));
+    ASSERT_EQ(text.size(), lines.size());
+    EXPECT_EQ(text[2].rfind("    Leg       B/S       O/C", 0), 0u) << text[2];
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find('\t') == std::string::npos) EXPECT_EQ(text[i], lines[i]) << i;
+    platform::SetPopupMenuHook(nullptr);
+}
+
+// An INQUIRY user is told in a box that the spread order status is not for it (the command's
+// rights already stop Ctrl+F8, before the window's own check), and no window shows.
+TEST_F(SpdOutOrdTest, AnInquiryUserIsToldTheStatusIsNotAvailable) {
+    host.AddLogonUser(22, "Inqu@022", 3, "M0001", 1, "INQUIRY USER");
+    ASSERT_TRUE(LogOn(22, "Inqu@022"));
+    ASSERT_NO_FATAL_FAILURE(AfterLogOn());
+    PressOnWatch(Qt::Key_F8, Qt::ControlModifier);
+    ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }));
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes().front().find("not available"), std::string::npos) << Boxes().front();
+    OsqFixture::Settle();
+    EXPECT_FALSE(StatusShown());
 }
 
 // The account field narrows the local list: "ALL", the member's own ("PRO"), every client ("ALL
