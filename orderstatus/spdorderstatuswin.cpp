@@ -310,12 +310,14 @@ void CSpdOrderStatusWin::ApplyFrameLayout(int mode) {
         frame->GetWindowRect(&r);
         if (CWidgetWnd* parent = frame->GetParent()) parent->ScreenToClient(&r);
         const int screen = GetSystemMetrics(SM_CXSCREEN);
-        if (mode == 0) {
-            const int height = 100 + (frame->HasCaption() ? GetSystemMetrics(SM_CYCAPTION) + 2 : 0);
-            frame->MoveWindow(r.left, r.top, screen - r.left, height);
-        } else {
-            frame->MoveWindow(r.left, r.top, screen - SosScaled(180, x) - r.left, 300);
-        }
+        const int width = mode == 0 ? screen - r.left : screen - SosScaled(180, x) - r.left;
+        const int height = mode == 0 ? 100 + (frame->HasCaption() ? GetSystemMetrics(SM_CYCAPTION) + 2 : 0) : 300;
+        // The frame's size limits would hold it at its saved 700 by 203: each mode sets its own.
+        LAYOUT_BLOCK& layout = frame->Layout();
+        layout.nMinTrackWidth = layout.nMaxTrackWidth = width;
+        layout.nMinTrackHeight = layout.nMaxTrackHeight = height;
+        frame->ApplySizeLimits();
+        frame->MoveWindow(r.left, r.top, width, height);
         frame->Invalidate();
         frame->SetFocus();
     }

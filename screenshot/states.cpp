@@ -47,6 +47,7 @@
 #include "orders/othosthelperfo.h"
 #include "orderstatus/activityloginq.h"
 #include "orderstatus/orderstatuswin.h"
+#include "orderstatus/spdorderstatuswin.h"
 #include "outstanding/outstandingordersinq.h"
 #include "trades/previoustradesinq.h"
 #include "outstanding/outstandingvlistwnd.h"
@@ -1910,6 +1911,28 @@ std::optional<QPixmap> TakeSpreadOutstanding(ShotContext& s) {
         return Fail(failed);
     return Grab(s);
 }
+// Dealer 25's spread of the pair filled four times by another member's resting spreads, the rest
+// resting; Ctrl+F11 over the pair's row lists it, Ctrl+F8 opens its status and Enter shows it.
+std::optional<QPixmap> TakeSpreadOrderStatus(ShotContext& s) {
+    ShotSpreadPair pair;
+    if (const char* failed = LogOnForSpreadPair(s, &pair)) return Fail(failed);
+    for (int i = 0; i < 4; ++i) s.host->RestSpread(pair.tokens[0], pair.tokens[1], 2, 10, -100000);
+    if (!SendShotSpread(pair, 1, 50, 125)) return Fail("the spread was not sent");
+    Settle(1500);
+    if (const char* failed = OpenFromSpreadRow(s, pair, Qt::Key_F11, Qt::ControlModifier, WT_SPREAD_OUTSTANDING_DETAILS))
+        return Fail(failed);
+    PressKey(FocusOr(s), Qt::Key_F8, Qt::ControlModifier);
+    auto status = [] { return dynamic_cast<CSpdOrderStatusWin*>(gApp.GetWindow(WT_SPREAD_ORDER_STATUS, 0)); };
+    if (!RunUntil([&] { return status() != nullptr && status()->GetFrame()->IsWindowVisible(); }, 10000))
+        return Fail("Ctrl+F8 opened no spread order status");
+    Settle(300);
+    // The order-number field has the keyboard.
+    PressKey(status()->GetControl(kSosNumberField)->GetSafeWidget(), Qt::Key_Return, Qt::NoModifier, QString("\r"));
+    if (!RunUntil([&] { return status()->Mode() == 1; }, 10000))
+        return Fail(("Enter showed no spread order: " + status()->StatusText() + " " + status()->FieldText(kSosNumberField)).c_str());
+    Settle(500);
+    return Grab(s);
+}
 // ---- end the activity logs ----
 // ---- the previous trades ----
 // The CONTROL user 30 logs on for dealer 25, who has traded the future of a watch row with another
@@ -2166,6 +2189,7 @@ const std::vector<ShotState>& ShotStates() {
         {"net-position", "the dealer's own net position (Alt+F6) after his orders traded at the host, with the grand totals", TakeNetPosition},
         {"activity-log", "the activity log of a future of dealer 25 (F7 over its watch row, Enter): his orders read locally", TakeActivityLog},
         {"spread-outstanding", "the spread outstanding orders of a pair of futures (Ctrl+F11 over the pair's watch row, Enter): dealer 25's resting spreads by side with their totals", TakeSpreadOutstanding},
+        {"spread-order-status", "the status of a spread order filled four times (Ctrl+F8 in the spread outstanding orders, Enter): its legs, price difference, trades and leg quantities", TakeSpreadOrderStatus},
         {"spread-activity-log", "the spread activity log of a pair of futures (F7 over the pair's watch row, Enter): dealer 25's spreads entered, changed and cancelled", TakeSpreadActivityLog},
         {"portfolio-monitor", "the portfolio monitor (Ctrl+Shift+E) after the dealer's orders traded at the host, a row in the scenario builder", TakePortfolioMonitor},
         {"market-movement", "the market movement of a future selected in the watch, the host's day listed interval by interval", TakeMarketMovement},
