@@ -14,6 +14,7 @@
 #include "core/utility.h"
 #include "net/netmessages.h"
 #include "orderentry/otinitiator.h"
+#include "orderstatus/statusframe.h"
 #include "platform/dc.h"
 #include "platform/keys.h"
 #include "platform/msgbox.h"
@@ -93,11 +94,7 @@ void CSpdOrderStatusWin::Register() {
 }
 
 CSpdOrderStatusWin::CSpdOrderStatusWin() : CMDIChildView(WT_SPREAD_ORDER_STATUS, 2, 4), m_Colours(kSosDefaultColours) {
-    if (SessionExists() && !gApp.m_ColourArrays.spreadOrderStatus.empty()) {
-        const COLOR_ORDSTAT& first = gApp.m_ColourArrays.spreadOrderStatus[0];
-        // A table not yet filled holds zeros: the window's own colours stand then.
-        if (std::any_of(std::begin(first.c), std::end(first.c), [](COLORREF c) { return c != 0; })) m_Colours = first;
-    }
+    if (SessionExists()) m_Colours = ostatus::ColoursOf(gApp.m_ColourArrays.spreadOrderStatus, kSosDefaultColours);
     SetTabColours(m_Colours.c[0], m_Colours.c[1]);
     SetTitle(kSosTitle);
 }
@@ -278,13 +275,7 @@ void CSpdOrderStatusWin::OnPaint() {
 HBRUSH CSpdOrderStatusWin::OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) {
     if (dc == nullptr || wnd == nullptr || nCtlColor != CTLCOLOR_STATIC || !wnd->IsWindowEnabled())
         return CMDIChildView::OnCtlColor(dc, wnd, nCtlColor);
-    const bool status = wnd == GetLabel(kSosStatusLabel);
-    const COLORREF back = status ? m_Colours.c[2] : m_Colours.c[0];
-    dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor(status ? m_Colours.c[3] : m_Colours.c[1]);
-    dc->SetBkColor(back);
-    m_pBrush = std::make_unique<CBrush>(back);
-    return static_cast<HBRUSH>(m_pBrush->GetSafeHandle());
+    return ostatus::LabelColours(dc, wnd == GetLabel(kSosStatusLabel), m_Colours, m_pBrush);
 }
 
 // ---- the two modes ----
@@ -381,18 +372,9 @@ LRESULT CSpdOrderStatusWin::OnOpenWindow(LPARAM lParam) {
         frame->SetWindowText(kSosTitle);
     }
     SetMode(0);
-    // A full order number (nine integer digits or more) replaces the kept one; 0 reopens it.
-    char digits[64] = {};
-    std::snprintf(digits, sizeof digits, "%lf", request.dOrderNumber);
-    if (m_dOrderNumber == 0 || std::strcspn(digits, ".") > 8) m_dOrderNumber = request.dOrderNumber;
-    std::string text;
-    if (m_dOrderNumber != 0) {
-        char number[64] = {};
-        std::snprintf(number, sizeof number, "%-16.0f", m_dOrderNumber);
-        text = number;
-        CUtility::TrimRightString(text);
-    }
-    if (CWidgetWnd* f = GetControl(kSosNumberField)) f->SetWindowText(text);
+    // A full order number replaces the kept one; 0 reopens it.
+    m_dOrderNumber = ostatus::KeptOrderNumber(m_dOrderNumber, request.dOrderNumber);
+    if (CWidgetWnd* f = GetControl(kSosNumberField)) f->SetWindowText(ostatus::OrderNumberText(m_dOrderNumber));
     for (int label : {kSosDifferenceLabel})
         if (CWidgetWnd* l = GetLabel(label)) l->ShowWindow(SW_HIDE);
     if (CWidgetWnd* f = GetControl(kSosDifferenceField)) f->ShowWindow(SW_HIDE);
@@ -679,24 +661,8 @@ BOOL CSpdOrderStatusWin::OnGridNotify(UINT id, const GRIDNOTIFY* note, LRESULT* 
 // ---- the frame ----
 
 void CSpdOrderStatusWin::SetFrameState() {
-    CMDIChild* frame = GetFrame();
-    if (frame == nullptr) return;
     const float v = SessionExists() ? gApp.m_fYFactor : 1.0f;
-    const int top = static_cast<int>(180.0f * v);
-    LAYOUT_BLOCK& layout = frame->Layout();
-    layout.rcWindow = RECT{0, top, GetSystemMetrics(SM_CXSCREEN), top + 205};
-    layout.nMinTrackWidth = layout.nMaxTrackWidth = 700;
-    layout.nMinTrackHeight = layout.nMaxTrackHeight = 203;
-    layout.cZOrderLevel = 20;
-    // The shell's usual values of a child view.
-    layout.cVisibility = 0;
-    layout.cTabState = 2;
-    layout.cCaptionState = 0;
-    layout.cSelectedTab = 0;
-    layout.cSizingRule = 0;
-    layout.cMoveRule = 2;
-    frame->SetWindowText("");
-    if (SessionExists()) gApp.InsertWindowZOrder(frame, 20);
+    ostatus::SetFrameState(GetFrame(), static_cast<int>(180.0f * v), 205, "");
 }
 
 int CSpdOrderStatusWin::GetNumericId() {
