@@ -1046,7 +1046,34 @@ TEST_F(SpdOutOrdTest, TheStatusWindowShowsThreeLegsAProSpreadAndItsOutputs) {
     EXPECT_EQ(text[2].rfind("    Leg       B/S       O/C", 0), 0u) << text[2];
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i].find('\t') == std::string::npos) EXPECT_EQ(text[i], lines[i]) << i;
+
+    // The preview: the print view's title and end, then the same blocks without the report's own.
+    int previews = 0;
+    std::vector<std::string> listed;
+    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
+        ++previews;
+        listed = CPrintView::Get().m_Lines;
+        return 0;
+    });
+    platform::SetPopupMenuHook([](const platform::PopupMenuRequest& request) -> UINT {
+        for (const platform::PopupMenuItem& item : request.items)
+            if (item.text == "Preview") return item.id;
+        return 0;
+    });
+    QTest::mouseClick(trades->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(trades, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return previews == 1; }));
     platform::SetPopupMenuHook(nullptr);
+    // The print view's three head entries stand for the report's title and its end's two lines.
+    ASSERT_EQ(listed.size(), lines.size());
+    EXPECT_EQ(listed[0], "Spread Order Status");
+    EXPECT_EQ(listed[1], "END OF REPORT");
+    EXPECT_EQ(listed[3], "");
+    EXPECT_EQ(listed[4].rfind("    Leg      B/S      O/C", 0), 0u) << listed[4];
+    const auto printedTitles = std::find_if(listed.begin(), listed.end(), [](const std::string& l) { return l.find("Qty Trd Today") != std::string::npos; });
+    ASSERT_LT(printedTitles + 3, listed.end());
+    EXPECT_EQ(printedTitles->substr(printedTitles->size() - 21), std::string(11, ' ') + "Price diff");
+    EXPECT_EQ((printedTitles + 3)->substr((printedTitles + 3)->size() - 15),
+              std::string(11, ' ') + Trim(w->FieldText(kSosDifferenceField)).substr(0, 4));
 }
 
 // An INQUIRY user is told in a box that the spread order status is not for it (the command's
