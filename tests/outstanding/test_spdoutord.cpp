@@ -3,6 +3,8 @@
 // Enter, which starts the inquiry helper of kind 5.
 #include "tests/outstanding/osq_fixture.h"
 
+#include <QToolTip>
+
 #include <bit>
 
 #include "controls/gridctrl.h"
@@ -727,6 +729,17 @@ TEST_F(SpdOutOrdTest, TheMenuCopiesExportsAndPrintsTheList) {
     EXPECT_EQ(menu, (std::vector<std::string>{"System Config&uration", "Hide &Header", d->GetFrame() != nullptr && (d->GetFrame()->GetStyle() & WS_CAPTION) ? "Hide &Caption" : "Show &Caption",
                                                "Print P&review", "&Print", "-", "&Export", "&Copy"}));
     EXPECT_FALSE(OrderShown()) << "Shift with the right button is the menu's only";
+    // The header's tips; the cancel column has none.
+    for (const auto& [column, text] : std::vector<std::pair<int, std::string>>{{0, "User Id"}, {5, "Order No."}, {7, "Price Diff."}, {8, ""}}) {
+        SCOPED_TRACE(column);
+        QToolTip::hideText();
+        platform::PumpMessages();
+        EXPECT_EQ(d->Grid(kSooBuyGrid)->OnToolTipNeedText(column, CPoint(5, 5), CPoint(200, 200)), text.empty() ? 0 : 1);
+        if (!text.empty()) {
+            EXPECT_EQ(QToolTip::text().toStdString(), text);
+        }
+    }
+    QToolTip::hideText();
     // The header goes and comes back.
     ShiftRightClick("Hide &Header");
     EXPECT_FALSE(d->Grid(kSooBuyGrid)->IsHeaderVisible());
