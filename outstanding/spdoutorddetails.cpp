@@ -34,12 +34,12 @@ struct SooColumn {
     const char* title;
     const char* tip;
     int width;  // before scaling
-    int align;  // 0 left, 1 centre, 2 right
+    int align;  // the grid's: 0 left, 2 right, 6 centre
 };
 const SooColumn kSooColumnTable[kSooColumns] = {
-    {"User", "User Id", 35, 1},           {"A/C No.", "Account No.", 55, 1},   {"Mbr.", "Member Id", 40, 1},
-    {"Buy O/C U/V", "Buy O/C U/V", 0, 1}, {"Sell O/C U/V", "Sell O/C U/V", 0, 1}, {"Sp. Order No.", "Order No.", 120, 0},
-    {"Quantity", "Quantity", 50, 2},      {"Price Diff.", "Price Diff.", 50, 2}, {"Cxl Ind", "", 20, 1},
+    {"User", "User Id", 35, 6},           {"A/C No.", "Account No.", 55, 6},   {"Mbr.", "Member Id", 40, 6},
+    {"Buy O/C U/V", "Buy O/C U/V", 0, 6}, {"Sell O/C U/V", "Sell O/C U/V", 0, 6}, {"Sp. Order No.", "Order No.", 120, 0},
+    {"Quantity", "Quantity", 50, 2},      {"Price Diff.", "Price Diff.", 50, 2}, {"Cxl Ind", "", 20, 6},
 };
 
 std::string SooText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }

@@ -768,13 +768,14 @@ TEST_F(SpdOutOrdTest, TheMenuCopiesExportsAndPrintsTheList) {
                              std::string(38, ' ') + right12("Total Sell:") + right12("75"));
     EXPECT_EQ(lines[13], std::string(41, ' ') + "End of Spread Outstanding Orders Report");
     // The grid lines: the buy line, the separator, the sell line; 104 blanks where the sell side
-    // has no line. Cells are padded to their column's widest text and joined by three blanks.
+    // has no line. Cells are padded to their column's widest text (centred, or the order number to
+    // the left and the figures to the right) and joined by three blanks.
     const std::string side = "     |";
     auto header = [](const char* number) {
         return std::string("User   A/C No.    Mbr.   Buy O/C U/V   Sell O/C U/V   ") + number + "   Quantity   Price Diff.   Cxl Ind";
     };
     auto row = [&](double number, const char* quantity, const char* difference) {
-        return "25     CLIAB12   M0001   BOU           SOU            " + N(number) + "   " + quantity + "   " + difference +
+        return " 25    CLIAB12   M0001       BOU            SOU       " + N(number) + "   " + quantity + "   " + difference +
                std::string(10, ' ');
     };
     EXPECT_EQ(lines[6], header(" Sp. Order No.. ") + side + header("  Sp. Order No. "));
