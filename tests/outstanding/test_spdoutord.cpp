@@ -849,6 +849,8 @@ TEST_F(SpdOutOrdTest, CtrlF8ShowsTheSelectedSpreadsStatusAndPagesItsTrades) {
     EXPECT_EQ(Trim(legs->GetItemText(0, 5)), futures[0].symbol);
     EXPECT_EQ(Trim(legs->GetItemText(1, 5)), futures[1].symbol);
     EXPECT_EQ(Trim(legs->GetItemText(0, 7)), "") << "a future has no strike";
+    EXPECT_EQ(Trim(legs->GetItemText(0, 8)), "") << "nor an option type";
+    EXPECT_FALSE(Trim(legs->GetItemText(0, 6)).empty()) << "but an expiry";
     EXPECT_TRUE(w->LabelShown(kSosDifferenceLabel));
     EXPECT_EQ(Trim(w->FieldText(kSosDifferenceField)), "1.00");
     EXPECT_FALSE(w->GetControl(kSosDifferenceField)->IsWindowEnabled());
@@ -857,6 +859,13 @@ TEST_F(SpdOutOrdTest, CtrlF8ShowsTheSelectedSpreadsStatusAndPagesItsTrades) {
     EXPECT_EQ(Trim(order->GetItemText(0, 5)), "CLI");
     EXPECT_EQ(Trim(order->GetItemText(0, 6)), "CLIAB12");
     EXPECT_EQ(Trim(order->GetItemText(0, 4)), "N");
+    // The order row's tips, over cells that are not empty only.
+    QToolTip::hideText();
+    EXPECT_EQ(order->OnToolTipNeedText(0, CPoint(5, 5), CPoint(200, 200)), 1);
+    EXPECT_EQ(QToolTip::text().toStdString(), "Order Number");
+    QToolTip::hideText();
+    EXPECT_EQ(order->OnToolTipNeedText(3, CPoint(5, 5), CPoint(200, 200)), 0) << "no AON";
+    QToolTip::hideText();
     // Each leg traded four fills of ten; the price column is outside a spread's quantities.
     CGridCtrl* quantities = w->Grid(kSosQuantityGrid);
     ASSERT_EQ(quantities->GetRowCount(), 2);
