@@ -153,8 +153,10 @@ void CSpdOutOrdDetails::CreateFields() {
     // Member ids are letters and digits, so the member field takes both.
     const FIELD fields[4] = {
         {kSooMemberField, GEM_ALNUM, 5, ES_UPPERCASE, 20, 90, 0},
-        {kSooBranchField, GEM_DIGITS, 3, 0, 92, 162, 0},
-        {kSooUserField, GEM_DIGITS, 5, 0, 164, 234, -50},
+        // Three and five digits: narrower than their labels, so that the user field, 50 pixels to
+        // the left, and the account field after it do not cover the one before.
+        {kSooBranchField, GEM_DIGITS, 3, 0, 92, 113, 0},
+        {kSooUserField, GEM_DIGITS, 5, 0, 164, 229, -50},
         {kSooAccountField, GEM_ITEMLIST, 10, ES_UPPERCASE, 236, 306, -55},
     };
     for (const FIELD& f : fields) {
