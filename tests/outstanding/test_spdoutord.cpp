@@ -1021,6 +1021,30 @@ TEST_F(SpdOutOrdTest, TheStatusWindowShowsThreeLegsAProSpreadAndItsOutputs) {
     EXPECT_EQ(Trim(order->GetItemText(0, 7)), "M0001");
     EXPECT_EQ(Trim(order->GetItemText(0, 1)), "DAY");
 
+    // The menu, and its caption command.
+    CGridCtrl* trades = w->Grid(kSosTradesGrid);
+    auto menu = [&](const std::string& choose) {
+        std::vector<std::string> shown;
+        platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& request) -> UINT {
+            UINT chosen = 0;
+            for (const platform::PopupMenuItem& item : request.items) {
+                shown.push_back(item.text.empty() && item.id == 0 ? "-" : item.text);
+                if (item.text == choose) chosen = item.id;
+            }
+            return chosen;
+        });
+        QTest::mouseClick(trades->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(trades, 0, 0));
+        platform::PumpMessages();
+        platform::SetPopupMenuHook(nullptr);
+        return shown;
+    };
+    const bool caption = w->GetFrame()->HasCaption();
+    const std::vector<std::string> items = menu(caption ? "Hide caption" : "Show caption");
+    EXPECT_EQ(items, (std::vector<std::string>{"Color", "Preview", "Print", "Export", "Copy", "-",
+                                               caption ? "Hide caption" : "Show caption"}));
+    EXPECT_NE(w->GetFrame()->HasCaption(), caption);
+    EXPECT_EQ(menu("").back(), caption ? "Show caption" : "Hide caption");
+
     // The copy: title, the blocks each after empty lines, the end.
     std::string copied;
     platform::SetClipboardHook({[&](const std::string& text) { copied = text; }, [] { return std::string(); }});
@@ -1029,7 +1053,6 @@ TEST_F(SpdOutOrdTest, TheStatusWindowShowsThreeLegsAProSpreadAndItsOutputs) {
             if (item.text == "Copy") return item.id;
         return 0;
     });
-    CGridCtrl* trades = w->Grid(kSosTradesGrid);
     QTest::mouseClick(trades->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(trades, 0, 0));
     platform::PumpMessages();
     platform::SetPopupMenuHook(nullptr);
