@@ -68,6 +68,11 @@ protected:
         ASSERT_NO_FATAL_FAILURE(TypeInto(IC_LEG2_EXPIRY, ExpiryText(leg2), Common()));
         KeyIn(Qt::Key_Return, Qt::NoModifier, Common());
     }
+    // Ctrl+F11 over the first two futures: the window shown.
+    void ShowFirstPair() {
+        ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+        ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    }
     // A resting two-leg spread of dealer 25 on the first two futures, sent as the multi-leg window
     // sends it: leg 2's side, the quantity and the price difference (hundredths); its number.
     double RestSpread(int16_t leg2Side, int32_t quantity, int32_t difference, const char* account = "CLIAB12",
@@ -266,8 +271,7 @@ protected:
 
 TEST_F(SpdOutOrdTest, TwoLegsAndEnterOpenTheOneWindowAndASecondStartReusesIt) {
     ASSERT_NO_FATAL_FAILURE(LogOnDealer());
-    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
-    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    ASSERT_NO_FATAL_FAILURE(ShowFirstPair());
     CSpdOutOrdDetails* first = Details();
     std::string caption;
     first->GetFrame()->GetWindowText(caption);
@@ -297,8 +301,7 @@ TEST_F(SpdOutOrdTest, TheDealersRestingSpreadsListBySideWithTotals) {
     // Leg 1's buyers below its sellers, so that nothing trades.
     const double s1 = RestSpread(2, 75, 100);
     ASSERT_TRUE(b1 != 0 && b2 != 0 && s1 != 0);
-    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
-    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    ASSERT_NO_FATAL_FAILURE(ShowFirstPair());
     CSpdOutOrdDetails* d = Details();
     EXPECT_EQ(Rows(kSooBuyGrid), (std::vector<std::string>{"25|CLIAB12|M0001|BOU|SOU|" + N(b1) + "|100|2.50",
                                                             "25|CLICD34|M0001|BOU|SOU|" + N(b2) + "|50|3.00"}));
@@ -433,8 +436,7 @@ TEST_F(SpdOutOrdTest, DeleteCancelsTheSelectedSpreadAndTheReportMarksIt) {
     const double b1 = RestSpread(1, 100, 250);
     const double b2 = RestSpread(1, 50, 300);
     ASSERT_TRUE(b1 != 0 && b2 != 0);
-    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
-    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    ASSERT_NO_FATAL_FAILURE(ShowFirstPair());
     CSpdOutOrdDetails* d = Details();
     CGridCtrl* buy = d->Grid(kSooBuyGrid);
     ASSERT_EQ(buy->GetSelectedRow(), 0);
@@ -466,8 +468,7 @@ TEST_F(SpdOutOrdTest, TheOutageMarksTheShownSpreads) {
     const double b1 = RestSpread(1, 100, 250);
     const double s1 = RestSpread(2, 50, 100);
     ASSERT_TRUE(b1 != 0 && s1 != 0);
-    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
-    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    ASSERT_NO_FATAL_FAILURE(ShowFirstPair());
     CSpdOutOrdDetails* d = Details();
     ASSERT_TRUE(host.SendOutage(1));
     ASSERT_TRUE(PumpUntil([&] {
@@ -487,8 +488,7 @@ TEST_F(SpdOutOrdTest, CtrlDeleteCancelsTheRowsOneAfterAnother) {
     const double s1 = RestSpread(2, 50, 100);
     ASSERT_NE(refused, 0);
     ASSERT_TRUE(b1 != 0 && b2 != 0 && s1 != 0);
-    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
-    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    ASSERT_NO_FATAL_FAILURE(ShowFirstPair());
     CSpdOutOrdDetails* d = Details();
     const size_t sent = Requests(2106).size();
     mwtest::Press(Qt::Key_Delete, Qt::ControlModifier, d->GetFrame()->GetSafeWidget());
@@ -514,8 +514,7 @@ TEST_F(SpdOutOrdTest, CtrlDeleteMovesOnOnlyForTheOrderInFlight) {
     const double b2 = RestSpread(1, 50, 300);
     const double other = RestSpread(1, 50, 310, "CLICD34");
     ASSERT_TRUE(b1 != 0 && b2 != 0 && other != 0);
-    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
-    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    ASSERT_NO_FATAL_FAILURE(ShowFirstPair());
     CSpdOutOrdDetails* d = Details();
     QWidget* frame = d->GetFrame()->GetSafeWidget();
     // Only the first account's spreads listed.
@@ -558,8 +557,7 @@ TEST_F(SpdOutOrdTest, CtrlDeleteMovesOnOnlyForTheOrderInFlight) {
 TEST_F(SpdOutOrdTest, TheGridsEndsAreTold) {
     ASSERT_NO_FATAL_FAILURE(LogOnDealer());
     for (int i = 0; i < 3; ++i) ASSERT_NE(RestSpread(1, 10, 250 + 10 * i), 0);
-    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
-    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    ASSERT_NO_FATAL_FAILURE(ShowFirstPair());
     CSpdOutOrdDetails* d = Details();
     QWidget* frame = d->GetFrame()->GetSafeWidget();
     mwtest::Press(Qt::Key_End, Qt::NoModifier, frame);
@@ -587,8 +585,7 @@ TEST_F(SpdOutOrdTest, TheOrderKeysActOnTheSelectedSpread) {
     ASSERT_NE(RestSpread(1, 100, 250), 0);
     const double buy = RestSpread(1, 50, 300);
     ASSERT_NE(buy, 0);
-    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
-    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    ASSERT_NO_FATAL_FAILURE(ShowFirstPair());
     CSpdOutOrdDetails* d = Details();
     QWidget* frame = d->GetFrame()->GetSafeWidget();
     mwtest::Press(Qt::Key_Down, Qt::NoModifier, frame);
@@ -628,8 +625,7 @@ TEST_F(SpdOutOrdTest, ClicksOpenTheOrderWindowAndTheArrowsFollowIt) {
     const double b2 = RestSpread(1, 50, 300);
     const double s1 = RestSpread(2, 50, 100);
     ASSERT_TRUE(b1 != 0 && b2 != 0 && s1 != 0);
-    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
-    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    ASSERT_NO_FATAL_FAILURE(ShowFirstPair());
     CSpdOutOrdDetails* d = Details();
     CGridCtrl* buy = d->Grid(kSooBuyGrid);
     CGridCtrl* sell = d->Grid(kSooSellGrid);
@@ -689,8 +685,7 @@ TEST_F(SpdOutOrdTest, CtrlDownInTheAccountPicksAClient) {
     ASSERT_NO_FATAL_FAILURE(LogOnDealer());
     InstallClientMasterDialogs();
     oetest::AddClientAccount("PICK1", "PART100", "ABCDE1234F");
-    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
-    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    ASSERT_NO_FATAL_FAILURE(ShowFirstPair());
     CSpdOutOrdDetails* d = Details();
     QTest::mouseClick(d->GetControl(kSooAccountField)->GetSafeWidget(), Qt::LeftButton);
     platform::PumpMessages();
@@ -722,8 +717,7 @@ TEST_F(SpdOutOrdTest, TheMenuCopiesExportsAndPrintsTheList) {
     for (int i = 0; i < 3; ++i) buys.push_back(RestSpread(1, 10 * (i + 1), 250 + 10 * i));
     const double sell = RestSpread(2, 75, 100);
     ASSERT_NE(sell, 0);
-    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
-    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    ASSERT_NO_FATAL_FAILURE(ShowFirstPair());
     CSpdOutOrdDetails* d = Details();
     const std::vector<std::string> menu = ShiftRightClick();
     EXPECT_EQ(menu, (std::vector<std::string>{"System Config&uration", "Hide &Header", d->GetFrame() != nullptr && (d->GetFrame()->GetStyle() & WS_CAPTION) ? "Hide &Caption" : "Show &Caption",
@@ -829,8 +823,7 @@ TEST_F(SpdOutOrdTest, CtrlF8ShowsTheSelectedSpreadsStatusAndPagesItsTrades) {
     ASSERT_NO_FATAL_FAILURE(LogOnDealer());
     const double n = TradedSpread(4, 50);
     ASSERT_NE(n, 0);
-    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
-    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    ASSERT_NO_FATAL_FAILURE(ShowFirstPair());
     ASSERT_EQ(Details()->Grid(kSooSellGrid)->GetSelectedRow(), 0);
     ASSERT_NO_FATAL_FAILURE(StatusOfSelected());
     CSpdOrderStatusWin* w = StatusWindow();
@@ -910,8 +903,7 @@ TEST_F(SpdOutOrdTest, TheStatusWindowsEntryKeepsTheLastNumber) {
     const double n = TradedSpread(1, 50);
     const double later = RestSpread(2, 20, 90);
     ASSERT_TRUE(n != 0 && later != 0);
-    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
-    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    ASSERT_NO_FATAL_FAILURE(ShowFirstPair());
     ASSERT_NO_FATAL_FAILURE(StatusOfSelected());
     CSpdOrderStatusWin* w = StatusWindow();
     ASSERT_TRUE(ShowStatusOrder()) << w->StatusText();
@@ -1144,8 +1136,7 @@ TEST_F(SpdOutOrdTest, TheAccountFilter) {
     const double b = RestSpread(1, 50, 300, "CLICD34");
     const double pro = RestSpread(2, 50, 100, "M0001");
     ASSERT_TRUE(a != 0 && b != 0 && pro != 0);
-    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
-    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    ASSERT_NO_FATAL_FAILURE(ShowFirstPair());
     CSpdOutOrdDetails* d = Details();
     QWidget* frame = d->GetFrame()->GetSafeWidget();
     auto listed = [&] {
