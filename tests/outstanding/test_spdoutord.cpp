@@ -13,6 +13,7 @@
 #include "printing/reportoutput.h"
 #include "tests/common/client_pick.h"
 #include "tests/common/export_file.h"
+#include "tests/common/print_preview.h"
 #include "platform/sound.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/mutations.h"
@@ -801,15 +802,7 @@ TEST_F(SpdOutOrdTest, TheMenuCopiesExportsAndPrintsTheList) {
 
     // The preview: the print view's title and end, an empty line, the report without its own
     // title and end, the totals with the print's middle.
-    int previews = 0;
-    std::vector<std::string> listed;
-    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
-        ++previews;
-        listed = CPrintView::Get().m_Lines;
-        return 0;
-    });
-    ShiftRightClick("Print P&review");
-    ASSERT_TRUE(PumpUntil([&] { return previews == 1; }));
+    const std::vector<std::string> listed = PreviewedLines([] { ShiftRightClick("Print P&review"); });
     std::vector<std::string> printed{"Spread Outstanding Orders", "End of Report"};
     printed.insert(printed.end(), lines.begin() + 1, lines.begin() + 12);
     printed.back() = "\t\t" + std::string(27, ' ') + right12("Total Buy:") + right12("60") + std::string(51, ' ') + "|" +
@@ -1040,14 +1033,7 @@ TEST_F(SpdOutOrdTest, TheStatusWindowShowsThreeLegsAProSpreadAndItsOutputs) {
     // The copy: title, the blocks each after empty lines, the end.
     std::string copied;
     platform::SetClipboardHook({[&](const std::string& text) { copied = text; }, [] { return std::string(); }});
-    platform::SetPopupMenuHook([](const platform::PopupMenuRequest& request) -> UINT {
-        for (const platform::PopupMenuItem& item : request.items)
-            if (item.text == "Copy") return item.id;
-        return 0;
-    });
-    QTest::mouseClick(trades->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(trades, 0, 0));
-    platform::PumpMessages();
-    platform::SetPopupMenuHook(nullptr);
+    menu("Copy");
     const std::vector<std::string> lines = Lines(copied);
     ASSERT_GE(lines.size(), 20u) << copied;
     EXPECT_EQ(lines.front(), std::string(40, ' ') + "Spread Order Status");
@@ -1065,17 +1051,7 @@ TEST_F(SpdOutOrdTest, TheStatusWindowShowsThreeLegsAProSpreadAndItsOutputs) {
 
     // The comma export is the copy with "      ," for every TAB; the text export keeps the lines.
     const ExportFolder folder;
-    platform::SetPopupMenuHook([](const platform::PopupMenuRequest& request) -> UINT {
-        for (const platform::PopupMenuItem& item : request.items)
-            if (item.text == "Export") return item.id;
-        return 0;
-    });
-    auto exportTo = [&](const std::string& name) {
-        return folder.Export(name, "SPDOSDataExport", [&] {
-            QTest::mouseClick(trades->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(trades, 0, 0));
-            platform::PumpMessages();
-        });
-    };
+    auto exportTo = [&](const std::string& name) { return folder.Export(name, "SPDOSDataExport", [&] { menu("Export"); }); };
     std::string comma = copied;
     for (size_t at = 0; (at = comma.find('\t', at)) != std::string::npos; at += 7) comma.replace(at, 1, "      ,");
     EXPECT_EQ(exportTo("status.csv"), comma);
@@ -1086,21 +1062,7 @@ TEST_F(SpdOutOrdTest, TheStatusWindowShowsThreeLegsAProSpreadAndItsOutputs) {
         if (lines[i].find('\t') == std::string::npos) EXPECT_EQ(text[i], lines[i]) << i;
 
     // The preview: the print view's title and end, then the same blocks without the report's own.
-    int previews = 0;
-    std::vector<std::string> listed;
-    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
-        ++previews;
-        listed = CPrintView::Get().m_Lines;
-        return 0;
-    });
-    platform::SetPopupMenuHook([](const platform::PopupMenuRequest& request) -> UINT {
-        for (const platform::PopupMenuItem& item : request.items)
-            if (item.text == "Preview") return item.id;
-        return 0;
-    });
-    QTest::mouseClick(trades->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(trades, 0, 0));
-    ASSERT_TRUE(PumpUntil([&] { return previews == 1; }));
-    platform::SetPopupMenuHook(nullptr);
+    const std::vector<std::string> listed = PreviewedLines([&] { menu("Preview"); });
     // The print view's three head entries stand for the report's title and its end's two lines.
     ASSERT_EQ(listed.size(), lines.size());
     EXPECT_EQ(listed[0], "Spread Order Status");
