@@ -212,18 +212,7 @@ protected:
     static bool StatusShown() {
         return StatusWindow() != nullptr && StatusWindow()->GetFrame() != nullptr && StatusWindow()->GetFrame()->IsWindowVisible();
     }
-    // The trades of an order the local database holds (class 2 rows).
-    static size_t StoredTrades(double number) {
-        size_t n = 0;
-        ldb_order_key_a key{number, 2, 0, 0};
-        ldb_order_info row{};
-        while (gApp.m_pDB->GetGTOrder(key, &row, 1) == 0 && row.dOrderNumber == number && row.iLatestStatus == 2) {
-            ++n;
-            key.lActivityTime = row.lActivityTime;
-            key.lFillNumber = row.lFillNumber;
-        }
-        return n;
-    }
+    static size_t StoredTrades(double number) { return spreadtest::StoredTrades(number); }
     // Dealer 25's buy spread of the first two futures, filled fills times (ten each) by another
     // member's resting spreads; the rest rests. Its number once its trades are stored.
     double TradedSpread(int fills, int32_t quantity, const char* account = "CLIAB12") {
