@@ -2,11 +2,9 @@
 
 #include <QCursor>
 
-#include "core/utility.h"
 #include "platform/menu.h"
 #include "printing/printview.h"
-#include "session/appsession.h"
-#include "shell/app.h"
+#include "shell/sysconfig.h"
 
 namespace actlog {
 
@@ -28,12 +26,6 @@ void ShowMenu(CWidgetWnd* owner, UINT first, bool headerShown, bool captionShown
     menu.DestroyMenu();
 }
 
-void ShowConfiguration(int type, CWnd* window) {
-    if (!SessionExists()) return;
-    gApp.m_nConfigWindowType = type;
-    gApp.m_nConfigWindowSlot = CUtility::FindWindowSlot(type, window);
-    gApp.m_nConfigMode = 2;
-    if (VEVARORADEre* app = AfxGetApp()) app->ShowSystemConfiguration();
-}
+void ShowConfiguration(int type, CWnd* window) { ShowSystemConfigurationFor(type, window); }
 
 }  // namespace actlog

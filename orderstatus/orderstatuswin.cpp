@@ -15,6 +15,7 @@
 #include "core/utility.h"
 #include "net/netmessages.h"
 #include "orderentry/otinitiator.h"
+#include "orderstatus/statusframe.h"
 #include "platform/dc.h"
 #include "platform/keys.h"
 #include "platform/resource.h"
@@ -69,11 +70,7 @@ void COrderStatusWin::Register() {
 }
 
 COrderStatusWin::COrderStatusWin() : CMDIChildView(WT_ORDER_STATUS, 2, 4), m_Colours(kOstDefaultColours) {
-    if (SessionExists() && !gApp.m_ColourArrays.orderStatus.empty()) {
-        const COLOR_ORDSTAT& first = gApp.m_ColourArrays.orderStatus[0];
-        // A table not yet filled holds zeros: the window's own colours stand then.
-        if (std::any_of(std::begin(first.c), std::end(first.c), [](COLORREF c) { return c != 0; })) m_Colours = first;
-    }
+    if (SessionExists()) m_Colours = ostatus::ColoursOf(gApp.m_ColourArrays.orderStatus, kOstDefaultColours);
     SetTabColours(m_Colours.c[0], m_Colours.c[1]);
     SetTitle(kOstTitle);
 }
@@ -255,13 +252,7 @@ void COrderStatusWin::OnPaint() {
 HBRUSH COrderStatusWin::OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) {
     if (dc == nullptr || wnd == nullptr || nCtlColor != CTLCOLOR_STATIC || !wnd->IsWindowEnabled())
         return CMDIChildView::OnCtlColor(dc, wnd, nCtlColor);
-    const bool status = wnd == GetLabel(kOstStatusLabel);
-    const COLORREF back = status ? m_Colours.c[2] : m_Colours.c[0];
-    dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor(status ? m_Colours.c[3] : m_Colours.c[1]);
-    dc->SetBkColor(back);
-    m_pBrush = std::make_unique<CBrush>(back);
-    return static_cast<HBRUSH>(m_pBrush->GetSafeHandle());
+    return ostatus::LabelColours(dc, wnd == GetLabel(kOstStatusLabel), m_Colours, m_pBrush);
 }
 
 // ---- messages ----
@@ -306,18 +297,8 @@ LRESULT COrderStatusWin::OnOpenWindow(LPARAM lParam) {
     FillMarketList();
     const int market = request.nMarket == 0 ? 0 : 1;
     // A full order number replaces the remembered one; a short one (or 0) keeps it.
-    char digits[64] = {};
-    std::snprintf(digits, sizeof digits, "%lf", request.dOrderNumber);
-    const size_t whole = std::strcspn(digits, ".");
-    if (m_dRemembered[market] == 0 || whole > 8) m_dRemembered[market] = request.dOrderNumber;
-    std::string text;
-    if (m_dRemembered[market] != 0) {
-        char number[64] = {};
-        std::snprintf(number, sizeof number, "%-16.0f", m_dRemembered[market]);
-        text = number;
-        CUtility::TrimRightString(text);
-    }
-    if (CWidgetWnd* edit = GetControl(kOstNumberEdit)) edit->SetWindowText(text);
+    m_dRemembered[market] = ostatus::KeptOrderNumber(m_dRemembered[market], request.dOrderNumber);
+    if (CWidgetWnd* edit = GetControl(kOstNumberEdit)) edit->SetWindowText(ostatus::OrderNumberText(m_dRemembered[market]));
     ShowStatus("");
     Layout(0);
     return 1;

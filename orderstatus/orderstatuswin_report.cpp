@@ -5,6 +5,7 @@
 #include "controls/gridctrl.h"
 #include "core/utility.h"
 #include "orderstatus/orderstatuswin.h"
+#include "orderstatus/statusframe.h"
 #include "platform/menu.h"
 #include "platform/sysmetrics.h"
 #include "printing/printview.h"
@@ -159,23 +160,8 @@ bool COrderStatusWin::FillPrintView(UINT command) {
 // ---- frame ----
 
 void COrderStatusWin::SetFrameState() {
-    CMDIChild* frame = GetFrame();
-    if (frame == nullptr) return;
     const float y = SessionExists() ? gApp.m_fYFactor : 1.0f;
-    LAYOUT_BLOCK& layout = frame->Layout();
-    const int top = static_cast<int>(190.0f * y);
-    layout.rcWindow = RECT{0, top, GetSystemMetrics(SM_CXSCREEN), top + 203 + 5};
-    layout.nMinTrackWidth = layout.nMaxTrackWidth = 700;
-    layout.nMinTrackHeight = layout.nMaxTrackHeight = 203;
-    layout.cZOrderLevel = 20;
-    layout.cVisibility = 0;
-    layout.cTabState = 2;
-    layout.cCaptionState = 0;
-    layout.cSelectedTab = 0;
-    layout.cSizingRule = 0;
-    layout.cMoveRule = 2;
-    frame->SetWindowText("Order Status");
-    if (SessionExists()) gApp.InsertWindowZOrder(frame, 20);
+    ostatus::SetFrameState(GetFrame(), static_cast<int>(190.0f * y), 203 + 5, "Order Status");
 }
 
 int COrderStatusWin::GetNumericId() { return 40000 + (SessionExists() ? gApp.GetWindowCount(WT_ORDER_STATUS) : 0); }

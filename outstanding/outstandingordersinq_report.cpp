@@ -17,6 +17,7 @@
 #include "session/appsession.h"
 #include "shell/app.h"
 #include "shell/mdichild.h"
+#include "shell/sysconfig.h"
 
 namespace {
 
@@ -155,14 +156,7 @@ void COutstandingOrdersInq::OnCommandRange(UINT id) {
         g->SetColumnWidth(column, g->GetColumnWidth(column) != 0 ? 0 : DefaultColumnWidth(column), 1);
     };
     switch (id) {
-    case kOsqCmdConfig:
-        if (SessionExists()) {
-            gApp.m_nConfigWindowType = m_nWindowType;
-            gApp.m_nConfigWindowSlot = CUtility::FindWindowSlot(m_nWindowType, this);
-            gApp.m_nConfigMode = 2;
-            if (VEVARORADEre* app = AfxGetApp()) app->ShowSystemConfiguration();
-        }
-        return;
+    case kOsqCmdConfig: ShowSystemConfigurationFor(m_nWindowType, this); return;
     case kOsqCmdCaption:
         ToggleFrameCaption(0);
         m_bCaptionShown = m_bCaptionShown != 0 ? 0 : 1;

@@ -34,12 +34,12 @@ struct SooColumn {
     const char* title;
     const char* tip;
     int width;  // before scaling
-    int align;  // 0 left, 1 centre, 2 right
+    int align;  // the grid's: 0 left, 2 right, 6 centre
 };
 const SooColumn kSooColumnTable[kSooColumns] = {
-    {"User", "User Id", 35, 1},           {"A/C No.", "Account No.", 55, 1},   {"Mbr.", "Member Id", 40, 1},
-    {"Buy O/C U/V", "Buy O/C U/V", 0, 1}, {"Sell O/C U/V", "Sell O/C U/V", 0, 1}, {"Sp. Order No.", "Order No.", 120, 0},
-    {"Quantity", "Quantity", 50, 2},      {"Price Diff.", "Price Diff.", 50, 2}, {"Cxl Ind", "", 20, 1},
+    {"User", "User Id", 35, 6},           {"A/C No.", "Account No.", 55, 6},   {"Mbr.", "Member Id", 40, 6},
+    {"Buy O/C U/V", "Buy O/C U/V", 0, 6}, {"Sell O/C U/V", "Sell O/C U/V", 0, 6}, {"Sp. Order No.", "Order No.", 120, 0},
+    {"Quantity", "Quantity", 50, 2},      {"Price Diff.", "Price Diff.", 50, 2}, {"Cxl Ind", "", 20, 6},
 };
 
 std::string SooText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
@@ -153,8 +153,10 @@ void CSpdOutOrdDetails::CreateFields() {
     // Member ids are letters and digits, so the member field takes both.
     const FIELD fields[4] = {
         {kSooMemberField, GEM_ALNUM, 5, ES_UPPERCASE, 20, 90, 0},
-        {kSooBranchField, GEM_DIGITS, 3, 0, 92, 162, 0},
-        {kSooUserField, GEM_DIGITS, 5, 0, 164, 234, -50},
+        // Three and five digits: narrower than their labels, so that the user field, 50 pixels to
+        // the left, and the account field after it do not cover the one before.
+        {kSooBranchField, GEM_DIGITS, 3, 0, 92, 113, 0},
+        {kSooUserField, GEM_DIGITS, 5, 0, 164, 229, -50},
         {kSooAccountField, GEM_ITEMLIST, 10, ES_UPPERCASE, 236, 306, -55},
     };
     for (const FIELD& f : fields) {
@@ -223,6 +225,17 @@ void CSpdOutOrdDetails::ApplyColours() {
 }
 
 void CSpdOutOrdDetails::OnPaint() { CMDIChildView::OnPaint(); }
+
+HBRUSH CSpdOutOrdDetails::OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) {
+    if (dc == nullptr || wnd == nullptr || nCtlColor != CTLCOLOR_STATIC || !wnd->IsWindowEnabled())
+        return CMDIChildView::OnCtlColor(dc, wnd, nCtlColor);
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(m_Colours.c[1]);
+    dc->SetBkColor(m_Colours.c[0]);
+    // A new brush each time, the previous one deleted.
+    m_pLabelBrush = std::make_unique<CBrush>(m_Colours.c[0]);
+    return static_cast<HBRUSH>(m_pLabelBrush->GetSafeHandle());
+}
 
 // ---- showing the window ----
 
@@ -457,6 +470,8 @@ void CSpdOutOrdDetails::SetControlText(int control, const std::string& text) {
     if (CWidgetWnd* c = GetControl(control)) c->SetWindowText(text);
 }
 
+std::string CSpdOutOrdDetails::ColumnTip(int column) { return column >= 0 && column < kSooColumns ? kSooColumnTable[column].tip : ""; }
+
 std::string CSpdOutOrdDetails::FormatClockText() {
     std::string clock = SessionExists() ? gApp.m_Clock.GetClockText() : std::string();
     clock.erase(0, std::min(clock.size(), clock.find_first_not_of(' ')));
@@ -663,6 +678,14 @@ LRESULT CSpdOutOrdDetails::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_HOST_DATA: return OnHostData(wParam, lParam);
     case WM_ORDER_ROW_CHANGED: return OnOrderRowChanged(wParam, lParam);
     case WM_SPREAD_OUTSTANDING_ACTION: OnSpreadOrderCommand(static_cast<int16_t>(wParam)); return 1;
-    default: return CMDIChildView::WindowProc(msg, wParam, lParam);
+    case WM_CLIENT_DETAILS_CLOSED: OnClientDetailsClosed(wParam, lParam); return 1;
+    case WM_COMMAND:
+        if (lParam == 0 && IsMenuCommand(LOWORD(wParam))) {
+            OnMenuCommand(LOWORD(wParam));
+            return 0;
+        }
+        break;
+    default: break;
     }
+    return CMDIChildView::WindowProc(msg, wParam, lParam);
 }

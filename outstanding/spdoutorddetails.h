@@ -38,6 +38,9 @@ enum SooLabel : int {
 };
 inline constexpr int kSooColumns = 9;
 
+// What a report is made for: its title, separators and end differ.
+enum class SooOutput { Copy, Export, Print };
+
 // One order as the grids show it.
 struct SPD_OUT_ORD_ROW {
     int32_t lUserId;
@@ -97,12 +100,17 @@ public:
 
     // The list time: the session clock's time of day, four blanks and its date.
     static std::string FormatClockText();
+    // The report's lines, the sides of a grid line joined by side.
+    std::vector<std::string> ReportLines(SooOutput output, const std::string& side) const;
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     int OnCreate(CREATESTRUCT* cs) override;
     void OnPaint() override;
+    HBRUSH OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 private:
     struct UserFilter {
@@ -150,6 +158,17 @@ private:
     // Fetches the spread order and sends its cancellation: 1 sent, 0 not found, -1 refused by the checks.
     int SendCancellation(double number, int clientMark);
     LRESULT OnOrderRowChanged(WPARAM wParam, LPARAM lParam);
+    void OnClientDetailsClosed(WPARAM wParam, LPARAM lParam);
+    // ---- the menu and the outputs ----
+    static bool IsMenuCommand(UINT id);
+    // A column's header tip; empty for the cancel column.
+    static std::string ColumnTip(int column);
+    void ShowContextMenu();
+    void OnMenuCommand(UINT id);
+    void CopyToClipboard();
+    void ExportToFile();
+    // Fills the print view and sends it command; false while it prints.
+    bool PrintReport(UINT command);
     void SetLabelText(int label, const std::string& text);
     void SetControlText(int control, const std::string& text);
 
@@ -178,4 +197,5 @@ private:
     size_t m_nCancelIndex = 0;
     std::vector<double> m_CancelOrders;
     std::array<bool, 4> m_SavedEnabled{};
+    std::unique_ptr<CBrush> m_pLabelBrush;
 };

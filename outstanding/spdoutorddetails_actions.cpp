@@ -6,6 +6,7 @@
 
 #include "controls/gridctrl.h"
 #include "core/utility.h"
+#include "orderentry/clientdialogs.h"
 #include "orderentry/orderwindow.h"
 #include "orderentry/otinitiator.h"
 #include "orders/order.h"
@@ -71,6 +72,14 @@ BOOL CSpdOutOrdDetails::OnGridNotify(int id, const GRIDNOTIFY* note, LRESULT* re
     CGridCtrl* self = Grid(id);
     CGridCtrl* other = Grid(id == kSooBuyGrid ? kSooSellGrid : kSooBuyGrid);
     switch (code) {
+    case GN_TOOLTIP:
+        // value 1: a header item. The cancel column has no tip.
+        if (note->value == 1 && note->column >= 0 && note->column < kSooColumns) {
+            const std::string tip = ColumnTip(note->column);
+            if (note->extra != 0 && !tip.empty()) *reinterpret_cast<std::string*>(note->extra) = tip;
+            *result = tip.empty() ? 0 : 1;
+        }
+        return TRUE;
     case GN_HEADERCLICK:
     case GN_HEADERDBLCLK:
         // The grids keep their order.
@@ -79,7 +88,10 @@ BOOL CSpdOutOrdDetails::OnGridNotify(int id, const GRIDNOTIFY* note, LRESULT* re
     case GN_LBUTTONDOWN:
     case GN_RBUTTONDOWN:
     case GN_LDBLCLK: {
-        if (code == GN_RBUTTONDOWN && GetKeyState(VK_SHIFT) < 0) return TRUE;  // the menu's
+        if (code == GN_RBUTTONDOWN && GetKeyState(VK_SHIFT) < 0) {
+            ShowContextMenu();
+            return TRUE;
+        }
         m_dSelectedOrder = OrderNumberAt(id, note->row);
         other->SelectRow(-1, 1, -1, -1);
         const int16_t action = code == GN_RBUTTONDOWN ? kActionOrderModify : kActionOrderCancel;
@@ -95,6 +107,44 @@ BOOL CSpdOutOrdDetails::OnGridNotify(int id, const GRIDNOTIFY* note, LRESULT* re
     case GN_KEYUP: OnGridKeyUp(id, static_cast<UINT>(note->extra)); return TRUE;
     default: return TRUE;
     }
+}
+
+void CSpdOutOrdDetails::OnRButtonDown(UINT flags, CPoint point) {
+    if (GetKeyState(VK_SHIFT) < 0) ShowContextMenu();
+    CMDIChildView::OnRButtonDown(flags, point);
+    Grid(kSooBuyGrid)->SelectRow(-1, 1, -1, -1);
+    Grid(kSooSellGrid)->SelectRow(-1, 1, -1, -1);
+}
+
+// ---- the pick-a-client dialog ----
+
+BOOL CSpdOutOrdDetails::PreTranslateMessage(MSG* msg) {
+    // Ctrl+Down in the account field opens the client list instead of stepping through the items.
+    CWidgetWnd* account = GetControl(kSooAccountField);
+    if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_DOWN && GetKeyState(VK_CONTROL) < 0 &&
+        account != nullptr && msg->hwnd == account->GetSafeHwnd()) {
+        if (IClientDialogs* dialogs = GetClientDialogs()) dialogs->ShowClientDetails(m_nWindowType, 1, GetSafeHwnd());
+        return TRUE;
+    }
+    return CMDIChildView::PreTranslateMessage(msg);
+}
+
+void CSpdOutOrdDetails::OnClientDetailsClosed(WPARAM wParam, LPARAM lParam) {
+    CWidgetWnd* account = GetControl(kSooAccountField);
+    if (wParam != 1 && lParam != 0 && SessionExists()) {
+        const void* data = nullptr;
+        if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr) {
+            const size_t length = HIWORD(wParam);
+            const auto* text = static_cast<const char*>(data);
+            const std::string picked = SooTrimRight(std::string(text, strnlen(text, length ? length : 10)).substr(0, 10));
+            if (!picked.empty()) SetControlText(kSooAccountField, picked);
+        }
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+        if (account != nullptr) account->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+    } else if (lParam != 0 && SessionExists()) {
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+    }
+    if (account != nullptr) account->SetFocus();
 }
 
 void CSpdOutOrdDetails::OnGridKeyDown(int id, UINT key, LRESULT* result) {

@@ -49,6 +49,7 @@
 #include "orders/othosthelperfo.h"
 #include "orderstatus/activityloginq.h"
 #include "orderstatus/orderstatuswin.h"
+#include "orderstatus/spdorderstatuswin.h"
 #include "outstanding/outstandingordersinq.h"
 #include "trades/previoustradesinq.h"
 #include "outstanding/outstandingvlistwnd.h"
@@ -1824,77 +1825,141 @@ std::optional<QPixmap> TakeActivityLog(ShotContext& s) {
 // Dealer 25's two-leg spreads on the market's first spread pair, sent as the multi-leg window sends
 // them (one changed, one cancelled); F7 over the pair's watch row opens the common inquiry window
 // with both legs, whose Enter opens the spread activity log over the stored activities.
-std::optional<QPixmap> TakeSpreadActivityLog(ShotContext& s) {
+// The first spread pair of the traded market, with dealer 25 logged on: its two contracts.
+struct ShotSpreadPair {
+    testhost::ContractLine legs[2];
+    int32_t tokens[2] = {0, 0};
+};
+
+// Logs on over the traded market and finds its first spread pair; a failure's text, else nullptr.
+const char* LogOnForSpreadPair(ShotContext& s, ShotSpreadPair* pair) {
     const testhost::MarketSpec spec = TradedMarketSpec();
     s.host->SetMarket(testhost::BuildHostMarket(spec));
-    if (!LogOn(s)) return std::nullopt;
-    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (!LogOn(s)) return "the logon failed";
     const testhost::GeneratedMarket market = testhost::GenerateMarket(spec);
-    COTHostHelperFO* helper = COTHostHelperFO::Get();
-    if (watch == nullptr || helper == nullptr || market.spreads.empty()) return Fail("no watch, order helper or spread pair");
-    const testhost::ContractLine* legs[2] = {nullptr, nullptr};
-    for (const testhost::ContractLine& c : market.contracts) {
-        if (c.token == market.spreads[0].first) legs[0] = &c;
-        if (c.token == market.spreads[0].second) legs[1] = &c;
-    }
-    if (legs[0] == nullptr || legs[1] == nullptr) return Fail("the spread pair's contracts are not in the market");
+    if (gApp.GetWindow(WT_MARKET_WATCH, 0) == nullptr || COTHostHelperFO::Get() == nullptr || market.spreads.empty())
+        return "no watch, order helper or spread pair";
+    pair->tokens[0] = market.spreads[0].first;
+    pair->tokens[1] = market.spreads[0].second;
+    int found = 0;
+    for (const testhost::ContractLine& c : market.contracts)
+        for (int i = 0; i < 2; ++i)
+            if (c.token == pair->tokens[i]) pair->legs[i] = c, ++found;
+    if (found != 2) return "the spread pair's contracts are not in the market";
+    return nullptr;
+}
+
+// A two-leg spread of the pair for a client, as the multi-leg window sends it: leg 1's side, the
+// quantity, the price difference (hundredths), the action (0 new, 1 cancel, 2 modify) and number.
+bool SendShotSpread(const ShotSpreadPair& pair, int16_t firstSide, int32_t quantity, int32_t difference, int32_t action = 0,
+                    double number = 0, const char* account = "CLI401") {
     auto put = [](auto& field, const std::string& text) {
         std::memset(field, 0, sizeof field);
         std::memcpy(field, text.data(), std::min(text.size(), sizeof field - 1));
     };
-    auto spread = [&](int16_t firstSide, int32_t quantity, int32_t difference, int32_t action, double number) {
-        MULTI_LEG_ORDER o{};
-        o.lSpreadKind = firstSide == 1 ? 1 : 0;
-        for (int i = 0; i < 2; ++i) {
-            MULTI_LEG_ORDER_LEG& l = o.Legs[i];
-            const testhost::ContractLine& c = *legs[i];
-            put(l.Entry.cInstrumentName, c.instrument);
-            put(l.Entry.cSymbol, c.symbol);
-            l.Entry.lExpiryDate = c.expiry;
-            l.Entry.lStrikePrice = c.strike;
-            put(l.Entry.cOptionType, c.optionType);
-            l.Entry.lBuySell = i == 0 ? firstSide : (firstSide == 1 ? 2 : 1);
-            l.Entry.lQuantity = quantity;
-            const int32_t price = i == 0 ? difference : 0;
-            char text[32];
-            std::snprintf(text, sizeof text, "%.2f", price / 100.0);
-            put(l.Entry.cPrice, text);
-            l.lToken = c.token;
-            l.lPrice = price;
-        }
-        o.cClientMark = 1;
-        std::strcpy(o.cAccount, "CLI401");
-        o.lAction = action;
-        o.dOrderNumber = number;
-        return helper->SendSpreadOrder(&o) == 1;
-    };
-    if (!spread(1, 100, 125, 0, 0) || !spread(2, 50, 300, 0, 0)) return Fail("a spread was not sent");
-    Settle(1500);
-    const std::vector<double> numbers = s.host->SpreadOrderNumbers();
-    if (numbers.size() < 2) return Fail("the host kept no spread");
-    spread(1, 100, 150, 2, numbers[0]);
-    spread(2, 50, 300, 1, numbers[1]);
-    Settle(1500);
-    const TOKEN_ITEM_SPD_DATA pair{market.spreads[0].first, market.spreads[0].second, 1};
-    CMarketWatch::PostListItems(watch->GetSafeHwnd(), WM_MW_ADD_SPREADS, &pair, 1);
+    MULTI_LEG_ORDER o{};
+    o.lSpreadKind = firstSide == 1 ? 1 : 0;
+    for (int i = 0; i < 2; ++i) {
+        MULTI_LEG_ORDER_LEG& l = o.Legs[i];
+        const testhost::ContractLine& c = pair.legs[i];
+        put(l.Entry.cInstrumentName, c.instrument);
+        put(l.Entry.cSymbol, c.symbol);
+        l.Entry.lExpiryDate = c.expiry;
+        l.Entry.lStrikePrice = c.strike;
+        put(l.Entry.cOptionType, c.optionType);
+        l.Entry.lBuySell = i == 0 ? firstSide : (firstSide == 1 ? 2 : 1);
+        l.Entry.lQuantity = quantity;
+        const int32_t price = i == 0 ? difference : 0;
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", price / 100.0);
+        put(l.Entry.cPrice, text);
+        l.lToken = c.token;
+        l.lPrice = price;
+    }
+    o.cClientMark = 1;
+    std::strcpy(o.cAccount, account);
+    o.lAction = action;
+    o.dOrderNumber = number;
+    return COTHostHelperFO::Get()->SendSpreadOrder(&o) == 1;
+}
+
+// The pair's row added to the watch and selected, then key pressed over it: with "Disable Inquiry"
+// on the common window starts at once over the row's legs, else it shows them and Enter starts
+// it. A failure's text, else nullptr once the window of type shows.
+const char* OpenFromSpreadRow(ShotContext& s, const ShotSpreadPair& pair, int key, Qt::KeyboardModifiers modifiers,
+                              int type) {
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    const TOKEN_ITEM_SPD_DATA row{pair.tokens[0], pair.tokens[1], 1};
+    CMarketWatch::PostListItems(watch->GetSafeHwnd(), WM_MW_ADD_SPREADS, &row, 1);
     Settle(300);
     watch->GetGrid()->SelectRow(watch->RowAtPosition(0), 1);
     watch->GetGrid()->SetFocus();
     Settle(200);
-    PressKey(FocusOr(s), Qt::Key_F7, Qt::NoModifier);
-    // With "Disable Inquiry" on the common window starts at once over the row's legs; else it shows
-    // them and Enter starts it.
-    auto shown = [](int type) {
-        auto* view = dynamic_cast<CMDIChildView*>(gApp.GetWindow(type, 0));
+    PressKey(FocusOr(s), key, modifiers);
+    auto shown = [](int t) {
+        auto* view = dynamic_cast<CMDIChildView*>(gApp.GetWindow(t, 0));
         return view != nullptr && view->GetFrame() != nullptr && view->GetFrame()->IsWindowVisible();
     };
-    if (!RunUntil([&] { return shown(WT_SPREAD_ACTIVITY_LOG) || shown(WT_COMMON_INQUIRY); }, 10000))
-        return Fail("F7 on the spread row opened neither the common inquiry window nor the spread activity log");
-    if (!shown(WT_SPREAD_ACTIVITY_LOG)) {
+    if (!RunUntil([&] { return shown(type) || shown(WT_COMMON_INQUIRY); }, 10000))
+        return "the key on the spread row opened neither the common inquiry window nor its own";
+    if (!shown(type)) {
         Settle(300);
         PressKey(FocusOr(s), Qt::Key_Return, Qt::NoModifier, QString("\r"));
     }
-    if (!RunUntil([&] { return shown(WT_SPREAD_ACTIVITY_LOG); }, 10000)) return Fail("the spread activity log did not open");
+    if (!RunUntil([&] { return shown(type); }, 10000)) return "the window did not open";
+    Settle(500);
+    return nullptr;
+}
+
+std::optional<QPixmap> TakeSpreadActivityLog(ShotContext& s) {
+    ShotSpreadPair pair;
+    if (const char* failed = LogOnForSpreadPair(s, &pair)) return Fail(failed);
+    if (!SendShotSpread(pair, 1, 100, 125) || !SendShotSpread(pair, 2, 50, 300)) return Fail("a spread was not sent");
+    Settle(1500);
+    const std::vector<double> numbers = s.host->SpreadOrderNumbers();
+    if (numbers.size() < 2) return Fail("the host kept no spread");
+    SendShotSpread(pair, 1, 100, 150, 2, numbers[0]);
+    SendShotSpread(pair, 2, 50, 300, 1, numbers[1]);
+    Settle(1500);
+    if (const char* failed = OpenFromSpreadRow(s, pair, Qt::Key_F7, Qt::NoModifier, WT_SPREAD_ACTIVITY_LOG)) return Fail(failed);
+    return Grab(s);
+}
+
+// Dealer 25's resting spreads of the pair, three buys and two sells for two clients; Ctrl+F11 over
+// the pair's watch row and Enter list them in the spread outstanding orders window.
+std::optional<QPixmap> TakeSpreadOutstanding(ShotContext& s) {
+    ShotSpreadPair pair;
+    if (const char* failed = LogOnForSpreadPair(s, &pair)) return Fail(failed);
+    // Leg 1's buyers below its sellers, so that nothing trades.
+    const bool sent = SendShotSpread(pair, 1, 100, 125) && SendShotSpread(pair, 1, 50, 150, 0, 0, "CLI402") &&
+                      SendShotSpread(pair, 1, 75, 175) && SendShotSpread(pair, 2, 60, 300) &&
+                      SendShotSpread(pair, 2, 40, 325, 0, 0, "CLI402");
+    if (!sent) return Fail("a spread was not sent");
+    Settle(1500);
+    if (s.host->SpreadOrderNumbers().size() < 5) return Fail("the host kept fewer than five spreads");
+    if (const char* failed = OpenFromSpreadRow(s, pair, Qt::Key_F11, Qt::ControlModifier, WT_SPREAD_OUTSTANDING_DETAILS))
+        return Fail(failed);
+    return Grab(s);
+}
+// Dealer 25's spread of the pair filled four times by another member's resting spreads, the rest
+// resting; Ctrl+F11 over the pair's row lists it, Ctrl+F8 opens its status and Enter shows it.
+std::optional<QPixmap> TakeSpreadOrderStatus(ShotContext& s) {
+    ShotSpreadPair pair;
+    if (const char* failed = LogOnForSpreadPair(s, &pair)) return Fail(failed);
+    for (int i = 0; i < 4; ++i) s.host->RestSpread(pair.tokens[0], pair.tokens[1], 2, 10, -100000);
+    if (!SendShotSpread(pair, 1, 50, 125)) return Fail("the spread was not sent");
+    Settle(1500);
+    if (const char* failed = OpenFromSpreadRow(s, pair, Qt::Key_F11, Qt::ControlModifier, WT_SPREAD_OUTSTANDING_DETAILS))
+        return Fail(failed);
+    PressKey(FocusOr(s), Qt::Key_F8, Qt::ControlModifier);
+    auto status = [] { return dynamic_cast<CSpdOrderStatusWin*>(gApp.GetWindow(WT_SPREAD_ORDER_STATUS, 0)); };
+    if (!RunUntil([&] { return status() != nullptr && status()->GetFrame()->IsWindowVisible(); }, 10000))
+        return Fail("Ctrl+F8 opened no spread order status");
+    Settle(300);
+    // The order-number field has the keyboard.
+    PressKey(status()->GetControl(kSosNumberField)->GetSafeWidget(), Qt::Key_Return, Qt::NoModifier, QString("\r"));
+    if (!RunUntil([&] { return status()->Mode() == 1; }, 10000))
+        return Fail(("Enter showed no spread order: " + status()->StatusText() + " " + status()->FieldText(kSosNumberField)).c_str());
     Settle(500);
     return Grab(s);
 }
@@ -2149,6 +2214,8 @@ const std::vector<ShotState>& ShotStates() {
         {"order-status", "a traded order of dealer 25 asked of the host by the CONTROL user: Shift+F12, the number, Enter", TakeOrderStatus},
         {"net-position", "the dealer's own net position (Alt+F6) after his orders traded at the host, with the grand totals", TakeNetPosition},
         {"activity-log", "the activity log of a future of dealer 25 (F7 over its watch row, Enter): his orders read locally", TakeActivityLog},
+        {"spread-outstanding", "the spread outstanding orders of a pair of futures (Ctrl+F11 over the pair's watch row, Enter): dealer 25's resting spreads by side with their totals", TakeSpreadOutstanding},
+        {"spread-order-status", "the status of a spread order filled four times (Ctrl+F8 in the spread outstanding orders, Enter): its legs, price difference, trades and leg quantities", TakeSpreadOrderStatus},
         {"spread-activity-log", "the spread activity log of a pair of futures (F7 over the pair's watch row, Enter): dealer 25's spreads entered, changed and cancelled", TakeSpreadActivityLog},
         {"portfolio-monitor", "the portfolio monitor (Ctrl+Shift+E) after the dealer's orders traded at the host, a row in the scenario builder", TakePortfolioMonitor},
         {"security-list", "the security list sheet (Shift+F7) after a search of every contract, five of them saved as a portfolio", TakeSecurityList},

@@ -44,7 +44,9 @@
 #include "orders/orderentrydefault.h"
 #include "orders/othosthelperfo.h"
 #include "orderstatus/orderstatuswin.h"
+#include "orderstatus/spdorderstatuswin.h"
 #include "outstanding/outstandingordersinq.h"
+#include "outstanding/spdoutorddetails.h"
 #include "orderstatus/activityloginq.h"
 #include "orderstatus/spdactivitylog.h"
 #include "outstanding/outstandingvlistwnd.h"
@@ -119,9 +121,11 @@ int main(int argc, char** argv) {
     CMultiLegOrderWindow::Register();
     COutstandingVListWnd::Register();
     COutstandingOrdersInq::Register();
+    CSpdOutOrdDetails::Register();
     CActivityLogInq::Register();
     CSpdActivityLog::Register();
     COrderStatusWin::Register();
+    CSpdOrderStatusWin::Register();
     CPrevTradesVListWnd::Register();
     CPreviousTradesInq::Register();
     CPrevTrades::Register();

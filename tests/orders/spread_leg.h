@@ -7,7 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "ldb/razevurodb.h"
 #include "orders/order.h"
+#include "session/appsession.h"
 #include "testhost/masterfiles.h"
 
 namespace spreadtest {
@@ -31,6 +33,20 @@ inline MULTI_LEG_ORDER_LEG HostLeg(const testhost::ContractLine& c, int side, in
     l.lToken = c.token;
     l.lPrice = price;
     return l;
+}
+
+// The trades of an order the local database holds (its class 2 rows).
+inline size_t StoredTrades(double number) {
+    size_t n = 0;
+    ldb_order_key_a key{number, 2, 0, 0};
+    ldb_order_info row{};
+    while (gApp.m_pDB != nullptr && gApp.m_pDB->GetGTOrder(key, &row, 1) == 0 && row.dOrderNumber == number &&
+           row.iLatestStatus == 2) {
+        ++n;
+        key.lActivityTime = row.lActivityTime;
+        key.lFillNumber = row.lFillNumber;
+    }
+    return n;
 }
 
 }  // namespace spreadtest

@@ -37,18 +37,7 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return StoredTrades(number) >= tradesExpected; })) << StoredTrades(number);
         return number;
     }
-    // The trades of an order the local database holds (class 2 rows).
-    static size_t StoredTrades(double number) {
-        size_t n = 0;
-        ldb_order_key_a key{number, 2, 0, 0};
-        ldb_order_info row{};
-        while (gApp.m_pDB->GetGTOrder(key, &row, 1) == 0 && row.dOrderNumber == number && row.iLatestStatus == 2) {
-            ++n;
-            key.lActivityTime = row.lActivityTime;
-            key.lFillNumber = row.lFillNumber;
-        }
-        return n;
-    }
+    static size_t StoredTrades(double number) { return spreadtest::StoredTrades(number); }
 };
 
 TEST_F(MultiLegStatus, ASpreadsTwoLegsTradeOncePerRowAndTheEmptyThirdLegIsZero) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "tests/common/export_file.h"
+#include "tests/common/print_preview.h"
 #include "tests/outstanding/osq_fixture.h"
 
 namespace osqtest {
@@ -449,15 +450,7 @@ TEST_F(OutstandingWindow, TheOutputsCarryThePage) {
     EXPECT_EQ(Boxes(), std::vector<std::string>{kReportFileOpenText});
 
     // The preview: landscape, the heading, both sides one under the other.
-    int previews = 0;
-    std::vector<std::string> listed;
-    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
-        ++previews;
-        listed = CPrintView::Get().m_Lines;
-        return 0;
-    });
-    RightClick("Print P&review");
-    ASSERT_TRUE(PumpUntil([&] { return previews == 1; }));
+    const std::vector<std::string> listed = PreviewedLines([&] { RightClick("Print P&review"); });
     ASSERT_GE(listed.size(), 3u);
     EXPECT_EQ(listed[0], "OUTSTANDING ORDERS  REPORT");
     EXPECT_EQ(listed[1], "End of OUTSTANDING ORDERS  REPORT");
