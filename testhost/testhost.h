@@ -151,7 +151,9 @@ struct LogonAnswerScript {
     bool hold = false;
 };
 
-enum class XotCircuit { Interactive, Broadcast };
+// A call to the interactive address whose call data ends "rpt" is a report connection: it takes
+// the report logon 1900 and carries the user's reports.
+enum class XotCircuit { Interactive, Broadcast, Report };
 
 // What the sign-on answer 2301 carries besides the user table's identity.
 struct SignOnValues {
@@ -286,6 +288,7 @@ struct ReceivedFrame {
     uint32_t sequence = 0;  // over XOT: the request's number on its circuit, from 1
     Bytes body;  // the host message, header in network order
     bool xot = false;  // came on the XOT interactive circuit
+    bool report = false;  // came on the XOT report circuit
     int16_t Code() const;
     int16_t Length() const;
 };
@@ -1000,6 +1003,8 @@ private:
     XotConnection* FindXotLocked(int fd) const;
     std::vector<int> XotFdsLocked() const;
     XotConnection* CircuitLocked(XotCircuit circuit) const;
+    // A request of the report circuit: the report logon answered on that circuit.
+    void HandleReportMessageLocked(XotConnection& c, const Bytes& msg);
     void CloseXotConnectionLocked(int fd);
     void HandleXotPacketLocked(XotConnection& c, const Bytes& packet);
     void HandleXotMessageLocked(XotConnection& c, Bytes msg);
@@ -1064,6 +1069,9 @@ private:
     // The logon of the current connection.
     int32_t m_nSignedOnUser = 0;
     int m_nReportLogons = 0;
+    // While set, the logon answers go on this XOT connection (the report circuit) instead of the
+    // interactive connection.
+    int m_nLogonReplyXotFd = -1;
     std::map<int16_t, std::deque<LogonAnswerScript>> m_logonScripts;
     // Answers held back, with whether they go enciphered.
     std::vector<std::pair<Bytes, bool>> m_heldAnswers;

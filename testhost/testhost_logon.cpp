@@ -223,6 +223,10 @@ void CTestHost::SendLogonAnswerLocked(Bytes msg, bool encipher) {
         WipeSecret(key, sizeof key);
         std::copy(body.begin(), body.end(), msg.begin() + kHeader);
     }
+    if (m_nLogonReplyXotFd >= 0) {
+        if (XotConnection* c = FindXotLocked(m_nLogonReplyXotFd)) SendXotDataLocked(*c, msg);
+        return;
+    }
     WriteFrameLocked(msg, FrameFault::None);
 }
 

@@ -156,7 +156,9 @@ void CTestHost::HandleXotPacketLocked(XotConnection& c, const Bytes& bytes) {
         window = std::min(window, m_options.xotWindow);
         c.packetSize = size;
         c.window = window;
-        c.circuit = interactive ? XotCircuit::Interactive : XotCircuit::Broadcast;
+        const bool report = interactive && p.userData.size() >= 3 &&
+                            std::string(p.userData.end() - 3, p.userData.end()) == "rpt";
+        c.circuit = report ? XotCircuit::Report : interactive ? XotCircuit::Interactive : XotCircuit::Broadcast;
         // One terminal at a time: a new call of a kind ends the older circuit of that kind.
         if (XotConnection* older = CircuitLocked(c.circuit)) CloseXotConnectionLocked(older->fd);
         c.connected = true;
@@ -214,7 +216,7 @@ void CTestHost::HandleXotPacketLocked(XotConnection& c, const Bytes& bytes) {
 }
 
 void CTestHost::HandleXotMessageLocked(XotConnection& c, Bytes msg) {
-    if (c.circuit != XotCircuit::Interactive) return;  // nothing is taken on the broadcast circuit
+    if (c.circuit == XotCircuit::Broadcast) return;  // nothing is taken on the broadcast circuit
     const int fd = c.fd;
     if (msg.size() < static_cast<size_t>(kHostHeaderLength) || ReadBE16(msg.data() + 38) != msg.size()) {
         RecordFaultLocked("XOT connection closed", "length", "request of " + std::to_string(msg.size()) + " bytes");
@@ -226,16 +228,25 @@ void CTestHost::HandleXotMessageLocked(XotConnection& c, Bytes msg) {
         CloseXotConnectionLocked(fd);
         return;
     }
-    ReceivedFrame frame{++c.requests, std::move(msg), true};
+    ReceivedFrame frame{++c.requests, std::move(msg), true, c.circuit == XotCircuit::Report};
     m_received.push_back(frame);
     ++m_nXotRequests;
     m_cv.notify_all();
+    if (frame.report) HandleReportMessageLocked(c, frame.body);
+    if (!FindXotLocked(fd)) return;
     if (m_handler) {
         auto handler = m_handler;
         m_lock.unlock();
         handler(*this, frame);
         m_lock.lock();
     }
+}
+
+void CTestHost::HandleReportMessageLocked(XotConnection& c, const Bytes& msg) {
+    if (!m_options.answerLogon || static_cast<int16_t>(ReadBE16(msg.data() + 10)) != 1900) return;
+    m_nLogonReplyXotFd = c.fd;
+    AnswerLogonLocked(msg);
+    m_nLogonReplyXotFd = -1;
 }
 
 bool CTestHost::SendXotDataLocked(XotConnection& c, const Bytes& data) {

@@ -26,6 +26,7 @@
 #include "platform/keys.h"
 #include "reports/reportwnd.h"
 #include "resources/resources.h"
+#include "core/registry.h"
 #include "session/appregistry.h"
 #include "session/reportstart.h"
 #include "shell/mdichild.h"
@@ -56,13 +57,20 @@ protected:
         GetNetEnvironment().Reset();
         gApp.m_MarketSession[1].Reset();
         gApp.m_MarketSession[1].m_nUserType = -1;
-        SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LocalAddress"), "127.0.0.1");
+        // The X.25 local address: it names the terminal in the report request too.
+        SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LocalAddress"), "4711");
         CAppRegistry().WriteMarketDefaultAt(1, "CO");
         CAppSession::InstallThreadDatabaseCommands();
         testhost::HostOptions options;
         options.answerLogon = answerLogon;
+        options.xot = true;
         ASSERT_TRUE(host.Start(options)) << host.Error();
         ServeLogonOnLoopback(host);
+        // The report connection is an X.25 circuit to the host's XOT port.
+        CNetEnvironment& env = GetNetEnvironment();
+        env.SetSetting(1, 0, "InteractiveAddress", "1100");
+        env.SetSetting(1, 0, "InteractiveCallData", "ZORTCO_01");
+        env.SetSetting(1, 0, "EiconServerName", "127.0.0.1:" + std::to_string(host.XotPort()));
         main = new CZORTMain();
         ASSERT_TRUE(main->CreateFrame());
         main->ShowWindow(SW_SHOWMAXIMIZED);
@@ -331,12 +339,19 @@ TEST_F(LogonWindowTest, TheReportConnectionLogsOnThroughTheReportWindow) {
     EXPECT_EQ(logon->GetStatusText(), kTextSendingLogon);
     EXPECT_TRUE(logon->IsTimerRunning());
     ASSERT_TRUE(PumpUntil([&] { return host.ReportLogons() == 1 && !logon->IsTimerRunning(); }));
+    // An X.25 call with the report call data, though the market's interactive protocol is TCP.
+    const auto calls = host.XotCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].called, "1100");
+    EXPECT_EQ(std::string(calls[0].userData.begin(), calls[0].userData.end()), "ZORTCO_rpt");
+    EXPECT_TRUE(calls[0].accepted);
     const auto frames = host.Received();
     ASSERT_EQ(frames.size(), 1u);
+    EXPECT_TRUE(frames[0].report);
     EXPECT_EQ(frames[0].Code(), 1900);
     EXPECT_EQ(ReadBE32(frames[0].body.data() + 40), 25u);
     EXPECT_EQ(TextAt(frames[0].body, 106, 5), "M0001");
-    EXPECT_EQ(TextAt(frames[0].body, 184, 14), "127.0.0.1");
+    EXPECT_EQ(TextAt(frames[0].body, 184, 14), "4711");
     // The answer's user type went to the session; the form is free again.
     EXPECT_EQ(gApp.m_MarketSession[1].m_nUserType, -1);
     ExpectFormUsable();
@@ -354,6 +369,69 @@ TEST_F(LogonWindowTest, TheReportConnectionLogsOnThroughTheReportWindow) {
     ASSERT_TRUE(WaitForStatus("Invalid Password "));
     ExpectFormUsable();
     EXPECT_EQ(host.ReportLogons(), 2);
+}
+
+// "&Report" is the door to the report download: offered only where the logon market's
+// configuration names a report connection, read as the settings are read at start.
+TEST_F(LogonWindowTest, TheReportButtonIsOfferedOnlyWhenTheConfigurationNamesAReportConnection) {
+    CWidgetWnd* button = logon->GetControl(kLogonReportButton);
+    CWidgetWnd* exitButton = logon->GetControl(kLogonExitButton);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(exitButton, nullptr);
+    // The fixture's connection as a stored configuration, read back with each case.
+    gApp.m_Config[1].SetField("Market", "CO");
+    ASSERT_EQ(gApp.m_Config[1].WriteApplicationSettings("CO"), 1);
+    auto readBack = [&] {
+        ASSERT_EQ(gApp.m_Config[1].ReadApplicationSettings("CO"), 1);
+        logon->GetSafeWidget()->grab();  // a paint of the form
+        platform::PumpMessages();
+    };
+    const struct {
+        const char* value;  // nullptr: no such value
+        bool offered;
+    } cases[] = {{nullptr, false}, {"0", false}, {"yes", false}, {"1", true}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(missing)");
+        CRegistry reg;
+        ASSERT_TRUE(reg.Open(HKEY_CURRENT_USER, kApplicationSettingsKey, "CO", 1));
+        if (c.value) reg.WriteString("ReportConnection", c.value);
+        else reg.DeleteValue("ReportConnection");
+        readBack();
+        EXPECT_EQ(gApp.m_Config[1].m_bReportConnection.load(), c.offered ? 1 : 0);
+        EXPECT_EQ(button->IsWindowVisible(), c.offered);
+        EXPECT_EQ(button->IsWindowEnabled(), c.offered);
+    }
+
+    // Turned on, it sits after Exit at the row's own step; the other buttons keep their places.
+    CRegistry reg;
+    ASSERT_TRUE(reg.Open(HKEY_CURRENT_USER, kApplicationSettingsKey, "CO", 1));
+    reg.WriteString("ReportConnection", "1");
+    readBack();
+    const QRect exitAt = exitButton->GetSafeWidget()->geometry();
+    const QRect at = button->GetSafeWidget()->geometry();
+    EXPECT_EQ(at.top(), exitAt.top());
+    EXPECT_EQ(at.height(), exitAt.height());
+    EXPECT_NEAR(at.width(), exitAt.width(), 1);
+    const QRect confirmAt = logon->GetControl(kLogonConfirmButton)->GetSafeWidget()->geometry();
+    const QRect cancelAt = logon->GetControl(kLogonCancelButton)->GetSafeWidget()->geometry();
+    // 150, 285 ... 550, 685: one step of 135 from Confirm to Cancel and from Exit to Report.
+    EXPECT_NEAR(at.left() - exitAt.left(), cancelAt.left() - confirmAt.left(), 1);
+
+    // The sheet's writer puts the record back value by value and leaves this one as stored.
+    ASSERT_EQ(gApp.m_Config[1].WriteApplicationSettings("CO"), 1);
+    EXPECT_EQ(CRegistry().ReadStringDefault(HKEY_CURRENT_USER, kApplicationSettingsKey, "CO", "ReportConnection", ""),
+              "1");
+    readBack();
+    EXPECT_TRUE(button->IsWindowVisible());
+
+    // It is pressed like the others: a click starts the report logon.
+    Type(kLogonUserIdField, "25");
+    Type(kLogonMemberIdField, "M0001");
+    Type(kLogonPasswordField, "Deal@025");
+    QTest::mouseClick(button->GetSafeWidget(), Qt::LeftButton);
+    platform::PumpMessages();
+    EXPECT_TRUE(logon->IsTimerRunning());
+    ASSERT_TRUE(PumpUntil([&] { return host.ReportLogons() == 1 && !logon->IsTimerRunning(); }));
 }
 
 TEST_F(LogonWindowTest, TheReportStartRecordIsWipedOnceTheRequestIsBuilt) {
