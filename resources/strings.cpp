@@ -308,6 +308,15 @@ const std::map<UINT, std::string>& StringTable() {
         {18103, "Note: Database has no trade information for specified participant"},
         {18104, "Specified Client Account not found"}, {18106, "No Data Available for Printing ......"},
         {18108, "No ACC. NUMBER"}, {18109, "No Data Available for Saving....."}, {61256, "End Of Report"},
+        // The exchange's reports: names in the request files, texts of the download.
+        {61938, "OPEN ORDERS"}, {61939, "ORDER LOG"}, {61940, "TRADES DONE TODAY"}, {61941, "MARKET STATISTICS"},
+        {61942, "MARKET INDICES"}, {61943, "SPREAD ORDER LOG"}, {61944, "SPREAD TRADES TODAY"},
+        {65350, "SPREAD MARKET STATISTICS"},
+        {61835, "OPEN ORDERS REPORT"}, {61836, "ORDER LOG REPORT"}, {61912, "TRADES DONE TODAY REPORT"},
+        {61837, "MARKET STATISTICS REPORT"}, {61838, "MARKET INDICES REPORT"},
+        {65346, "SPREAD MARKET STATISTICS REPORT"}, {61931, "SPREAD ORDER LOG REPORT"},
+        {61932, "SPREAD TRADES TODAY REPORT"},
+        {61887, "Downloading reports in "}, {61911, "Reports downloaded successfully."},
     };
     return table;
 }
