@@ -145,4 +145,6 @@ public:
     // The status dialog the report objects tell of each finished report; set by the report window.
     HWND m_hStatusDialog = nullptr;
     int m_bIntact[kIntactCount] = {1, 1, 1, 1, 1};
+    // The last section closed arrived whole (its trailer's count, its intact flag).
+    int m_bLastSectionWhole = 1;
 };

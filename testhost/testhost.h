@@ -155,6 +155,19 @@ struct LogonAnswerScript {
 // the report logon 1900 and carries the user's reports.
 enum class XotCircuit { Interactive, Broadcast, Report };
 
+// How the host spoils the next report downloads: the trades' trailer counting one message less,
+// a record over 512 bytes in the open orders, the circuit cleared in the middle of a report, the
+// open orders without their trailer, so many empty records more in the open orders; or no reports
+// at all after the report logon (the circuit stays until the terminal ends it).
+struct ReportScript {
+    bool noReports = false;
+    bool countOneShort = false;
+    bool oversize = false;
+    bool clearMidReport = false;
+    bool headerWithoutTrailer = false;
+    int extraMessages = 0;
+};
+
 // What the sign-on answer 2301 carries besides the user table's identity.
 struct SignOnValues {
     char memberStatus = 'A';     // byte 198: 'A', 'C' and 'V' may trade
@@ -445,6 +458,9 @@ public:
     int32_t SignedOnUser() const;
     // Report-connection logons (1900) answered, accepted or refused.
     int ReportLogons() const;
+    // The report downloads from now on (see ReportScript); the reports the terminal acknowledged.
+    void SetReportScript(const ReportScript& script);
+    int ReportAcknowledgements() const;
     // The next request of the code (2300, 2310, 1600, 1110, 5326, 5133, 1900) is answered as
     // the script says; scripts of one code are used in the order given. A refused 2300 signs
     // nobody on; one with error 16053 (the password has expired) or 16100 is sent with its text.
@@ -847,6 +863,7 @@ private:
         bool remoteBusy = false;
         Bytes assembling;
         std::deque<std::pair<Bytes, bool>> outbound;  // data fields not yet sent, with their M bit
+        std::deque<std::vector<Bytes>> reports;        // a report circuit's reports still to send
         uint32_t requests = 0;
     };
     void Run();
@@ -1005,6 +1022,9 @@ private:
     XotConnection* CircuitLocked(XotCircuit circuit) const;
     // A request of the report circuit: the report logon answered on that circuit.
     void HandleReportMessageLocked(XotConnection& c, const Bytes& msg);
+    std::vector<std::vector<Bytes>> BuildUserReportsLocked(int32_t userId);
+    void ApplyReportScriptLocked(std::vector<std::vector<Bytes>>& reports);
+    void SendNextReportLocked(XotConnection& c);
     void CloseXotConnectionLocked(int fd);
     void HandleXotPacketLocked(XotConnection& c, const Bytes& packet);
     void HandleXotMessageLocked(XotConnection& c, Bytes msg);
@@ -1072,6 +1092,9 @@ private:
     // While set, the logon answers go on this XOT connection (the report circuit) instead of the
     // interactive connection.
     int m_nLogonReplyXotFd = -1;
+    bool m_bReportAccepted = false;
+    ReportScript m_reportScript;
+    int m_nReportAcks = 0;
     std::map<int16_t, std::deque<LogonAnswerScript>> m_logonScripts;
     // Answers held back, with whether they go enciphered.
     std::vector<std::pair<Bytes, bool>> m_heldAnswers;

@@ -373,6 +373,7 @@ bool CTestHost::AnswerLogonRequestLocked(const Bytes& request) {
         PutText(answer, 76, it->second.userName, 26);
         PutText(answer, 106, it->second.memberId, 5);
         WriteBE16(answer.data() + 174, static_cast<uint16_t>(it->second.userType));
+        m_bReportAccepted = true;
         SendLogonAnswerLocked(answer, false);
         return true;
     }

@@ -218,12 +218,15 @@ void CTestHost::HandleXotPacketLocked(XotConnection& c, const Bytes& bytes) {
 void CTestHost::HandleXotMessageLocked(XotConnection& c, Bytes msg) {
     if (c.circuit == XotCircuit::Broadcast) return;  // nothing is taken on the broadcast circuit
     const int fd = c.fd;
-    if (msg.size() < static_cast<size_t>(kHostHeaderLength) || ReadBE16(msg.data() + 38) != msg.size()) {
+    // A report's acknowledgement is its trailer's header: 40 bytes, the trailer's length field.
+    const bool acknowledgement = c.circuit == XotCircuit::Report && msg.size() == static_cast<size_t>(kHostHeaderLength);
+    if (msg.size() < static_cast<size_t>(kHostHeaderLength) ||
+        (!acknowledgement && ReadBE16(msg.data() + 38) != msg.size())) {
         RecordFaultLocked("XOT connection closed", "length", "request of " + std::to_string(msg.size()) + " bytes");
         CloseXotConnectionLocked(fd);
         return;
     }
-    if (const int at = FirstNonZeroReservedByte(msg); at >= 0) {
+    if (const int at = acknowledgement ? -1 : FirstNonZeroReservedByte(msg); at >= 0) {
         RecordFaultLocked("XOT connection closed", "reserved", "request header byte " + std::to_string(at) + " is not zero");
         CloseXotConnectionLocked(fd);
         return;
@@ -240,13 +243,6 @@ void CTestHost::HandleXotMessageLocked(XotConnection& c, Bytes msg) {
         handler(*this, frame);
         m_lock.lock();
     }
-}
-
-void CTestHost::HandleReportMessageLocked(XotConnection& c, const Bytes& msg) {
-    if (!m_options.answerLogon || static_cast<int16_t>(ReadBE16(msg.data() + 10)) != 1900) return;
-    m_nLogonReplyXotFd = c.fd;
-    AnswerLogonLocked(msg);
-    m_nLogonReplyXotFd = -1;
 }
 
 bool CTestHost::SendXotDataLocked(XotConnection& c, const Bytes& data) {

@@ -1,0 +1,218 @@
+// A dealer's report download as it runs in the terminal: the logon window's "&Report" pressed
+// with Enter, the report connection's X.25 call to the test host, the host's reports stored,
+// acknowledged and replayed into the derivatives report object when the host clears the circuit,
+// the "Reports Download Status" dialog, the files in the reports folder and the printouts.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/printer.h"
+#include "reports/foreport.h"
+#include "reports/reportfolder.h"
+#include "reports/reportstatdialog.h"
+#include "reports/reportwnd.h"
+#include "reports/rrqdata.h"
+#include "testhost/hostmarket.h"
+#include "testhost/orderbook.h"
+#include "testhost/orderdesk.h"
+#include "tests/common/crossed_orders.h"
+#include "tests/common/modal_dialog.h"
+#include "tests/logon/logon_window_fixture.h"
+
+namespace fs = std::filesystem;
+using namespace logontest;
+
+namespace {
+
+std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A report line as the report object writes it: 155 columns with the texts at their columns.
+std::string Line(std::initializer_list<std::pair<int, std::string>> texts) {
+    std::string line(155, ' ');
+    for (const auto& [column, text] : texts) line.replace(static_cast<size_t>(column), text.size(), text);
+    return line + "\r\n";
+}
+
+class ReportDownloadTest : public LogonWindowTest {
+protected:
+    void SetUp() override {
+        LogonWindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        recorder = std::make_shared<platform::CRecordingPrinter>();
+        recorder->name = "PrinterA";
+        platform::InstallRecordingPrinter(recorder);
+        WriteProfileString("windows", "device", "PrinterA,drvA,LPT1");
+        // The settings as the terminal reads them at start: reports on drive C, a report connection.
+        gApp.m_Config[1].SetField("Market", "CO");
+        gApp.m_Config[1].SetField("ReportDrive", "C");
+        gApp.m_Config[1].SetField("LogDrive", "C");
+        ASSERT_EQ(gApp.m_Config[1].WriteApplicationSettings("CO"), 1);
+        CRegistry reg;
+        ASSERT_TRUE(reg.Open(HKEY_CURRENT_USER, kApplicationSettingsKey, "CO", 1));
+        reg.WriteString("ReportConnection", "1");
+        ASSERT_EQ(gApp.m_Config[1].ReadApplicationSettings("CO"), 1);
+        logon->GetSafeWidget()->grab();
+        ASSERT_TRUE(logon->GetControl(kLogonReportButton)->IsWindowVisible());
+        report = dynamic_cast<CReportWnd*>(gApp.GetWindow(WT_REPORT, 0));
+        ASSERT_NE(report, nullptr);
+        // Dealer 25's day at the host: an order open, one traded.
+        testhost::MarketSpec spec;
+        market = testhost::BuildHostMarket(spec);
+        host.SetMarket(market);
+        for (const testhost::ContractLine& c : market.contracts)
+            if (c.instrument.rfind("FUT", 0) == 0 && c.expiry > 0) futures.push_back(c);
+        ASSERT_GE(futures.size(), 2u);
+    }
+    void TearDown() override {
+        platform::InstallRecordingPrinter(nullptr);
+        LogonWindowTest::TearDown();
+    }
+    void DealersDay() {
+        ASSERT_GT(host.PlaceOrder(crossedorders::DealerOrder(futures[0], 1, futures[0].regularLot, 9000)), 0);
+        testhost::OrderSpec sold = crossedorders::DealerOrder(futures[1], 2, futures[1].regularLot, 12000);
+        ASSERT_GT(host.PlaceOrder(sold), 0);
+        ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
+        ASSERT_EQ(host.Trades().size(), 1u);
+    }
+    // Ids and password typed, Tab to "&Report", Enter.
+    void PressReport() {
+        Type(kLogonUserIdField, "25");
+        Type(kLogonMemberIdField, "M0001");
+        Type(kLogonPasswordField, "Deal@025");
+        CWidgetWnd* button = logon->GetControl(kLogonReportButton);
+        for (int i = 0; i < 8 && !button->GetSafeWidget()->hasFocus(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            platform::PumpMessages();
+        }
+        ASSERT_TRUE(button->GetSafeWidget()->hasFocus());
+        QTest::keyClick(button->GetSafeWidget(), Qt::Key_Return);
+    }
+    // The download with its status dialog: look() sees the dialog once the host has cleared the
+    // circuit and the replay is done; OK then ends it with Enter.
+    void Download(const std::function<void(CReportStatDialog&)>& look) {
+        const bool looked = modaltest::WithModalDialog<CReportStatDialog>(
+            [&] {
+                PressReport();
+                PumpUntil([&] { return logon->GetStatusText() == "Reports downloaded successfully."; });
+            },
+            [&](CReportStatDialog& dialog) {
+                ASSERT_TRUE(PumpUntil([&] { return !dialog.IsBusy() && report->GetReport(1)->GetFlag(2) == 0; }));
+                look(dialog);
+                QTest::keyClick(dialog.GetSafeWidget(), Qt::Key_Return);
+            });
+        EXPECT_TRUE(looked);
+    }
+    fs::path Folder() const { return ReportFolderPath(1); }
+    std::string Dated(const std::string& kinds) const {
+        char stem[32];
+        int year = 0, yy = 0, month = 0, day = 0, h = 0, mi = 0, s = 0, z = 0;
+        CUtility::SplitExchangeSeconds(testhost::HostNow(), &year, &yy, &month, &day, &h, &mi, &s, &z);
+        std::snprintf(stem, sizeof stem, "%02d%02d00025.D", day, month);
+        return stem + kinds;
+    }
+    static std::string DialogText(CReportStatDialog& d, int id) {
+        std::string text;
+        d.GetDlgItemText(id, text);
+        return text;
+    }
+
+    std::shared_ptr<platform::CRecordingPrinter> recorder;
+    CReportWnd* report = nullptr;
+    testhost::HostMarket market;
+    std::vector<testhost::ContractLine> futures;
+};
+
+TEST_F(ReportDownloadTest, ADealersDownloadFromTheReportButtonToTheFilesAndPrintouts) {
+    DealersDay();
+    std::string shownWhileDownloading;
+    Download([&](CReportStatDialog& dialog) {
+        shownWhileDownloading = logon->GetStatusText();
+        EXPECT_EQ(DialogText(dialog, resources::IDC_REPORT_MARKET), "DERIVATIVES MARKET (FO)");
+        EXPECT_EQ(DialogText(dialog, resources::IDC_REPORT_USER_ID), "  25");
+        EXPECT_EQ(DialogText(dialog, resources::IDC_REPORT_MEMBER_ID), "M0001");
+        EXPECT_EQ(DialogText(dialog, resources::IDC_REPORT_STATUS_TEXT), kTextReportsFinished);
+        // Reports with records are ticked; those without only finish.
+        EXPECT_TRUE(dialog.IsDlgButtonChecked(resources::IDC_REPORT_OPEN_ORDERS));
+        EXPECT_TRUE(dialog.IsDlgButtonChecked(resources::IDC_REPORT_TRADES));
+        EXPECT_FALSE(dialog.IsDlgButtonChecked(resources::IDC_REPORT_ORDER_LOG));
+        EXPECT_FALSE(dialog.IsDlgButtonChecked(resources::IDC_REPORT_SPREAD_ORDER_LOG));
+        EXPECT_TRUE(dialog.GetDlgItem(IDOK)->IsWindowEnabled());
+    });
+    EXPECT_EQ(shownWhileDownloading, "Downloading reports in Dir:C:\\ZortCOData-KWL\\COReports.Please Wait....");
+    EXPECT_EQ(logon->GetStatusText(), "Reports downloaded successfully.");
+
+    // One X.25 call with the report call data; the request, then one acknowledgement per report.
+    const auto calls = host.XotCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(std::string(calls[0].userData.begin(), calls[0].userData.end()), "ZORTCO_rpt");
+    std::vector<int> acknowledged;
+    for (const auto& f : host.Received()) {
+        if (!f.report) continue;
+        if (f.body.size() == 40) acknowledged.push_back(f.Code());
+        else EXPECT_EQ(f.Code(), 1900);
+    }
+    EXPECT_EQ(acknowledged, (std::vector<int>{1821, 1824, 1827, 1992, 1993}));
+    EXPECT_TRUE(PumpUntil([&] { return !host.IsXotConnected(testhost::XotCircuit::Report); }));
+
+    // replay.sto: one 512-byte record per message (open orders H R T, trades H R T, three H T).
+    EXPECT_EQ(fs::file_size(CReportWnd::StorePath(1)), 12u * 512u);
+
+    // The five sections' files under their dated names, published as TRPT00025.A0n.
+    for (const char* kinds : {"OO", "OD", "OL", "LD", "TD", "TT", "SPL", "SLD", "SPT", "STT"})
+        EXPECT_TRUE(fs::exists(Folder() / Dated(kinds))) << kinds;
+    for (const char* ext : {"A01", "A02", "A03", "A06", "A07"}) {
+        const fs::path copy = Folder() / (std::string("TRPT00025.") + ext);
+        EXPECT_TRUE(fs::exists(copy)) << ext;
+    }
+    EXPECT_FALSE(fs::exists(Folder() / "TRPT00025.A04"));
+    EXPECT_EQ(FileBytes(Folder() / "TRPT00025.A01"), FileBytes(Folder() / Dated("OO")));
+
+    // The order log without records, byte for byte: a page heading and the no-records line.
+    char date[16] = {};
+    CUtility::FormatDateTimeText(testhost::HostNow(), date, nullptr, TRUE);
+    const std::string orderLog = FileBytes(Folder() / Dated("OL"));
+    const std::string expected =
+        Line({}) + Line({{30, "ORDER LOG REPORT"}}) +
+        Line({{0, "TM ID  :"}, {12, "M0001"}, {50, "PAGE        :"}, {64, "1"}}) +
+        Line({{0, "TM NAME:"}, {12, std::string("MEMBER M0001")}, {50, "REPORT DATE :"}, {64, date}}) +
+        Line({{0, "USER ID:"}, {12, "25  "}, {17, "DEALER"}}) + Line({}) +
+        Line({{0, "ORDER NO       B/S OPEN/CLOSE  QTY     BAL QTY      PRICE        BAL VALUE"}}) +
+        Line({{0, "PARTCPT     PRO/CLI  A/C No   TIME    SP TERM   MF QTY  ORD DUR  TRIG PRICE"}}) +
+        Line({{0, "DISCL QTY  DISPL QTY      ACTIVITY    COVERED/UNCOVERED CXL/MOD DEALER  REMARKS"}}) + Line({}) +
+        Line({{0, "BRANCH ID:"}}) + Line({{0, "DEALER ID:"}, {12, "25   "}}) + Line({}) +
+        "****** NO ORDER LOG RECORDS FOR THIS REPORT ******\r\n";
+    EXPECT_EQ(orderLog, expected);
+    // The open orders: the branch and dealer of its first record, its end line; CR LF only.
+    const std::string openOrders = FileBytes(Folder() / Dated("OO"));
+    EXPECT_NE(openOrders.find(Line({{0, "BRANCH ID:"}, {12, "1  "}})), std::string::npos);
+    EXPECT_NE(openOrders.find(Line({{0, "DEALER ID:"}, {12, "25   "}})), std::string::npos);
+    EXPECT_NE(openOrders.find("******   END OF OPEN ORDER  REPORT ******"), std::string::npos);
+    for (size_t at = openOrders.find('\n'); at != std::string::npos; at = openOrders.find('\n', at + 1))
+        ASSERT_EQ(openOrders[at - 1], '\r') << at;
+    EXPECT_FALSE(fs::exists(Folder() / (Dated("OO") + ".part")));
+
+    // The request file: the interactive reports' times.
+    std::ifstream rrq(Folder() / "TRPT00025.RRQ", std::ios::binary);
+    std::vector<uint8_t> record((std::istreambuf_iterator<char>(rrq)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(record.size(), 2164u);
+    for (int slot : {0, 1, 2, 4, 5}) EXPECT_GT(GetRequestTime(FORequestLayout(), record.data(), slot), 0) << slot;
+    for (int slot : {3, 6, 7}) EXPECT_EQ(GetRequestTime(FORequestLayout(), record.data(), slot), 0) << slot;
+    EXPECT_FALSE(fs::exists(Folder() / "temp.rrq"));
+
+    // Printed: the complete sections with records, trades first.
+    const auto docs = recorder->Documents();
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(docs[0].name, "TRADES DONE TODAY REPORT");
+    EXPECT_EQ(docs[1].name, "OPEN ORDERS REPORT");
+    EXPECT_EQ(docs[1].data, openOrders);
+}
+
+}  // namespace
