@@ -91,6 +91,8 @@ bool CReportFile::Write(const void* data, size_t length) {
     return std::fwrite(data, 1, length, m_fp) == length;
 }
 
+bool CReportFile::Flush() { return m_fp != nullptr && std::fflush(m_fp) == 0; }
+
 bool CReportFile::ReadAll(std::string& out) {
     if (m_fp == nullptr) return false;
     if (std::fseek(m_fp, 0, SEEK_SET) != 0) return false;

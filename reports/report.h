@@ -33,6 +33,8 @@ public:
     // false when a close reports an error (data not written).
     bool Close();
     bool Write(const void* data, size_t length);
+    // What was written is in the file (not only in the stream's buffer).
+    bool Flush();
     // The whole file from its start; false when it cannot be read.
     bool ReadAll(std::string& out);
     const std::string& Path() const { return m_strPath; }

@@ -302,7 +302,7 @@ bool CReportWnd::StoreReportRecord(const uint8_t* msg, int length) {
     std::array<uint8_t, kReportRecordSize> record{};
     std::memcpy(record.data(), msg, static_cast<size_t>(length));
     if (report == nullptr || report->GetFlag(1) == 0) {
-        if (!m_Store.Write(record.data(), record.size())) return false;
+        if (!m_Store.Write(record.data(), record.size()) || !m_Store.Flush()) return false;
         ++m_nRecordsWritten;
         return true;
     }
@@ -316,7 +316,7 @@ bool CReportWnd::WriteCache() {
     for (int i = 0; i < m_nCached; ++i) ok = m_Store.Write(m_Cache[static_cast<size_t>(i)].data(), kReportRecordSize) && ok;
     m_nRecordsWritten += m_nCached;
     m_nCached = 0;
-    return ok;
+    return m_Store.Flush() && ok;
 }
 
 bool CReportWnd::ReplayStoredRecords() {
@@ -360,8 +360,12 @@ LRESULT CReportWnd::OnReportDownloadDone() {
     m_pStatus->StepBar();
     --m_nStepsLeft;
     if (!ReplayStoredRecords()) {
+        // The download is over all the same: the dialog says so and lets the user end it.
         CUtility::LogApplicationError("The stored reports could not be read: " + m_strStorePath);
         m_pStatus->ShowReplayFailed();
+        m_pStatus->SetNeedsOpening();
+        report->SetFlag(2, 0);
+        ResetIntactFlags();
         return 0;
     }
     m_pStatus->SetNeedsOpening();

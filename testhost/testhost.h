@@ -158,9 +158,11 @@ enum class XotCircuit { Interactive, Broadcast, Report };
 // How the host spoils the next report downloads: the trades' trailer counting one message less,
 // a record over 512 bytes in the open orders, the circuit cleared in the middle of a report, the
 // open orders without their trailer, so many empty records more in the open orders; or no reports
-// at all after the report logon (the circuit stays until the terminal ends it).
+// at all after the report logon (the circuit stays until the terminal ends it); or the last
+// report acknowledged without the clear (ClearXotCall ends it).
 struct ReportScript {
     bool noReports = false;
+    bool holdClear = false;
     bool countOneShort = false;
     bool oversize = false;
     bool clearMidReport = false;
@@ -396,8 +398,9 @@ public:
     std::vector<XotClear> XotClears() const;
     // Connections whose circuit ended, closed by either side.
     int XotClosedCount() const;
-    // One host message on the interactive circuit (bytes 22..29 stamped as SendHostMessage does).
-    bool SendXotMessage(const Bytes& msg);
+    // One host message on the interactive (or report) circuit (bytes 22..29 stamped as
+    // SendHostMessage does).
+    bool SendXotMessage(const Bytes& msg, XotCircuit circuit = XotCircuit::Interactive);
     bool SendXotPackedGroup(const std::vector<Bytes>& msgs, bool lieLength = false);
     // One datagram on the broadcast circuit.
     bool SendXotDatagram(const Bytes& datagram);

@@ -193,6 +193,7 @@ void CTestHost::ApplyReportScriptLocked(std::vector<std::vector<Bytes>>& reports
 
 void CTestHost::SendNextReportLocked(XotConnection& c) {
     if (c.reports.empty()) {
+        if (m_reportScript.holdClear) return;
         // The download is over: the host ends the call.
         WriteXotPacketLocked(c, x25::BuildClearRequest(c.lcn, 0, 0));
         c.clearing = true;

@@ -299,9 +299,9 @@ int CTestHost::XotClosedCount() const {
     return m_nXotClosed;
 }
 
-bool CTestHost::SendXotMessage(const Bytes& msg) {
+bool CTestHost::SendXotMessage(const Bytes& msg, XotCircuit circuit) {
     std::lock_guard guard(m_lock);
-    XotConnection* c = CircuitLocked(XotCircuit::Interactive);
+    XotConnection* c = CircuitLocked(circuit);
     if (!c) return false;
     Bytes copy = msg;
     StampSequenceLocked(copy);

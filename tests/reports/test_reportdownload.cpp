@@ -83,12 +83,15 @@ protected:
         ASSERT_EQ(host.Trades().size(), 1u);
     }
     // Ids and password typed, Tab to "&Report", Enter.
-    void PressReport() {
+    void PressReport(const std::string& password = "Deal@025") {
         Type(kLogonUserIdField, "25");
         Type(kLogonMemberIdField, "M0001");
-        Type(kLogonPasswordField, "Deal@025");
+        Type(kLogonPasswordField, password);
+        // A click in the password field, then Tab from there.
+        QTest::mouseClick(logon->GetControl(kLogonPasswordField)->GetSafeWidget(), Qt::LeftButton);
+        platform::PumpMessages();
         CWidgetWnd* button = logon->GetControl(kLogonReportButton);
-        for (int i = 0; i < 8 && !button->GetSafeWidget()->hasFocus(); ++i) {
+        for (int i = 0; i < 8 && QApplication::focusWidget() != nullptr && !button->GetSafeWidget()->hasFocus(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             platform::PumpMessages();
         }
@@ -97,18 +100,31 @@ protected:
     }
     // The download with its status dialog: look() sees the dialog once the host has cleared the
     // circuit and the replay is done; OK then ends it with Enter.
-    void Download(const std::function<void(CReportStatDialog&)>& look) {
+    // during(), when given, runs in the dialog's loop before the download is waited for.
+    void Download(const std::function<void(CReportStatDialog&)>& look,
+                  const std::function<void(CReportStatDialog&)>& during = nullptr) {
         const bool looked = modaltest::WithModalDialog<CReportStatDialog>(
             [&] {
                 PressReport();
                 PumpUntil([&] { return logon->GetStatusText() == "Reports downloaded successfully."; });
             },
             [&](CReportStatDialog& dialog) {
+                if (during) during(dialog);
                 ASSERT_TRUE(PumpUntil([&] { return !dialog.IsBusy() && report->GetReport(1)->GetFlag(2) == 0; }));
                 look(dialog);
                 QTest::keyClick(dialog.GetSafeWidget(), Qt::Key_Return);
             });
         EXPECT_TRUE(looked);
+    }
+    void TradeOnceMore() {
+        testhost::OrderSpec sold = crossedorders::DealerOrder(futures[1], 2, futures[1].regularLot, 12500);
+        ASSERT_GT(host.PlaceOrder(sold), 0);
+        ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
+    }
+    bool AllIntact() const {
+        for (int flag : report->GetReport(1)->m_bIntact)
+            if (flag != 1) return false;
+        return true;
     }
     fs::path Folder() const { return ReportFolderPath(1); }
     std::string Dated(const std::string& kinds) const {
@@ -213,6 +229,154 @@ TEST_F(ReportDownloadTest, ADealersDownloadFromTheReportButtonToTheFilesAndPrint
     EXPECT_EQ(docs[0].name, "TRADES DONE TODAY REPORT");
     EXPECT_EQ(docs[1].name, "OPEN ORDERS REPORT");
     EXPECT_EQ(docs[1].data, openOrders);
+}
+
+TEST_F(ReportDownloadTest, AReportCountedOneShortIsNotPublishedAndAsksBeforePrinting) {
+    DealersDay();
+    Download([](CReportStatDialog&) {});
+    const std::string published = FileBytes(Folder() / "TRPT00025.A03");
+    const std::string dated = FileBytes(Folder() / Dated("TD"));
+    ASSERT_FALSE(published.empty());
+    const size_t printed = recorder->Documents().size();
+
+    // The next download's trades (one trade more) come with a trailer one short.
+    TradeOnceMore();
+    host.SetReportScript({.countOneShort = true});
+    boxAnswer = IDNO;
+    Download([&](CReportStatDialog&) {
+        EXPECT_TRUE(AllIntact());  // set again after the done event
+    });
+    // Exactly that report was incomplete: asked about, not printed; the open orders printed.
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"\n Trades Done Today Report Not Complete\n                   -- "
+                                                    "Contact Support\n\n\n Continue Printing Anyway ?"}));
+    const auto docs = recorder->Documents();
+    ASSERT_EQ(docs.size(), printed + 1);
+    EXPECT_EQ(docs.back().name, "OPEN ORDERS REPORT");
+    // What was published stays; the incomplete report waits in its work file.
+    EXPECT_EQ(FileBytes(Folder() / "TRPT00025.A03"), published);
+    EXPECT_EQ(FileBytes(Folder() / Dated("TD")), dated);
+    EXPECT_TRUE(fs::exists(Folder() / (Dated("TD") + ".part")));
+    EXPECT_NE(FileBytes(Folder() / "TRPT00025.A01"), "");
+}
+
+TEST_F(ReportDownloadTest, TheStoreIsWrittenInBatchesAndTruncatedByTheNextDownload) {
+    // 200 messages in the open orders: 127 written as they come, the rest at the clear.
+    host.SetReportScript({.holdClear = true, .extraMessages = 198});
+    Download(
+        [&](CReportStatDialog&) {
+            EXPECT_EQ(report->RecordsWritten(), 208);
+            EXPECT_EQ(fs::file_size(CReportWnd::StorePath(1)), 208u * 512u);
+        },
+        [&](CReportStatDialog&) {
+            ASSERT_TRUE(PumpUntil([&] { return host.ReportAcknowledgements() == 5; }));
+            EXPECT_EQ(report->RecordsWritten(), 127);
+            EXPECT_EQ(fs::file_size(CReportWnd::StorePath(1)), 127u * 512u);
+            ASSERT_TRUE(host.ClearXotCall(testhost::XotCircuit::Report, 0, 0));
+        });
+    // The next download begins the store anew.
+    host.SetReportScript({});
+    Download([&](CReportStatDialog&) { EXPECT_EQ(fs::file_size(CReportWnd::StorePath(1)), 10u * 512u); });
+
+    // A done event without a download replays nothing.
+    const size_t printed = recorder->Documents().size();
+    fs::remove(Folder() / Dated("OO"));
+    report->SendMessage(WM_REPORT_EVENT, 0, 0);
+    EXPECT_FALSE(fs::exists(Folder() / Dated("OO")));
+    EXPECT_EQ(recorder->Documents().size(), printed);
+
+    // Without a report drive the store lies under the log drive.
+    gApp.m_Config[1].SetField("ReportDrive", "");
+    gApp.m_Config[1].SetField("LogDrive", "D");
+    Download([](CReportStatDialog&) {});
+    EXPECT_EQ(CReportWnd::StorePath(1), (home.path() / "data" / "D" / "ZortCOData-KWL" / "COReports" / "replay.sto").string());
+    EXPECT_EQ(fs::file_size(CReportWnd::StorePath(1)), 10u * 512u);
+}
+
+TEST_F(ReportDownloadTest, AStoreThatCannotBeReadBackEndsTheDownloadWithItsText) {
+    host.SetReportScript({.holdClear = true});
+    Download(
+        [&](CReportStatDialog& dialog) {
+            EXPECT_EQ(DialogText(dialog, resources::IDC_REPORT_STATUS_TEXT), kTextReportsNotReadable);
+            EXPECT_TRUE(dialog.GetDlgItem(IDOK)->IsWindowEnabled());
+        },
+        [&](CReportStatDialog&) {
+            ASSERT_TRUE(PumpUntil([&] { return host.ReportAcknowledgements() == 5; }));
+            // The store gone and a folder in its place.
+            fs::remove(CReportWnd::StorePath(1));
+            fs::create_directory(CReportWnd::StorePath(1));
+            ASSERT_TRUE(host.ClearXotCall(testhost::XotCircuit::Report, 0, 0));
+        });
+    EXPECT_FALSE(fs::exists(Folder() / Dated("OO")));
+    EXPECT_EQ(logon->GetStatusText(), "Reports downloaded successfully.");
+}
+
+TEST_F(ReportDownloadTest, NothingIsStoredWithoutAnAcceptedRequestOrAWritableFolder) {
+    // A refused report logon: its text, no download.
+    PressReport("Wrong#25");
+    ASSERT_TRUE(PumpUntil([&] { return logon->GetStatusText() == "Invalid Password "; }));
+    EXPECT_FALSE(fs::exists(CReportWnd::StorePath(1)));
+
+    // A report from the trading connection is not the report connection's: released.
+    Bytes header = testhost::BuildHostMessage(1821, 108);
+    header[40] = 'H';
+    WriteBE32(header.data() + 78, 25);
+    TypeLogon("25", "Deal@025");
+    ASSERT_TRUE(LoggedOn());
+    ASSERT_TRUE(host.SendHostMessage(header));
+    platform::PumpMessages();
+    EXPECT_TRUE(PumpUntil([&] { return report->GetReport(1)->m_bIntact[kIntactOpenOrders] == 0; }));
+    EXPECT_FALSE(fs::exists(CReportWnd::StorePath(1)));
+}
+
+TEST_F(ReportDownloadTest, AStoreFolderThatCannotBeMadeSaysSoForEveryMessage) {
+    // A file where the reports folder should be.
+    fs::create_directories(home.path() / "data" / "C");
+    std::ofstream(home.path() / "data" / "C" / "ZortCOData-KWL") << "x";
+    PressReport();
+    ASSERT_TRUE(PumpUntil([&] { return host.ReportAcknowledgements() == 5; }));
+    ASSERT_TRUE(PumpUntil([&] { return report->GetReport(1)->GetFlag(2) == 0; }));
+    const auto boxes = BoxTexts();
+    ASSERT_EQ(boxes.size(), 10u);
+    EXPECT_EQ(boxes[0], "Error Storing Data.Quitting..");
+}
+
+TEST_F(ReportDownloadTest, TheStatusDialogsEventsAndKeys) {
+    host.SetReportScript({.holdClear = true});
+    Download([](CReportStatDialog&) {},
+             [&](CReportStatDialog& dialog) {
+                 // Busy: Escape and the close box do nothing.
+                 QTest::keyClick(dialog.GetSafeWidget(), Qt::Key_Escape);
+                 dialog.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+                 platform::PumpMessages();
+                 EXPECT_TRUE(dialog.GetSafeWidget()->isVisible());
+                 EXPECT_FALSE(dialog.GetDlgItem(IDOK)->IsWindowEnabled());
+                 const struct {
+                     int16_t market;
+                     int kind;
+                     int onlyFinished;
+                     int box;  // ticked afterwards, 0 none
+                 } events[] = {{0, 4, 0, 0}, {0, 5, 0, 0}, {1, 2, 1, 0}, {1, 3, 0, resources::IDC_REPORT_TRADES},
+                               {1, 3, 0, resources::IDC_REPORT_TRADES}, {1, 5, 0, resources::IDC_REPORT_SPREAD_TRADES}};
+                 for (const auto& e : events) {
+                     SCOPED_TRACE(e.kind);
+                     dialog.SetMarket(e.market);
+                     dialog.SendMessage(WM_REPORT_EVENT, static_cast<WPARAM>(e.kind), e.onlyFinished);
+                     EXPECT_FALSE(dialog.IsBusy());
+                     EXPECT_TRUE(dialog.GetDlgItem(IDOK)->IsWindowEnabled());
+                     int ticked = 0;
+                     for (int id : {resources::IDC_REPORT_OPEN_ORDERS, resources::IDC_REPORT_ORDER_LOG,
+                                    resources::IDC_REPORT_TRADES, resources::IDC_REPORT_SPREAD_ORDER_LOG,
+                                    resources::IDC_REPORT_SPREAD_TRADES})
+                         ticked += dialog.IsDlgButtonChecked(id) ? 1 : 0;
+                     EXPECT_EQ(ticked, e.box == resources::IDC_REPORT_SPREAD_TRADES ? 2 : e.box != 0 ? 1 : 0);
+                 }
+                 dialog.SetMarket(1);
+                 ASSERT_TRUE(PumpUntil([&] { return host.ReportAcknowledgements() == 5; }));
+                 ASSERT_TRUE(host.ClearXotCall(testhost::XotCircuit::Report, 0, 0));
+             });
+    // Not busy any more, Enter acted as OK: the logon line and the connection closed.
+    EXPECT_EQ(logon->GetStatusText(), "Reports downloaded successfully.");
+    EXPECT_TRUE(PumpUntil([&] { return !host.IsXotConnected(testhost::XotCircuit::Report); }));
 }
 
 }  // namespace
