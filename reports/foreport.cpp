@@ -474,6 +474,7 @@ void CFOReport::OnHeader(uint8_t* message, int16_t market, int16_t code, int16_t
         return;
     }
     m_bHeaderRefused = false;
+    m_bLastSectionWhole = 0;  // until its trailer finds it whole
     m_bSectionBreak = 0;
     m_nRowsBeforeBreak = 0;
     Page().nLastBookType = 0;

@@ -170,6 +170,26 @@ struct ReportScript {
     int extraMessages = 0;
 };
 
+// A bhav copy as the host broadcasts it after the close (header user id 0): the market statistics
+// (1833: header, a record, 'D', a record, trailer with 'F' at 46), the spread market statistics
+// (1862) or the market indices (1836, then 1839 with the sub-sector values of a small sector
+// table). The statistics' records carry no entries (their sections fill them). Spoilt when asked:
+// the trailer's count one off, no 'F', a record over 512 bytes, a record shorter than its length
+// field, a 1839 claiming more entries than it holds.
+enum class BhavKind { Statistics, SpreadStatistics, Indices };
+struct BhavScript {
+    bool countOff = false;
+    bool noFinal = false;
+    bool oversize = false;
+    bool shortOfLength = false;
+    bool overClaim = false;
+};
+// The messages in order, headers in network order.
+std::vector<Bytes> BuildBhavCopy(BhavKind kind, const BhavScript& script = {});
+// The sub-sector values of the indices copy: industry, sector, then (name, value in hundredths).
+inline constexpr const char* kBhavIndustry = "INDUSTRY ONE";
+inline constexpr const char* kBhavSector = "SECTOR ALPHA";
+
 // What the sign-on answer 2301 carries besides the user table's identity.
 struct SignOnValues {
     char memberStatus = 'A';     // byte 198: 'A', 'C' and 'V' may trade

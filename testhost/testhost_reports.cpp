@@ -240,4 +240,46 @@ void CTestHost::HandleReportMessageLocked(XotConnection& c, const Bytes& msg) {
     SendNextReportLocked(c);
 }
 
+std::vector<Bytes> BuildBhavCopy(BhavKind kind, const BhavScript& script) {
+    const int16_t code = kind == BhavKind::Statistics ? 1833 : kind == BhavKind::SpreadStatistics ? 1862 : 1836;
+    std::vector<Bytes> out;
+    Bytes h = ReportMessage(code, 'H', 108);
+    fields::Put32(h, 42, HostNow());
+    fields::PutText(h, 48, "     ", 5);
+    fields::Put32(h, 78, 0);
+    out.push_back(std::move(h));
+    auto record = [&](int16_t recordCode, size_t length) { return ReportMessage(recordCode, 'R', length); };
+    if (kind == BhavKind::Indices) {
+        out.push_back(record(1836, 44));
+        // 1839: industry and sector names, then the sub-sectors.
+        const std::pair<const char*, int32_t> subs[] = {{"SUB ALPHA ONE", 123456}, {"SUB ALPHA TWO", 65432}};
+        Bytes r = record(1839, 74 + 20 * std::size(subs));
+        fields::PutText(r, 42, kBhavIndustry, 15);
+        fields::PutText(r, 57, kBhavSector, 15);
+        fields::Put16(r, 72, script.overClaim ? 9 : static_cast<int>(std::size(subs)));
+        for (size_t i = 0; i < std::size(subs); ++i) {
+            fields::PutText(r, 74 + 20 * i, subs[i].first, 15);
+            fields::Put32(r, 74 + 20 * i + 16, subs[i].second);
+        }
+        out.push_back(std::move(r));
+    } else {
+        out.push_back(record(code, 44));
+        if (kind == BhavKind::Statistics) {
+            out.push_back(ReportMessage(code, 'D', 44));
+            out.push_back(record(code, 44));
+        }
+    }
+    if (script.oversize) out.push_back(record(code, kReportRecordMax + 8));
+    if (script.shortOfLength) {
+        Bytes r = record(code, 44);
+        fields::Put16(r, 38, 300);  // claims more than it holds
+        out.push_back(std::move(r));
+    }
+    Bytes t = ReportMessage(code, 'T', 48);
+    fields::Put32(t, 42, static_cast<int32_t>(out.size() + 1) + (script.countOff ? 1 : 0));
+    t[46] = script.noFinal ? ' ' : 'F';
+    out.push_back(std::move(t));
+    return out;
+}
+
 }  // namespace testhost

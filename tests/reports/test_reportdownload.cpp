@@ -17,6 +17,7 @@
 #include "reports/reportstatdialog.h"
 #include "reports/reportwnd.h"
 #include "reports/rrqdata.h"
+#include "ldb/records.h"
 #include "testhost/hostmarket.h"
 #include "testhost/orderbook.h"
 #include "testhost/orderdesk.h"
@@ -377,6 +378,105 @@ TEST_F(ReportDownloadTest, TheStatusDialogsEventsAndKeys) {
     // Not busy any more, Enter acted as OK: the logon line and the connection closed.
     EXPECT_EQ(logon->GetStatusText(), "Reports downloaded successfully.");
     EXPECT_TRUE(PumpUntil([&] { return !host.IsXotConnected(testhost::XotCircuit::Report); }));
+}
+
+// The bhav copies reach the report object as they come, whoever is logged on.
+class BhavCopyTest : public ReportDownloadTest {
+protected:
+    void SetUp() override {
+        ReportDownloadTest::SetUp();
+        if (HasFatalFailure()) return;
+        TypeLogon("25", "Deal@025");
+        ASSERT_TRUE(LoggedOn());
+    }
+    // The copy sent message by message; the logon line's text after the first and after the last.
+    std::pair<std::string, std::string> Send(testhost::BhavKind kind, const testhost::BhavScript& script = {}) {
+        const auto messages = testhost::BuildBhavCopy(kind, script);
+        std::string first;
+        for (size_t i = 0; i < messages.size(); ++i) {
+            const std::string before = logon->GetStatusText();
+            EXPECT_TRUE(host.SendHostMessage(messages[i]));
+            if (i == 0) {
+                EXPECT_TRUE(PumpUntil([&] { return logon->GetStatusText() != before; }));
+                first = logon->GetStatusText();
+            }
+        }
+        const char last = static_cast<char>(messages.back()[40]);
+        EXPECT_EQ(last, 'T');
+        EXPECT_TRUE(PumpUntil([&] { return logon->GetStatusText() != first; }));
+        return {first, logon->GetStatusText()};
+    }
+    std::string Bhav(const std::string& kinds) const {
+        std::string name = Dated(kinds);
+        return name.replace(4, 5, "00000");
+    }
+};
+
+TEST_F(BhavCopyTest, TheStatisticsSpreadAndIndexCopiesWithTheirTextsAndFiles) {
+    const std::string folderText = "Dir:C:\\ZortCOData-KWL\\COReports.Please Wait....";
+    auto [start, end] = Send(testhost::BhavKind::Statistics);
+    EXPECT_EQ(start, "Bhav copy is being broadcast now." + folderText);
+    EXPECT_EQ(end, "Bhav copy broadcasted successfully.");
+    const std::string statistics = FileBytes(Folder() / Bhav("MS"));
+    EXPECT_NE(statistics.find("MARKET STATISTICS REPORT"), std::string::npos);
+    EXPECT_NE(statistics.find("******   END OF MARKET STATISTICS REPORT ******"), std::string::npos);
+    EXPECT_NE(statistics.find("* The Total Traded Value (in Lacs)"), std::string::npos);
+    EXPECT_TRUE(fs::exists(Folder() / Bhav("MD")));
+    EXPECT_EQ(FileBytes(Folder() / "TRPT0000.A04"), statistics);
+    std::ifstream rrq(Folder() / "TRPT00000.RRQ", std::ios::binary);
+    std::vector<uint8_t> record((std::istreambuf_iterator<char>(rrq)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(record.size(), 2164u);
+    EXPECT_GT(GetRequestTime(FORequestLayout(), record.data(), 3), 0);
+
+    std::tie(start, end) = Send(testhost::BhavKind::SpreadStatistics);
+    EXPECT_EQ(start, "Spread Bhav copy is being broadcast now" + folderText);
+    EXPECT_EQ(end, "Spread Bhav copy broadcasted successfully.");
+    EXPECT_TRUE(fs::exists(Folder() / "TRPT0000.A08"));
+    EXPECT_TRUE(fs::exists(Folder() / Bhav("SMD")));
+
+    std::tie(start, end) = Send(testhost::BhavKind::Indices);
+    EXPECT_EQ(end, "Bhav copy broadcasted successfully.");
+    EXPECT_NE(FileBytes(Folder() / Bhav("IN")).find("MARKET INDICES REPORT"), std::string::npos);
+    EXPECT_TRUE(fs::exists(Folder() / "TRPT00000.A05"));
+    EXPECT_FALSE(fs::exists(Folder() / Bhav("")));  // no data file
+    // The sub-sector values are in the local database.
+    ldb_subsector_info key{};
+    std::strcpy(key.cIndustryName, testhost::kBhavIndustry);
+    std::strcpy(key.cSectorName, testhost::kBhavSector);
+    ldb_subsector_info sub{};
+    ASSERT_EQ(gApp.m_pDB->ReadSubSectorRecordGE(&key, &sub), 0);
+    EXPECT_STREQ(sub.cSubSectorName, "SUB ALPHA ONE");
+    EXPECT_EQ(sub.lValue, 123456);
+}
+
+TEST_F(BhavCopyTest, ASpoiltCopyEndsWithItsTextAndPublishesNothing) {
+    const struct {
+        const char* name;
+        testhost::BhavKind kind;
+        testhost::BhavScript script;
+        bool whole;
+    } cases[] = {
+        {"count off", testhost::BhavKind::Statistics, {.countOff = true}, false},
+        {"over 512 bytes", testhost::BhavKind::Statistics, {.oversize = true}, false},
+        {"more entries claimed", testhost::BhavKind::Indices, {.overClaim = true}, true},
+        {"no final mark", testhost::BhavKind::Statistics, {.noFinal = true}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove(Folder() / "TRPT0000.A04", ec);
+        const auto [start, end] = Send(c.kind, c.script);
+        EXPECT_EQ(end, c.whole ? "Bhav copy broadcasted successfully." : "Bhav copy received incomplete.Contact Support.");
+        // Only a whole and final statistics copy is published for everyone.
+        EXPECT_FALSE(fs::exists(Folder() / "TRPT0000.A04"));
+    }
+    // A reports folder that cannot be made: the messages, and the copy is incomplete.
+    fs::remove_all(home.path() / "data" / "C" / "ZortCOData-KWL");
+    std::ofstream(home.path() / "data" / "C" / "ZortCOData-KWL") << "x";
+    const auto [start, end] = Send(testhost::BhavKind::SpreadStatistics);
+    EXPECT_EQ(end, "Bhav copy received incomplete.Contact Support.");
+    const auto boxes = BoxTexts();
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Report file could not be created !"), boxes.end());
 }
 
 }  // namespace
