@@ -183,6 +183,7 @@ struct BhavScript {
     bool oversize = false;
     bool shortOfLength = false;
     bool overClaim = false;
+    int16_t headerLength = 108;  // 448: the capital market's statistics record length
 };
 // The messages in order, headers in network order.
 std::vector<Bytes> BuildBhavCopy(BhavKind kind, const BhavScript& script = {});

@@ -243,7 +243,7 @@ void CTestHost::HandleReportMessageLocked(XotConnection& c, const Bytes& msg) {
 std::vector<Bytes> BuildBhavCopy(BhavKind kind, const BhavScript& script) {
     const int16_t code = kind == BhavKind::Statistics ? 1833 : kind == BhavKind::SpreadStatistics ? 1862 : 1836;
     std::vector<Bytes> out;
-    Bytes h = ReportMessage(code, 'H', 108);
+    Bytes h = ReportMessage(code, 'H', static_cast<size_t>(std::max<int16_t>(script.headerLength, 108)));
     fields::Put32(h, 42, HostNow());
     fields::PutText(h, 48, "     ", 5);
     fields::Put32(h, 78, 0);

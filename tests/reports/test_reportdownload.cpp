@@ -380,6 +380,22 @@ TEST_F(ReportDownloadTest, TheStatusDialogsEventsAndKeys) {
     EXPECT_TRUE(PumpUntil([&] { return !host.IsXotConnected(testhost::XotCircuit::Report); }));
 }
 
+TEST_F(ReportDownloadTest, TheOutageNoticeIsShownWhileTheMarketIsLoggedOff) {
+    host.SetReportScript({.holdClear = true});
+    Download([](CReportStatDialog&) {},
+             [&](CReportStatDialog&) {
+                 ASSERT_TRUE(PumpUntil([&] { return host.ReportAcknowledgements() == 5; }));
+                 for (const auto& notice : {std::pair{1, "Start of the outage - CO"}, {0, "End of the outage - CO"}}) {
+                     Bytes msg = testhost::BuildHostMessage(5294, 44);
+                     WriteBE16(msg.data() + 42, static_cast<uint16_t>(notice.first));
+                     ASSERT_TRUE(host.SendXotMessage(msg, testhost::XotCircuit::Report));
+                     const std::string text = notice.second;
+                     EXPECT_TRUE(PumpUntil([&] { return logon->GetStatusText() == text; }));
+                 }
+                 ASSERT_TRUE(host.ClearXotCall(testhost::XotCircuit::Report, 0, 0));
+             });
+}
+
 // The bhav copies reach the report object as they come, whoever is logged on.
 class BhavCopyTest : public ReportDownloadTest {
 protected:
@@ -477,6 +493,31 @@ TEST_F(BhavCopyTest, ASpoiltCopyEndsWithItsTextAndPublishesNothing) {
     EXPECT_EQ(end, "Bhav copy received incomplete.Contact Support.");
     const auto boxes = BoxTexts();
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Report file could not be created !"), boxes.end());
+}
+
+TEST_F(BhavCopyTest, OnlyA448ByteStatisticsMessageIsACapitalMarketRecord) {
+    for (const int16_t length : {447, 448, 449}) {
+        SCOPED_TRACE(length);
+        testhost::BhavScript script;
+        script.headerLength = length;
+        Send(testhost::BhavKind::Statistics, script);
+        std::string cm = Bhav("MS");
+        cm.insert(9, "CMBHAV");  // ddmm00000CMBHAV.DMS
+        EXPECT_EQ(fs::exists(Folder() / cm), length == 448);
+        std::error_code ec;
+        fs::remove(Folder() / cm, ec);
+    }
+}
+
+TEST_F(BhavCopyTest, TheOutageNoticeIsShownOnlyWhileTheMarketIsLoggedOff) {
+    Bytes notice = testhost::BuildHostMessage(5294, 44);
+    WriteBE16(notice.data() + 42, 1);
+    const std::string before = logon->GetStatusText();
+    ASSERT_TRUE(host.SendHostMessage(notice));
+    ASSERT_TRUE(host.SendHostMessage(testhost::BuildBhavCopy(testhost::BhavKind::Indices).front()));
+    // The header that followed it shows its text: the notice before it showed none.
+    ASSERT_TRUE(PumpUntil([&] { return logon->GetStatusText() != before; }));
+    EXPECT_EQ(logon->GetStatusText().rfind("Bhav copy is being broadcast now.", 0), 0u);
 }
 
 }  // namespace
