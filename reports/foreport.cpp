@@ -314,31 +314,24 @@ double CFOReport::RoundToHundredths(double value, int paise) {
     return static_cast<double>(static_cast<int64_t>((v + 0.005) * 100.0)) / 100.0;
 }
 
-void CFOReport::BeginSectionRecord(uint8_t* message) {
+void CFOReport::SectionPrefix(uint8_t* message, int userAt) {
     REPORT_PAGE_STATE& page = Page();
     const int16_t length = HostField16(message, 38);
     if (length >= 44 && page.nBranchId == 0) page.nBranchId = static_cast<int16_t>(ReadBE16(message + 42));
-    if (page.bFirstRecordPending == 1 && length >= 224) page.lUserId = static_cast<int32_t>(ReadBE32(message + 220));
+    // The dealer is the owner of the section's first entry.
+    if (page.bFirstRecordPending == 1 && length >= userAt + 4)
+        page.lUserId = static_cast<int32_t>(ReadBE32(message + userAt));
     if (page.nLine <= 1) {
         if (page.output != nullptr) WriteLine(*page.output, "\n");
         ++page.nLine;
         WriteExchangeTitle();
         WritePageHeader(message);
     }
-    if (page.nLine > m_nLinesPerPage) NewPage(message);
 }
 
-void CFOReport::TradePrefix(uint8_t* message) {
-    REPORT_PAGE_STATE& page = Page();
-    const int16_t length = HostField16(message, 38);
-    if (length >= 44 && page.nBranchId == 0) page.nBranchId = static_cast<int16_t>(ReadBE16(message + 42));
-    if (page.bFirstRecordPending == 1 && length >= 122) page.lUserId = static_cast<int32_t>(ReadBE32(message + 118));
-    if (page.nLine <= 1) {
-        if (page.output != nullptr) WriteLine(*page.output, "\n");
-        ++page.nLine;
-        WriteExchangeTitle();
-        WritePageHeader(message);
-    }
+void CFOReport::BeginSectionRecord(uint8_t* message) {
+    SectionPrefix(message, 220);
+    if (Page().nLine > m_nLinesPerPage) NewPage(message);
 }
 
 // ---- names ----
@@ -533,7 +526,7 @@ void CFOReport::OnRecord(uint8_t* message, int16_t market, int16_t code, int16_t
     case 1827:
     case 1993:
         m_bSectionPresent[code == 1827 ? kSectionTrades : kSectionSpreadTrades] = 1;
-        TradePrefix(message);
+        SectionPrefix(message, 118);  // no page check for the trades
         FormatTrades(message, 0);
         break;
     case 1833:

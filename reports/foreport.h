@@ -129,7 +129,9 @@ private:
     void OnHeader(uint8_t* message, int16_t market, int16_t code, int16_t length, int16_t* result);
     void OnRecord(uint8_t* message, int16_t market, int16_t code, int16_t length);
     void OnTrailer(uint8_t* message, int16_t market, int16_t code, int16_t length);
-    void TradePrefix(uint8_t* message);
+    // The branch and dealer of a section's first record and its first page; the dealer's user id
+    // lies at userAt (220 in an order record, 118 in a trade record).
+    void SectionPrefix(uint8_t* message, int userAt);
     void WriteStatisticsNotes();
     void StoreSubSectorIndex(const uint8_t* message, int16_t length);
     void WriteSectorIndexTree(uint8_t* message);

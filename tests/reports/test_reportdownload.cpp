@@ -88,7 +88,8 @@ protected:
         Type(kLogonUserIdField, "25");
         Type(kLogonMemberIdField, "M0001");
         Type(kLogonPasswordField, password);
-        // A click in the password field, then Tab from there.
+        // A click in the password field (the frame active again after a dialog), then Tab from there.
+        QApplication::setActiveWindow(main->MainWindow());
         QTest::mouseClick(logon->GetControl(kLogonPasswordField)->GetSafeWidget(), Qt::LeftButton);
         platform::PumpMessages();
         CWidgetWnd* button = logon->GetControl(kLogonReportButton);
