@@ -72,8 +72,8 @@ void CReportStatDialog::OnReportEvent(int kind, int onlyFinished) {
     }
 }
 
-void CReportStatDialog::ShowReplayFailed() {
-    m_strStatus = kTextReportsNotReadable;
+void CReportStatDialog::ShowEnd(const char* text) {
+    m_strStatus = text;
     if (GetSafeHwnd() == nullptr) return;
     ShowFields();
     m_bBusy = 0;

@@ -14,6 +14,7 @@
 inline constexpr const char* kTextReportsBeingDownloaded = "Reports are being Downloaded.Please Wait....";
 inline constexpr const char* kTextReportsFinished = "Report Download Finished Successfully....";
 inline constexpr const char* kTextReportsNotReadable = "Stored reports could not be read.Contact Support....";
+inline constexpr const char* kTextReportsIncomplete = "Reports incomplete.Contact Support....";
 
 class CReportStatDialog : public CDialog {
 public:
@@ -27,8 +28,10 @@ public:
     int StepCount() const { return m_nRange / m_nStep; }
     void StepBar();
     bool IsBusy() const { return m_bBusy != 0; }
-    // The replay found no store to read: the dialog says so and lets the user end the download.
-    void ShowReplayFailed();
+    // The replay found no store to read, or no report finished: the dialog says so and lets the
+    // user end the download.
+    void ShowReplayFailed() { ShowEnd(kTextReportsNotReadable); }
+    void ShowIncomplete() { ShowEnd(kTextReportsIncomplete); }
     // Told the dialog's handle once it is open (the report objects post their events to it).
     std::function<void(HWND)> m_OnOpen;
 
@@ -40,6 +43,7 @@ public:
 
 private:
     void OnReportEvent(int kind, int onlyFinished);
+    void ShowEnd(const char* text);
     void ShowFields();
 
     int m_bNeedsOpening = 1;

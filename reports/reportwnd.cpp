@@ -368,6 +368,9 @@ LRESULT CReportWnd::OnReportDownloadDone() {
         ResetIntactFlags();
         return 0;
     }
+    // A download cut short (a report without its trailer) finished no report: the dialog would
+    // wait for ever.
+    if (m_pStatus->IsBusy()) m_pStatus->ShowIncomplete();
     m_pStatus->SetNeedsOpening();
     report->AskPrintReports(1);
     report->SetFlag(2, 0);

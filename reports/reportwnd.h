@@ -53,6 +53,7 @@ public:
     // The store of the market ("replay.sto" in its reports folder).
     static std::string StorePath(int market);
     int RecordsWritten() const { return m_nRecordsWritten; }
+    int MessagesStored() const { return m_nMessagesStored; }
 
 private:
     LRESULT OnReportStart(LPARAM lParam);

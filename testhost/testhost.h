@@ -156,7 +156,8 @@ struct LogonAnswerScript {
 enum class XotCircuit { Interactive, Broadcast, Report };
 
 // How the host spoils the next report downloads: the trades' trailer counting one message less,
-// a record over 512 bytes in the open orders, the circuit cleared in the middle of a report, the
+// a record over 512 bytes in the open orders, the first report sent without its trailer and then
+// nothing (ClearXotCall clears the call in the middle of the report), the
 // open orders without their trailer, so many empty records more in the open orders; or no reports
 // at all after the report logon (the circuit stays until the terminal ends it); or the last
 // report acknowledged without the clear (ClearXotCall ends it).

@@ -204,11 +204,8 @@ void CTestHost::SendNextReportLocked(XotConnection& c) {
     c.reports.pop_front();
     size_t sent = 0;
     for (const Bytes& m : report) {
-        if (m_reportScript.clearMidReport && sent == report.size() / 2 && sent > 0) {
-            WriteXotPacketLocked(c, x25::BuildClearRequest(c.lcn, 0, 0));
-            c.clearing = true;
-            return;
-        }
+        // Cut short: the report's trailer never comes; the test clears the call.
+        if (m_reportScript.clearMidReport && sent + 1 == report.size()) return;
         Bytes copy = m;
         StampSequenceLocked(copy);
         SendXotDataLocked(c, copy);

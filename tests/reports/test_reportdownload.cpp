@@ -381,6 +381,46 @@ TEST_F(ReportDownloadTest, TheStatusDialogsEventsAndKeys) {
     EXPECT_TRUE(PumpUntil([&] { return !host.IsXotConnected(testhost::XotCircuit::Report); }));
 }
 
+TEST_F(ReportDownloadTest, ADownloadCutShortOrSpoiltPublishesNothingOfTheSpoiltReport) {
+    DealersDay();
+    const struct {
+        const char* name;
+        testhost::ReportScript script;
+        const char* status;     // the dialog's text at the end
+        bool openOrdersAsked;   // printing the open orders asks first
+    } cases[] = {
+        {"cleared in the middle of a report", {.clearMidReport = true}, kTextReportsIncomplete, false},
+        {"a header without trailer", {.headerWithoutTrailer = true}, kTextReportsFinished, false},
+        {"a message over 512 bytes", {.oversize = true}, kTextReportsFinished, true},
+    };
+    boxAnswer = IDNO;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ClearMessageBoxRecords();
+        host.SetReportScript(c.script);
+        Download(
+            [&](CReportStatDialog& dialog) {
+                EXPECT_EQ(DialogText(dialog, resources::IDC_REPORT_STATUS_TEXT), c.status);
+                EXPECT_TRUE(dialog.GetDlgItem(IDOK)->IsWindowEnabled());
+            },
+            [&](CReportStatDialog&) {
+                if (!c.script.clearMidReport) return;
+                // The open orders' header and record are in; the call ends before the trailer.
+                ASSERT_TRUE(PumpUntil([&] { return report->MessagesStored() == 2; }));
+                ASSERT_TRUE(host.ClearXotCall(testhost::XotCircuit::Report, 0, 0));
+            });
+        // The open orders were not whole: not published.
+        EXPECT_FALSE(fs::exists(Folder() / "TRPT00025.A01"));
+        EXPECT_FALSE(fs::exists(Folder() / Dated("OO")));
+        const auto boxes = BoxTexts();
+        const bool asked = std::find(boxes.begin(), boxes.end(),
+                                     "\n Open Order Report Not Complete\n            -- Contact Support\n\n\n "
+                                     "Continue Printing Anyway ?") != boxes.end();
+        EXPECT_EQ(asked, c.openOrdersAsked);
+        EXPECT_TRUE(AllIntact());
+    }
+}
+
 TEST_F(ReportDownloadTest, TheOutageNoticeIsShownWhileTheMarketIsLoggedOff) {
     host.SetReportScript({.holdClear = true});
     Download([](CReportStatDialog&) {},
