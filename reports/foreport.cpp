@@ -471,6 +471,8 @@ void CFOReport::OnHeader(uint8_t* message, int16_t market, int16_t code, int16_t
     m_bSectionBreak = 0;
     m_nRowsBeforeBreak = 0;
     Page().nLastBookType = 0;
+    // An interactive report's trailer asks the interactive print question.
+    if (IsInteractive(code)) m_nPrintKind = 1;
     if (forwarded) BuildCapitalMarketFileNames(message, 0, 0);
     else BuildReportFileNames(message);
     Page().nMessages = 1;
