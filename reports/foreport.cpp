@@ -33,17 +33,19 @@ struct SECTION {
     int statusBox;          // wParam of the status dialog's event; 0 none
     const char* reportKind;
     const char* dataKind;   // nullptr: no data file
+    UINT noRecordsText;     // 0: none
+    UINT endText;
 };
 
 const SECTION kSections[] = {
-    {1821, "A01", '1', kSectionOpenOrders, 1, "OO", "OD"},
-    {1824, "A02", '2', kSectionOrderLog, 2, "OL", "LD"},
-    {1827, "A03", '3', kSectionTrades, 3, "TD", "TT"},
-    {1833, "A04", '4', kSectionStatistics, 0, "MS", "MD"},
-    {1836, "A05", '7', kSectionIndices, 0, "IN", nullptr},
-    {1992, "A06", '5', kSectionSpreadOrderLog, 4, "SPL", "SLD"},
-    {1993, "A07", '6', kSectionSpreadTrades, 5, "SPT", "STT"},
-    {1862, "A08", '8', kSectionSpreadStatistics, 0, "SMS", "SMD"},
+    {1821, "A01", '1', kSectionOpenOrders, 1, "OO", "OD", 61874, 61880},
+    {1824, "A02", '2', kSectionOrderLog, 2, "OL", "LD", 61875, 61881},
+    {1827, "A03", '3', kSectionTrades, 3, "TD", "TT", 61876, 61882},
+    {1833, "A04", '4', kSectionStatistics, 0, "MS", "MD", 61877, 61883},
+    {1836, "A05", '7', kSectionIndices, 0, "IN", nullptr, 61878, 61884},
+    {1992, "A06", '5', kSectionSpreadOrderLog, 4, "SPL", "SLD", 61933, 61935},
+    {1993, "A07", '6', kSectionSpreadTrades, 5, "SPT", "STT", 61934, 61936},
+    {1862, "A08", '8', kSectionSpreadStatistics, 0, "SMS", "SMD", 0, 65349},
 };
 
 const SECTION* FindSection(int code) {
@@ -261,38 +263,20 @@ void CFOReport::WritePageHeader(uint8_t* message) {
 }
 
 void CFOReport::WriteNoRecordsLine(uint8_t* message) {
-    UINT id = 0;
-    switch (HostField16(message, 10)) {
-    case 1821: id = 61874; break;
-    case 1824: id = 61875; break;
-    case 1827: id = 61876; break;
-    case 1833: id = 61877; break;
-    case 1836: id = 61878; break;
-    case 1992: id = 61933; break;
-    case 1993: id = 61934; break;
-    default: return;
-    }
+    const SECTION* section = FindSection(HostField16(message, 10));
+    if (section == nullptr || section->noRecordsText == 0) return;
     REPORT_PAGE_STATE& page = Page();
-    if (page.output != nullptr) WriteLine(*page.output, Text(id).substr(0, 80) + "\n");
+    if (page.output != nullptr) WriteLine(*page.output, Text(section->noRecordsText).substr(0, 80) + "\n");
     ++page.nLine;
 }
 
 void CFOReport::WriteEndOfReportLine(uint8_t* message) {
     WriteBlankLine();
-    UINT id = 0;
-    switch (HostField16(message, 10)) {
-    case 1821: id = 61880; break;
-    case 1824: id = 61881; break;
-    case 1827: id = 61882; break;
-    case 1833: id = 61883; break;
-    case 1836: id = 61884; break;
-    case 1862: id = 65349; break;
-    case 1992: id = 61935; break;
-    case 1993: id = 61936; break;
-    default: return;
-    }
+    const SECTION* section = FindSection(HostField16(message, 10));
+    if (section == nullptr) return;
+    // The closing text, an empty line and a form feed.
     ResetLine();
-    PutText(20, Text(id).substr(0, 80));
+    PutText(20, Text(section->endText).substr(0, 80));
     REPORT_PAGE_STATE& page = Page();
     if (page.output != nullptr) WriteLine(*page.output, std::string(page.szLine) + "\n\n\f");
     ++page.nLine;
