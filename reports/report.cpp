@@ -149,7 +149,13 @@ void CReport::SetFlag(int index, int value) {
     if (index >= 0 && index <= 2) m_nFlags[index] = value;
 }
 
-bool CReport::OpenPrinter(const char* port) { return m_pPrinter && m_pPrinter->OpenDefaultPrinter(port); }
+bool CReport::OpenPrinter(const char* port) {
+    if (!m_pPrinter) return false;
+    if (port == nullptr) return m_pPrinter->OpenDefaultPrinter(nullptr);
+    // An output file stays inside the run-time folder.
+    const std::string file = CUtility::ToLocalPath(port);
+    return !file.empty() && m_pPrinter->OpenDefaultPrinter(file.c_str());
+}
 
 void CReport::GetReportTitle(char* out, size_t size, int code) const {
     UINT id = 0;

@@ -81,6 +81,8 @@ public:
     int GetFlag(int index) const;
     void SetFlag(int index, int value);
     virtual void BuildReportFileNames(const uint8_t* /*header*/) {}
+    // The default printer; with an output, into that file (a terminal path mapped into the
+    // run-time folder; false when it maps nowhere).
     bool OpenPrinter(const char* port = nullptr);
     // -1 reports a record the object refused.
     virtual int16_t ProcessReportRecord(uint8_t* /*record*/, int16_t /*market*/) { return 1; }

@@ -154,6 +154,14 @@ TEST_F(ReportBaseTest, TheInteractivePrintQuestionAsksOnlyForAnIncompleteReport)
     EXPECT_EQ(fo.m_bSectionPresent[kSectionTrades], 0);
 }
 
+TEST_F(ReportBaseTest, ThePrintersOutputFileStaysInsideTheRunTimeFolder) {
+    CReport fo(1);
+    EXPECT_TRUE(fo.OpenPrinter());
+    EXPECT_TRUE(fo.OpenPrinter("C:\\ZortCOData-KWL\\COReports\\out.prn"));
+    EXPECT_NE(recorder->Contexts().back().find((home.path() / "data" / "C").string()), std::string::npos);
+    EXPECT_FALSE(fo.OpenPrinter("..\\..\\etc\\out.prn"));
+}
+
 TEST_F(ReportBaseTest, ShortTextsOfAReportLine) {
     CReport cm(0);
     CReport fo(1);
