@@ -109,7 +109,9 @@ TEST_F(ReportBaseTest, AFinishedFileIsPrintedRawFromItsPrintCopyUnderItsTitle) {
         const size_t before = recorder->Documents().size();
         fo.PrintReportFile((folder / c.name).string(), c.section);
         EXPECT_EQ(Bytes(folder / c.printCopy), "LINE 1\r\nLINE 2\r\n\f");
-        if (c.reprintCopy) EXPECT_EQ(Bytes(folder / c.reprintCopy), "LINE 1\r\nLINE 2\r\n\f");
+        if (c.reprintCopy) {
+            EXPECT_EQ(Bytes(folder / c.reprintCopy), "LINE 1\r\nLINE 2\r\n\f");
+        }
         const auto docs = recorder->Documents();
         ASSERT_EQ(docs.size(), before + 1);
         EXPECT_EQ(docs.back().name, c.title);
