@@ -144,7 +144,8 @@ void CLogon::Layout(int width, int, float xf, float top) {
         if (CWidgetWnd* field = GetControl(i)) field->MoveWindow(x(420), y, x(100), 20);
     }
     const int buttonY = lastRow + 50;
-    const int buttonX[kButtonCount][2] = {{150, 250}, {285, 385}, {420, 520}, {0, 0}, {550, 650}};
+    // "&Report" comes after Exit at the row's own step, so the others keep their places.
+    const int buttonX[kButtonCount][2] = {{150, 250}, {285, 385}, {420, 520}, {685, 785}, {550, 650}};
     for (int i = 0; i < kButtonCount; ++i) {
         if (CWidgetWnd* button = GetControl(kFieldCount + i))
             button->MoveWindow(x(buttonX[i][0]), buttonY, x(buttonX[i][1] - buttonX[i][0]), 26);
@@ -191,6 +192,15 @@ void CLogon::FillMarketList() {
         if (!current.empty()) list->SelectListItem(current, 1, FALSE);
     }
     list->EnableWindow(FALSE);
+    ShowReportButton();
+}
+
+void CLogon::ShowReportButton() {
+    CWidgetWnd* button = GetControl(kLogonReportButton);
+    if (button == nullptr || m_nMarketIndex < 0 || m_nMarketIndex > 1) return;
+    const bool offered = gApp.m_Config[static_cast<size_t>(m_nMarketIndex)].m_bReportConnection.load() == 1;
+    button->ShowWindow(offered ? SW_SHOW : SW_HIDE);
+    button->EnableWindow(offered ? TRUE : FALSE);
 }
 
 void CLogon::OnPaint() {
@@ -565,7 +575,8 @@ bool CLogon::OpenReportConnection(int market) {
             ::SendMessage(existing, WM_CLOSE, 0, 0);
         }
     }
-    auto* connection = new CInteractive(market, false);
+    // A report connection is always an X.25 circuit, whatever the market's protocol.
+    auto* connection = new CInteractive(market, true);
     m_pReportConnection[market].reset(connection);
     if (!connection->CreateHidden(market == 0 ? "RAZEVURO CM Report Interactive" : "RAZEVURO FO Report Interactive",
                                   static_cast<UINT>(market))) {

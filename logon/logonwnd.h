@@ -150,6 +150,8 @@ private:
     void FocusField(int slot);
     void ShowDealerField(bool show);
     void FillMarketList();
+    // "&Report" is offered only when the logon market's configuration names a report connection.
+    void ShowReportButton();
     void Layout(int width, int height, float xf, float top);
     // A password field's text into a buffer of kLogonPasswordBuffer; the text's copy is wiped.
     void ReadSecretField(int slot, char* buffer) const;

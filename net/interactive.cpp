@@ -13,6 +13,7 @@
 #include "net/x25interactive.h"
 #include "platform/msgbox.h"
 #include "session/appsession.h"
+#include "session/reportstart.h"
 
 namespace {
 
@@ -53,7 +54,9 @@ CInteractive::~CInteractive() = default;
 
 void CInteractive::RouteReceivedMessage(uint8_t* msg, int length, int) {
     if (!msg || length < 40) return;
-    const WORD lowWord = static_cast<WORD>((m_nPosition & 0xFF) | ((m_nPosition & 0xFF) << 8));
+    WORD lowWord = static_cast<WORD>((m_nPosition & 0xFF) | ((m_nPosition & 0xFF) << 8));
+    // What a report connection delivers is told apart from the trading connection's.
+    if (m_nSelector != 0) lowWord |= kReportConnectionMark;
     RouteToWindows(msg, static_cast<WORD>(length), lowWord, m_nPosition);
 }
 

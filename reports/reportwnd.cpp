@@ -7,7 +7,13 @@
 
 #include "core/utility.h"
 #include "core/wire.h"
+#include "net/networkprotocol.h"
 #include "logon/logoncipher.h"
+#include "net/netmessages.h"
+#include "platform/msgbox.h"
+#include "reports/foreport.h"
+#include "reports/reportfolder.h"
+#include "resources/resources.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 #include "shell/appfactory.h"
@@ -25,6 +31,14 @@ void PutText(uint8_t* at, const char* text, size_t length, size_t width) {
     std::memset(at, ' ', width);
     std::memcpy(at, text, std::min(length, width));
 }
+
+bool IsInteractiveCode(int16_t code) {
+    return code == 1821 || code == 1824 || code == 1827 || code == 1992 || code == 1993;
+}
+
+bool IsBhavCode(int16_t code) { return code == 1062 || code == 1833 || (code >= 1836 && code <= 1839) || code == 1862; }
+
+constexpr const char* kTextBhavIncomplete = "Bhav copy received incomplete.Contact Support.";
 
 }  // namespace
 
@@ -45,7 +59,18 @@ std::array<uint8_t, kReportRequestLength> BuildReportRequest(const REPORT_START_
     return request;
 }
 
-CReportWnd::CReportWnd() : CMDIChildView(WT_REPORT) {}
+CReportWnd::CReportWnd()
+    : CMDIChildView(WT_REPORT), m_pStatus(std::make_unique<CReportStatDialog>()), m_Cache(kReportCacheRecords) {
+    // The capital market's report object comes with its own sections; until then its messages
+    // are released.
+    m_pReports[1] = std::make_unique<CFOReport>();
+    m_pStatus->m_OnOpen = [this](HWND dialog) {
+        for (auto& report : m_pReports)
+            if (report) report->m_hStatusDialog = dialog;
+    };
+}
+
+CReportWnd::~CReportWnd() = default;
 
 void CReportWnd::Register() {
     CAppFactory::RegisterViewClass("CReportWnd", [] { return static_cast<CMDIChildView*>(new CReportWnd()); });
@@ -55,8 +80,40 @@ LRESULT CReportWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_REPORT_START: return OnReportStart(lParam);
     case WM_HOST_DATA: return OnReportMessage(wParam, lParam);
+    case WM_REPORT_EVENT: return OnReportDownloadDone();
     default: return CMDIChildView::WindowProc(msg, wParam, lParam);
     }
+}
+
+std::string CReportWnd::StorePath(int market) { return ReportFolderPath(market, "replay.sto"); }
+
+void CReportWnd::ShowText(const std::string& text) {
+    const std::string line = text.substr(0, 255);
+    if (HWND logon = gApp.GetWindowHandle(WT_LOGON, 0))
+        gApp.m_Utility.PostToWindow(logon, WM_LOGON_STATUS_TEXT, 0, line.data(), static_cast<WORD>(line.size()));
+}
+
+void CReportWnd::ShowStatusText(UINT stringId, bool withFolder) {
+    const char* text = resources::FindString(stringId);
+    std::string line = text != nullptr ? text : "";
+    if (withFolder) {
+        std::string folder = ReportFolderText(m_nMarket);
+        if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+        line += "Dir:" + folder + ".Please Wait....";
+    }
+    ShowText(line);
+}
+
+void CReportWnd::ResetIntactFlags() {
+    for (auto& report : m_pReports)
+        if (report)
+            for (int& flag : report->m_bIntact) flag = 1;
+}
+
+void CReportWnd::Refuse(int16_t code, const std::string& why) {
+    CUtility::LogApplicationError("Report message " + std::to_string(code) + " not taken: " + why);
+    const int flag = IntactFlagOfCode(code);
+    if (CReport* report = GetReport(m_nMarket); report != nullptr && flag >= 0) report->m_bIntact[flag] = 0;
 }
 
 LRESULT CReportWnd::OnReportStart(LPARAM lParam) {
@@ -67,30 +124,256 @@ LRESULT CReportWnd::OnReportStart(LPARAM lParam) {
         const int market = start->nMarket == 0 ? 0 : 1;
         // The password is not left in the node nor in the request once it is handed on.
         WipeSecret(start, sizeof *start);
+        m_nMarket = static_cast<int16_t>(market);
+        m_bDownloadOpen[market] = 0;  // until the host accepts this start
         if (HWND connection = gApp.GetReportWindowHandle(market))
             gApp.m_Utility.PostSecretToWindow(connection, WM_SEND_TO_HOST, kReportChannelSelector, request.data(),
                                               kReportRequestLength);
         WipeSecret(request.data(), request.size());
     }
     gApp.m_Utility.ReleaseMessage(lParam, 1);
+    m_strUserId.clear();
+    m_strMemberId.clear();
+    m_bHeaderCaptured = 0;
+    m_nMessageCounter = 0;
+    m_nExpectedCount = 0;
+    m_nRecordsWritten = 0;
+    m_bBhavInProgress = 0;
+    m_bStoreOpen = 0;
+    m_nCached = 0;
+    m_nMessagesStored = 0;
+    ResetIntactFlags();
+    m_bFirstStepPending = 1;
+    m_nStepInterval = 50;
     return 0;
 }
 
 LRESULT CReportWnd::OnReportMessage(WPARAM wParam, LPARAM lParam) {
-    const int market = static_cast<int>(wParam & 0xFF) == 0 ? 0 : 1;
-    const size_t length = HIWORD(wParam);
+    const int market = (wParam & 0xFF) == 0 ? 0 : 1;
+    const bool fromReportConnection = (LOWORD(wParam) & kReportConnectionMark) != 0;
+    const size_t nodeLength = HIWORD(wParam);
+    // The channel's node may go to other windows too: the message is read from a copy of its own.
+    std::array<uint8_t, kReportRecordSize> msg{};
+    size_t length = 0;
+    int16_t code = 0;
     const void* data = nullptr;
-    if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr && length >= 40) {
-        const auto* msg = static_cast<const uint8_t*>(data);
-        int16_t code = 0;
-        std::memcpy(&code, msg + 10, 2);
+    if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr && nodeLength >= kHostHeaderLength) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        code = HostField16(bytes, 10);
+        length = std::min(nodeLength, msg.size());
+        std::memcpy(msg.data(), bytes, length);
         if (code == 1901) {
             const size_t reply = market == 0 ? kReportReplyLengthCM : kReportReplyLengthCO;
             if (HWND logon = gApp.GetWindowHandle(WT_LOGON, 0))
-                gApp.m_Utility.PostToWindow(logon, WM_REPORT_LOGON_REPLY, static_cast<WORD>(market), msg,
-                                            static_cast<WORD>(std::min(length, reply)));
+                gApp.m_Utility.PostToWindow(logon, WM_REPORT_LOGON_REPLY, static_cast<WORD>(market), bytes,
+                                            static_cast<WORD>(std::min(nodeLength, reply)));
         }
     }
     gApp.m_Utility.ReleaseMessage(lParam, 1);
+    if (length == 0) return 0;
+    m_nMarket = static_cast<int16_t>(market);
+    if (code == 1901) {
+        // An accepted answer on the report connection opens the download of this start.
+        m_bDownloadOpen[market] = fromReportConnection && HostField16(msg.data(), 12) == 0 ? 1 : 0;
+        return 0;
+    }
+    if (code == 5294) {
+        if (length >= 44 && gApp.m_MarketSession[1].m_bActive.Load() == 0) {
+            const int16_t outage = static_cast<int16_t>(ReadBE16(msg.data() + 42));
+            if (outage == 1) ShowStatusText(65420, false);
+            else if (outage == 0) ShowStatusText(65421, false);
+        }
+        return 0;
+    }
+    if (!IsInteractiveCode(code) && !IsBhavCode(code)) return 0;
+    // A message is whole: its own length field within what came, at most one record, at least its
+    // record kind.
+    const int claimed = HostField16(msg.data(), 38);
+    if (nodeLength > kReportRecordSize || claimed > static_cast<int>(nodeLength) || claimed < kReportMinimumLength ||
+        claimed > kReportRecordSize) {
+        Refuse(code, "length " + std::to_string(claimed) + " of " + std::to_string(nodeLength) + " bytes");
+        if (IsBhavCode(code)) m_bBhavWhole = false;
+        return 0;
+    }
+    if (market == 0) {
+        CUtility::LogApplicationError("Report message " + std::to_string(code) + " of CM released");
+        return 0;
+    }
+    if (IsInteractiveCode(code) && (!fromReportConnection || !m_bDownloadOpen[market])) {
+        Refuse(code, fromReportConnection ? "no accepted report request" : "not from the report connection");
+        return 0;
+    }
+    if (!m_bHeaderCaptured) {
+        char user[16];
+        std::snprintf(user, sizeof user, "%4d", static_cast<int32_t>(ReadBE32(msg.data() + 78)));
+        m_strUserId = user;
+        m_strMemberId = ReportText(reinterpret_cast<const char*>(msg.data() + 48), 5);
+        m_pStatus->SetUserTexts(m_strUserId, m_strMemberId);
+        m_bHeaderCaptured = 1;
+    }
+    if (IsInteractiveCode(code)) OnInteractiveReport(msg.data(), claimed, code);
+    else OnBhavCopy(msg.data(), claimed, code);
+    return 0;
+}
+
+void CReportWnd::OnInteractiveReport(const uint8_t* msg, int length, int16_t code) {
+    CReport* report = GetReport(m_nMarket);
+    if (report == nullptr) return;
+    if (report->GetFlag(2) == 0) {
+        report->SetFlag(2, 1);
+        ShowStatusText(61887, true);
+        report->SetFlag(1, 1);
+    }
+    const char kind = static_cast<char>(msg[40]);
+    if (kind == 'H') {
+        m_nMessageCounter = 1;
+    } else if (kind == 'T') {
+        // The trailer's header, as it came, acknowledges the report.
+        if (HWND connection = gApp.GetReportWindowHandle(m_nMarket))
+            gApp.m_Utility.PostToWindow(connection, WM_SEND_TO_HOST, kReportChannelSelector, msg, kHostHeaderLength);
+        ++m_nMessageCounter;
+        m_nExpectedCount = length >= 46 ? static_cast<int32_t>(ReadBE32(msg + 42)) : -1;
+        if (m_nExpectedCount != m_nMessageCounter) {
+            CUtility::LogApplicationError("Report " + std::to_string(code) + ": " + std::to_string(m_nMessageCounter) +
+                                          " messages, the trailer counts " + std::to_string(m_nExpectedCount));
+            const int flag = IntactFlagOfCode(code);
+            if (flag >= 0) report->m_bIntact[flag] = 0;
+        }
+    } else {
+        ++m_nMessageCounter;
+    }
+    m_pStatus->SetMarket(m_nMarket);
+    if (!StoreReportRecord(msg, length)) {
+        const int flag = IntactFlagOfCode(code);
+        if (flag >= 0) report->m_bIntact[flag] = 0;
+        ::MessageBox(nullptr, "Error Storing Data.Quitting..", "", MB_OK);
+        return;
+    }
+    ++m_nMessagesStored;
+    if (!m_bStatusOpen) {
+        // Modal: the messages that follow, the done event and the report objects' events are
+        // handled inside its loop.
+        m_bStatusOpen = 1;
+        m_pStatus->SetUserTexts(m_strUserId, m_strMemberId);
+        m_pStatus->DoModal();
+        m_bStatusOpen = 0;
+    }
+    if (m_bFirstStepPending) {
+        m_nStepsLeft = static_cast<int16_t>(m_pStatus->StepCount());
+        m_pStatus->StepBar();
+        --m_nStepsLeft;
+        m_bFirstStepPending = 0;
+    } else if (m_nStepInterval > 0 && m_nMessagesStored % m_nStepInterval == 0 &&
+               m_nStepsLeft > m_pStatus->StepCount() / 4) {
+        m_pStatus->StepBar();
+        --m_nStepsLeft;
+    }
+}
+
+void CReportWnd::OnBhavCopy(const uint8_t* msg, int length, int16_t code) {
+    CReport* report = GetReport(m_nMarket);
+    if (report == nullptr) return;
+    if (!m_bBhavInProgress) {
+        m_bBhavInProgress = 1;
+        m_bBhavWhole = true;
+        if (code == 1862) ShowStatusText(65347, true);
+        else ShowStatusText(61891, true);
+    }
+    // The report object converts in place: it gets a buffer of its own.
+    std::array<uint8_t, kReportRecordSize> copy{};
+    std::memcpy(copy.data(), msg, static_cast<size_t>(length));
+    report->ProcessReportRecord(copy.data(), m_nMarket);
+    if (static_cast<char>(msg[40]) == 'T') {
+        m_bBhavInProgress = 0;
+        if (!m_bBhavWhole || !report->m_bLastSectionWhole) ShowText(kTextBhavIncomplete);
+        else ShowStatusText(code == 1862 ? 65348 : 61895, false);
+    }
+}
+
+bool CReportWnd::StoreReportRecord(const uint8_t* msg, int length) {
+    CReport* report = GetReport(m_nMarket);
+    m_strStorePath = StorePath(m_nMarket);
+    if (!m_bStoreOpen) {
+        if (m_strStorePath.empty() || !CreateReportFolders(m_strStorePath) ||
+            m_Store.Open(m_strStorePath, kReportModeCreateWrite) != 0)
+            return false;
+        m_bStoreOpen = 1;
+    }
+    std::array<uint8_t, kReportRecordSize> record{};
+    std::memcpy(record.data(), msg, static_cast<size_t>(length));
+    if (report == nullptr || report->GetFlag(1) == 0) {
+        if (!m_Store.Write(record.data(), record.size()) || !m_Store.Flush()) return false;
+        ++m_nRecordsWritten;
+        return true;
+    }
+    m_Cache[static_cast<size_t>(m_nCached)] = record;
+    if (++m_nCached == kReportCacheRecords) return WriteCache();
+    return true;
+}
+
+bool CReportWnd::WriteCache() {
+    bool ok = true;
+    for (int i = 0; i < m_nCached; ++i) ok = m_Store.Write(m_Cache[static_cast<size_t>(i)].data(), kReportRecordSize) && ok;
+    m_nRecordsWritten += m_nCached;
+    m_nCached = 0;
+    return m_Store.Flush() && ok;
+}
+
+bool CReportWnd::ReplayStoredRecords() {
+    CReport* report = GetReport(m_nMarket);
+    if (report == nullptr) return false;
+    if (report->GetFlag(1) != 0 && m_bStoreOpen) WriteCache();
+    m_nCached = 0;
+    m_Store.Close();
+    m_bStoreOpen = 0;
+    int interval = m_nStepsLeft != 0 ? m_nRecordsWritten / m_nStepsLeft : 0;
+    CReportFile store;
+    if (m_strStorePath.empty() || store.Open(m_strStorePath, kReportModeRead) != 0) return false;
+    std::string all;
+    if (!store.ReadAll(all)) return false;
+    store.Close();
+    int count = 0;
+    for (size_t at = 0; at + kReportRecordSize <= all.size(); at += kReportRecordSize) {
+        std::array<uint8_t, kReportRecordSize> record{};
+        std::memcpy(record.data(), all.data() + at, kReportRecordSize);
+        report->ProcessReportRecord(record.data(), m_nMarket);
+        ++count;
+        if (interval != 0 && count % interval == 0 && m_nStepsLeft > 0) {
+            m_pStatus->StepBar();
+            --m_nStepsLeft;
+        }
+    }
+    while (m_nStepsLeft > 0) {
+        m_pStatus->StepBar();
+        --m_nStepsLeft;
+    }
+    return true;
+}
+
+LRESULT CReportWnd::OnReportDownloadDone() {
+    // The circuit is cleared: nothing more is taken for this start.
+    m_bDownloadOpen[m_nMarket == 0 ? 0 : 1] = 0;
+    m_pStatus->SetMarket(m_nMarket);
+    m_pStatus->SetUserTexts(m_strUserId, m_strMemberId);
+    CReport* report = GetReport(m_nMarket);
+    if (report == nullptr || report->GetFlag(2) == 0) return 0;
+    m_pStatus->StepBar();
+    --m_nStepsLeft;
+    if (!ReplayStoredRecords()) {
+        // The download is over all the same: the dialog says so and lets the user end it.
+        CUtility::LogApplicationError("The stored reports could not be read: " + m_strStorePath);
+        m_pStatus->ShowReplayFailed();
+        m_pStatus->SetNeedsOpening();
+        report->SetFlag(2, 0);
+        ResetIntactFlags();
+        return 0;
+    }
+    // A download cut short (a report without its trailer) finished no report: the dialog would
+    // wait for ever.
+    if (m_pStatus->IsBusy()) m_pStatus->ShowIncomplete();
+    m_pStatus->SetNeedsOpening();
+    report->AskPrintReports(1);
+    report->SetFlag(2, 0);
+    ResetIntactFlags();
     return 0;
 }

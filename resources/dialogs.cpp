@@ -130,6 +130,41 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(opacity);
 
+        DialogTemplate status;
+        status.id = IDD_REPORT_STATUS;
+        status.caption = "Reports Download Status";
+        status.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        status.fontFace = "Tahoma";
+        status.fontPoints = 8;
+        status.cx = 214;
+        status.cy = 239;
+        const DWORD readOnly = WS_VISIBLE | WS_BORDER | ES_READONLY | ES_CENTER;
+        const DWORD box = WS_VISIBLE | WS_DISABLED | BS_AUTOCHECKBOX;
+        status.controls = {
+            {"Edit", IDC_REPORT_MARKET, "", readOnly, 7, 7, 200, 13},
+            {"Button", -1, "User Details : ", WS_VISIBLE | BS_GROUPBOX, 7, 24, 200, 44},
+            {"Static", -1, "UserID :", WS_VISIBLE | SS_LEFT, 17, 36, 50, 8},
+            {"Edit", IDC_REPORT_USER_ID, "", readOnly, 80, 34, 110, 12},
+            {"Static", -1, "TMID :", WS_VISIBLE | SS_LEFT, 17, 51, 50, 8},
+            {"Edit", IDC_REPORT_MEMBER_ID, "", readOnly, 80, 49, 110, 12},
+            {"Button", -1, "Report Status Details : ", WS_VISIBLE | BS_GROUPBOX, 7, 72, 200, 86},
+            {"Static", -1, "Open Order Log Report", WS_VISIBLE | SS_LEFT, 17, 85, 150, 8},
+            {"Button", IDC_REPORT_OPEN_ORDERS, "", box, 180, 84, 10, 10},
+            {"Static", -1, "Order Log Report", WS_VISIBLE | SS_LEFT, 17, 99, 150, 8},
+            {"Button", IDC_REPORT_ORDER_LOG, "", box, 180, 98, 10, 10},
+            {"Static", -1, "Trades Done Today Report", WS_VISIBLE | SS_LEFT, 17, 113, 150, 8},
+            {"Button", IDC_REPORT_TRADES, "", box, 180, 112, 10, 10},
+            {"Static", -1, "Spread Order Log Report", WS_VISIBLE | SS_LEFT, 17, 127, 150, 8},
+            {"Button", IDC_REPORT_SPREAD_ORDER_LOG, "", box, 180, 126, 10, 10},
+            {"Static", -1, "Spread Trades Done Today Report", WS_VISIBLE | SS_LEFT, 17, 141, 150, 8},
+            {"Button", IDC_REPORT_SPREAD_TRADES, "", box, 180, 140, 10, 10},
+            {"Button", -1, "Report Progress : ", WS_VISIBLE | BS_GROUPBOX, 7, 162, 200, 50},
+            {"msctls_progress32", IDC_REPORT_PROGRESS, "", WS_VISIBLE | WS_BORDER, 17, 175, 180, 12},
+            {"Edit", IDC_REPORT_STATUS_TEXT, "", readOnly, 17, 193, 180, 12},
+            {"Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 82, 218, 50, 14},
+        };
+        t.push_back(status);
+
         DialogTemplate autoLock;
         autoLock.id = IDD_AUTO_LOCK;
         autoLock.caption = "Automatic Lockout Interval";

@@ -56,6 +56,18 @@ inline constexpr UINT IDD_AUTO_LOCK = 182;
 inline constexpr int IDC_AUTO_LOCK_MINUTES = 1090;
 inline constexpr int IDC_AUTO_LOCK_USE_SYSTEM = 1091;
 inline constexpr int IDC_AUTO_LOCK_ERROR = 1049;
+// The reports download status: market, user and member, the five report boxes, progress, status.
+inline constexpr UINT IDD_REPORT_STATUS = 179;
+inline constexpr int IDC_REPORT_MARKET = 1016;
+inline constexpr int IDC_REPORT_USER_ID = 1095;
+inline constexpr int IDC_REPORT_MEMBER_ID = 1096;
+inline constexpr int IDC_REPORT_TRADES = 1103;
+inline constexpr int IDC_REPORT_OPEN_ORDERS = 1104;
+inline constexpr int IDC_REPORT_ORDER_LOG = 1108;
+inline constexpr int IDC_REPORT_SPREAD_ORDER_LOG = 1109;
+inline constexpr int IDC_REPORT_SPREAD_TRADES = 1110;
+inline constexpr int IDC_REPORT_PROGRESS = 1102;
+inline constexpr int IDC_REPORT_STATUS_TEXT = 1086;
 // The opacity slider with its two end labels.
 inline constexpr UINT IDD_OPACITY = 202;
 inline constexpr int IDC_OPACITY_SLIDER = 1120;

@@ -42,6 +42,7 @@ CSessionDriver::CSessionDriver(int argc, char** argv) {
     testhost::HostOptions options;
     options.broadcastPort = testhost::FreeUdpPort();
     options.answerRefresh = true;
+    options.xot = true;  // the report connection's X.25 circuit
     m_host = std::make_unique<testhost::CTestHost>();
     if (options.broadcastPort == 0 || !m_host->Start(options)) {
         std::fprintf(stderr, "screenshot: the test host did not start: %s\n", m_host->Error().c_str());
@@ -51,8 +52,10 @@ CSessionDriver::CSessionDriver(int argc, char** argv) {
     const testhost::HostMarket market = testhost::BuildHostMarket(testhost::DealerMarketSpec());
     m_host->SetMarket(market);
     m_demo = std::make_unique<testhost::CDemoMarket>(market);
+    const std::string xotServer = options.xotHost + ":" + std::to_string(m_host->XotPort());
     if (!testhost::WriteTerminalSettings(options.listenHost, m_host->Port(), options.broadcastHost,
-                                         options.broadcastPort) ||
+                                         options.broadcastPort, xotServer, options.xotInteractiveAddress,
+                                         options.xotBroadcastAddress) ||
         !testhost::WriteTerminalDatabases()) {
         std::fprintf(stderr, "screenshot: cannot write the terminal's settings into $ZORTCO_HOME\n");
         return;

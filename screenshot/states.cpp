@@ -38,6 +38,7 @@
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "logon/logonwnd.h"
+#include "reports/reportstatdialog.h"
 #include "limits/userlimits.h"
 #include "limits/usrbrlimitssheet.h"
 #include "marketwatch/marketwatch.h"
@@ -226,6 +227,34 @@ std::optional<QPixmap> TakeLogon(ShotContext& s) {
     if (LogonWindow() == nullptr) return Fail("the logon window did not open");
     Settle(800);
     return Grab(s);
+}
+
+// The dealer's reports: ids and password typed, Enter on "&Report"; the status dialog once the
+// host has sent them all and ended the call.
+std::optional<QPixmap> TakeReportDownload(ShotContext& s) {
+    CMDIChildView* logon = LogonWindow();
+    if (logon == nullptr) return Fail("the logon window did not open");
+    std::istringstream words(s.logon);
+    std::string user, member, password;
+    words >> user >> member >> password;
+    std::optional<QPixmap> picture;
+    const bool opened = WhileModal(
+        [&] {
+            TypeInto(logon->GetControl(kLogonUserIdField), user);
+            TypeInto(logon->GetControl(kLogonMemberIdField), member);
+            TypeInto(logon->GetControl(kLogonPasswordField), password);
+            CWidgetWnd* button = logon->GetControl(kLogonReportButton);
+            if (button != nullptr) PressKey(button->GetSafeWidget(), Qt::Key_Return, Qt::NoModifier, QString("\r"));
+        },
+        [&](CDialog* dialog, QWidget* box) {
+            auto* status = dynamic_cast<CReportStatDialog*>(dialog);
+            RunUntil([&] { return status != nullptr && !status->IsBusy(); }, 30000);
+            Settle(500);
+            picture = GrabWithBox(s, box);
+            dialog->OnOK();
+        });
+    if (!opened || !picture) return Fail("the report download did not show its status");
+    return picture;
 }
 
 std::optional<QPixmap> TakeLoggedOn(ShotContext& s) {
@@ -2178,6 +2207,8 @@ const std::vector<ShotState>& ShotStates() {
         {"frame", "the main frame as it first shows", TakeFrame},
         {"logon", "the logon window the frame opens once the host answers", TakeLogon},
         {"loggedon", "the frame after a logon typed into the logon window", TakeLoggedOn},
+        {"report-download", "the logon window's \"&Report\" download: its status dialog after the host's reports",
+         TakeReportDownload},
         {"about", "the about box, chosen from the Help menu after the logon", TakeAbout},
         {"panes", "the tall message strip (F10) with its two panes' tabs", TakePanes},
         {"messages", "both message panes, filled by the host's texts", TakeMessages},

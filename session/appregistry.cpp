@@ -120,6 +120,11 @@ int CAppRegistry::ReadConnectionSettings(CONFIG_RECORD& record, const std::strin
     return 1;
 }
 
+int CAppRegistry::ReadReportConnection(const std::string& configName) {
+    if (!m_Registry.Open(m_hRootKey, kApplicationSettingsKey, configName.c_str(), 0)) return 0;
+    return m_Registry.ReadString("ReportConnection") == "1" ? 1 : 0;
+}
+
 int CAppRegistry::WriteConnectionSettings(const CONFIG_RECORD& record, const std::string& configName) {
     if (!m_Registry.Open(m_hRootKey, kApplicationSettingsKey, configName.c_str(), 1)) return 0;
     auto write = [&](const char* name) {

@@ -80,6 +80,9 @@ public:
     int ReadConnectionSettings(CONFIG_RECORD& record, const std::string& configName);
     // Writes the configuration, its market's default and "DefaultMarket"; 0 at the first failure.
     int WriteConnectionSettings(const CONFIG_RECORD& record, const std::string& configName);
+    // "ReportConnection" of Application Settings\configName: 1 only for the text "1". It lies
+    // beside the connection record, which has no field for it; the record's writer leaves it alone.
+    int ReadReportConnection(const std::string& configName);
     std::string ReadDefaultMarket();
     int WriteDefaultMarket(const std::string& marketName);
     std::string ReadMarketDefault(const std::string& marketName);

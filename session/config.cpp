@@ -64,6 +64,7 @@ int CConfig::ReadApplicationSettings(const std::string& configName) {
     CONFIG_RECORD record = GetRecord();
     if (!reg.ReadConnectionSettings(record, configName)) return 0;
     SetRecord(record);
+    m_bReportConnection.store(reg.ReadReportConnection(configName));
     m_strConfigName = configName;
     return 1;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -145,6 +146,9 @@ public:
     // Written only under m_RecordLock; the GUI thread may read it directly.
     CONFIG_RECORD m_Record{};
     mutable std::mutex m_RecordLock;
+    // The configuration names a report connection ("ReportConnection" "1"): the logon window
+    // then offers "&Report". Read with the record; read on the GUI thread.
+    std::atomic<int> m_bReportConnection{0};
     // Menu, toolbar and the two report-print flags.
     int32_t m_nUserFlags[4] = {0, 0, 0, 0};
 };

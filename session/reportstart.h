@@ -18,6 +18,9 @@ inline constexpr UINT WM_LOGON_STATUS_TEXT = WM_USER + 252;
 inline constexpr UINT WM_REPORT_LOGON_REPLY = WM_USER + 253;
 // The selector of WM_SEND_TO_HOST that sends on the report connection's address set.
 inline constexpr WORD kReportChannelSelector = 1274;
+// In the low word of WM_HOST_DATA's wParam: the message came on a report connection, not on the
+// market's trading connection.
+inline constexpr WORD kReportConnectionMark = 0x8000;
 
 // The texts are blank-padded, without a terminator.
 struct REPORT_START_RECORD {

@@ -5,6 +5,7 @@
 #include "session/config.h"
 #include "core/utility.h"
 #include "ldb/catalogue.h"
+#include "core/registry.h"
 #include "session/appregistry.h"
 
 namespace testhost {
@@ -36,7 +37,14 @@ int WriteTerminalSettings(const std::string& listenHost, uint16_t listenPort, co
         for (const char* circuit : {"Primary", "Secondary"})
             set((std::string(circuit) + "MarketAddressX25").c_str(), broadcastAddress);
     }
-    return settings.WriteConnectionSettings(record, "TESTHOST");
+    if (!settings.WriteConnectionSettings(record, "TESTHOST")) return 0;
+    if (xotServer.empty()) return 1;
+    // The report connection goes over X.25: "&Report" is offered.
+    CRegistry reg;
+    return reg.Open(HKEY_CURRENT_USER, kApplicationSettingsKey, "TESTHOST", 1) &&
+                   reg.WriteString("ReportConnection", "1")
+               ? 1
+               : 0;
 }
 
 int WriteTerminalDatabases() {

@@ -480,6 +480,7 @@ bool CTestHost::SendHostMessage(const Bytes& msg, FrameFault fault) {
 }
 
 bool CTestHost::Reply(const ReceivedFrame& request, const Bytes& msg) {
+    if (request.report) return SendXotMessage(msg, XotCircuit::Report);
     return request.xot ? SendXotMessage(msg) : SendHostMessage(msg);
 }
 

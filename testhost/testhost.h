@@ -151,7 +151,46 @@ struct LogonAnswerScript {
     bool hold = false;
 };
 
-enum class XotCircuit { Interactive, Broadcast };
+// A call to the interactive address whose call data ends "rpt" is a report connection: it takes
+// the report logon 1900 and carries the user's reports.
+enum class XotCircuit { Interactive, Broadcast, Report };
+
+// How the host spoils the next report downloads: the trades' trailer counting one message less,
+// a record over 512 bytes in the open orders, the first report sent without its trailer and then
+// nothing (ClearXotCall clears the call in the middle of the report), the
+// open orders without their trailer, so many empty records more in the open orders; or no reports
+// at all after the report logon (the circuit stays until the terminal ends it); or the last
+// report acknowledged without the clear (ClearXotCall ends it).
+struct ReportScript {
+    bool noReports = false;
+    bool holdClear = false;
+    bool countOneShort = false;
+    bool oversize = false;
+    bool clearMidReport = false;
+    bool headerWithoutTrailer = false;
+    int extraMessages = 0;
+};
+
+// A bhav copy as the host broadcasts it after the close (header user id 0): the market statistics
+// (1833: header, a record, 'D', a record, trailer with 'F' at 46), the spread market statistics
+// (1862) or the market indices (1836, then 1839 with the sub-sector values of a small sector
+// table). The statistics' records carry no entries (their sections fill them). Spoilt when asked:
+// the trailer's count one off, no 'F', a record over 512 bytes, a record shorter than its length
+// field, a 1839 claiming more entries than it holds.
+enum class BhavKind { Statistics, SpreadStatistics, Indices };
+struct BhavScript {
+    bool countOff = false;
+    bool noFinal = false;
+    bool oversize = false;
+    bool shortOfLength = false;
+    bool overClaim = false;
+    int16_t headerLength = 108;  // 448: the capital market's statistics record length
+};
+// The messages in order, headers in network order.
+std::vector<Bytes> BuildBhavCopy(BhavKind kind, const BhavScript& script = {});
+// The sub-sector values of the indices copy: industry, sector, then (name, value in hundredths).
+inline constexpr const char* kBhavIndustry = "INDUSTRY ONE";
+inline constexpr const char* kBhavSector = "SECTOR ALPHA";
 
 // What the sign-on answer 2301 carries besides the user table's identity.
 struct SignOnValues {
@@ -287,6 +326,7 @@ struct ReceivedFrame {
     uint32_t sequence = 0;  // over XOT: the request's number on its circuit, from 1
     Bytes body;  // the host message, header in network order
     bool xot = false;  // came on the XOT interactive circuit
+    bool report = false;  // came on the XOT report circuit
     int16_t Code() const;
     int16_t Length() const;
 };
@@ -381,8 +421,9 @@ public:
     std::vector<XotClear> XotClears() const;
     // Connections whose circuit ended, closed by either side.
     int XotClosedCount() const;
-    // One host message on the interactive circuit (bytes 22..29 stamped as SendHostMessage does).
-    bool SendXotMessage(const Bytes& msg);
+    // One host message on the interactive (or report) circuit (bytes 22..29 stamped as
+    // SendHostMessage does).
+    bool SendXotMessage(const Bytes& msg, XotCircuit circuit = XotCircuit::Interactive);
     bool SendXotPackedGroup(const std::vector<Bytes>& msgs, bool lieLength = false);
     // One datagram on the broadcast circuit.
     bool SendXotDatagram(const Bytes& datagram);
@@ -443,6 +484,9 @@ public:
     int32_t SignedOnUser() const;
     // Report-connection logons (1900) answered, accepted or refused.
     int ReportLogons() const;
+    // The report downloads from now on (see ReportScript); the reports the terminal acknowledged.
+    void SetReportScript(const ReportScript& script);
+    int ReportAcknowledgements() const;
     // The next request of the code (2300, 2310, 1600, 1110, 5326, 5133, 1900) is answered as
     // the script says; scripts of one code are used in the order given. A refused 2300 signs
     // nobody on; one with error 16053 (the password has expired) or 16100 is sent with its text.
@@ -869,6 +913,7 @@ private:
         bool remoteBusy = false;
         Bytes assembling;
         std::deque<std::pair<Bytes, bool>> outbound;  // data fields not yet sent, with their M bit
+        std::deque<std::vector<Bytes>> reports;        // a report circuit's reports still to send
         uint32_t requests = 0;
     };
     void Run();
@@ -1028,6 +1073,11 @@ private:
     XotConnection* FindXotLocked(int fd) const;
     std::vector<int> XotFdsLocked() const;
     XotConnection* CircuitLocked(XotCircuit circuit) const;
+    // A request of the report circuit: the report logon answered on that circuit.
+    void HandleReportMessageLocked(XotConnection& c, const Bytes& msg);
+    std::vector<std::vector<Bytes>> BuildUserReportsLocked(int32_t userId);
+    void ApplyReportScriptLocked(std::vector<std::vector<Bytes>>& reports);
+    void SendNextReportLocked(XotConnection& c);
     void CloseXotConnectionLocked(int fd);
     void HandleXotPacketLocked(XotConnection& c, const Bytes& packet);
     void HandleXotMessageLocked(XotConnection& c, Bytes msg);
@@ -1092,6 +1142,12 @@ private:
     // The logon of the current connection.
     int32_t m_nSignedOnUser = 0;
     int m_nReportLogons = 0;
+    // While set, the logon answers go on this XOT connection (the report circuit) instead of the
+    // interactive connection.
+    int m_nLogonReplyXotFd = -1;
+    bool m_bReportAccepted = false;
+    ReportScript m_reportScript;
+    int m_nReportAcks = 0;
     std::map<int16_t, std::deque<LogonAnswerScript>> m_logonScripts;
     // Answers held back, with whether they go enciphered.
     std::vector<std::pair<Bytes, bool>> m_heldAnswers;

@@ -223,6 +223,10 @@ void CTestHost::SendLogonAnswerLocked(Bytes msg, bool encipher) {
         WipeSecret(key, sizeof key);
         std::copy(body.begin(), body.end(), msg.begin() + kHeader);
     }
+    if (m_nLogonReplyXotFd >= 0) {
+        if (XotConnection* c = FindXotLocked(m_nLogonReplyXotFd)) SendXotDataLocked(*c, msg);
+        return;
+    }
     WriteFrameLocked(msg, FrameFault::None);
 }
 
@@ -371,6 +375,7 @@ bool CTestHost::AnswerLogonRequestLocked(const Bytes& request) {
         PutText(answer, 76, it->second.userName, 26);
         PutText(answer, 106, it->second.memberId, 5);
         WriteBE16(answer.data() + 174, static_cast<uint16_t>(it->second.userType));
+        m_bReportAccepted = true;
         SendLogonAnswerLocked(answer, false);
         return true;
     }

@@ -156,7 +156,9 @@ void CTestHost::HandleXotPacketLocked(XotConnection& c, const Bytes& bytes) {
         window = std::min(window, m_options.xotWindow);
         c.packetSize = size;
         c.window = window;
-        c.circuit = interactive ? XotCircuit::Interactive : XotCircuit::Broadcast;
+        const bool report = interactive && p.userData.size() >= 3 &&
+                            std::string(p.userData.end() - 3, p.userData.end()) == "rpt";
+        c.circuit = report ? XotCircuit::Report : interactive ? XotCircuit::Interactive : XotCircuit::Broadcast;
         // One terminal at a time: a new call of a kind ends the older circuit of that kind.
         if (XotConnection* older = CircuitLocked(c.circuit)) CloseXotConnectionLocked(older->fd);
         c.connected = true;
@@ -214,22 +216,27 @@ void CTestHost::HandleXotPacketLocked(XotConnection& c, const Bytes& bytes) {
 }
 
 void CTestHost::HandleXotMessageLocked(XotConnection& c, Bytes msg) {
-    if (c.circuit != XotCircuit::Interactive) return;  // nothing is taken on the broadcast circuit
+    if (c.circuit == XotCircuit::Broadcast) return;  // nothing is taken on the broadcast circuit
     const int fd = c.fd;
-    if (msg.size() < static_cast<size_t>(kHostHeaderLength) || ReadBE16(msg.data() + 38) != msg.size()) {
+    // A report's acknowledgement is its trailer's header: 40 bytes, the trailer's length field.
+    const bool acknowledgement = c.circuit == XotCircuit::Report && msg.size() == static_cast<size_t>(kHostHeaderLength);
+    if (msg.size() < static_cast<size_t>(kHostHeaderLength) ||
+        (!acknowledgement && ReadBE16(msg.data() + 38) != msg.size())) {
         RecordFaultLocked("XOT connection closed", "length", "request of " + std::to_string(msg.size()) + " bytes");
         CloseXotConnectionLocked(fd);
         return;
     }
-    if (const int at = FirstNonZeroReservedByte(msg); at >= 0) {
+    if (const int at = acknowledgement ? -1 : FirstNonZeroReservedByte(msg); at >= 0) {
         RecordFaultLocked("XOT connection closed", "reserved", "request header byte " + std::to_string(at) + " is not zero");
         CloseXotConnectionLocked(fd);
         return;
     }
-    ReceivedFrame frame{++c.requests, std::move(msg), true};
+    ReceivedFrame frame{++c.requests, std::move(msg), true, c.circuit == XotCircuit::Report};
     m_received.push_back(frame);
     ++m_nXotRequests;
     m_cv.notify_all();
+    if (frame.report) HandleReportMessageLocked(c, frame.body);
+    if (!FindXotLocked(fd)) return;
     if (m_handler) {
         auto handler = m_handler;
         m_lock.unlock();
@@ -292,9 +299,9 @@ int CTestHost::XotClosedCount() const {
     return m_nXotClosed;
 }
 
-bool CTestHost::SendXotMessage(const Bytes& msg) {
+bool CTestHost::SendXotMessage(const Bytes& msg, XotCircuit circuit) {
     std::lock_guard guard(m_lock);
-    XotConnection* c = CircuitLocked(XotCircuit::Interactive);
+    XotConnection* c = CircuitLocked(circuit);
     if (!c) return false;
     Bytes copy = msg;
     StampSequenceLocked(copy);

@@ -26,6 +26,7 @@
 #include "platform/keys.h"
 #include "reports/reportwnd.h"
 #include "resources/resources.h"
+#include "core/registry.h"
 #include "session/appregistry.h"
 #include "session/reportstart.h"
 #include "shell/mdichild.h"
@@ -40,139 +41,10 @@
 #include "tests/common/settings_fixture.h"
 #include "tests/logon/logon_fixture.h"
 #include "tests/logon/logon_typing.h"
+#include "tests/logon/logon_window_fixture.h"
 #include "tests/net/net_fixture.h"
 
 using namespace logontest;
-
-namespace {
-
-class LogonWindowTest : public LocalDatabaseFixture {
-protected:
-    void SetUp() override {
-        LocalDatabaseFixture::SetUp();
-        resources::Install();
-        controls::InstallControlMakers();
-        InstallShellHooks();
-        GetNetEnvironment().Reset();
-        gApp.m_MarketSession[1].Reset();
-        gApp.m_MarketSession[1].m_nUserType = -1;
-        SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LocalAddress"), "127.0.0.1");
-        CAppRegistry().WriteMarketDefaultAt(1, "CO");
-        CAppSession::InstallThreadDatabaseCommands();
-        testhost::HostOptions options;
-        options.answerLogon = answerLogon;
-        ASSERT_TRUE(host.Start(options)) << host.Error();
-        ServeLogonOnLoopback(host);
-        main = new CZORTMain();
-        ASSERT_TRUE(main->CreateFrame());
-        main->ShowWindow(SW_SHOWMAXIMIZED);
-        QApplication::setActiveWindow(main->MainWindow());
-        channelThread = std::make_unique<CZPlusThread>(2);
-        ASSERT_TRUE(channelThread->Start());
-        ASSERT_EQ(channelThread->CreateInteractiveWindows(), 1);
-        // The channel is ready: the frame makes the logon window, once.
-        ASSERT_EQ(main->SendMessage(WM_CHANNEL_READY, 3, 0), 0);
-        ASSERT_EQ(main->SendMessage(WM_CHANNEL_READY, 3, 0), 0);
-        ASSERT_EQ(gApp.GetWindowCount(WT_LOGON), 1);
-        logon = dynamic_cast<CLogon*>(gApp.GetWindow(WT_LOGON, 0));
-        ASSERT_NE(logon, nullptr);
-        ASSERT_TRUE(logon->GetFrame()->IsWindowVisible());
-    }
-    void TearDown() override {
-        CLogon::SetAnswerTimeoutForTests(kLogonAnswerTimeoutMs);
-        gApp.CloseIndividualDatabaseAllThreads(1);
-        gApp.CloseCommonDatabaseAllThreads();
-        nettest::StopThread(channelThread.get());
-        channelThread.reset();
-        host.Stop();
-        if (main->GetSafeHwnd() != nullptr) main->DestroyWindow();
-        delete main;
-        platform::PumpMessages();
-        CThreadWnd::ClearRegistrations();
-        GetNetEnvironment().Reset();
-        for (const char* name : {"CLogon", "CReportWnd", "CMessageServer", "CInqDBHandler"})
-            CAppFactory::UnregisterClass(name);
-        LocalDatabaseFixture::TearDown();
-    }
-
-    // Types into a field as the user would; "\r" is Enter, "\x1b" Escape.
-    void Type(int slot, const std::string& keys) { TypeIntoLogon(logon, slot, keys); }
-    // User id, member id and password typed, then Enter in the password field.
-    void TypeLogon(const std::string& user, const std::string& password, const std::string& fresh = "") {
-        Type(kLogonUserIdField, user);
-        Type(kLogonMemberIdField, "m0001");  // the field takes upper case
-        Type(kLogonPasswordField, password);
-        if (!fresh.empty()) Type(kLogonNewPasswordField, fresh);
-        Type(fresh.empty() ? kLogonPasswordField : kLogonNewPasswordField, "\r");
-    }
-    bool WaitForStatus(const std::string& text) {
-        return PumpUntil([&] { return logon->GetStatusText() == text; });
-    }
-    std::vector<int16_t> HostCodes() const {
-        std::vector<int16_t> out;
-        for (const auto& f : host.Received())
-            if (f.Code() != 15000) out.push_back(f.Code());
-        return out;
-    }
-    // The form is editable again and waits for nothing.
-    void ExpectFormUsable() {
-        EXPECT_FALSE(logon->IsTimerRunning());
-        EXPECT_FALSE(logon->Controller().IsAwaitingAnswer());
-        for (int slot : {kLogonUserIdField, kLogonMemberIdField, kLogonPasswordField, kLogonNewPasswordField})
-            EXPECT_TRUE(logon->IsFieldEnabled(slot)) << slot;
-        EXPECT_EQ(gApp.m_MarketSession[1].m_bSignOnPending, 0);
-        EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 0);
-        EXPECT_EQ(gApp.m_bLogonBusy, 0);
-    }
-
-    // The password and new password of the first request the host received, a sign-on
-    // deciphered as the host reads it (empty when it is none).
-    std::pair<std::string, std::string> FirstSignOnPasswords() const {
-        const auto frames = host.Received();
-        if (frames.empty() || frames.front().Code() != 2300) return {};
-        Bytes plain = frames.front().body;
-        int length = static_cast<int>(plain.size()) - 40;
-        char key[kLogonKeyBuffer] = {};
-        BuildLogonKeyB(key);
-        if (DecipherLogonBlock(plain.data() + 40, &length, 0, key) != kCipherOk) return {};
-        return {TextAt(plain, 52, 8), TextAt(plain, 68, 8)};
-    }
-    bool LoggedOn() const { return PumpUntil([] { return gApp.m_bLoggedOn == 1; }); }
-    // Market -> Logout as the log-off shell does it, the settings question answered already: the
-    // frame signs off and shows the same logon window again.
-    void SignOff() {
-        gApp.m_bSuppressSaveQuestion = 1;
-        gApp.m_Utility.HandleMarketLoggedOff(1);
-        ASSERT_TRUE(PumpUntil([&] { return gApp.m_bLoggedOn == 0 && logon->GetFrame()->IsWindowVisible(); }));
-        ASSERT_EQ(gApp.GetWindow(WT_LOGON, 0), logon);
-    }
-    // The time each step is given, short enough for the real timer to run out within a test.
-    static constexpr UINT kShortAnswerTimeoutMs = 1500;
-    // The host answers the download from a small market of its own, so that the download's end
-    // builds the symbol lists (the logon is "reached" from then on).
-    void GiveTheHostAMarket() {
-        testhost::MarketSpec spec;
-        spec.assets = 2;
-        spec.expiries = 2;
-        spec.strikes = 2;
-        spec.participants = 2;
-        spec.securities = 2;
-        host.SetMarket(testhost::BuildHostMarket(spec));
-    }
-    static testhost::LogonAnswerScript Silent() {
-        testhost::LogonAnswerScript script;
-        script.hold = true;
-        return script;
-    }
-
-    bool answerLogon = true;
-    testhost::CTestHost host;
-    CZORTMain* main = nullptr;
-    std::unique_ptr<CZPlusThread> channelThread;
-    CLogon* logon = nullptr;
-};
-
-}  // namespace
 
 TEST_F(LogonWindowTest, TheWholeLogonByKeystrokesReachesTheMainFrame) {
     TypeLogon("25", "Deal@025");
@@ -322,6 +194,7 @@ TEST_F(SilentHostLogonWindowTest, ANoAnswerTimeOutAndEscapeGiveTheFormBack) {
 }
 
 TEST_F(LogonWindowTest, TheReportConnectionLogsOnThroughTheReportWindow) {
+    host.SetReportScript({.noReports = true});  // the logon alone; the download is the report window's
     ASSERT_EQ(gApp.GetWindowCount(WT_REPORT), 1);
     CPoolReleaseWatch released;
     Type(kLogonUserIdField, "25");
@@ -331,12 +204,19 @@ TEST_F(LogonWindowTest, TheReportConnectionLogsOnThroughTheReportWindow) {
     EXPECT_EQ(logon->GetStatusText(), kTextSendingLogon);
     EXPECT_TRUE(logon->IsTimerRunning());
     ASSERT_TRUE(PumpUntil([&] { return host.ReportLogons() == 1 && !logon->IsTimerRunning(); }));
+    // An X.25 call with the report call data, though the market's interactive protocol is TCP.
+    const auto calls = host.XotCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].called, "1100");
+    EXPECT_EQ(std::string(calls[0].userData.begin(), calls[0].userData.end()), "ZORTCO_rpt");
+    EXPECT_TRUE(calls[0].accepted);
     const auto frames = host.Received();
     ASSERT_EQ(frames.size(), 1u);
+    EXPECT_TRUE(frames[0].report);
     EXPECT_EQ(frames[0].Code(), 1900);
     EXPECT_EQ(ReadBE32(frames[0].body.data() + 40), 25u);
     EXPECT_EQ(TextAt(frames[0].body, 106, 5), "M0001");
-    EXPECT_EQ(TextAt(frames[0].body, 184, 14), "127.0.0.1");
+    EXPECT_EQ(TextAt(frames[0].body, 184, 14), "4711");
     // The answer's user type went to the session; the form is free again.
     EXPECT_EQ(gApp.m_MarketSession[1].m_nUserType, -1);
     ExpectFormUsable();
@@ -354,6 +234,70 @@ TEST_F(LogonWindowTest, TheReportConnectionLogsOnThroughTheReportWindow) {
     ASSERT_TRUE(WaitForStatus("Invalid Password "));
     ExpectFormUsable();
     EXPECT_EQ(host.ReportLogons(), 2);
+}
+
+// "&Report" is the door to the report download: offered only where the logon market's
+// configuration names a report connection, read as the settings are read at start.
+TEST_F(LogonWindowTest, TheReportButtonIsOfferedOnlyWhenTheConfigurationNamesAReportConnection) {
+    CWidgetWnd* button = logon->GetControl(kLogonReportButton);
+    CWidgetWnd* exitButton = logon->GetControl(kLogonExitButton);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(exitButton, nullptr);
+    // The fixture's connection as a stored configuration, read back with each case.
+    gApp.m_Config[1].SetField("Market", "CO");
+    ASSERT_EQ(gApp.m_Config[1].WriteApplicationSettings("CO"), 1);
+    auto readBack = [&] {
+        ASSERT_EQ(gApp.m_Config[1].ReadApplicationSettings("CO"), 1);
+        logon->GetSafeWidget()->grab();  // a paint of the form
+        platform::PumpMessages();
+    };
+    const struct {
+        const char* value;  // nullptr: no such value
+        bool offered;
+    } cases[] = {{nullptr, false}, {"0", false}, {"yes", false}, {"1", true}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(missing)");
+        CRegistry reg;
+        ASSERT_TRUE(reg.Open(HKEY_CURRENT_USER, kApplicationSettingsKey, "CO", 1));
+        if (c.value) reg.WriteString("ReportConnection", c.value);
+        else reg.DeleteValue("ReportConnection");
+        readBack();
+        EXPECT_EQ(gApp.m_Config[1].m_bReportConnection.load(), c.offered ? 1 : 0);
+        EXPECT_EQ(button->IsWindowVisible(), c.offered);
+        EXPECT_EQ(button->IsWindowEnabled(), c.offered);
+    }
+
+    // Turned on, it sits after Exit at the row's own step; the other buttons keep their places.
+    CRegistry reg;
+    ASSERT_TRUE(reg.Open(HKEY_CURRENT_USER, kApplicationSettingsKey, "CO", 1));
+    reg.WriteString("ReportConnection", "1");
+    readBack();
+    const QRect exitAt = exitButton->GetSafeWidget()->geometry();
+    const QRect at = button->GetSafeWidget()->geometry();
+    EXPECT_EQ(at.top(), exitAt.top());
+    EXPECT_EQ(at.height(), exitAt.height());
+    EXPECT_NEAR(at.width(), exitAt.width(), 1);
+    const QRect confirmAt = logon->GetControl(kLogonConfirmButton)->GetSafeWidget()->geometry();
+    const QRect cancelAt = logon->GetControl(kLogonCancelButton)->GetSafeWidget()->geometry();
+    // 150, 285 ... 550, 685: one step of 135 from Confirm to Cancel and from Exit to Report.
+    EXPECT_NEAR(at.left() - exitAt.left(), cancelAt.left() - confirmAt.left(), 1);
+
+    // The sheet's writer puts the record back value by value and leaves this one as stored.
+    ASSERT_EQ(gApp.m_Config[1].WriteApplicationSettings("CO"), 1);
+    EXPECT_EQ(CRegistry().ReadStringDefault(HKEY_CURRENT_USER, kApplicationSettingsKey, "CO", "ReportConnection", ""),
+              "1");
+    readBack();
+    EXPECT_TRUE(button->IsWindowVisible());
+
+    // It is pressed like the others: a click starts the report logon.
+    host.SetReportScript({.noReports = true});
+    Type(kLogonUserIdField, "25");
+    Type(kLogonMemberIdField, "M0001");
+    Type(kLogonPasswordField, "Deal@025");
+    QTest::mouseClick(button->GetSafeWidget(), Qt::LeftButton);
+    platform::PumpMessages();
+    EXPECT_TRUE(logon->IsTimerRunning());
+    ASSERT_TRUE(PumpUntil([&] { return host.ReportLogons() == 1 && !logon->IsTimerRunning(); }));
 }
 
 TEST_F(LogonWindowTest, TheReportStartRecordIsWipedOnceTheRequestIsBuilt) {

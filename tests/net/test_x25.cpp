@@ -330,13 +330,13 @@ TEST_F(X25, ClearedOrBrokenInteractiveCircuitIsReportedAndTheNextRequestCallsAga
         {"call refused, out of order", nullptr, XotAnswer{XotAnswer::Kind::Clear, 9, 0}, Reaction::Clear, false},
         {"call refused, DTE diagnostic 144", nullptr, XotAnswer{XotAnswer::Kind::Clear, 0, 144}, Reaction::Clear, false},
         {"call refused, not obtainable", nullptr, XotAnswer{XotAnswer::Kind::Clear, 13, 67}, Reaction::Down, false},
-        {"cleared by the host", [](testhost::CTestHost& h) { h.ClearXotCall(XotCircuit::Interactive, 0, 0); }, {},
+        {"cleared by the host", [](testhost::CTestHost& h) { h.ClearXotCall(XotCircuit::Report, 0, 0); }, {},
          Reaction::Disconnected, false},
-        {"cleared with diagnostic 145", [](testhost::CTestHost& h) { h.ClearXotCall(XotCircuit::Interactive, 0, 145); },
+        {"cleared with diagnostic 145", [](testhost::CTestHost& h) { h.ClearXotCall(XotCircuit::Report, 0, 145); },
          {}, Reaction::Down, false},
-        {"reset by the host", [](testhost::CTestHost& h) { h.ResetXotCall(XotCircuit::Interactive, 0, 0); }, {},
+        {"reset by the host", [](testhost::CTestHost& h) { h.ResetXotCall(XotCircuit::Report, 0, 0); }, {},
          Reaction::Down, true},
-        {"connection dropped", [](testhost::CTestHost& h) { h.DropXotConnection(XotCircuit::Interactive); }, {},
+        {"connection dropped", [](testhost::CTestHost& h) { h.DropXotConnection(XotCircuit::Report); }, {},
          Reaction::Down, false},
     };
     for (const Case& c : cases) {

@@ -422,7 +422,7 @@ TEST_F(SessionTest, EveryRoutedCodeHasOneRulePerGroup) {
             if (e.nEnabled == 1) codes.insert(e.nTransactionCode);
         }
     }
-    EXPECT_EQ(codes.size(), 228u);
+    EXPECT_EQ(codes.size(), 231u);  // with the index copy's 1837 to 1839
     for (int16_t code : codes) EXPECT_FALSE(Routed(code).empty()) << code;
 }
 

@@ -1,0 +1,148 @@
+// CFOReport: the report object of the derivatives market (market 1). Its record machine takes each
+// report message in turn: at a header it names and creates the section's report and data files, a
+// data record goes to its section's formatter, a trailer writes the totals and closing lines,
+// closes the files, publishes the report under its "TRPT" name and records it in the user's
+// request file.
+//
+// A section is written to work files ("<dated name>.part") and takes the dated names, the TRPT
+// copy and the request file entry only when it arrived whole: as many messages as its trailer
+// counts and, for an interactive report, its report-intact flag still set. An incomplete section
+// leaves what was published before as it was; its work files wait for the print question.
+//
+// What the formatters of the sections rely on:
+//   - the message: the 40-byte header in host order (code at 10, length at 38), the record kind at
+//     40, the body big-endian; a formatter may convert the fields it reads in place (CUtility::
+//     SwapBytes), the buffer is the object's for the call;
+//   - Page(): the current page state (report time, member, user, branch, subtotals, last keys,
+//     line count); the line operations ResetLine, PutText, PutRight, WriteCurrentLine, NewPage;
+//   - m_DataFile: the section's data file (CReport::WriteLine writes CR LF lines); ReportText for
+//     host texts in a line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "reports/report.h"
+
+struct REPORT_PAGE_STATE {
+    CReportFile* output = nullptr;  // the file pages are written to, null between sections
+    int16_t nPage = 0;
+    int16_t nLine = 0;
+    int32_t nRecordsWritten = 0;
+    // Quantity and value of the subtotal kinds 0 to 7, 10 and 11 (index 8 and 9 for 10 and 11).
+    double dSubtotal[10][2] = {};
+    double dGrandTotal[2] = {};
+    int32_t lReportTime = 0;
+    std::string strMemberId;
+    std::string strMemberName;
+    int16_t nBranchId = 0;
+    std::string strBranchName;
+    int32_t lUserId = 0;
+    std::string strUserText;
+    std::string strLastAccount;
+    int16_t nUserType = 0;
+    // symbol, instrument, expiry text, strike text, option type, corporate-action text; two legs.
+    std::string strLastKey[2][6];
+    int16_t nLastBookType = 0;
+    int16_t nMarketGroup = 0;
+    double dGroupTotal[2] = {};
+    int32_t bFirstRecordPending = 1;
+    char szLine[161] = {};
+    std::string strReportFile;  // dated names
+    std::string strDataFile;
+    char cRequestDigit = 0;
+    int16_t nCode = 0;       // the transaction code of the section's header
+    int32_t nMessages = 0;   // messages of the section so far, header included
+};
+
+// The subtotal index of a kind (0..7, 10, 11); -1 for another.
+int SubtotalIndex(int kind);
+
+class CFOReport : public CReport {
+public:
+    CFOReport();
+    ~CFOReport() override;
+
+    // 0 when a header's report or data file cannot be created, -1 for a record refused, else 1.
+    // market 0: a capital-market statistics message passed on by the capital-market object.
+    int16_t ProcessReportRecord(uint8_t* message, int16_t market) override;
+    void WriteExchangeTitle() override;
+
+    // ---- the section formatters (the order, trade and statistics sections fill them) ----
+    virtual void FormatOpenOrders(uint8_t* /*message*/, int /*flag*/) {}
+    virtual void FormatOrderLog(uint8_t* /*message*/, int /*flag*/) {}
+    virtual void FormatSpreadOrderLog(uint8_t* /*message*/, int /*flag*/) {}
+    virtual void FormatTrades(uint8_t* /*message*/, int /*flag*/) {}
+    virtual void WriteSubtotalLine(int /*kind*/, uint8_t* /*message*/, double /*quantity*/, double /*value*/) {}
+    virtual void FormatMarketStatistics(uint8_t* /*message*/) {}
+    virtual void WriteUnderlyingStatisticsData(uint8_t* /*message*/) {}
+    virtual void FormatSpreadMarketStatistics(uint8_t* /*message*/) {}
+    virtual void WriteStatisticsTotals(uint8_t* /*message*/, int /*kind*/, double /*quantity*/, double /*value*/) {}
+    virtual void WriteSpreadStatisticsTotals(uint8_t* /*message*/, int /*kind*/, double /*quantity*/) {}
+    // The print question at a trailer (kind 0 broadcast, 1 interactive) and the statistics print.
+    virtual void DecidePrinting(int /*kind*/) {}
+    virtual bool PrintStatisticsFile(uint8_t* /*message*/, const std::string& /*dataFile*/,
+                                     const std::string& /*printFile*/) {
+        return false;
+    }
+    virtual bool PrintSpreadStatisticsFile(uint8_t* /*message*/, const std::string& /*dataFile*/,
+                                           const std::string& /*printFile*/) {
+        return false;
+    }
+
+    // ---- lines and pages ----
+    REPORT_PAGE_STATE& Page() { return *m_pPage; }
+    void ResetLine();
+    // Text placed from a column (no terminator written); cut at the line's end.
+    void PutText(int column, const std::string& text);
+    // Text ending at a column (right-aligned).
+    void PutRight(int endColumn, const std::string& text);
+    // The line with a line feed, written and counted.
+    void WriteCurrentLine();
+    void WriteBlankLine();
+    void NewPage(uint8_t* message);
+    void WritePageHeader(uint8_t* message);
+    void WriteNoRecordsLine(uint8_t* message);
+    void WriteEndOfReportLine(uint8_t* message);
+    void WriteGrossTotal(double bought, double sold);
+    void BeginSectionRecord(uint8_t* message);
+    static double RoundToHundredths(double value, int paise);
+
+    // ---- names and the request file ----
+    void BuildReportFileNames(const uint8_t* header) override;
+    void BuildCapitalMarketFileNames(const uint8_t* header, int market, int convert);
+    int UpdateRequestFile();
+    const std::string& RequestFileName() const { return m_strRequestFileName; }
+
+    // Where a section is written until it is whole.
+    static std::string WorkFileName(const std::string& dated) { return dated + ".part"; }
+
+    int m_bNotTradedNote = 0;
+    int m_bSectionBreak = 0;
+    int m_nPrintKind = 0;
+    int16_t m_nRowsBeforeBreak = 0;
+    std::string m_strMarketTypeToken = "NORMAL ";
+    int m_bUnderlyingNotice = 0;
+    CReportFile m_CMDataFile;
+
+private:
+    void OnHeader(uint8_t* message, int16_t market, int16_t code, int16_t length, int16_t* result);
+    void OnRecord(uint8_t* message, int16_t market, int16_t code, int16_t length);
+    void OnTrailer(uint8_t* message, int16_t market, int16_t code, int16_t length);
+    // The branch and dealer of a section's first record and its first page; the dealer's user id
+    // lies at userAt (220 in an order record, 118 in a trade record).
+    void SectionPrefix(uint8_t* message, int userAt);
+    void WriteStatisticsNotes();
+    void StoreSubSectorIndex(const uint8_t* message, int16_t length);
+    void WriteSectorIndexTree(uint8_t* message);
+    void StoreUnderlyingClosePrices(const uint8_t* message, int16_t length);
+    // Renames the work files of the section over its dated files.
+    bool PublishWorkFiles();
+    void ResetPageState(REPORT_PAGE_STATE& page, const uint8_t* header, bool convert);
+
+    REPORT_PAGE_STATE m_OwnPage;
+    REPORT_PAGE_STATE m_CMPage;
+    REPORT_PAGE_STATE* m_pPage = &m_OwnPage;
+    std::string m_strRequestFileName;
+    bool m_bHeaderRefused = false;
+};

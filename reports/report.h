@@ -1,0 +1,154 @@
+// CReport: the base of the two market report objects. It keeps what both markets share (file
+// names, the three output files, flags per section, print settings, the report-intact flags the
+// report window sets) and the operations their record machines and formatters use: the reports
+// folder, opening files with their messages, writing lines, titles and the short texts of a
+// report line, amounts, purging old report files and printing finished ones.
+//
+// Every report, data, note and print file is written with CR LF line ends, as the exchange's own
+// terminal wrote them; request files and replay.sto are binary.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/wintypes.h"
+
+class COTPrintHelper;
+
+// An output or input file of the reports. Writes go through unchanged; a report line's "\n"
+// becomes "\r\n" in CReport::WriteLine. While open for writing it holds an exclusive advisory
+// lock, so another writer of the same file (a second terminal, a reprint) sees it in use.
+class CReportFile {
+public:
+    CReportFile() = default;
+    ~CReportFile() { Close(); }
+    CReportFile(const CReportFile&) = delete;
+    CReportFile& operator=(const CReportFile&) = delete;
+
+    bool IsOpen() const { return m_fp != nullptr; }
+    // 0 on success, else the file error's cause (see kFileCause...).
+    int Open(const std::string& path, int mode);
+    // false when a close reports an error (data not written).
+    bool Close();
+    bool Write(const void* data, size_t length);
+    // What was written is in the file (not only in the stream's buffer).
+    bool Flush();
+    // The whole file from its start; false when it cannot be read.
+    bool ReadAll(std::string& out);
+    const std::string& Path() const { return m_strPath; }
+
+private:
+    std::FILE* m_fp = nullptr;
+    std::string m_strPath;
+};
+
+// File open modes of the reports: 0 and 3 create (truncate) for reading, 1 read, 2 write,
+// 4 create (truncate) for writing. The create modes first make the parent's parent and the parent.
+enum : int { kReportModeCreateRead = 0, kReportModeRead = 1, kReportModeWrite = 2, kReportModeCreateRead3 = 3,
+             kReportModeCreateWrite = 4 };
+// The file error causes named in the messages.
+enum : int { kFileCauseGeneric = 1, kFileCauseNotFound = 2, kFileCauseBadPath = 3, kFileCauseTooManyOpen = 4,
+             kFileCauseAccessDenied = 5, kFileCauseSharingViolation = 11, kFileCauseDiskFull = 13 };
+
+// Creates the path's parent's parent and then its parent; false on an error other than "exists".
+bool CreateReportFolders(const std::string& path);
+
+// Host text for a report or data line: bytes below 0x20, DEL and NUL become blanks, so that no
+// text forges or cuts a line or page. Commas stay.
+std::string ReportText(const char* text, size_t width);
+
+// The sections of a market report object, in the order of its section report file names.
+enum : int { kSectionOpenOrders = 0, kSectionOrderLog = 1, kSectionTrades = 2, kSectionStatistics = 3,
+             kSectionIndices = 4, kSectionSpreadOrderLog = 5, kSectionSpreadTrades = 6,
+             kSectionSpreadStatistics = 7, kSectionCount = 8 };
+// The report-intact flags, in their order: open orders, trades, order log, spread order log,
+// spread trades.
+enum : int { kIntactOpenOrders = 0, kIntactTrades = 1, kIntactOrderLog = 2, kIntactSpreadOrderLog = 3,
+             kIntactSpreadTrades = 4, kIntactCount = 5 };
+// The intact flag of a report code; -1 for a code without one.
+int IntactFlagOfCode(int code);
+
+class CReport {
+public:
+    explicit CReport(int16_t market);
+    virtual ~CReport();
+    CReport(const CReport&) = delete;
+    CReport& operator=(const CReport&) = delete;
+
+    // Mode flags: 1 caching, 2 download in progress, 0 a third kept for the market objects.
+    int GetFlag(int index) const;
+    void SetFlag(int index, int value);
+    virtual void BuildReportFileNames(const uint8_t* /*header*/) {}
+    // The default printer; with an output, into that file (a terminal path mapped into the
+    // run-time folder; false when it maps nowhere).
+    bool OpenPrinter(const char* port = nullptr);
+    // -1 reports a record the object refused.
+    virtual int16_t ProcessReportRecord(uint8_t* /*record*/, int16_t /*market*/) { return 1; }
+    // Prints the finished sections of a kind: 0 broadcast, 1 interactive.
+    virtual void AskPrintReports(int kind);
+    virtual void PrintAsteriskNote(const uint8_t* /*message*/) {}
+    virtual void WriteExchangeTitle() {}
+    virtual void GetReportTitle(char* out, size_t size, int code) const;
+
+    // ---- short texts of a report line ----
+    void GetMarketTypeText(char* out, size_t size, int type) const;
+    static void GetSideText(char* out, size_t size, int side);
+    static int AddAndSubtract(int a, int b, int c) { return a + b - c; }
+    void FormatAmount(int32_t paise, char* out, size_t size) const;
+    void FormatAmount64(int64_t paise, char* out, size_t size) const;
+    static void GetClientTypeText(char* out, size_t size, int type);
+    static void GetOrderActionText(char* out, size_t size, int code);
+    static void GetTradeActionText(char* out, size_t size, int code);
+    static void GetBookTypeName(char* out, size_t size, int type, int market);
+    static void GetBookTypeCode(char* out, size_t size, int type);
+    static void TrimTrailingBlanks(int length, char* text);
+    static std::string BuildZeroPadFormat(int width) { return "%0" + std::to_string(width) + "d"; }
+    // The text after the last "." becomes NOD, NLD or NTT for 1821, 1824, 1827.
+    static void SetNoteFileExtension(std::string& name, int code);
+
+    // ---- files ----
+    // Opens with the folders made and the "File Error" messages; mode 4 closes the file first.
+    static bool OpenReportFile(CReportFile& file, const std::string& path, int mode);
+    // The line with each "\n" written as "\r\n"; false when the file is not open or the write fails.
+    static bool WriteLine(CReportFile& file, const std::string& text);
+    static bool WriteBytes(CReportFile& file, const void* data, size_t length);
+    // A plain copy; no reports are stored compressed.
+    static bool CopyReportFile(const std::string& destination, const std::string& source);
+    // The market's reports folder as the terminal names it ("C:\ZortCOData-KWL\COReports\").
+    std::string GetReportFolder() const;
+    // A file of that folder on this machine.
+    std::string ReportPath(const std::string& name) const;
+
+    // ---- purge and printing ----
+    void PurgeOldReports(int code, int userType);
+    // With at least 8 report files of the extension, deletes the one of the oldest date; 1.
+    int PurgeOldestReportFile(const std::string& extension);
+    // Print copy (".pr" + section + 1), reprint copy ("Trpt" + user + ".A0n") and raw printing.
+    void PrintReportFile(const std::string& fileName, int section);
+
+    int16_t m_nMarket;
+    int32_t m_nUserId = 0;
+    int m_nFlags[3] = {1, 0, 0};
+    // Present and finished, by section: open orders, order log, trades; spread order log and
+    // spread trades on the derivatives object.
+    int m_bSectionPresent[kSectionCount] = {};
+    int m_bSectionFinished[kSectionCount] = {};
+    std::string m_strSectionFile[kSectionCount];
+    std::string m_strStatisticsPrintFile;
+    std::string m_strIndicesPrintFile;
+    std::string m_strSpreadStatisticsPrintFile;
+    CReportFile m_ReportFile;
+    CReportFile m_DataFile;
+    CReportFile m_NoteFile;
+    int16_t m_nLinesPerPage = 60;
+    std::unique_ptr<COTPrintHelper> m_pPrinter;
+    int m_bPrintEnabled = 1;
+    int m_nSaveChoice = 0;
+    // The status dialog the report objects tell of each finished report; set by the report window.
+    HWND m_hStatusDialog = nullptr;
+    int m_bIntact[kIntactCount] = {1, 1, 1, 1, 1};
+    // The last section closed arrived whole (its trailer's count, its intact flag).
+    int m_bLastSectionWhole = 1;
+};

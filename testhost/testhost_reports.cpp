@@ -1,0 +1,282 @@
+// The host's report connection: after an accepted report logon (1900 answered by 1901) on an X.25
+// circuit whose call data ends "rpt", the user's reports of the host's day go one after another,
+// each as a header 'H', records 'R' of at most 512 bytes and a trailer 'T' counting the report's
+// messages: open orders 1821 from the books (166-byte entries), order log 1824, trades 1827 from
+// the trades (96-byte entries), spread order log 1992 and spread trades 1993. The next report goes
+// when the terminal has echoed the trailer's 40-byte header; after the last the host clears the
+// circuit. The user type decides the scope: a dealer's own, a branch manager's branch, a corporate
+// manager's member.
+#include <algorithm>
+#include <cstring>
+
+#include "testhost/orderdesk.h"
+#include "testhost/wirefields.h"
+
+namespace testhost {
+
+namespace o = host_order;
+
+namespace {
+
+constexpr int kReportRecordMax = 512;
+constexpr size_t kRecordEntries = 72;
+constexpr size_t kOrderEntry = 166;
+constexpr size_t kTradeEntry = 96;
+
+Bytes ReportMessage(int16_t code, char kind, size_t length) {
+    Bytes m = BuildHostMessage(code, static_cast<int16_t>(length));
+    m[40] = static_cast<uint8_t>(kind);
+    return m;
+}
+
+void PutDouble(Bytes& m, size_t at, double v) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, 8);
+    WriteBE32(m.data() + at, static_cast<uint32_t>(bits >> 32));
+    WriteBE32(m.data() + at + 4, static_cast<uint32_t>(bits));
+}
+
+void PutContract(Bytes& m, size_t at, const ContractLine* c) {
+    if (c == nullptr) return;
+    fields::PutText(m, at, c->instrument, 6);
+    fields::PutText(m, at + 6, c->symbol, 10);
+    fields::Put32(m, at + 16, c->expiry);
+    fields::Put32(m, at + 20, c->strike);
+    fields::PutText(m, at + 24, c->optionType.empty() ? "XX" : c->optionType, 2);
+}
+
+}  // namespace
+
+void CTestHost::SetReportScript(const ReportScript& script) {
+    std::lock_guard guard(m_lock);
+    m_reportScript = script;
+}
+
+int CTestHost::ReportAcknowledgements() const {
+    std::lock_guard guard(m_lock);
+    return m_nReportAcks;
+}
+
+std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId) {
+    std::vector<std::vector<Bytes>> reports;
+    const auto known = m_logonUsers.find(userId);
+    if (known == m_logonUsers.end()) return reports;
+    const LogonUser& who = known->second;
+    OrderDesk& desk = OrderDeskLocked();
+    const int32_t now = HostNow();
+    auto branchOf = [&](int32_t id) {
+        auto it = m_logonUsers.find(id);
+        return it != m_logonUsers.end() ? it->second.branch : int16_t{0};
+    };
+    auto inScope = [&](int32_t id) {
+        if (who.userType == 4) {
+            auto it = m_logonUsers.find(id);
+            return it != m_logonUsers.end() && it->second.memberId == who.memberId;
+        }
+        if (who.userType == 5) return branchOf(id) == who.branch;
+        return id == who.userId;
+    };
+    auto contract = [&](int32_t token) -> const ContractLine* {
+        if (!desk.market) return nullptr;
+        for (const ContractLine& c : desk.market->contracts)
+            if (c.token == token) return &c;
+        return nullptr;
+    };
+    auto header = [&](int16_t code) {
+        Bytes h = ReportMessage(code, 'H', 108);
+        fields::Put32(h, 42, now);
+        fields::Put16(h, 46, who.userType);
+        fields::PutText(h, 48, who.memberId, 5);
+        fields::PutText(h, 53, who.memberName, 25);
+        fields::Put32(h, 78, who.userId);
+        fields::PutText(h, 82, who.userName, 26);
+        return h;
+    };
+    // Records of as many entries as a 512-byte message holds, then the trailer with the count.
+    auto report = [&](int16_t code, const std::vector<Bytes>& entries, size_t entrySize) {
+        std::vector<Bytes> messages{header(code)};
+        const size_t perRecord = (kReportRecordMax - kRecordEntries) / entrySize;
+        for (size_t at = 0; at < entries.size(); at += perRecord) {
+            const size_t n = std::min(perRecord, entries.size() - at);
+            Bytes r = ReportMessage(code, 'R', kRecordEntries + n * entrySize);
+            fields::Put16(r, 42, who.branch);
+            fields::PutText(r, 44, "BRANCH " + std::to_string(who.branch), 25);
+            fields::Put16(r, 70, static_cast<int>(n));
+            for (size_t i = 0; i < n; ++i)
+                std::memcpy(r.data() + kRecordEntries + i * entrySize, entries[at + i].data(), entrySize);
+            messages.push_back(std::move(r));
+        }
+        Bytes t = ReportMessage(code, 'T', 48);
+        fields::Put32(t, 42, static_cast<int32_t>(messages.size() + 1));
+        messages.push_back(std::move(t));
+        return messages;
+    };
+
+    std::vector<Bytes> orders;
+    for (const LiveOrder& x : desk.books.LiveOrders(now)) {
+        if (!inScope(x.entry.userId)) continue;
+        const Bytes& r = x.record;
+        Bytes e(kOrderEntry, 0);
+        PutContract(e, 0, contract(x.entry.token));
+        fields::Put16(e, 28, x.entry.book);
+        PutDouble(e, 30, x.entry.orderNumber);
+        fields::Put32(e, 38, x.entry.remaining + x.entry.filled);
+        fields::Put32(e, 42, x.entry.remaining);
+        fields::Put32(e, 54, x.entry.price);
+        fields::Put32(e, 58, x.entry.trigger);
+        fields::Put32(e, 62, x.entry.minFill);
+        fields::PutText(e, 70, fields::TextAt(r, o::kAccountNumber, 10), 10);
+        e[104] = r[o::kOpenClose];
+        fields::Put32(e, 118, fields::I32(r, o::kEntryDateTime));
+        fields::Put32(e, 148, x.entry.userId);
+        fields::Put16(e, 152, x.entry.side);
+        fields::Put16(e, 156, fields::I16(r, o::kProClient));
+        orders.push_back(std::move(e));
+    }
+    std::vector<Bytes> trades;
+    for (const HostTrade& t : desk.books.Trades()) {
+        for (int side = 1; side <= 2; ++side) {
+            const int32_t user = side == 1 ? t.buyUser : t.sellUser;
+            if (!inScope(user)) continue;
+            Bytes e(kTradeEntry, 0);
+            PutContract(e, 0, contract(t.token));
+            fields::Put16(e, 28, 1);
+            fields::Put32(e, 30, t.quantity);
+            fields::Put32(e, 34, t.price);
+            PutDouble(e, 38, side == 1 ? t.buyOrder : t.sellOrder);
+            fields::Put32(e, 46, user);
+            fields::Put16(e, 50, side);
+            fields::PutText(e, 52, who.memberId, 10);
+            e[84] = 0x80;
+            fields::Put16(e, 86, 2);
+            fields::Put32(e, 88, t.fillNumber);
+            fields::Put32(e, 92, t.time);
+            trades.push_back(std::move(e));
+        }
+    }
+    reports.push_back(report(1821, orders, kOrderEntry));
+    reports.push_back(report(1824, {}, kOrderEntry));
+    reports.push_back(report(1827, trades, kTradeEntry));
+    reports.push_back(report(1992, {}, 200));
+    reports.push_back(report(1993, {}, kTradeEntry));
+    return reports;
+}
+
+void CTestHost::ApplyReportScriptLocked(std::vector<std::vector<Bytes>>& reports) {
+    const ReportScript& s = m_reportScript;
+    if (reports.empty()) return;
+    std::vector<Bytes>& first = reports.front();
+    if (s.extraMessages > 0) {
+        // One report of many records: open orders padded with records of no entries.
+        std::vector<Bytes>& open = reports.front();
+        Bytes trailer = open.back();
+        open.pop_back();
+        for (int i = 0; i < s.extraMessages; ++i) {
+            Bytes r = ReportMessage(1821, 'R', kRecordEntries);
+            open.push_back(std::move(r));
+        }
+        fields::Put32(trailer, 42, static_cast<int32_t>(open.size() + 1));
+        open.push_back(std::move(trailer));
+    }
+    if (s.countOneShort) {
+        // The trades' trailer counts one message less than were sent.
+        std::vector<Bytes>& trades = reports[2];
+        fields::Put32(trades.back(), 42, fields::I32(trades.back(), 42) - 1);
+    }
+    if (s.oversize) {
+        Bytes big = ReportMessage(1821, 'R', kReportRecordMax + 8);
+        first.insert(first.end() - 1, std::move(big));
+        fields::Put32(first.back(), 42, static_cast<int32_t>(first.size()));
+    }
+    if (s.headerWithoutTrailer) first.pop_back();
+}
+
+void CTestHost::SendNextReportLocked(XotConnection& c) {
+    if (c.reports.empty()) {
+        if (m_reportScript.holdClear) return;
+        // The download is over: the host ends the call.
+        WriteXotPacketLocked(c, x25::BuildClearRequest(c.lcn, 0, 0));
+        c.clearing = true;
+        m_cv.notify_all();
+        return;
+    }
+    const std::vector<Bytes> report = std::move(c.reports.front());
+    c.reports.pop_front();
+    size_t sent = 0;
+    for (const Bytes& m : report) {
+        // Cut short: the report's trailer never comes; the test clears the call.
+        if (m_reportScript.clearMidReport && sent + 1 == report.size()) return;
+        Bytes copy = m;
+        StampSequenceLocked(copy);
+        SendXotDataLocked(c, copy);
+        ++sent;
+    }
+    // A report without its trailer is never acknowledged: the next goes at once.
+    if (m_reportScript.headerWithoutTrailer && (report.empty() || report.back()[40] != 'T')) SendNextReportLocked(c);
+}
+
+void CTestHost::HandleReportMessageLocked(XotConnection& c, const Bytes& msg) {
+    const int16_t code = static_cast<int16_t>(ReadBE16(msg.data() + 10));
+    if (msg.size() == static_cast<size_t>(kHostHeaderLength)) {
+        // The terminal's acknowledgement of a report: its trailer's header.
+        ++m_nReportAcks;
+        m_cv.notify_all();
+        SendNextReportLocked(c);
+        return;
+    }
+    if (!m_options.answerLogon || code != 1900) return;
+    m_nLogonReplyXotFd = c.fd;
+    m_bReportAccepted = false;
+    AnswerLogonLocked(msg);
+    m_nLogonReplyXotFd = -1;
+    if (!m_bReportAccepted || m_reportScript.noReports) return;
+    const int32_t userId = static_cast<int32_t>(ReadBE32(msg.data() + 40));
+    auto reports = BuildUserReportsLocked(userId);
+    ApplyReportScriptLocked(reports);
+    c.reports.assign(std::make_move_iterator(reports.begin()), std::make_move_iterator(reports.end()));
+    SendNextReportLocked(c);
+}
+
+std::vector<Bytes> BuildBhavCopy(BhavKind kind, const BhavScript& script) {
+    const int16_t code = kind == BhavKind::Statistics ? 1833 : kind == BhavKind::SpreadStatistics ? 1862 : 1836;
+    std::vector<Bytes> out;
+    Bytes h = ReportMessage(code, 'H', static_cast<size_t>(std::max<int16_t>(script.headerLength, 108)));
+    fields::Put32(h, 42, HostNow());
+    fields::PutText(h, 48, "     ", 5);
+    fields::Put32(h, 78, 0);
+    out.push_back(std::move(h));
+    auto record = [&](int16_t recordCode, size_t length) { return ReportMessage(recordCode, 'R', length); };
+    if (kind == BhavKind::Indices) {
+        out.push_back(record(1836, 44));
+        // 1839: industry and sector names, then the sub-sectors.
+        const std::pair<const char*, int32_t> subs[] = {{"SUB ALPHA ONE", 123456}, {"SUB ALPHA TWO", 65432}};
+        Bytes r = record(1839, 74 + 20 * std::size(subs));
+        fields::PutText(r, 42, kBhavIndustry, 15);
+        fields::PutText(r, 57, kBhavSector, 15);
+        fields::Put16(r, 72, script.overClaim ? 9 : static_cast<int>(std::size(subs)));
+        for (size_t i = 0; i < std::size(subs); ++i) {
+            fields::PutText(r, 74 + 20 * i, subs[i].first, 15);
+            fields::Put32(r, 74 + 20 * i + 16, subs[i].second);
+        }
+        out.push_back(std::move(r));
+    } else {
+        out.push_back(record(code, 44));
+        if (kind == BhavKind::Statistics) {
+            out.push_back(ReportMessage(code, 'D', 44));
+            out.push_back(record(code, 44));
+        }
+    }
+    if (script.oversize) out.push_back(record(code, kReportRecordMax + 8));
+    if (script.shortOfLength) {
+        Bytes r = record(code, 44);
+        fields::Put16(r, 38, 300);  // claims more than it holds
+        out.push_back(std::move(r));
+    }
+    Bytes t = ReportMessage(code, 'T', 48);
+    fields::Put32(t, 42, static_cast<int32_t>(out.size() + 1) + (script.countOff ? 1 : 0));
+    t[46] = script.noFinal ? ' ' : 'F';
+    out.push_back(std::move(t));
+    return out;
+}
+
+}  // namespace testhost
