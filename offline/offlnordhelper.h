@@ -110,6 +110,8 @@ public:
     int GetSpreadOrderInfo(int32_t index, SPD_ORDER_INFO* out);
 
     int UnknownContractLine() const { return m_nUnknownContractLine; }
+    // That line's contract columns, each without its blanks, joined by one blank.
+    const std::string& UnknownContract() const { return m_strUnknownContract; }
     const std::vector<OFF_LINE_ORDER_FO>& Lines() const { return m_Lines; }
     const std::vector<SPD_OFF_LINE_ORDER>& SpreadLines() const { return m_SpreadLines; }
 
@@ -162,4 +164,5 @@ private:
     std::vector<OFF_LINE_ORDER_FO> m_Lines;
     std::vector<SPD_OFF_LINE_ORDER> m_SpreadLines;
     int m_nUnknownContractLine = 0;
+    std::string m_strUnknownContract;
 };

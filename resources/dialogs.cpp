@@ -1241,6 +1241,7 @@ const std::vector<DialogTemplate>& DialogTable() {
 
         AddPortfolioDialogs(t);
         AddSecurityListDialogs(t);
+        AddOfflineDialogs(t);
         return t;
     }();
     return table;

@@ -36,6 +36,7 @@
 #include "messages/onlinefilter.h"
 #include "messages/alertconfigdlg.h"
 #include "net/msgserverth.h"
+#include "offline/offlnord.h"
 #include "orderentry/multilegorderwindow.h"
 #include "orderentry/orderwindow.h"
 #include "orderentry/otinitiatorimpl.h"
@@ -147,6 +148,7 @@ int main(int argc, char** argv) {
     COnlineBackUp::Install();
     InstallClientMasterDialogs();
     CUsrBrLimitsSheet::Install();
+    COfflnOrd::Install();
     COnLineFilter::Install();
     CAlertConfigDlg::Install();
     CTheme::Install();

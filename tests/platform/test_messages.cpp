@@ -542,6 +542,18 @@ TEST(Timers, APostedWmTimerReachesOnTimerAsTheTimersOwnAndKillTimerInsideIsSafe)
     EXPECT_EQ(w.kills, (std::vector<bool>{false, true}));  // the second fired once, killed by itself
 }
 
+// As under Win32, a timer never fires before its time (a host's pause between two orders is a
+// least wait).
+TEST(Timers, ATimerNeverFiresEarly) {
+    SelfKillingTimer w;
+    w.CreateHidden();
+    QElapsedTimer since;
+    since.start();
+    ASSERT_NE(::SetTimer(w.GetSafeHwnd(), 5, 300), 0u);
+    ASSERT_TRUE(PumpEventsUntil([&] { return !w.ids.empty(); }));
+    EXPECT_GE(since.elapsed(), 300);
+}
+
 TEST(Timers, AFakeClockRunsTheTimersItsTickPasses) {
     platform::FakeClock clock;
     clock.tickCount = 1000;
