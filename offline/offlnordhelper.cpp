@@ -409,6 +409,13 @@ int COfflnOrdHelperFO::GetSpreadOrderInfo(int32_t index, SPD_ORDER_INFO* out) {
     return SpreadLineToOrderRecord(line, out);
 }
 
+ldb_contract_key COfflnOrdHelperFO::FuturesKey(const std::string& instrument, const std::string& symbol,
+                                               const std::string& expiry) {
+    return KeyOf(instrument, symbol, expiry);
+}
+
+int32_t COfflnOrdHelperFO::ExpiryTextToSeconds(const std::string& expiry) { return ExpirySeconds(expiry); }
+
 int COfflnOrdHelperFO::ContractExists(const OFF_LINE_ORDER_FO& line) {
     const char* l = reinterpret_cast<const char*>(&line);
     ldb_contract_key key = KeyOf(Column(l, 26, 6), Column(l, 33, 10), Column(l, 44, 10));

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -445,7 +446,8 @@ bool SameOrder(const ORDER_INFO& a, const ORDER_INFO& b) {
 #define SAME_TEXT(f) SameField(a.f, b.f, sizeof a.f)
     return a.nAction == b.nAction && a.iBuySell == b.iBuySell && a.iBookType == b.iBookType &&
            a.iProClient == b.iProClient && a.iValidity == b.iValidity && a.iStopLossKind == b.iStopLossKind &&
-           a.iTermsFlag == b.iTermsFlag && SAME_TEXT(cSymbol) && SAME_TEXT(cSeries) && SAME_TEXT(cExpiryDate) &&
+           // No terms reads 0 from a line and -1 from the edit page.
+           std::max<int16_t>(a.iTermsFlag, 0) == std::max<int16_t>(b.iTermsFlag, 0) && SAME_TEXT(cSymbol) && SAME_TEXT(cSeries) && SAME_TEXT(cExpiryDate) &&
            SAME_TEXT(cStrikePrice) && SAME_TEXT(cOptionType) && SAME_TEXT(cQuantity) && SAME_TEXT(cPrice) &&
            SAME_TEXT(cAccountNumber) && SAME_TEXT(cDisclosedVol) && SAME_TEXT(cParticipant) && SAME_TEXT(cOERemarks) &&
            SAME_TEXT(cGoodTillDate) && SAME_TEXT(cGoodTillDays) && SAME_TEXT(cMinFillQty) &&

@@ -42,6 +42,7 @@ protected:
         spec.orderEntryContracts = true;
         spec.firstExpiry = today + 60 * 86400 + (14 * 3600 + 30 * 60);
         testhost::HostMarket market = testhost::BuildHostMarket(spec);
+        ShapeMarket(market);
         contracts = market.contracts;
         host.SetMarket(market);
         COfflnOrd::Install();
@@ -62,6 +63,9 @@ protected:
         ClientMasterFixture::TearDown();
         DeleteOTHostHelperFO();
     }
+
+    // A suite's own changes to the host's market before the logon downloads it.
+    virtual void ShapeMarket(testhost::HostMarket&) {}
 
     const testhost::ContractLine& Futures(int nth = 0) const {
         for (const testhost::ContractLine& c : contracts)
