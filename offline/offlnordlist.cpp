@@ -32,6 +32,7 @@ constexpr const char* kTextStopped = "Offline order processing stopped.";
 constexpr const char* kTextStopping = "Stopping offline order processing...";
 // Not posted to the host at all: the line failed without a host answer or a code of its own.
 constexpr const char* kTextNotPosted = "Order could not be sent to host.";
+constexpr int32_t kIdsNotPosted = 10077;
 constexpr int kUploadOnlyTxt = 18;
 
 struct COLUMN {
@@ -657,6 +658,8 @@ void COfflnOrdList::OnSendNext() {
         const int row = m_SendOrder[static_cast<size_t>(m_nTaken)];
         ++m_nTaken;
         const auto index = static_cast<int32_t>(List()->GetItemData(row));
+        // So that a line that could not be posted is told from one skipped for its load mark.
+        m_pHelper->m_nMessageId = 0;
         result = spread ? m_pHelper->SendSpreadLine(index) : m_pHelper->SendOrderLine(index);
     }
     char text[96];
@@ -671,7 +674,7 @@ void COfflnOrdList::OnSendNext() {
         ++m_nFailed;
         if (m_pHelper->m_nErrorCode != 0)
             SetLastColumn(RowInFlight(), std::to_string(m_pHelper->m_nErrorCode));
-        else
+        else if (m_pHelper->m_nMessageId == kIdsNotPosted)
             SetStatus(kTextNotPosted);
         ArmPause();
         StepProgress();

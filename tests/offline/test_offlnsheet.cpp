@@ -469,3 +469,53 @@ TEST_F(OfflineSendTest, TheCloseBoxEndsARunningSend) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace offlinetest;
+
+class OfflineSpreadSendTest : public OfflineSheetFixture {};
+
+// A spread file of three lines, the second marked at load (its account has no PAN): two 2100s
+// reach the host, the order numbers in "Remark", the marked line keeps its mark and stays selected.
+TEST_F(OfflineSpreadSendTest, ASpreadRunSkipsTheLineMarkedAtLoad) {
+    oetest::AddClientAccount("CLIENT2", "", "");
+    const testhost::ContractLine* near = nullptr;
+    const testhost::ContractLine* far = nullptr;
+    for (const auto& a : contracts)
+        for (const auto& b : contracts)
+            if (near == nullptr && a.instrument == b.instrument && a.instrument.rfind("FUT", 0) == 0 &&
+                a.symbol == b.symbol && a.expiry < b.expiry) {
+                near = &a;
+                far = &b;
+            }
+    ASSERT_NE(near, nullptr);
+    const fs::path p = Files() / "spdbasket.txt";
+    {
+        COfflnOrdHelperFO maker;
+        for (const char* account : {"CLIENT1", "CLIENT2", "CLIENT1"})
+            maker.AddSpreadLine(SpreadRecord(*near, *far, account, near->regularLot), -1);
+        ASSERT_EQ(maker.SaveSpreadFile(p.string()), 0);
+    }
+    ASSERT_TRUE(OpenSheet());
+    list->Click(IDC_OFL_SPREAD);
+    Load(p);
+    ASSERT_EQ(Status(), "3 order(s) loaded, Error in 1 order(s)");
+    ASSERT_TRUE(SendAll());
+    EXPECT_EQ(Status(), "3 Orders Placed : 2 Successful : 1 Failed");
+    const std::vector<std::string> remark = list->Column(IDC_OFL_LIST, 9);
+    EXPECT_FALSE(remark[0].empty());
+    EXPECT_EQ(remark[1], "18237");
+    EXPECT_FALSE(remark[2].empty());
+    EXPECT_EQ(list->Selected(IDC_OFL_LIST), std::vector<int>{1});
+    size_t spreads = 0;
+    for (const testhost::ReceivedFrame& f : host.Received()) spreads += f.Code() == 2100 ? 1 : 0;
+    EXPECT_EQ(spreads, 2u);
+    const std::string file = FileBytes(ResultFile("spdofflnres.txt"));
+    ASSERT_EQ(file.size(), 3u * 263u);
+    std::string number = file.substr(231, 16);
+    number.erase(number.find_last_not_of(' ') + 1);
+    EXPECT_EQ(number, remark[0]);
+}
+
+}  // namespace
