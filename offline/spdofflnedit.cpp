@@ -393,10 +393,12 @@ void CSPDOfflnEdit::OnOK() {
     if (gApp.m_pDB != nullptr &&
         gApp.m_pDB->GetSpreadCombinations(instrument.c_str(), record.Legs[0].cSymbol, record.Legs[1].cSymbol,
                                           record.Legs[0].lExpiryDate, record.Legs[1].lExpiryDate, spreads) == 0 &&
-        model->CheckSpreadPriceDiffRange(spreads.empty() ? nullptr : spreads.front().get(),
-                                         static_cast<double>(std::atol(Text(IDC_SOE_PRICE_DIFF).c_str())),
-                                         record.lIocMark) != 0)
-        return refuseByModel();
+        !spreads.empty()) {
+        // Read with its decimals, as the run reads it: 1.50 is not checked as 1.
+        const double priceDiff = std::atof(Text(IDC_SOE_PRICE_DIFF).c_str());
+        if (const int id = model->CheckSpreadPriceDiffRange(spreads.front().get(), priceDiff, record.lIocMark))
+            return Refuse(::LoadString(static_cast<UINT>(id)), IDC_SOE_PRICE_DIFF);
+    }
     if (model->CheckSpreadPriceDiffLimit() != 0) return Refuse(::LoadString(61690), IDC_SOE_PRICE_DIFF);
     const std::string account = TrimmedText(Text(IDC_SOE_ACCOUNT));
     if (record.lClientMark == 1) {

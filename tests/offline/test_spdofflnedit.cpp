@@ -137,4 +137,28 @@ TEST_F(SpreadEditTest, TheDebarredTexts) {
     EXPECT_EQ(Page().CheckDebarred("CLIENT1"), 1);
 }
 
+// A price difference outside the spread's day's range is refused for a DAY order; an IOC order is
+// not held to that range and goes into the list.
+TEST_F(SpreadEditTest, AnIocOrderIsNotHeldToTheDaysRange) {
+    gApp.m_strProPan = "ABCDE1234F";
+    ASSERT_TRUE(OpenSheet());
+    AddSpread();
+    TypeLegs(far.symbol);
+    edit->Type(IDC_SOE_QUANTITY, "150");
+    edit->Type(IDC_SOE_PRICE_DIFF, "0.10");
+    edit->Click(IDOK);
+    EXPECT_EQ(edit->Text(IDC_SOE_STATUS), "Price difference is Beyond Days Range");
+    EXPECT_EQ(Sheet()->GetActivePage(), &Page());
+
+    auto* duration = qobject_cast<QComboBox*>(edit->W(IDC_SOE_DURATION));
+    duration->setFocus();
+    QTest::keyClick(duration, Qt::Key_Down);
+    platform::PumpMessages();
+    ASSERT_EQ(duration->currentText().toStdString(), "IOC");
+    edit->Click(IDOK);
+    EXPECT_EQ(Sheet()->GetActivePage(), &Sheet()->ListPage()) << edit->Text(IDC_SOE_STATUS);
+    EXPECT_EQ(Status(), "Order added");
+    EXPECT_EQ(list->Column(IDC_OFL_LIST, 7), std::vector<std::string>{"0.10"});
+}
+
 }  // namespace
