@@ -73,6 +73,15 @@ protected:
         ADD_FAILURE() << "no futures";
         return contracts.front();
     }
+    // Two futures of one underlying, the nearer expiry first: a spread's legs (nulls when none).
+    std::pair<const testhost::ContractLine*, const testhost::ContractLine*> SpreadPair() const {
+        for (const auto& a : contracts)
+            for (const auto& b : contracts)
+                if (a.instrument == b.instrument && a.instrument.rfind("FUT", 0) == 0 && a.symbol == b.symbol &&
+                    a.expiry < b.expiry)
+                    return {&a, &b};
+        return {nullptr, nullptr};
+    }
     // A client's limit order of the contract, as the edit page makes one.
     static ORDER_INFO Line(const testhost::ContractLine& c, const std::string& price, const char* account = "CLIENT1") {
         ORDER_INFO o{};

@@ -190,15 +190,7 @@ TEST_F(OfflineSheetTest, NormalAndSpreadEmptyBothLists) {
 // and the digits of its mark in "Remark"; a click on that row explains it.
 TEST_F(OfflineSheetTest, ASpreadFileShowsItsMarkedLines) {
     oetest::AddClientAccount("CLIENT2", "", "");
-    const testhost::ContractLine* near = nullptr;
-    const testhost::ContractLine* far = nullptr;
-    for (const auto& a : contracts)
-        for (const auto& b : contracts)
-            if (near == nullptr && a.instrument == b.instrument && a.instrument.rfind("FUT", 0) == 0 &&
-                a.symbol == b.symbol && a.expiry < b.expiry) {
-                near = &a;
-                far = &b;
-            }
+    const auto [near, far] = SpreadPair();
     ASSERT_NE(near, nullptr);
     const fs::path p = Files() / "spdbasket.txt";
     {
@@ -480,15 +472,7 @@ class OfflineSpreadSendTest : public OfflineSheetFixture {};
 // reach the host, the order numbers in "Remark", the marked line keeps its mark and stays selected.
 TEST_F(OfflineSpreadSendTest, ASpreadRunSkipsTheLineMarkedAtLoad) {
     oetest::AddClientAccount("CLIENT2", "", "");
-    const testhost::ContractLine* near = nullptr;
-    const testhost::ContractLine* far = nullptr;
-    for (const auto& a : contracts)
-        for (const auto& b : contracts)
-            if (near == nullptr && a.instrument == b.instrument && a.instrument.rfind("FUT", 0) == 0 &&
-                a.symbol == b.symbol && a.expiry < b.expiry) {
-                near = &a;
-                far = &b;
-            }
+    const auto [near, far] = SpreadPair();
     ASSERT_NE(near, nullptr);
     const fs::path p = Files() / "spdbasket.txt";
     {
