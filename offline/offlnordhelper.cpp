@@ -3,8 +3,10 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "core/utility.h"
@@ -39,6 +41,21 @@ std::string Column(const char* line, int offset, int width) {
 std::string WithoutBlanks(std::string s) {
     s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
     return s;
+}
+
+// The named columns without their blanks, the empty ones left out, joined by one blank; only
+// printable bytes, since the text is shown to the dealer.
+std::string JoinedColumns(const char* line, std::initializer_list<OfflnColumn> columns) {
+    std::string out;
+    for (const OfflnColumn& c : columns) {
+        std::string t = WithoutBlanks(Column(line, c.offset, c.width));
+        t.erase(std::remove_if(t.begin(), t.end(), [](char ch) { return !std::isprint(static_cast<unsigned char>(ch)); }),
+                t.end());
+        if (t.empty()) continue;
+        if (!out.empty()) out += ' ';
+        out += t;
+    }
+    return out;
 }
 
 // The leading decimal number of a column; 0 when it holds none.
@@ -303,6 +320,7 @@ void COfflnOrdHelperFO::ClearSpreadLines() { m_SpreadLines.clear(); }
 
 int COfflnOrdHelperFO::LoadFile(const std::string& path, std::vector<OFFLN_DISPLAY>& rows) {
     m_nUnknownContractLine = 0;
+    m_strUnknownContract.clear();
     std::vector<std::string> texts;
     if (!offlntext::ReadLines(path, texts)) return kOfflnCannotOpen;
     for (size_t n = 0; n < texts.size(); ++n) {
@@ -313,6 +331,8 @@ int COfflnOrdHelperFO::LoadFile(const std::string& path, std::vector<OFFLN_DISPL
             m_Lines.clear();
             rows.clear();
             m_nUnknownContractLine = static_cast<int>(n) + 1;
+            const char* l = reinterpret_cast<const char*>(&line);
+            m_strUnknownContract = JoinedColumns(l, {{26, 6}, {33, 10}, {44, 10}, {55, 11}, {67, 2}});
             return kOfflnUnknownContract;
         }
         m_Lines.push_back(line);
@@ -336,6 +356,7 @@ int COfflnOrdHelperFO::LoadFile(const std::string& path, std::vector<OFFLN_DISPL
 
 int COfflnOrdHelperFO::LoadSpreadFile(const std::string& path, std::vector<SPD_OFFLN_DISPLAY>& rows) {
     m_nUnknownContractLine = 0;
+    m_strUnknownContract.clear();
     std::vector<std::string> texts;
     if (!offlntext::ReadLines(path, texts)) return kOfflnCannotOpen;
     for (size_t n = 0; n < texts.size(); ++n) {
@@ -346,6 +367,8 @@ int COfflnOrdHelperFO::LoadSpreadFile(const std::string& path, std::vector<SPD_O
             m_SpreadLines.clear();
             rows.clear();
             m_nUnknownContractLine = static_cast<int>(n) + 1;
+            const char* l = reinterpret_cast<const char*>(&line);
+            m_strUnknownContract = JoinedColumns(l, {{27, 6}, {34, 10}, {45, 10}, {105, 10}, {116, 10}});
             return kOfflnUnknownContract;
         }
         // A line that fails is marked in its error column and loaded all the same.
@@ -385,6 +408,13 @@ int COfflnOrdHelperFO::GetSpreadOrderInfo(int32_t index, SPD_ORDER_INFO* out) {
     const SPD_OFF_LINE_ORDER line = m_SpreadLines[static_cast<size_t>(index)];
     return SpreadLineToOrderRecord(line, out);
 }
+
+ldb_contract_key COfflnOrdHelperFO::FuturesKey(const std::string& instrument, const std::string& symbol,
+                                               const std::string& expiry) {
+    return KeyOf(instrument, symbol, expiry);
+}
+
+int32_t COfflnOrdHelperFO::ExpiryTextToSeconds(const std::string& expiry) { return ExpirySeconds(expiry); }
 
 int COfflnOrdHelperFO::ContractExists(const OFF_LINE_ORDER_FO& line) {
     const char* l = reinterpret_cast<const char*>(&line);

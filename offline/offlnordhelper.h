@@ -110,9 +110,16 @@ public:
     int GetSpreadOrderInfo(int32_t index, SPD_ORDER_INFO* out);
 
     int UnknownContractLine() const { return m_nUnknownContractLine; }
+    // That line's contract columns, each without its blanks, joined by one blank.
+    const std::string& UnknownContract() const { return m_strUnknownContract; }
     const std::vector<OFF_LINE_ORDER_FO>& Lines() const { return m_Lines; }
     const std::vector<SPD_OFF_LINE_ORDER>& SpreadLines() const { return m_SpreadLines; }
 
+    // The key of a futures contract named by texts, its expiry at the exchange's time of day.
+    static ldb_contract_key FuturesKey(const std::string& instrument, const std::string& symbol,
+                                       const std::string& expiry);
+    // A "DDMMMYYYY" expiry as exchange seconds at the expiry time of day.
+    static int32_t ExpiryTextToSeconds(const std::string& expiry);
     // 1 when every contract of the line is in the local database.
     static int ContractExists(const OFF_LINE_ORDER_FO& line);
     static int SpreadContractsExist(const SPD_OFF_LINE_ORDER& line);
@@ -162,4 +169,5 @@ private:
     std::vector<OFF_LINE_ORDER_FO> m_Lines;
     std::vector<SPD_OFF_LINE_ORDER> m_SpreadLines;
     int m_nUnknownContractLine = 0;
+    std::string m_strUnknownContract;
 };

@@ -718,7 +718,11 @@ void CPropertySheet::BuildTemplate() {
         t.cx = static_cast<short>(pageCx + 2 * margin);
         t.cy = static_cast<short>(margin + pageCy + margin + buttonCy + margin);
         m_wizardPageUnits = {margin, margin, static_cast<LONG>(margin + pageCx), static_cast<LONG>(margin + pageCy)};
-        buttons = {{ID_WIZBACK, "< &Back"}, {ID_WIZNEXT, "&Next >"}, {ID_WIZFINISH, "&Finish"}, {IDCANCEL, "Cancel"}};
+        buttons = {{ID_WIZBACK, "< &Back"}, {ID_WIZNEXT, "&Next >"}, {ID_WIZFINISH, "&Finish"}, {IDCANCEL, "Cancel"},
+                   {IDHELP, "Help"}};
+        // The line between the page and the buttons: a sheet that hides the buttons cuts here.
+        t.controls.push_back({"Static", ID_WIZSEPARATOR, "", WS_VISIBLE | SS_ETCHEDHORZ, margin,
+                              static_cast<short>(margin + pageCy + margin / 2), pageCx, 2});
     } else {
         const short tabCx = static_cast<short>(pageCx + 8), tabCy = static_cast<short>(pageCy + tabRow + 6);
         t.cx = static_cast<short>(tabCx + 2 * margin);
@@ -735,6 +739,7 @@ void CPropertySheet::BuildTemplate() {
         const bool isDefault = id == (IsWizard() ? ID_WIZNEXT : IDOK);
         DWORD style = WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
         if (id == static_cast<int>(ID_APPLY_NOW)) style |= WS_DISABLED;
+        if (id == IDHELP && !(m_psh.dwFlags & PSH_HASHELP)) style |= WS_DISABLED;
         // Finish stands in Next's place when a page asks for it.
         if (id == ID_WIZFINISH) {
             style &= ~WS_VISIBLE;
@@ -923,7 +928,8 @@ BOOL CPropertySheet::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 
 BOOL CPropertySheet::PreTranslateMessage(MSG* msg) {
     // Ctrl+Tab and Ctrl+Page Down turn to the next page, with Shift or Page Up to the one before.
-    if (msg && msg->message == WM_KEYDOWN && GetKeyState(VK_CONTROL) < 0 && GetPageCount() > 1 &&
+    // A wizard's pages change only by program and its buttons.
+    if (msg && msg->message == WM_KEYDOWN && !IsWizard() && GetKeyState(VK_CONTROL) < 0 && GetPageCount() > 1 &&
         (msg->wParam == VK_TAB || msg->wParam == VK_NEXT || msg->wParam == VK_PRIOR)) {
         const bool back = msg->wParam == VK_PRIOR || (msg->wParam == VK_TAB && GetKeyState(VK_SHIFT) < 0);
         const int n = GetPageCount();

@@ -123,7 +123,8 @@ private:
 // Property sheets.
 inline constexpr DWORD PSH_NOAPPLYNOW = 0x00000080;
 inline constexpr DWORD PSH_HASHELP = 0x00000200;
-// Wizard mode: no tabs; Back, Next, Finish and Cancel in place of OK, Cancel and Apply.
+// Wizard mode: no tabs, pages change only by program or the wizard buttons; Back, Next, Finish,
+// Cancel and Help in place of OK, Cancel and Apply, under an etched line.
 inline constexpr DWORD PSH_WIZARD = 0x00000020;
 inline constexpr DWORD PSWIZB_BACK = 0x1;
 inline constexpr DWORD PSWIZB_NEXT = 0x2;
@@ -132,6 +133,7 @@ inline constexpr DWORD PSWIZB_DISABLEDFINISH = 0x8;
 inline constexpr int ID_WIZBACK = 0x3023;
 inline constexpr int ID_WIZNEXT = 0x3024;
 inline constexpr int ID_WIZFINISH = 0x3025;
+inline constexpr int ID_WIZSEPARATOR = 0x3026;
 inline constexpr int AFX_IDC_TAB_CONTROL = 0x3020;
 
 struct PROPSHEETHEADER {

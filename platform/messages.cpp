@@ -662,7 +662,8 @@ bool SetTimerHere(ThreadQueue& q, HWND hwnd, UINT id, UINT elapse) {
         ClearDue(q, old->second);
         q.timers.erase(old);
     }
-    int qtId = q.dispatcher->startTimer(std::max<UINT>(elapse, 1));
+    // Precise: a Win32 timer never fires before its time, where Qt's coarse one may by 5%.
+    int qtId = q.dispatcher->startTimer(std::max<UINT>(elapse, 1), Qt::PreciseTimer);
     if (qtId == 0) {
         return false;
     }

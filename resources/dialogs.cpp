@@ -1307,6 +1307,7 @@ const std::vector<DialogTemplate>& DialogTable() {
         AddPortfolioDialogs(t);
         AddConfigurationDialogs(t);
         AddSecurityListDialogs(t);
+        AddOfflineDialogs(t);
         return t;
     }();
     return table;

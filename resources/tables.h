@@ -15,6 +15,8 @@ void AddPortfolioDialogs(std::vector<DialogTemplate>& table);
 void AddConfigurationDialogs(std::vector<DialogTemplate>& table);
 // The security list page's template, added to the table.
 void AddSecurityListDialogs(std::vector<DialogTemplate>& table);
+// The offline order sheet's three pages, added to the table.
+void AddOfflineDialogs(std::vector<DialogTemplate>& table);
 const std::vector<MenuTemplate>& MenuTable();
 const std::vector<AcceleratorTable>& AcceleratorTables();
 const std::map<UINT, std::string>& StringTable();

@@ -38,6 +38,7 @@
 #include "messages/onlinefilter.h"
 #include "messages/alertconfigdlg.h"
 #include "net/msgserverth.h"
+#include "offline/offlnord.h"
 #include "orderentry/multilegorderwindow.h"
 #include "orderentry/orderwindow.h"
 #include "orderentry/otinitiatorimpl.h"
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
     COnlineBackUp::Install();
     InstallClientMasterDialogs();
     CUsrBrLimitsSheet::Install();
+    COfflnOrd::Install();
     COnLineFilter::Install();
     CAlertConfigDlg::Install();
     CTheme::Install();

@@ -676,6 +676,7 @@ void CTestHost::ReadFrames() {
         }
         if (m_options.answerLogon && (AnswerLogonLocked(frame.body) || AnswerUserAdminLocked(frame.body) ||
                                      AnswerUserLimitsLocked(frame.body))) continue;
+        if (m_options.answerOrders && HoldNewOrderLocked(frame.body)) continue;
         if (m_options.answerOrders &&
             (AnswerOrderLocked(frame.body) || AnswerInquiryLocked(frame.body) || AnswerOutstandingLocked(frame.body) ||
              AnswerSpreadDetailsLocked(frame.body) || AnswerActivityLogLocked(frame.body) ||

@@ -793,6 +793,10 @@ public:
     };
     std::vector<OfflineDelayRequest> OfflineDelayRequests() const;
     void SetOfflineDelay(int16_t seconds);
+    // While held, the new-order requests 2000 and 2100 are received and wait unanswered;
+    // releasing answers those held, in order.
+    void HoldNewOrderAnswers(bool hold);
+    size_t HeldNewOrderRequests() const;
     // ---- end market by aggregate ----
     // ---- the spread book's broadcast (testhost_spreadfeed.cpp) ----
     // A spread book's 7211 (204 bytes: legs at 0 and 4, volume 16, best buy 30/34, best sell
@@ -1048,6 +1052,8 @@ private:
     void SendPortfoliosLocked(const std::vector<ExchangePortfolio>& records, bool last);
     char PortfolioIndicatorLocked() const;
     bool AnswerOfflineDelayLocked(const Bytes& request);
+    // Keeps a new-order request unanswered while they are held; true when it was kept.
+    bool HoldNewOrderLocked(const Bytes& request);
     void CountOfflineRunAnswerLocked(const Bytes& msg);
     void SendMostActiveLocked();
     bool BuildAggregateLevelsLocked(int32_t token, Bytes& m, bool broadcast);
@@ -1138,6 +1144,8 @@ private:
     std::pair<int16_t, std::string> m_userLimitsError{0, {}};
     bool m_bHoldLimitAnswers = false;
     std::vector<Bytes> m_heldLimitAnswers;
+    bool m_bHoldNewOrders = false;
+    std::vector<Bytes> m_heldNewOrders;
 
     // The logon of the current connection.
     int32_t m_nSignedOnUser = 0;

@@ -42,6 +42,29 @@ bool CTestHost::AnswerOfflineDelayLocked(const Bytes& request) {
     return true;
 }
 
+bool CTestHost::HoldNewOrderLocked(const Bytes& request) {
+    if (!m_bHoldNewOrders || request.size() < 12) return false;
+    const int16_t code = f::I16(request, 10);
+    if (code != 2000 && code != 2100) return false;
+    m_heldNewOrders.push_back(request);
+    return true;
+}
+
+void CTestHost::HoldNewOrderAnswers(bool hold) {
+    std::lock_guard guard(m_lock);
+    m_bHoldNewOrders = hold;
+    if (hold) return;
+    std::vector<Bytes> held;
+    held.swap(m_heldNewOrders);
+    for (const Bytes& request : held)
+        if (!AnswerOrderLocked(request)) AnswerSpreadLocked(request);
+}
+
+size_t CTestHost::HeldNewOrderRequests() const {
+    std::lock_guard guard(m_lock);
+    return m_heldNewOrders.size();
+}
+
 void CTestHost::CountOfflineRunAnswerLocked(const Bytes& msg) {
     if (!m_bOfflineRunOpen || msg.size() < 12) return;
     switch (f::I16(msg, 10)) {

@@ -493,8 +493,18 @@ TEST_F(Dialogs, AWizardShowsNoTabsAndItsButtonsMoveBetweenPages) {
     CWidgetWnd* back = sheet.FindControl(ID_WIZBACK);
     CWidgetWnd* next = sheet.FindControl(ID_WIZNEXT);
     CWidgetWnd* finish = sheet.FindControl(ID_WIZFINISH);
-    ASSERT_TRUE(back && next && finish);
+    CWidgetWnd* help = sheet.FindControl(IDHELP);
+    CWidgetWnd* line = sheet.FindControl(ID_WIZSEPARATOR);
+    ASSERT_TRUE(back && next && finish && help && line);
     EXPECT_FALSE(finish->IsWindowVisible());
+    EXPECT_FALSE(help->IsWindowEnabled());  // no PSH_HASHELP
+    // The line runs between the page and the buttons.
+    RECT lineRect, nextRect, pageRect;
+    line->GetWindowRect(&lineRect);
+    next->GetWindowRect(&nextRect);
+    p1.GetWindowRect(&pageRect);
+    EXPECT_LE(pageRect.bottom, lineRect.top);
+    EXPECT_LT(lineRect.bottom, nextRect.top);
     // The page sits where the tabs would be, above the button row.
     RECT page, button;
     p1.GetWindowRect(&page);
@@ -511,6 +521,10 @@ TEST_F(Dialogs, AWizardShowsNoTabsAndItsButtonsMoveBetweenPages) {
     // Enter in the page is the wizard's Next.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(1, p1.nexts);
+    EXPECT_EQ(0, sheet.GetActiveIndex());
+    // Ctrl+Tab turns no wizard page.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(0, sheet.GetActiveIndex());
     sheet.SendMessage(WM_COMMAND, MAKEWPARAM(ID_WIZBACK, BN_CLICKED), 0);
     EXPECT_EQ(0, sheet.GetActiveIndex());

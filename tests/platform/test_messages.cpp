@@ -537,6 +537,44 @@ TEST(Timers, WmTimerWaitsForPostedMessagesAndPeekSeesTheDueTimer) {
     EXPECT_TRUE(w.takenOnce);
 }
 
+// A pause that is either a timer or, for no delay, a WM_TIMER posted at once: both reach OnTimer,
+// which kills the timer it came from; killing one that was never set is harmless.
+class SelfKillingTimer : public CWnd {
+public:
+    void OnTimer(UINT id) override {
+        ids.push_back(id);
+        kills.push_back(KillTimer(id) != FALSE);
+    }
+    std::vector<UINT> ids;
+    std::vector<bool> kills;
+};
+
+TEST(Timers, APostedWmTimerReachesOnTimerAsTheTimersOwnAndKillTimerInsideIsSafe) {
+    SelfKillingTimer w;
+    w.CreateHidden();
+    HWND h = w.GetSafeHwnd();
+    ASSERT_TRUE(::PostMessage(h, WM_TIMER, 10000, 0));
+    platform::PumpMessages();
+    ASSERT_NE(::SetTimer(h, 10000, 1), 0u);
+    ASSERT_TRUE(PumpEventsUntil([&] { return w.ids.size() == 2; }));
+    QThread::msleep(20);
+    platform::PumpMessages();
+    EXPECT_EQ(w.ids, (std::vector<UINT>{10000, 10000}));
+    EXPECT_EQ(w.kills, (std::vector<bool>{false, true}));  // the second fired once, killed by itself
+}
+
+// As under Win32, a timer never fires before its time (a host's pause between two orders is a
+// least wait).
+TEST(Timers, ATimerNeverFiresEarly) {
+    SelfKillingTimer w;
+    w.CreateHidden();
+    QElapsedTimer since;
+    since.start();
+    ASSERT_NE(::SetTimer(w.GetSafeHwnd(), 5, 300), 0u);
+    ASSERT_TRUE(PumpEventsUntil([&] { return !w.ids.empty(); }));
+    EXPECT_GE(since.elapsed(), 300);
+}
+
 TEST(Timers, AFakeClockRunsTheTimersItsTickPasses) {
     platform::FakeClock clock;
     clock.tickCount = 1000;

@@ -1,0 +1,185 @@
+#include "offline/offlnord.h"
+
+#include <memory>
+
+#include "core/utility.h"
+#include "net/netmessages.h"
+#include "net/threadwnd.h"
+#include "orderentry/otinitiator.h"
+#include "resources/commandids.h"
+#include "session/appsession.h"
+#include "session/windowtypes.h"
+#include "shell/app.h"
+
+namespace {
+
+// The thread that owns the interactive channel windows, whose thread window makes the sheet.
+constexpr int kOfflineThread = 2;
+// How far above the bottom of the line under the pages the sheet is cut.
+constexpr int kCutAboveLine = 5;
+
+}  // namespace
+
+COfflnOrd::COfflnOrd() : CPropertySheet(kOfflineSheetCaption, nullptr, 0) {
+    AddPage(&m_List);
+    AddPage(&m_Edit);
+    AddPage(&m_SpreadEdit);
+    SetWizardMode();
+}
+
+COfflnOrd::~COfflnOrd() {
+    for (CPropertyPage* p : {static_cast<CPropertyPage*>(&m_SpreadEdit), static_cast<CPropertyPage*>(&m_Edit),
+                             static_cast<CPropertyPage*>(&m_List)})
+        RemovePage(p);
+}
+
+void COfflnOrd::Install() {
+    CThreadWnd::RegisterDialogFactory(kOfflineOrderKind, [](HWND) {
+        auto sheet = std::make_unique<COfflnOrd>();
+        if (!sheet->Create(dynamic_cast<CWidgetWnd*>(gApp.m_pMainFrame), WS_POPUP | WS_CAPTION | WS_SYSMENU)) return;
+        COfflnOrd* made = sheet.release();  // deletes itself after its window goes
+        gApp.SetDialog(kOfflineOrderKind, made, made);
+        const int slot = gApp.RegisterWindow(WT_OFFLINE_ORDER, &made->m_List);
+        made->m_bRegistered = slot >= 0;
+        if (slot >= 0) gApp.SetWindowFree(WT_OFFLINE_ORDER, slot, FALSE);
+    });
+    VEVARORADEre::SetCommandTarget(ID_OFFLINE_ORDER_ENTRY, [](CWnd*, int) { return Open(); });
+}
+
+COfflnOrd* COfflnOrd::Kept() {
+    return SessionExists() ? dynamic_cast<COfflnOrd*>(gApp.GetDialog(kOfflineOrderKind)) : nullptr;
+}
+
+bool COfflnOrd::Open() {
+    if (!SessionExists()) return false;
+    if (!gApp.SnapshotDialog(kOfflineOrderKind).bKept) {
+        const HWND thread = gApp.GetThreadWindow(kOfflineThread);
+        if (IsWindow(thread)) ::SendMessage(thread, WM_THREAD_CREATE_HANDLER, kOfflineOrderKind, 0);
+    }
+    COfflnOrd* sheet = Kept();
+    if (sheet == nullptr || sheet->GetSafeHwnd() == nullptr) return false;
+    sheet->ShowWindow(SW_SHOWNORMAL);
+    sheet->BringWindowToTop();
+    return true;
+}
+
+BOOL COfflnOrd::OnInitDialog() {
+    const BOOL result = CPropertySheet::OnInitDialog();
+    CenterWindow();
+    for (int id : {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDHELP})
+        if (CWidgetWnd* b = GetDlgItem(id)) b->EnableWindow(FALSE);
+    // The sheet ends just above the line under the pages: the wizard's buttons are cut off.
+    if (CWidgetWnd* line = GetDlgItem(ID_WIZSEPARATOR)) {
+        RECT lineRect, sheetRect;
+        line->GetWindowRect(&lineRect);
+        GetWindowRect(&sheetRect);
+        sheetRect.bottom = lineRect.bottom - kCutAboveLine;
+        MoveWindow(&sheetRect, FALSE);
+    }
+    // Enter reaches the hidden default button, which sits where Next was, outside the window.
+    RECT next{};
+    if (CWidgetWnd* b = GetDlgItem(ID_WIZNEXT)) {
+        b->GetWindowRect(&next);
+        ScreenToClient(&next);
+    }
+    m_EnterButton.Create("", WS_CHILD | WS_VISIBLE | WS_TABSTOP, next, this, IDC_OFFLINE_ENTER);
+    SetDefID(IDC_OFFLINE_ENTER);
+    return result;
+}
+
+void COfflnOrd::Activate(CPropertyPage& page) {
+    SetActivePage(&page);
+    SetDefID(IDC_OFFLINE_ENTER);
+}
+
+void COfflnOrd::ShowOrderPage(ORDER_INFO order, int row, int market) {
+    Activate(m_Edit);
+    m_Edit.SetLine(order, row, market);
+    SetDefID(IDC_OFFLINE_ENTER);
+}
+
+void COfflnOrd::ShowSpreadOrderPage(SPD_ORDER_INFO order, int row) {
+    Activate(m_SpreadEdit);
+    m_SpreadEdit.SetLine(order, row);
+    SetDefID(IDC_OFFLINE_ENTER);
+}
+
+void COfflnOrd::AcceptOrder(ORDER_INFO order, int row) {
+    m_List.ApplyOrder(order, row);
+    Activate(m_List);
+    m_List.ClearModifyFlag();
+}
+
+void COfflnOrd::AcceptSpreadOrder(SPD_ORDER_INFO order, int row) {
+    m_List.ApplySpreadOrder(order, row);
+    Activate(m_List);
+    m_List.ClearModifyFlag();
+}
+
+void COfflnOrd::ShowListPage() { Activate(m_List); }
+
+void COfflnOrd::CloseSheet() {
+    if (m_List.GetSafeHwnd() != nullptr) m_List.EndRunForClose();
+    COfflnOrdHelperFO::SetSending(false);
+    DestroyWindow();
+}
+
+BOOL COfflnOrd::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const int id = LOWORD(wParam);
+    const int code = HIWORD(wParam);
+    if (code == BN_CLICKED || code == 1) {
+        if (id == IDC_OFFLINE_ENTER) {
+            CPropertyPage* page = GetActivePage();
+            if (page == &m_SpreadEdit)
+                m_SpreadEdit.OnOK();
+            else if (page == &m_Edit)
+                m_Edit.OnOK();
+            return TRUE;
+        }
+        if (id == IDCANCEL) {
+            if (GetActivePage() == &m_List)
+                CloseSheet();
+            else
+                ShowListPage();
+            return TRUE;
+        }
+    }
+    return CPropertySheet::OnCommand(wParam, lParam);
+}
+
+LRESULT COfflnOrd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CLOSE) {
+        CloseSheet();
+        return 0;
+    }
+    if (msg == WM_OPEN_WINDOW) return OnContractRequest(lParam);
+    return CPropertySheet::WindowProc(msg, wParam, lParam);
+}
+
+LRESULT COfflnOrd::OnContractRequest(LPARAM lParam) {
+    const void* data = nullptr;
+    if (!gApp.m_Utility.LockMessage(lParam, &data, 1)) return 1;
+    const auto* request = static_cast<const ORDER_ACTION_REQUEST*>(data);
+    CPropertyPage* page = GetActivePage();
+    if (page == &m_Edit)
+        m_Edit.Prefill(request);
+    else if (page == &m_SpreadEdit)
+        m_SpreadEdit.Prefill(request);
+    gApp.m_Utility.ReleaseMessage(lParam, 1);
+    return 1;
+}
+
+void COfflnOrd::OnDestroy() {
+    if (SessionExists()) {
+        gApp.ClearDialog(this);
+        if (m_bRegistered) {
+            for (int slot = 0; slot < gApp.GetSlotCount(WT_OFFLINE_ORDER); ++slot)
+                if (gApp.GetWindow(WT_OFFLINE_ORDER, slot) == &m_List) gApp.SetWindowFree(WT_OFFLINE_ORDER, slot, TRUE);
+            gApp.UnregisterWindow(WT_OFFLINE_ORDER, &m_List);
+        }
+        m_bRegistered = false;
+    }
+    CPropertySheet::OnDestroy();
+}
+
+void COfflnOrd::PostNcDestroy() { platform::DeleteWhenIdle(this); }
