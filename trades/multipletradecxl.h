@@ -69,6 +69,9 @@ public:
     // One 5440 per listed trade, after the dealer's Yes.
     void OnCancelTrades();
     int GetTradeCount() const { return static_cast<int>(m_Trades.size()); }
+    // One 5445 per listed trade that does not carry the new codes yet, after the checks and the
+    // dealer's Yes; the new account's PAN goes into the requests and nowhere else.
+    void OnModifyTrades();
 
     // One request sent or queued: 1 when it went or waits in the queue, 0 when it was lost (the
     // channel window is gone or the queue could not take it).
@@ -108,6 +111,16 @@ private:
     // The collected order numbers as the list's entries, the first selected; none: one empty entry
     // and, when given, the text on the status line.
     void ListOrderNumbers(const std::map<double, double>& numbers, const char* noneText);
+    // The new codes' checks: an empty text when they pass, else the refusal to show.
+    std::string CheckNewAccount(const std::string& account) const;
+    std::string CheckNewParticipant(const std::string& participant) const;
+    bool IsAllTradesUnchanged(const std::string& account, const std::string& participant) const;
+    bool HasTradeWithNewCodes(const std::string& account, const std::string& participant) const;
+    // The client master asked to take an account it lacks, when the setting offers it.
+    void OfferClientMasterEntry(const std::string& account);
+    void FocusField(int id);
+    // The batch's closing status: every request went or waits, or how many did not go.
+    void ShowBatchResult(int lost, int total, const char* action);
 
     CPendingMsgQ m_PendingQueue;
     std::vector<ORDER_INFO> m_Trades;

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/wire.h"
+#include "ldb/records.h"
 #include "orders/ordertext.h"
+#include "platform/resource.h"
 #include "resources/resources.h"
 #include "platform/controls.h"
 #include "resources/commandids.h"
@@ -335,6 +337,29 @@ protected:
         CWidgetWnd* w = d.GetDlgItem(id);
         return w != nullptr && w->IsWindowEnabled();
     }
+    // A client of M0001 in the client master, as the client master dialog stores one.
+    static void AddClient(const std::string& account, const std::string& participant, const std::string& pan) {
+        ldb_client_info c{};
+        ordertext::Put(c.cAccountNumber, account);
+        ordertext::Put(c.cName, "CLIENT " + account);
+        ordertext::Put(c.cParticipant, participant);
+        ordertext::Put(c.cMemberId, "M0001");
+        ordertext::Put(c.cPAN, pan);
+        ASSERT_EQ(gApp.m_pDB->AddClient(c), 0);
+    }
+    static void Retype(CMultipleTradeCxl& d, int id, const std::string& text) {
+        d.SetDlgItemText(id, "");
+        if (!text.empty()) TypeInto(d, id, text);
+    }
+    // The accounts of the listed trades, after a fresh Get Details.
+    static std::vector<std::string> ListedAccounts(CMultipleTradeCxl& d) {
+        Click(d, resources::IDC_MTC_GET_DETAILS);
+        std::vector<std::string> out;
+        auto* list = dynamic_cast<CListCtrl*>(d.GetDlgItem(resources::IDC_MTC_TRADES));
+        for (int i = 0; list != nullptr && i < list->GetItemCount(); ++i) out.push_back(list->GetItemText(i, 4));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
 };
 
 // Shift+F6 opens the dialog in modification mode as the window of type 70, with "ALL" and the
@@ -576,6 +601,112 @@ TEST_F(MultipleTradeDialog, TheInputFiltersKeepOnlyWhatEachFieldTakes) {
         EXPECT_EQ(Text(d, resources::IDC_MTC_ACCOUNT), "");
     });
     EXPECT_TRUE(looked);
+}
+
+// Modification: the new codes checked first, a new account without a PAN refused, then one 5445
+// with the new account's PAN per trade. Once the host has moved every trade, the same codes ask
+// nothing of it; when it has moved only some, the question says so and only the others go.
+TEST_F(MultipleTradeDialog, ModifyTradesChecksTheNewCodesAndSendsOnlyTheTradesThatDoNotCarryThem) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const double order = FilledOrder(futures[0], 1, 3);
+    ASSERT_NE(order, 0);
+    std::vector<int32_t> fills;
+    for (const testhost::HostTrade& t : host.Trades())
+        if (t.buyOrder == order) fills.push_back(t.fillNumber);
+    ASSERT_EQ(fills.size(), 3u);
+    AddClient("NEWACC", "M0001", "ABCDE1234F");
+    AddClient("NOPAN1", "M0001", "");
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord& r) {
+        boxes.push_back(r.text);
+        return r.text == ::LoadString(65189) ? IDNO : IDYES;
+    });
+    host.ClearReceived();
+    const std::string question = "Do you want to modify all the trades for this order ?";
+    const bool looked = WithDialog([&](CMultipleTradeCxl& d) {
+        TypeOrderNumber(d, NumberText(order));
+        Click(d, resources::IDC_MTC_GET_DETAILS);
+        ASSERT_TRUE(IsEnabled(d, resources::IDC_MTC_MODIFY_TRADES));
+        EXPECT_EQ(Text(d, resources::IDC_MTC_NEW_ACCOUNT), "CLIMTC");  // the first trade's
+
+        struct Refusal {
+            const char* account;
+            const char* participant;
+            std::string status;
+            std::vector<std::string> asked;
+        } refusals[] = {
+            {"", "M0001", ::LoadString(10067), {}},
+            {"M0001", "M0001", ::LoadString(10046), {}},
+            {"NEWACC", "", "Participant is Invalid.", {}},
+            {"NEWACC", "NOSUCH", "Participant is Invalid.", {}},
+            {"NOPAN1", "M0001", "PAN ID is not associated with Account Number", {question}},
+            // Not in the client master: the offer to add it, declined.
+            {"GHOST1", "M0001", "PAN ID is not associated with Account Number", {question, ::LoadString(65189)}},
+        };
+        for (const Refusal& r : refusals) {
+            Retype(d, resources::IDC_MTC_NEW_ACCOUNT, r.account);
+            Retype(d, resources::IDC_MTC_NEW_PARTICIPANT, r.participant);
+            boxes.clear();
+            Click(d, resources::IDC_MTC_MODIFY_TRADES);
+            EXPECT_EQ(Status(d), r.status) << r.account << "/" << r.participant;
+            EXPECT_EQ(boxes, r.asked) << r.account;
+            EXPECT_TRUE(IsEnabled(d, resources::IDC_MTC_GET_DETAILS)) << r.account;
+        }
+        platform::PumpMessages();
+        EXPECT_TRUE(Received(5445).empty());
+
+        Retype(d, resources::IDC_MTC_NEW_ACCOUNT, "NEWACC");
+        Retype(d, resources::IDC_MTC_NEW_PARTICIPANT, "M0001");
+        boxes.clear();
+        Click(d, resources::IDC_MTC_MODIFY_TRADES);
+        EXPECT_EQ(boxes, std::vector<std::string>{question});
+        EXPECT_EQ(Status(d), "Trades successfully sent to host for modification");
+        EXPECT_FALSE(IsEnabled(d, resources::IDC_MTC_MODIFY_TRADES));
+        ASSERT_TRUE(PumpUntil([&] { return Received(5445).size() == 3; }));
+        // The host approves each; the trade rows then carry the new codes.
+        const std::vector<std::string> moved(3, "NEWACC");
+        ASSERT_TRUE(PumpUntil([&] { return ListedAccounts(d) == moved; }));
+        EXPECT_EQ(Text(d, resources::IDC_MTC_NEW_ACCOUNT), "NEWACC");
+        EXPECT_EQ(Text(d, resources::IDC_MTC_NEW_PARTICIPANT), "M0001");
+        boxes.clear();
+        Click(d, resources::IDC_MTC_MODIFY_TRADES);
+        EXPECT_EQ(Status(d), ::LoadString(61768));
+        EXPECT_TRUE(boxes.empty());
+
+        // The exchange moves one trade back: only that one goes, after the question says so.
+        testhost::TradeNotice back;
+        back.code = 2287;
+        back.fillNumber = fills[1];
+        back.side = 1;
+        back.buyAccount = "CLIMTC";
+        ASSERT_TRUE(host.SendTradeNotice(back));
+        ASSERT_TRUE(PumpUntil([&] { return ListedAccounts(d) == std::vector<std::string>{"CLIMTC", "NEWACC", "NEWACC"}; }));
+        Retype(d, resources::IDC_MTC_NEW_ACCOUNT, "NEWACC");
+        Retype(d, resources::IDC_MTC_NEW_PARTICIPANT, "M0001");
+        boxes.clear();
+        Click(d, resources::IDC_MTC_MODIFY_TRADES);
+        EXPECT_EQ(boxes, std::vector<std::string>{
+                             "Order has multiple trades with different client codes/ CP codes including NEWACC/M0001."
+                             "\nThe change will be effective for remaining trades.\n\n" +
+                             question});
+        ASSERT_TRUE(PumpUntil([&] { return Received(5445).size() == 4; }));
+    });
+    platform::ClearMessageBoxHook();
+    EXPECT_TRUE(looked);
+    const std::vector<testhost::Bytes> sent = Received(5445);
+    ASSERT_EQ(sent.size(), 4u);
+    std::vector<int32_t> first = TradeNumbersOf({sent.begin(), sent.begin() + 3});
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first, fills);
+    EXPECT_EQ(orderstest::Be32(sent[3], 72), fills[1]);
+    for (const testhost::Bytes& m : sent) {
+        EXPECT_EQ(orderstest::Chars(m, 106, 10), "NEWACC    ");
+        EXPECT_EQ(orderstest::Chars(m, 126, 12), "M0001       ");
+        EXPECT_EQ(orderstest::Chars(m, 154, 10), "ABCDE1234F");
+        EXPECT_EQ(orderstest::Chars(m, 164, 10), std::string(10, ' '));
+        EXPECT_EQ(orderstest::Be32(m, 86), futures[0].regularLot);
+    }
 }
 
 // An inquiry user may not cancel or move trades: his Shift+F6 opens nothing.
