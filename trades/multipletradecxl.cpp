@@ -16,6 +16,7 @@
 #include "platform/controls.h"
 #include "platform/msgbox.h"
 #include "orderentry/clientdialogs.h"
+#include "orderentry/otinitiator.h"
 #include "orders/orderrequest.h"
 #include "orders/ordertext.h"
 #include "platform/resource.h"
@@ -891,6 +892,7 @@ void CMultipleTradeCxl::OnDestroy() {
 
 LRESULT CMultipleTradeCxl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_SEND_CREDIT) return OnSendCredit(wParam, lParam);
+    if (msg == WM_OPEN_WINDOW) return OnOpenWindow(wParam, lParam);
     return CDialog::WindowProc(msg, wParam, lParam);
 }
 
@@ -928,5 +930,48 @@ int CMultipleTradeCxl::SendOrQueue(const uint8_t* request) {
 
 LRESULT CMultipleTradeCxl::OnSendCredit(WPARAM, LPARAM) {
     if (SessionExists()) gApp.m_Utility.SendPendingRequests(&m_PendingQueue, kMarketCO);
+    return 1;
+}
+
+LRESULT CMultipleTradeCxl::OnOpenWindow(WPARAM wParam, LPARAM lParam) {
+    ORDER_ACTION_REQUEST r{};
+    bool have = false;
+    if (lParam != 0 && SessionExists()) {
+        const void* data = nullptr;
+        if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr && HIWORD(wParam) >= sizeof r) {
+            std::memcpy(&r, data, sizeof r);
+            have = true;
+        }
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+    }
+    auto* instruments = dynamic_cast<CComboBox*>(GetDlgItem(IDC_MTC_INSTRUMENT));
+    if (instruments == nullptr) return 1;
+    const std::string instrument = Text(r.cInstrument);
+    const std::string symbol = Text(r.cSymbol);
+    const std::string expiry = Text(r.cExpiryDate);
+    std::string upper = symbol;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    // The field writes below are the dialog's own, not the dealer's typing: no filter runs on them.
+    m_bFiltering = true;
+    if (!have || upper == "SYMBOL" || expiry.empty() || instrument.empty()) {
+        instruments->SetCurSel(0);
+        OnInstrumentChange();
+        SetDlgItemText(IDC_MTC_ORDER_NUMBER, "");
+        m_bFiltering = false;
+        return 1;
+    }
+    const int at = instruments->FindString(-1, instrument);
+    instruments->SetCurSel(at < 0 ? 0 : at);
+    OnInstrumentChange();
+    SetDlgItemText(IDC_MTC_SYMBOL, symbol);
+    SetDlgItemText(IDC_MTC_EXPIRY, expiry);
+    SetDlgItemText(IDC_MTC_STRIKE, Text(r.cStrikePrice));
+    if (auto* types = dynamic_cast<CComboBox*>(GetDlgItem(IDC_MTC_OPTION_TYPE)); types != nullptr && types->GetCount() > 0) {
+        const int type = types->FindString(-1, Text(r.cOptionType));
+        types->SetCurSel(type < 0 ? 0 : type);
+    }
+    m_bFiltering = false;
+    OnOrderNumberSetFocus();
+    FocusField(IDC_MTC_MODIFICATION);
     return 1;
 }

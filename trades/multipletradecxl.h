@@ -83,6 +83,9 @@ public:
     LRESULT OnSendCredit(WPARAM wParam, LPARAM lParam);
 
     int GetPendingCount() const { return m_PendingQueue.GetCount(); }
+    // WM_OPEN_WINDOW: the watch's or the option chain's focused contract (an ORDER_ACTION_REQUEST
+    // in a pooled node) becomes the filter, and its traded orders the order-number list; 1.
+    LRESULT OnOpenWindow(WPARAM wParam, LPARAM lParam);
 
 protected:
     void OnDestroy() override;
