@@ -14,8 +14,10 @@
 #include "ldb/razevurodb.h"
 #include "marketwatch/marketwatch.h"
 #include "platform/controls.h"
+#include "platform/keys.h"
 #include "platform/msgbox.h"
 #include "orderentry/clientdialogs.h"
+#include "orderentry/orderwindow.h"
 #include "orderentry/otinitiator.h"
 #include "orders/orderrequest.h"
 #include "orders/ordertext.h"
@@ -196,6 +198,10 @@ BOOL CMultipleTradeCxl::OnCommand(WPARAM wParam, LPARAM lParam) {
          id == IDC_MTC_NEW_PARTICIPANT) &&
         code == EN_UPDATE) {
         FilterAlphaNumeric(id);
+        return TRUE;
+    }
+    if ((id == IDC_MTC_ACCOUNT || id == IDC_MTC_NEW_ACCOUNT) && code == EN_KILLFOCUS) {
+        FillParticipantFromClient(id);
         return TRUE;
     }
     if (id == IDC_MTC_CANCEL_TRADES && code == BN_CLICKED) {
@@ -893,6 +899,7 @@ void CMultipleTradeCxl::OnDestroy() {
 LRESULT CMultipleTradeCxl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_SEND_CREDIT) return OnSendCredit(wParam, lParam);
     if (msg == WM_OPEN_WINDOW) return OnOpenWindow(wParam, lParam);
+    if (msg == WM_CLIENT_DETAILS_CLOSED) return OnClientDetailsClosed(wParam, lParam);
     return CDialog::WindowProc(msg, wParam, lParam);
 }
 
@@ -974,4 +981,54 @@ LRESULT CMultipleTradeCxl::OnOpenWindow(WPARAM wParam, LPARAM lParam) {
     OnOrderNumberSetFocus();
     FocusField(IDC_MTC_MODIFICATION);
     return 1;
+}
+
+namespace {
+
+// The participant edit beside an account edit.
+int CompanionOf(int accountId) { return accountId == IDC_MTC_NEW_ACCOUNT ? IDC_MTC_NEW_PARTICIPANT : IDC_MTC_PARTICIPANT; }
+
+}  // namespace
+
+void CMultipleTradeCxl::FillParticipantFromClient(int accountId) {
+    ldb_client_info client{};
+    if (!FindClientOfAccount(Trimmed(FieldText(*this, accountId)), &client)) return;
+    const std::string participant = Text(client.cParticipant);
+    const int companion = CompanionOf(accountId);
+    SetDlgItemText(companion, participant.empty() ? OwnMemberId() : participant);
+    if (CWidgetWnd* edit = GetDlgItem(companion)) edit->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+}
+
+BOOL CMultipleTradeCxl::PreTranslateMessage(MSG* msg) {
+    if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_DOWN) {
+        // The key's field, or the field whose part it is.
+        for (CWidgetWnd* w = CWidgetWnd::FromHandle(msg->hwnd); w != nullptr && w != this; w = w->GetParent()) {
+            const int id = static_cast<int>(w->GetDlgCtrlID());
+            if (id != IDC_MTC_ACCOUNT && id != IDC_MTC_NEW_ACCOUNT) continue;
+            m_nClientTarget = id == IDC_MTC_NEW_ACCOUNT ? 2 : 1;
+            if (IClientDialogs* dialogs = GetClientDialogs())
+                dialogs->ShowClientDetails(WT_MULTIPLE_TRADE_CANCEL, kMarketCO, GetSafeHwnd());
+            break;
+        }
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+LRESULT CMultipleTradeCxl::OnClientDetailsClosed(WPARAM wParam, LPARAM lParam) {
+    const int target = m_nClientTarget == 2 ? IDC_MTC_NEW_ACCOUNT : IDC_MTC_ACCOUNT;
+    if (LOWORD(wParam) != 1 && lParam != 0 && SessionExists()) {
+        const void* data = nullptr;
+        if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr && HIWORD(wParam) >= sizeof(ldb_client_info)) {
+            ldb_client_info client{};
+            std::memcpy(&client, data, sizeof client);
+            const std::string account = Text(client.cAccountNumber);
+            const std::string participant = Text(client.cParticipant);
+            if (!account.empty()) SetDlgItemText(target, account);
+            if (!participant.empty()) SetDlgItemText(CompanionOf(target), participant);
+            if (CWidgetWnd* edit = GetDlgItem(target)) edit->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+        }
+    }
+    if (lParam != 0 && SessionExists()) gApp.m_Utility.ReleaseMessage(lParam, 1);
+    FocusField(target);
+    return 0;
 }

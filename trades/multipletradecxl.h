@@ -86,6 +86,12 @@ public:
     // WM_OPEN_WINDOW: the watch's or the option chain's focused contract (an ORDER_ACTION_REQUEST
     // in a pooled node) becomes the filter, and its traded orders the order-number list; 1.
     LRESULT OnOpenWindow(WPARAM wParam, LPARAM lParam);
+    // Down in Account or New Account opens the client picker; its choice comes back as
+    // WM_CLIENT_DETAILS_CLOSED into that field and its participant.
+    BOOL PreTranslateMessage(MSG* msg) override;
+    LRESULT OnClientDetailsClosed(WPARAM wParam, LPARAM lParam);
+    // Leaving Account or New Account: the client master's participant of the account goes beside it.
+    void FillParticipantFromClient(int accountId);
 
 protected:
     void OnDestroy() override;
@@ -131,4 +137,6 @@ private:
     // A filter's own rewrite of its field comes back as a notice: it is not filtered again.
     bool m_bFiltering = false;
     int16_t m_nMode = kModeCancellation;
+    // Which account field the client picker fills: Account (1) or New Account (2).
+    int16_t m_nClientTarget = 1;
 };

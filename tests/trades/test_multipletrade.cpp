@@ -13,6 +13,9 @@
 #include "resources/resources.h"
 #include "platform/controls.h"
 #include "resources/commandids.h"
+#include "limits/clientdialogsimpl.h"
+#include "orderentry/clientdialogs.h"
+#include "tests/common/client_pick.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/orders/order_host_fixture.h"
 #include "tests/trades/trades_fixture.h"
@@ -326,7 +329,9 @@ protected:
             EXPECT_TRUE(PumpUntil([&] { return Holds(fill, side); }));
         }
         const testhost::HostTrade t = host.Trades().back();
-        return side == 1 ? t.buyOrder : t.sellOrder;
+        const double order = side == 1 ? t.buyOrder : t.sellOrder;
+        EXPECT_TRUE(PumpUntil([&] { return tradestest::StoredTrades(order) == fills; }));
+        return order;
     }
     static std::string NumberText(double n) {
         char text[32];
@@ -347,9 +352,25 @@ protected:
         ordertext::Put(c.cPAN, pan);
         ASSERT_EQ(gApp.m_pDB->AddClient(c), 0);
     }
+    // The dealer goes to the field, empties it and types (leaving the field before runs its checks).
     static void Retype(CMultipleTradeCxl& d, int id, const std::string& text) {
+        QApplication::setActiveWindow(d.GetSafeWidget());
+        d.GetDlgItem(id)->SetFocus();
+        platform::PumpMessages();
         d.SetDlgItemText(id, "");
-        if (!text.empty()) TypeInto(d, id, text);
+        dealerkeys::Type(d.GetSafeWidget(), QString::fromStdString(text));
+    }
+    // Down pressed in an account field: the client picker's row chosen with the button.
+    static bool PickWithDown(CMultipleTradeCxl& d, int id, int button) {
+        std::string whilePicking;
+        return modaltest::PickClient(
+            [&] {
+                QApplication::setActiveWindow(d.GetSafeWidget());
+                d.GetDlgItem(id)->SetFocus();
+                platform::PumpMessages();
+                dealerkeys::Press(d.GetSafeWidget(), Qt::Key_Down);
+            },
+            [&] { return Text(d, id); }, button, &whilePicking);
     }
     // The accounts of the listed trades, after a fresh Get Details.
     static std::vector<std::string> ListedAccounts(CMultipleTradeCxl& d) {
@@ -707,6 +728,51 @@ TEST_F(MultipleTradeDialog, ModifyTradesChecksTheNewCodesAndSendsOnlyTheTradesTh
         EXPECT_EQ(orderstest::Chars(m, 164, 10), std::string(10, ' '));
         EXPECT_EQ(orderstest::Be32(m, 86), futures[0].regularLot);
     }
+}
+
+// The codes beside an account come from the client master: as the dealer leaves the account field
+// (the member's own id for a client without one), or with the client picker that Down opens.
+TEST_F(MultipleTradeDialog, TheParticipantComesFromTheClientMasterAndDownPicksAClient) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const double order = FilledOrder(futures[0], 1, 1);
+    ASSERT_NE(order, 0);
+    InstallClientMasterDialogs();
+    AddClient("PICK1", "PART100", "ABCDE1234F");
+    AddClient("XNOPART", "", "ABCDE1234F");  // the picker lists it after PICK1
+    const bool looked = WithDialog([&](CMultipleTradeCxl& d) {
+        struct Leave {
+            const char* account;
+            const char* participant;
+        } leaves[] = {{"PICK1", "PART100"}, {"XNOPART", "M0001"}, {"NOSUCH", "KEPT"}};
+        for (const Leave& l : leaves) {
+            Retype(d, resources::IDC_MTC_PARTICIPANT, "KEPT");
+            Retype(d, resources::IDC_MTC_ACCOUNT, l.account);
+            dealerkeys::Press(d.GetSafeWidget(), Qt::Key_Tab);
+            platform::PumpMessages();
+            EXPECT_EQ(Text(d, resources::IDC_MTC_PARTICIPANT), l.participant) << l.account;
+        }
+
+        Retype(d, resources::IDC_MTC_ACCOUNT, "");
+        Retype(d, resources::IDC_MTC_PARTICIPANT, "");
+        ASSERT_TRUE(PickWithDown(d, resources::IDC_MTC_ACCOUNT, IDOK));
+        ASSERT_TRUE(PumpUntil([&] { return Text(d, resources::IDC_MTC_ACCOUNT) == "PICK1"; }));
+        EXPECT_EQ(Text(d, resources::IDC_MTC_PARTICIPANT), "PART100");
+
+        TypeOrderNumber(d, NumberText(order));
+        Retype(d, resources::IDC_MTC_ACCOUNT, "");
+        Click(d, resources::IDC_MTC_GET_DETAILS);
+        ASSERT_TRUE(IsEnabled(d, resources::IDC_MTC_NEW_ACCOUNT));
+        ASSERT_TRUE(PickWithDown(d, resources::IDC_MTC_NEW_ACCOUNT, IDCANCEL));
+        platform::PumpMessages();
+        EXPECT_EQ(Text(d, resources::IDC_MTC_NEW_ACCOUNT), "CLIMTC");  // a cancelled pick changes nothing
+        ASSERT_TRUE(PickWithDown(d, resources::IDC_MTC_NEW_ACCOUNT, IDOK));
+        ASSERT_TRUE(PumpUntil([&] { return Text(d, resources::IDC_MTC_NEW_ACCOUNT) == "PICK1"; }));
+        EXPECT_EQ(Text(d, resources::IDC_MTC_NEW_PARTICIPANT), "PART100");
+        EXPECT_EQ(Text(d, resources::IDC_MTC_ACCOUNT), "");
+    });
+    InstallClientDialogs(nullptr);
+    EXPECT_TRUE(looked);
 }
 
 // An inquiry user may not cancel or move trades: his Shift+F6 opens nothing.

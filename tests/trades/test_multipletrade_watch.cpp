@@ -19,6 +19,7 @@
 #include "tests/common/modal_dialog.h"
 #include "tests/marketwatch/securitylist_standin.h"
 #include "tests/orderentry/orderentry_fixture.h"
+#include "tests/trades/trades_fixture.h"
 #include "trades/multipletradecxl.h"
 
 namespace {
@@ -75,19 +76,8 @@ protected:
             other.volume = auriva->regularLot;
             EXPECT_GT(host.PlaceOrder(other), 0);
         }
-        EXPECT_TRUE(PumpUntil([&] { return StoredTrades(order) == 2; }));
+        EXPECT_TRUE(PumpUntil([&] { return tradestest::StoredTrades(order) == 2; }));
         return order;
-    }
-    static int StoredTrades(double order) {
-        ldb_order_key_a key{order, 2, 0, 0};
-        ldb_order_info row{};
-        int count = 0;
-        while (gApp.m_pDB->GetGTOrder(key, &row, 1) == 0 && row.iLatestStatus == 2 && row.dOrderNumber == order) {
-            key.lActivityTime = row.lActivityTime;
-            key.lFillNumber = row.lFillNumber;
-            ++count;
-        }
-        return count;
     }
     static std::string Text(CMultipleTradeCxl& d, int id) {
         std::string text;

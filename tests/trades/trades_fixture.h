@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "ldb/ldb_order_info.h"
+#include "ldb/razevurodb.h"
 #include "orderentry/otinitiator.h"
 #include "orders/outstandingview.h"
 #include "platform/commondlg.h"
@@ -118,6 +120,20 @@ public:
     std::string GetOrderMarketLetter(double) const override { return letter; }
     std::string letter;
 };
+
+// The trade rows of an order the terminal has stored (its message server stores them after the
+// log has heard of them).
+inline int StoredTrades(double order) {
+    ldb_order_key_a key{order, 2, 0, 0};
+    ldb_order_info row{};
+    int count = 0;
+    while (gApp.m_pDB->GetGTOrder(key, &row, 1) == 0 && row.iLatestStatus == 2 && row.dOrderNumber == order) {
+        key.lActivityTime = row.lActivityTime;
+        key.lFillNumber = row.lFillNumber;
+        ++count;
+    }
+    return count;
+}
 
 class TradesFixture : public orderstest::OrderAppFixture {
 protected:
