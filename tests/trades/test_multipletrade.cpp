@@ -281,7 +281,10 @@ protected:
     }
     // The instrument picked with the Down key in its list, as the dealer picks it.
     static void ChooseInstrument(CMultipleTradeCxl& d, const std::string& instrument) {
-        auto* box = dynamic_cast<CComboBox*>(d.GetDlgItem(resources::IDC_MTC_INSTRUMENT));
+        ChooseIn(d, resources::IDC_MTC_INSTRUMENT, instrument);
+    }
+    static void ChooseIn(CMultipleTradeCxl& d, int id, const std::string& instrument) {
+        auto* box = dynamic_cast<CComboBox*>(d.GetDlgItem(id));
         ASSERT_NE(box, nullptr);
         QApplication::setActiveWindow(d.GetSafeWidget());
         box->SetFocus();
@@ -315,9 +318,9 @@ protected:
         return text;
     }
     // The dealer's order of `fills` lots, filled a lot at a time by another member: its number.
-    double FilledOrder(const testhost::ContractLine& c, int16_t side, int fills) {
+    double FilledOrder(const testhost::ContractLine& c, int16_t side, int fills, int16_t proClient = 1) {
         testhost::OrderSpec own = crossedorders::DealerOrder(c, side, fills * c.regularLot, 10000, "CLIMTC");
-        own.proClient = 1;
+        own.proClient = proClient;
         EXPECT_GT(host.PlaceOrder(own), 0);
         for (int i = 0; i < fills; ++i) {
             testhost::OrderSpec other = crossedorders::CounterOrder(own);
@@ -467,6 +470,111 @@ TEST_F(MultipleTradeDialog, GetDetailsListsTheOrdersTradesAndCancelTradesSendsOn
         EXPECT_EQ(orderstest::Chars(r, 106, 10), "CLIMTC    ");
         EXPECT_EQ(orderstest::Be32(r, 76), f.regularLot);
     }
+}
+
+// Get Details lists nothing to act on, first failing check first, for an order that no trade of
+// the account filter matches, a close-out of a linked member, a spread, a combination, an order
+// still open, a give-up the exchange approved, and (for modification only) a pro order. The rows of
+// the linked member, the spread leg and the combination are stored as the terminal stores them.
+TEST_F(MultipleTradeDialog, GetDetailsRefusesOrdersWhoseTradesCannotAllBeActedOn) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const testhost::ContractLine& f = futures[0];
+    const double whole = FilledOrder(f, 1, 1);
+    const double pro = FilledOrder(f, 2, 1, 2);
+    const double gaveUp = FilledOrder(f, 1, 1);
+    ASSERT_TRUE(whole != 0 && pro != 0 && gaveUp != 0);
+    ASSERT_TRUE(host.SendGiveUpOfFill(4506, host.Trades().back().fillNumber, "M0001"));
+    testhost::OrderSpec open = crossedorders::DealerOrder(f, 1, 2 * f.regularLot, 10000, "CLIMTC");
+    open.proClient = 1;
+    const double partly = host.PlaceOrder(open);
+    testhost::OrderSpec counter = crossedorders::CounterOrder(open);
+    counter.volume = f.regularLot;
+    ASSERT_GT(host.PlaceOrder(counter), 0);
+    ASSERT_TRUE(PumpUntil([&] { return tradestest::StoredTrades(partly) == 1; }));
+    ldb_order_info row{};
+    ASSERT_TRUE(PumpUntil([&] {
+        return gApp.m_pDB->GetGTOrder(ldb_order_key_a{gaveUp, 2, 0, 0}, &row, 1) == 0 && row.iOrderTradeStatus == 17;
+    }));
+    // The stored rows, each a copy of a real trade row of the dealer.
+    ASSERT_EQ(gApp.m_pDB->GetGTOrder(ldb_order_key_a{whole, 2, 0, 0}, &row, 1), 0);
+    const double linked = 910000001, spread = 910000002, combination = 910000003;
+    struct Stored {
+        double order;
+        const char* broker;
+        int16_t from;
+    } stored[] = {{linked, "M0009", 1}, {spread, "M0001", 2}, {combination, "M0001", 1}};
+    for (const Stored& s : stored) {
+        ldb_order_info r = row;
+        r.dOrderNumber = s.order;
+        ordertext::Put(r.cBrokerId, s.broker);
+        r.iTradeIndicator = s.from;
+        ASSERT_EQ(gApp.m_pDB->AddOrderTradeRecord(&r, 1), 0);
+    }
+    const struct Case {
+        double order;
+        int mode;
+        const char* account;
+        std::string status;
+        int listed;
+    } cases[] = {
+        {whole, resources::IDC_MTC_MODIFICATION, "NOMATCH", "Order doesn't match with Account No/Particiant filter criteria", 0},
+        {linked, resources::IDC_MTC_MODIFICATION, "", "Facility is not available to cancel/modify close out order trades of linked TM", 0},
+        {spread, resources::IDC_MTC_CANCELLATION, "", "Facility is not available to cancel/modify spread order trades", 0},
+        {combination, resources::IDC_MTC_CANCELLATION, "", "Facility is not available to cancel/modify 2L/3L order trades", 0},
+        {partly, resources::IDC_MTC_CANCELLATION, "", "Trades can not be cancelled/ modified as order is not fully traded", 1},
+        {gaveUp, resources::IDC_MTC_MODIFICATION, "", "Facility is not available to cancel/modify give up approved trades", 1},
+        {pro, resources::IDC_MTC_MODIFICATION, "", "Facility is not available to modify Pro order trades", 1},
+        {pro, resources::IDC_MTC_CANCELLATION, "", "", 1},  // a pro trade may be cancelled
+        {whole, resources::IDC_MTC_MODIFICATION, "CLIMTC", "", 1},
+    };
+    const bool looked = WithDialog([&](CMultipleTradeCxl& d) {
+        auto* list = dynamic_cast<CListCtrl*>(d.GetDlgItem(resources::IDC_MTC_TRADES));
+        ASSERT_NE(list, nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(NumberText(c.order) + " " + c.status);
+            Click(d, c.mode);
+            TypeOrderNumber(d, NumberText(c.order));
+            if (*c.account != '\0') Retype(d, resources::IDC_MTC_ACCOUNT, c.account);
+            Click(d, resources::IDC_MTC_GET_DETAILS);
+            EXPECT_EQ(Status(d), c.status);
+            EXPECT_EQ(list->GetItemCount(), c.listed);
+            const bool passed = c.status.empty();
+            EXPECT_EQ(IsEnabled(d, resources::IDC_MTC_CANCEL_TRADES), passed && c.mode == resources::IDC_MTC_CANCELLATION);
+            EXPECT_EQ(IsEnabled(d, resources::IDC_MTC_MODIFY_TRADES), passed && c.mode == resources::IDC_MTC_MODIFICATION);
+            EXPECT_EQ(IsEnabled(d, resources::IDC_MTC_NEW_ACCOUNT), passed && c.mode == resources::IDC_MTC_MODIFICATION);
+        }
+    });
+    EXPECT_TRUE(looked);
+}
+
+// A strike typed as "2.01" is 201 hundredths: the option traded at that strike is found.
+TEST_F(MultipleTradeDialog, TheStrikeTwoPointZeroOneFindsItsOption) {
+    testhost::ContractLine option = options[0];
+    int32_t token = 0;
+    for (const testhost::ContractLine& c : market.contracts) token = std::max(token, c.token);
+    option.token = token + 1;
+    option.strike = 201;
+    market.contracts.push_back(option);
+    host.SetMarket(market);
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const double order = FilledOrder(option, 1, 1);
+    ASSERT_NE(order, 0);
+    const bool looked = WithDialog([&](CMultipleTradeCxl& d) {
+        ChooseInstrument(d, option.instrument);
+        if (::testing::Test::HasFatalFailure()) return;
+        TypeInto(d, resources::IDC_MTC_SYMBOL, option.symbol);
+        TypeInto(d, resources::IDC_MTC_EXPIRY, Expiry(option.expiry));
+        TypeInto(d, resources::IDC_MTC_STRIKE, "2.01");
+        ChooseIn(d, resources::IDC_MTC_OPTION_TYPE, option.optionType);
+        if (::testing::Test::HasFatalFailure()) return;
+        d.GetDlgItem(resources::IDC_MTC_ORDER_NUMBER)->SetFocus();
+        platform::PumpMessages();
+        EXPECT_EQ(Entries(d, resources::IDC_MTC_ORDER_NUMBER), std::vector<std::string>{NumberText(order)});
+        EXPECT_EQ(Status(d), "");
+    });
+    EXPECT_TRUE(looked);
 }
 
 // Credit for two and an order of five trades: two requests go, three wait; while they wait Get
