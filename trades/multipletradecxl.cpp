@@ -898,6 +898,7 @@ void CMultipleTradeCxl::OnDestroy() {
 
 LRESULT CMultipleTradeCxl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_SEND_CREDIT) return OnSendCredit(wParam, lParam);
+    if (msg == WM_PENDING_QUEUE_EMPTY) return OnPendingQueueCut(wParam);
     if (msg == WM_OPEN_WINDOW) return OnOpenWindow(wParam, lParam);
     if (msg == WM_CLIENT_DETAILS_CLOSED) return OnClientDetailsClosed(wParam, lParam);
     return CDialog::WindowProc(msg, wParam, lParam);
@@ -933,6 +934,15 @@ int CMultipleTradeCxl::SendOrQueue(const uint8_t* request) {
             return m_PendingQueue.GetCount() > before ? 1 : 0;
     }
     return util.PostToWindow(channel, WM_SEND_TO_HOST, 0, request, kMultiTradeRequestLength) ? 1 : 0;
+}
+
+LRESULT CMultipleTradeCxl::OnPendingQueueCut(WPARAM wParam) {
+    const int dropped = m_PendingQueue.GetCount();
+    if (wParam != 1 || dropped == 0) return 0;
+    m_PendingQueue.DeleteList();
+    ShowStatus(std::to_string(dropped) + " trades were not sent to host for " +
+               (m_nMode == kModeCancellation ? "cancellation" : "modification") + ": the session with the host ended");
+    return 0;
 }
 
 LRESULT CMultipleTradeCxl::OnSendCredit(WPARAM, LPARAM) {

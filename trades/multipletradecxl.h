@@ -81,6 +81,9 @@ public:
     void FillTradeRequestBody(uint8_t* request, ORDER_INFO record);
     // WM_SEND_CREDIT: queued requests go while the market has credit; 1.
     LRESULT OnSendCredit(WPARAM wParam, LPARAM lParam);
+    // WM_PENDING_QUEUE_EMPTY 1: the market logged off or lost its link; what waits is dropped (it
+    // must not go with the next session) and the status line says how many did not go.
+    LRESULT OnPendingQueueCut(WPARAM wParam);
 
     int GetPendingCount() const { return m_PendingQueue.GetCount(); }
     // WM_OPEN_WINDOW: the watch's or the option chain's focused contract (an ORDER_ACTION_REQUEST

@@ -640,6 +640,41 @@ TEST_F(MultipleTradeDialog, ABatchBeyondTheCreditHoldsTheDialogUntilTheGrantsSen
     }
 }
 
+// Requests that wait for credit when the link to the host is lost, or the dealer logs off, are
+// dropped with the session (the next one's credit must not send them), and the dialog says so.
+TEST_F(MultipleTradeDialog, AnEndedSessionDropsTheWaitingRequestsAndTheDialogSaysHowMany) {
+    for (bool logOff : {false, true}) {
+        SCOPED_TRACE(logOff ? "log-off" : "link lost");
+        LogOnAs("25", "Deal@025");
+        if (HasFatalFailure()) return;
+        const double order = FilledOrder(futures[0], 1, 2);
+        ASSERT_NE(order, 0);
+        host.SetAutoCredit(false);
+        ASSERT_TRUE(host.SendCredit(0));
+        ASSERT_TRUE(PumpUntil([&] { return gApp.m_Utility.GetSendCredit(1) == 0; }));
+        host.ClearReceived();
+        platform::SetMessageBoxHook([](const platform::MessageBoxRecord& r) {
+            return (r.type & 0xF) == MB_YESNO ? IDYES : IDOK;
+        });
+        const bool looked = WithDialog([&](CMultipleTradeCxl& d) {
+            Click(d, resources::IDC_MTC_CANCELLATION);
+            TypeOrderNumber(d, NumberText(order));
+            Click(d, resources::IDC_MTC_GET_DETAILS);
+            Click(d, resources::IDC_MTC_CANCEL_TRADES);
+            ASSERT_EQ(d.GetPendingCount(), 2);
+            if (logOff) gApp.m_Utility.HandleMarketLoggedOff(1);
+            else host.CloseConnection();
+            ASSERT_TRUE(PumpUntil([&] { return d.GetPendingCount() == 0; }));
+            EXPECT_EQ(Status(d), "2 trades were not sent to host for cancellation: the session with the host ended");
+            ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 0; }));
+        });
+        platform::ClearMessageBoxHook();
+        EXPECT_TRUE(looked);
+        EXPECT_TRUE(Received(5440).empty());
+        host.SetAutoCredit(true);
+    }
+}
+
 // The order-number list as the field gains the focus: by account under "ALL", by the contract
 // of the filter otherwise; a filter no trade matches says so and lists one empty entry.
 TEST_F(MultipleTradeDialog, TheOrderNumberListComesFromTheAccountOrTheContractFilter) {
