@@ -559,7 +559,8 @@ public:
     // asks and 5442 or 5447 when both do, then approved: 5561 and 2282, or 5566 and 2287 with the
     // request's new quantity and the asking sides' changed fields; refused (ScriptOrderRefusal of
     // 5440 or 5445 with the error): 2286 or 2288. A request for a trade the user does not have is
-    // answered with its echo carrying kInquiryErrorNotFound; a wrong length is an order fault.
+    // answered with its echo carrying kInquiryErrorNotFound, any request of an inquiry user (type
+    // 3) with its echo carrying kErrorTradeModDisabled; a wrong length is an order fault.
 
     // ---- inquiries and quick cancellation (testhost_inquiries.cpp) ----
     // 1710 and 1720 are answered with the order (1711, 1721; a spread or combination order the host
