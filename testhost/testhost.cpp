@@ -679,7 +679,7 @@ void CTestHost::ReadFrames() {
             (AnswerOrderLocked(frame.body) || AnswerInquiryLocked(frame.body) || AnswerOutstandingLocked(frame.body) ||
              AnswerSpreadDetailsLocked(frame.body) || AnswerActivityLogLocked(frame.body) ||
              AnswerOrderStatusLocked(frame.body) ||
-             AnswerSpreadLocked(frame.body) || AnswerTradeRequestLocked(frame.body) || AnswerDepthLocked(frame.body) ||
+             AnswerSpreadLocked(frame.body) || AnswerTradeRequestLocked(frame.body) || AnswerGiveUpLocked(frame.body) || AnswerDepthLocked(frame.body) ||
              AnswerAggregateLocked(frame.body) || AnswerMostActiveLocked(frame.body) ||
              AnswerOfflineDelayLocked(frame.body) ||
              AnswerExPlLocked(frame.body) || AnswerExPlInquiryLocked(frame.body) ||

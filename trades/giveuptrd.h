@@ -1,0 +1,69 @@
+// CGiveUpTrd: the data side of the give-up trades dialog. It turns the stored give-up records of
+// the derivatives market into display rows (pending, all, or by status, side and participant),
+// and builds and sends the member's answers: approve or reject one trade (122 bytes, held back in
+// its own queue while the link has no send credit) and approve all (46 bytes, at once).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ldb/records.h"
+#include "net/pendingmsgq.h"
+
+// Give-ups are of the derivatives market only.
+inline constexpr int kGiveUpMarket = 1;
+inline constexpr int16_t kGiveUpApproveCode = 4500;
+inline constexpr int16_t kGiveUpRejectCode = 4503;
+inline constexpr int16_t kGiveUpApproveAllCode = 4513;
+inline constexpr uint16_t kGiveUpActionLength = 122;
+inline constexpr uint16_t kGiveUpApproveAllLength = 46;
+
+// One list row: the texts of the dialog's fifteen columns and the trade time.
+struct DISPLAY_GVUP_INFO {
+    enum Column {
+        kTradeNumber, kSide, kBroker, kParticipant, kInstrument, kSymbol, kExpiry, kStrike, kOptionType,
+        kQuantity, kPrice, kStatus, kOpenClose, kCoverUncover, kOrderNumber, kColumns
+    };
+    std::array<std::string, kColumns> texts;
+    int32_t lTradeTime = 0;
+};
+
+// The dialog's selection: status ('P', 'A', 'R' or ' '), the Buy/Sell box's text, a participant.
+struct GVUP_FILTER {
+    char cStatus = ' ';
+    std::string strSide = "ALL";
+    std::string strParticipant;
+};
+
+class CGiveUpTrd {
+public:
+    CGiveUpTrd() = default;
+    ~CGiveUpTrd() { m_pendingQueue.DeleteList(); }
+    CGiveUpTrd(const CGiveUpTrd&) = delete;
+    CGiveUpTrd& operator=(const CGiveUpTrd&) = delete;
+
+    // Rows of the market's give-ups that stand (not cancelled), in the database's order: 1.
+    int LoadPending(std::vector<DISPLAY_GVUP_INFO>& rows);
+    int LoadAll(std::vector<DISPLAY_GVUP_INFO>& rows);
+    // 0 when the filter names a participant the participant master does not know.
+    int LoadFiltered(std::vector<DISPLAY_GVUP_INFO>& rows, GVUP_FILTER filter);
+    static void FormatRow(const std::vector<ldb_gvup_info>& records, int index, DISPLAY_GVUP_INFO& row);
+    static int IsValidParticipant(const std::string& participant);
+
+    // 1 when the request was posted or waits in the queue, 0 when it could not be posted.
+    int SendGiveUpAction(ldb_gvup_info record, int16_t code);
+    int SendApproveAll();
+    static void BuildGiveUpAction(uint8_t* request, const ldb_gvup_info& record, int16_t code);
+
+    CPendingMsgQ& Queue() { return m_pendingQueue; }
+
+private:
+    // Every record of the market that stands and that keep accepts, as rows.
+    template <typename Keep>
+    int Load(std::vector<DISPLAY_GVUP_INFO>& rows, Keep keep);
+    int PostOrQueue(const uint8_t* request, uint16_t length, bool mayQueue);
+
+    CPendingMsgQ m_pendingQueue;
+};
