@@ -612,6 +612,9 @@ public:
     std::vector<Bytes> GiveUpRequests() const;
     // 'P', 'A', 'R', 'C' (cancelled) of a kept give-up; 0 when the host keeps none.
     char GiveUpState(double orderNumber, int32_t tradeNumber) const;
+    // The kept give-up answered elsewhere (another terminal of the member), without a word to this
+    // one: false when the host keeps none.
+    bool SetGiveUpState(double orderNumber, int32_t tradeNumber, char state);
     // ---- spread and combination orders (testhost_spreads.cpp) ----
     // 2100, 2102 and 2104 (480 bytes, numbered at 220 one above the user's last order or spread
     // request) are echoed (2101, 2103, 2105) and confirmed (2124 ... 2126), or refused (2154 ...

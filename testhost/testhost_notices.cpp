@@ -315,4 +315,14 @@ char CTestHost::GiveUpState(double orderNumber, int32_t tradeNumber) const {
     return 0;
 }
 
+bool CTestHost::SetGiveUpState(double orderNumber, int32_t tradeNumber, char state) {
+    std::lock_guard guard(m_lock);
+    for (HostGiveUp& g : m_giveUps) {
+        if (g.orderNumber != orderNumber || g.tradeNumber != tradeNumber) continue;
+        g.state = state;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace testhost

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,29 @@ struct GVUP_FILTER {
     std::string strParticipant;
 };
 
+// The ten fields of an upload line the checks read, blanks removed.
+struct GVUP_UPLOAD_LINE {
+    std::string strTradeNumber, strSide, strParticipant, strInstrument, strSymbol, strExpiry, strStrike,
+        strOptionType, strStatus, strOrderNumber;
+};
+
+// The result lines an upload writes: errors found in a line (111 contract, 112 participant,
+// 113 give-up), the host's refusal of a line sent (999), the host's confirmation (4502).
+inline constexpr int kGiveUpErrorContract = 111;
+inline constexpr int kGiveUpErrorParticipant = 112;
+inline constexpr int kGiveUpErrorRecord = 113;
+inline constexpr int kGiveUpRefusedByHost = 999;
+inline constexpr int kGiveUpConfirmed = 4502;
+// The check of a line whose status says the trade is approved already.
+inline constexpr int kGiveUpLineAlreadyApproved = 65;
+
 class CGiveUpTrd {
 public:
     CGiveUpTrd() = default;
-    ~CGiveUpTrd() { m_pendingQueue.DeleteList(); }
+    ~CGiveUpTrd() {
+        CloseErrorFile();
+        m_pendingQueue.DeleteList();
+    }
     CGiveUpTrd(const CGiveUpTrd&) = delete;
     CGiveUpTrd& operator=(const CGiveUpTrd&) = delete;
 
@@ -59,6 +79,26 @@ public:
 
     CPendingMsgQ& Queue() { return m_pendingQueue; }
 
+    // ---- files (giveuptrd_files.cpp) ----
+    // A row as a line of the list file that Save writes and Upload reads (no line end).
+    static std::string ListFileLine(const DISPLAY_GVUP_INFO& row);
+    // 1 when the line had its 17 fields; missing ones are empty.
+    static int ParseUploadLine(const std::string& line, GVUP_UPLOAD_LINE& out);
+    // 1 valid, kGiveUpLineAlreadyApproved, or 0 (its error line written).
+    int ValidateUploadLine(const std::string& line, const GVUP_UPLOAD_LINE& fields);
+    // Appends the line to the result file of the code: 0 when that file could not be opened.
+    int WriteResultLine(const std::string& line, int code);
+    // The approval line of a 4502 or 4505 as received (numbers big-endian).
+    static std::string FormatApprovalLine(const uint8_t* confirmation);
+    // The error file is open for the whole of an upload.
+    bool OpenErrorFile();
+    void CloseErrorFile();
+    static std::string ApprovalFilePath();
+    static std::string ErrorFilePath();
+
+    int m_nApprovedLines = 0;
+    int m_nLinesRead = 0;
+
 private:
     // Every record of the market that stands and that keep accepts, as rows.
     template <typename Keep>
@@ -66,4 +106,5 @@ private:
     int PostOrQueue(const uint8_t* request, uint16_t length, bool mayQueue);
 
     CPendingMsgQ m_pendingQueue;
+    std::FILE* m_fileError = nullptr;
 };

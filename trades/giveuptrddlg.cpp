@@ -5,18 +5,22 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "core/utility.h"
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
+#include "platform/commondlg.h"
 #include "platform/controls.h"
 #include "platform/keys.h"
 #include "platform/msgbox.h"
 #include "platform/sound.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
+#include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 #include "shell/app.h"
@@ -55,7 +59,9 @@ std::string PlainText(const uint8_t* text, size_t length) {
 }  // namespace
 
 CGiveUpTrdDlg::CGiveUpTrdDlg(CWidgetWnd* parent)
-    : CDialog(IDD_GIVE_UP_TRADES, parent), m_pGiveUpTrd(std::make_unique<CGiveUpTrd>()) {}
+    : CDialog(IDD_GIVE_UP_TRADES, parent), m_pGiveUpTrd(std::make_unique<CGiveUpTrd>()) {
+    m_strSaveFolder = m_strSaveAllFolder = CUtility::GetPath(kGiveUpMarket, 3);
+}
 
 CGiveUpTrdDlg::~CGiveUpTrdDlg() { LeaveWindowTable(); }
 
@@ -87,6 +93,14 @@ BOOL CGiveUpTrdDlg::OnInitDialog() {
         for (const auto& c : kColumns) list->InsertColumn(column++, c.heading, LVCFMT_LEFT, c.width);
     }
     if (auto* edit = dynamic_cast<CEdit*>(GetDlgItem(IDC_GVU_PARTICIPANT))) edit->LimitText(12);
+    std::string folders;
+    CAppRegistry registry;
+    registry.ReadUserValue("GvUpUploadPath", m_strUploadFolder, kGiveUpMarket);
+    if (registry.ReadUserValue("GvUpPath", folders, kGiveUpMarket) != 0 && !folders.empty()) {
+        const size_t bar = folders.find('|');
+        m_strSaveFolder = bar == std::string::npos ? std::string() : folders.substr(0, bar);
+        m_strSaveAllFolder = bar == std::string::npos ? folders : folders.substr(bar + 1);
+    }
     CheckRadioButton(IDC_GVU_PENDING, IDC_GVU_APPROVED, IDC_GVU_PENDING);
     m_bRejectedView = m_bApprovedView = false;
     m_nRejectClicks = m_nApproveClicks = 0;
@@ -126,6 +140,13 @@ BOOL CGiveUpTrdDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDC_GVU_REJECT: OnAnswer(id); return TRUE;
     case IDC_GVU_APPROVE_ALL: OnApproveAll(); return TRUE;
     case IDC_GVU_EXIT: OnExit(); return TRUE;
+    case IDC_GVU_SAVE: OnSave(false); return TRUE;
+    case IDC_GVU_SAVE_ALL: OnSave(true); return TRUE;
+    case IDC_GVU_BROWSE: OnBrowse(); return TRUE;
+    case IDC_GVU_UPLOAD:
+        ShowStatus("");
+        OnUpload();
+        return TRUE;
     default: return CDialog::OnCommand(wParam, lParam);
     }
 }
@@ -340,6 +361,7 @@ LRESULT CGiveUpTrdDlg::OnHostData(WPARAM wParam, LPARAM lParam) {
         // A confirmation shorter than its layout says nothing that can be read.
         if (length < kGiveUpActionLength) break;
         ShowStatus("");
+        if (m_bUploadPending) m_pGiveUpTrd->WriteResultLine(CGiveUpTrd::FormatApprovalLine(msg), kGiveUpConfirmed);
         if (static_cast<int32_t>(ReadBE32(msg + 50)) == m_nLastTradeNo &&
             static_cast<int16_t>(ReadBE16(msg + 96)) == m_nLastSide)
             m_bUploadPending = false;
@@ -355,12 +377,28 @@ LRESULT CGiveUpTrdDlg::OnHostData(WPARAM wParam, LPARAM lParam) {
         if (m_bApproveAllClicked) s_bApproveAllPending = false;
         const auto trade = static_cast<int64_t>(ReadBE64(msg + 14));
         const auto order = static_cast<double>(static_cast<int64_t>(ReadBE64(msg + 30)));
+        if (m_bUploadPending) {
+            // The refused line goes to the error file, the upload's last one too.
+            std::string refused;
+            for (const std::string& line : m_lstUploaded) {
+                GVUP_UPLOAD_LINE f;
+                CGiveUpTrd::ParseUploadLine(line, f);
+                if (std::strtoll(f.strTradeNumber.c_str(), nullptr, 10) == trade &&
+                    std::strtod(f.strOrderNumber.c_str(), nullptr) == order)
+                    refused = line;
+            }
+            m_pGiveUpTrd->WriteResultLine(refused, kGiveUpRefusedByHost);
+        }
         if (trade == m_nLastTradeNo && order == m_dLastOrderNo) m_bUploadPending = false;
         break;
     }
     default: break;
     }
     if (CWidgetWnd* sides = GetDlgItem(IDC_GVU_BUY_SELL)) GotoDlgCtrl(sides);
+    if (m_bUploadPending)
+        ShowStatus(m_pGiveUpTrd->m_nApprovedLines > 0
+                       ? "Records are uploaded and saved in a file Giveup_Approve.txt at ZortCOData-KWL\\CO folder"
+                       : "Please Check the Giveup_Error.txt in ZortCOData-KWL\\CO folder for errors.");
     gApp.m_Utility.ReleaseMessage(lParam, kLockMessage);
     return 0;
 }
@@ -374,6 +412,9 @@ bool CGiveUpTrdDlg::MayDiscardQueue() {
 
 void CGiveUpTrdDlg::OnExit() {
     if (!MayDiscardQueue()) return;
+    CAppRegistry registry;
+    registry.WriteUserValue("GvUpPath", (m_strSaveFolder + "|" + m_strSaveAllFolder).c_str(), kGiveUpMarket);
+    registry.WriteUserValue("GvUpUploadPath", m_strUploadFolder.c_str(), kGiveUpMarket);
     m_pGiveUpTrd->Queue().DeleteList();
     LeaveWindowTable();
     EndDialog(IDOK);
@@ -384,4 +425,161 @@ void CGiveUpTrdDlg::OnCancel() {
     m_pGiveUpTrd->Queue().DeleteList();
     LeaveWindowTable();
     CDialog::OnCancel();
+}
+
+// ---- files ----
+
+namespace {
+
+constexpr const char* kGiveUpFileFilter = "Text Files(*.TXT)|*.txt|Word Files(*.DOC)|*.doc|All files(*.*)|*.*|";
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+bool IsFile(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+int CGiveUpTrdDlg::SaveToFile(const std::string& path, bool all) {
+    GVUP_FILTER filter;
+    filter.cStatus = CheckedStatus();
+    if (auto* sides = dynamic_cast<CComboBox*>(GetDlgItem(IDC_GVU_BUY_SELL)); sides != nullptr && sides->GetCurSel() >= 0)
+        sides->GetLBText(sides->GetCurSel(), filter.strSide);
+    GetDlgItemText(IDC_GVU_PARTICIPANT, filter.strParticipant);
+    std::vector<DISPLAY_GVUP_INFO> rows;
+    if (all) m_pGiveUpTrd->LoadAll(rows);
+    else m_pGiveUpTrd->LoadFiltered(rows, filter);
+    // Nothing to write leaves a file of that name as it was.
+    if (rows.empty()) {
+        ShowStatus("No Data Avilable for Saving.....");
+        return 0;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        ShowStatus("Error in opening file");
+        return 0;
+    }
+    bool written = true;
+    for (const DISPLAY_GVUP_INFO& row : rows) {
+        const std::string line = CGiveUpTrd::ListFileLine(row) + "\r\n";
+        written = std::fwrite(line.data(), 1, line.size(), file) == line.size() && written;
+    }
+    written = std::fclose(file) == 0 && written;
+    if (!written) ShowStatus("Error in opening file");
+    return written ? 1 : 0;
+}
+
+void CGiveUpTrdDlg::OnSave(bool all) {
+    ShowStatus("");
+    auto* list = dynamic_cast<CListCtrl*>(GetDlgItem(IDC_GVU_LIST));
+    if (!all && (list == nullptr || list->GetItemCount() == 0)) {
+        ShowStatus("No Data Avilable for Saving.....");
+        return;
+    }
+    std::string& folder = all ? m_strSaveAllFolder : m_strSaveFolder;
+    CFileDialog dialog(FALSE, "txt", nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST,
+                       kGiveUpFileFilter, this);
+    const std::string initial = folder + "\\";
+    dialog.m_ofn.lpstrInitialDir = initial;
+    if (dialog.DoModal() == IDOK) {
+        const std::string path = CUtility::UserFilePath(dialog.GetPathName());
+        if (!path.empty() && SaveToFile(path, all) == 1) {
+            folder = FolderOf(dialog.GetPathName());
+            ShowStatus(all ? " All GvUp Trd details saved in file successfully " : " GvUp Trd details saved in file successfully ");
+            return;
+        }
+    }
+    ShowStatus("File not saved ");
+    if (CWidgetWnd* button = GetDlgItem(all ? IDC_GVU_SAVE_ALL : IDC_GVU_SAVE)) GotoDlgCtrl(button);
+}
+
+void CGiveUpTrdDlg::OnBrowse() {
+    CFileDialog dialog(TRUE, "txt", nullptr, OFN_HIDEREADONLY, kGiveUpFileFilter, this);
+    const std::string initial = m_strUploadFolder + "\\";
+    dialog.m_ofn.lpstrInitialDir = initial;
+    if (dialog.DoModal() != IDOK) return;
+    const std::string path = dialog.GetPathName();
+    if (!IsFile(CUtility::UserFilePath(path))) {
+        ShowStatus("File does not exists ");
+        return;
+    }
+    m_strUploadFolder = FolderOf(path);
+    SetDlgItemText(IDC_GVU_FILE_NAME, path);
+}
+
+void CGiveUpTrdDlg::OnUpload() {
+    CGiveUpTrd& model = *m_pGiveUpTrd;
+    model.m_nApprovedLines = model.m_nLinesRead = 0;
+    m_lstUploaded.clear();
+    m_bUploadPending = false;
+    std::string name;
+    GetDlgItemText(IDC_GVU_FILE_NAME, name);
+    const std::string path = CUtility::UserFilePath(name);
+    const auto refuse = [&](const char* text) {
+        ShowStatus(text);
+        if (CWidgetWnd* box = GetDlgItem(IDC_GVU_FILE_NAME)) GotoDlgCtrl(box);
+    };
+    if (name.empty()) return refuse(" Enter the file name.");
+    if (!IsFile(path)) return refuse(" Could not open the given file name.");
+    HCURSOR before = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    ShowStatus("Uploading Client Info ....");
+    if (!model.OpenErrorFile()) {
+        SetCursor(before);
+        AfxMessageBox("Can not open error file " + CGiveUpTrd::ErrorFilePath(), MB_OK);
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ShowStatus("File " + name + " can not open");
+        model.CloseErrorFile();
+        SetCursor(before);
+        return;
+    }
+    int last = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) break;
+        ++model.m_nLinesRead;
+        GVUP_UPLOAD_LINE fields;
+        CGiveUpTrd::ParseUploadLine(line, fields);
+        last = model.ValidateUploadLine(line, fields);
+        if (last != 1) {
+            ShowStatus("Please Check the Giveup_Error.txt in ZortCOData-KWL\\CO folder for errors.");
+            continue;
+        }
+        const double order = std::strtod(fields.strOrderNumber.c_str(), nullptr);
+        const auto trade = static_cast<int32_t>(std::strtod(fields.strTradeNumber.c_str(), nullptr));
+        ldb_gvup_info record{};
+        const int claimed = gApp.m_pDB != nullptr
+                                ? gApp.m_pDB->GetGiveupStruct(order, trade, 'N', &record, order, trade, kGiveUpMarket)
+                                : LDB_LOCKFAIL;
+        if (claimed == LDB_LOCKFAIL || claimed == LDB_STOREFAIL) {
+            // Nothing was read: the rest of the file waits for another upload.
+            ShowStatus("Give up trades could not be read now: the upload stopped before this line");
+            break;
+        }
+        if (claimed == 1) {
+            ShowStatus("Trade already cancelled");
+            continue;
+        }
+        CUtility::ClearPriceForMarketTypeC(record.iCode, &record.lExpiryDate);
+        if (model.SendGiveUpAction(record, kGiveUpApproveCode) == 0) continue;
+        ShowStatus("Sending Message To Host - Please wait.");
+        m_nLastTradeNo = trade;
+        m_dLastOrderNo = order;
+        m_nLastSide = record.iBuySell;
+        m_bUploadPending = true;
+        m_lstUploaded.push_back(line);
+    }
+    in.close();
+    model.CloseErrorFile();
+    if (last == kGiveUpLineAlreadyApproved) ShowStatus("Your request is old....Records are already approved/rejected.");
+    if (model.m_nLinesRead == 0) ShowStatus("File is not in Give Up Trd Upload Format");
+    SetCursor(before);
 }

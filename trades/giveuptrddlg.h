@@ -32,6 +32,13 @@ public:
     void OnApproveAll();
     void OnExit();
     LRESULT OnHostData(WPARAM wParam, LPARAM lParam);
+    // Save (all = false: the rows of the selection) and Save All (every give-up that stands).
+    void OnSave(bool all);
+    // The list file written; 0 (with the status line's text) when nothing was written.
+    int SaveToFile(const std::string& path, bool all);
+    void OnBrowse();
+    // Each valid pending line of the list file approved; the host's answers fill the result files.
+    void OnUpload();
 
     const std::vector<DISPLAY_GVUP_INFO>& Rows() const { return m_arrRows; }
     int GetPendingCount() { return m_pGiveUpTrd->Queue().GetCount(); }
@@ -67,6 +74,10 @@ private:
     bool m_bApproveAllClicked = false;
     bool m_bUploadPending = false;
     bool m_bParticipantBusy = false;
+    std::vector<std::string> m_lstUploaded;
+    std::string m_strSaveFolder;
+    std::string m_strSaveAllFolder;
+    std::string m_strUploadFolder;
     int32_t m_nLastTradeNo = 0;
     double m_dLastOrderNo = 0;
     int16_t m_nLastSide = 0;

@@ -3,13 +3,18 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <bit>
 #include <string>
 #include <vector>
 
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
+#include "platform/commondlg.h"
 #include "platform/controls.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
@@ -47,9 +52,15 @@ protected:
         if (host.Trades().size() <= before) return 0;
         const int32_t fill = host.Trades().back().fillNumber;
         const size_t stored = StoredGiveUps().size();
-        EXPECT_TRUE(host.SendParticipantNotice(4508, fill, "M0001"));
+        EXPECT_TRUE(host.SendParticipantNotice(4508, fill, Participant()));
         EXPECT_TRUE(PumpUntil([&] { return StoredGiveUps().size() == stored + 1; }));
         return fill;
+    }
+    // A participant of the market's participant master, active.
+    std::string Participant() const {
+        for (const testhost::HostParticipant& p : market.participants)
+            if (p.status == 'A' && p.deleteFlag == 'N') return p.id;
+        return "M0001";
     }
     static std::vector<ldb_gvup_info> StoredGiveUps() {
         std::vector<ldb_gvup_info> rows;
@@ -152,7 +163,9 @@ TEST_F(GiveUpTrades, ApproveSendsOneRequestPerSelectedTradeAndTheApprovedViewLis
         EXPECT_EQ(static_cast<int32_t>(ReadBE32(r.data() + 82)), futures[0].regularLot);
         EXPECT_EQ(static_cast<int16_t>(ReadBE16(r.data() + 96)), fill == first ? 1 : 2);
         EXPECT_EQ(r[104], 'N');
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + 107), 12), "M0001       ");
+        std::string participant = Participant();
+        participant.resize(12, ' ');
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + 107), 12), participant);
     }
 }
 
@@ -194,7 +207,7 @@ TEST_F(GiveUpTrades, ACancelledGiveUpSendsNothingAndTheHostsRefusalIsShown) {
     ASSERT_NE(cancelled, 0);
     const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
         ASSERT_EQ(Column(d, 0), std::vector<std::string>{std::to_string(cancelled)});
-        ASSERT_TRUE(host.SendParticipantNotice(4510, cancelled, "M0001"));
+        ASSERT_TRUE(host.SendParticipantNotice(4510, cancelled, Participant()));
         ASSERT_TRUE(PumpUntil([&] { return StoredGiveUps().size() == 1 && StoredGiveUps()[0].cFrom4510 == 'Y'; }));
         ClickRow(d, 0);
         Click(d, resources::IDC_GVU_APPROVE);
@@ -208,6 +221,89 @@ TEST_F(GiveUpTrades, ACancelledGiveUpSendsNothingAndTheHostsRefusalIsShown) {
     });
     EXPECT_TRUE(looked);
     EXPECT_TRUE(OfCode(host.GiveUpRequests(), 4500).empty());
+}
+
+// Upload of a saved list file: one 4500 per pending line; the host's confirmations appended to
+// the approval file and the refusal of the last line sent (a give-up answered elsewhere meanwhile)
+// written to the error file with 999. A nine-digit trade number goes through the file whole; a
+// file of approved lines sends nothing and says so; Save with nothing to save leaves the file.
+TEST_F(GiveUpTrades, ASavedListUploadedApprovesEachLineAndKeepsTheResults) {
+    LogOnAs("20", "Corp@020");
+    if (HasFatalFailure()) return;
+    host.SetNextFillNumber(123456780);
+    const int32_t first = GivenUp(1), second = GivenUp(2), last = GivenUp(1);
+    ASSERT_TRUE(first != 0 && second != 0 && last != 0);
+    ASSERT_GE(first, 100000000);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zortco-gvu-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string pending = (dir / "pending.txt").string(), approved = (dir / "approved.txt").string();
+    std::string chosen;
+    platform::SetFileDialogHook([&](const platform::FileDialogRequest&) { return platform::FileDialogAnswer{true, chosen, 1}; });
+    const auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string approvalsBefore = bytesOf(CGiveUpTrd::ApprovalFilePath());
+    const std::string errorsBefore = bytesOf(CGiveUpTrd::ErrorFilePath());
+    const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
+        chosen = pending;
+        Click(d, resources::IDC_GVU_SAVE);
+        EXPECT_EQ(Status(d), " GvUp Trd details saved in file successfully ");
+        const std::string saved = bytesOf(pending);
+        EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 3);
+        EXPECT_EQ(saved.substr(0, 10), std::to_string(first) + ",");  // nine digits, whole
+
+        // Answered at another terminal: the host refuses it, and it is the last line sent.
+        ASSERT_TRUE(host.SetGiveUpState(OrderOf(last), last, 'A'));
+        d.SetDlgItemText(resources::IDC_GVU_FILE_NAME, pending);
+        Click(d, resources::IDC_GVU_UPLOAD);
+        ASSERT_TRUE(PumpUntil([&] { return OfCode(host.GiveUpRequests(), 4500).size() == 3; }));
+        ASSERT_TRUE(PumpUntil([&] { return bytesOf(CGiveUpTrd::ErrorFilePath()).size() > errorsBefore.size(); }));
+        ASSERT_TRUE(PumpUntil([&] { return host.GiveUpState(OrderOf(second), second) == 'A'; }));
+        platform::PumpMessages();
+
+        // A file of approved lines: nothing goes, and the dialog says the request is old.
+        Click(d, resources::IDC_GVU_APPROVED);
+        ASSERT_TRUE(PumpUntil([&] {
+            Click(d, resources::IDC_GVU_REFRESH);
+            return Column(d, 0).size() == 2;
+        }));
+        chosen = approved;
+        Click(d, resources::IDC_GVU_SAVE);
+        Click(d, resources::IDC_GVU_PENDING);
+        d.SetDlgItemText(resources::IDC_GVU_FILE_NAME, approved);
+        Click(d, resources::IDC_GVU_UPLOAD);
+        EXPECT_EQ(Status(d), "Your request is old....Records are already approved/rejected.");
+
+        // The pending view still lists the last give-up; the exchange cancels it before Save,
+        // which then finds nothing to write and leaves the file as it was.
+        ASSERT_EQ(Column(d, 0), std::vector<std::string>{std::to_string(last)});
+        ASSERT_TRUE(host.SendParticipantNotice(4510, last, Participant()));
+        ASSERT_TRUE(PumpUntil([&] {
+            for (const ldb_gvup_info& g : StoredGiveUps())
+                if (g.lFillNumber == last) return g.cFrom4510 == 'Y';
+            return false;
+        }));
+        const std::string before = bytesOf(pending);
+        chosen = pending;
+        Click(d, resources::IDC_GVU_SAVE);
+        EXPECT_EQ(Status(d), "File not saved ");
+        EXPECT_EQ(bytesOf(pending), before);
+    });
+    platform::SetFileDialogHook(nullptr);
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(OfCode(host.GiveUpRequests(), 4500).size(), 3u);
+    const std::string approvals = bytesOf(CGiveUpTrd::ApprovalFilePath());
+    ASSERT_GT(approvals.size(), approvalsBefore.size());
+    EXPECT_EQ(approvals.substr(0, approvalsBefore.size()), approvalsBefore);  // appended to
+    const std::string added = approvals.substr(approvalsBefore.size());
+    EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 2);
+    EXPECT_NE(added.find("\r\n" + std::to_string(first) + ","), std::string::npos);
+    EXPECT_NE(added.find("\r\n" + std::to_string(second) + ","), std::string::npos);
+    const std::string errors = bytesOf(CGiveUpTrd::ErrorFilePath()).substr(errorsBefore.size());
+    ASSERT_EQ(errors.rfind("\r\n" + std::to_string(last) + ",", 0), 0u) << errors;
+    EXPECT_EQ(errors.substr(errors.size() - 3), "999");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
