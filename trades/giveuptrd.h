@@ -90,6 +90,11 @@ public:
     int WriteResultLine(const std::string& line, int code);
     // The approval line of a 4502 or 4505 as received (numbers big-endian).
     static std::string FormatApprovalLine(const uint8_t* confirmation);
+    // The printed report's column heading and one line per row.
+    static std::string ReportHeading();
+    static std::string ReportLine(const DISPLAY_GVUP_INFO& row);
+    // Strictly before in the column's own order (ascending).
+    static bool SortsBefore(const DISPLAY_GVUP_INFO& a, const DISPLAY_GVUP_INFO& b, int column);
     // The error file is open for the whole of an upload.
     bool OpenErrorFile();
     void CloseErrorFile();

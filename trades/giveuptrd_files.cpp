@@ -1,6 +1,7 @@
 // The give-up files: the list file that Save writes and Upload reads, the checks of an upload
 // line, and the two result files of an upload under the data root, which only ever grow.
 #include <algorithm>
+#include <cctype>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -210,4 +211,63 @@ std::string CGiveUpTrd::FormatApprovalLine(const uint8_t* m) {
            Field(price(static_cast<int32_t>(ReadBE32(m + 86))), 5) + Field(std::string(1, static_cast<char>(m[119])), 5) +
            Field(std::string(1, static_cast<char>(m[105])), 4) + Field("U", 4) + order + "," +
            DateAndTime(static_cast<int32_t>(ReadBE32(m + 100)));
+}
+
+std::string CGiveUpTrd::ReportHeading() {
+    return "Trd.No B/S TM_Id Participant   Instru Symbol     Expiry      St.Pri   Op Volume     Mar.Pr   Stat O/C "
+           "U/V Ord.No";
+}
+
+std::string CGiveUpTrd::ReportLine(const DISPLAY_GVUP_INFO& row) {
+    constexpr size_t kWidths[] = {9, 4, 6, 14, 7, 11, 12, 11, 3, 11, 11, 5, 4, 4};
+    std::string line;
+    for (size_t c = 0; c < std::size(kWidths); ++c) {
+        std::string text = row.texts[c];
+        if (text.size() < kWidths[c]) text.append(kWidths[c] - text.size(), ' ');
+        line += text;
+    }
+    return line + row.texts[DISPLAY_GVUP_INFO::kOrderNumber];
+}
+
+namespace {
+
+// A "DDMMMYYYY" expiry as a number that orders dates; below every date when it is none.
+int64_t DateKey(const std::string& text) {
+    static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    if (text.size() < 9) return -1;
+    const int day = std::atoi(text.substr(0, 2).c_str());
+    const std::string month = text.substr(2, 3);
+    const int year = std::atoi(text.substr(5, 4).c_str());
+    for (int m = 0; m < 12; ++m)
+        if (month == kMonths[m] && day > 0) return (static_cast<int64_t>(year) * 100 + m + 1) * 100 + day;
+    return -1;
+}
+
+bool BeginsWithLetter(const std::string& text) { return !text.empty() && std::isalpha(static_cast<unsigned char>(text[0])); }
+
+}  // namespace
+
+bool CGiveUpTrd::SortsBefore(const DISPLAY_GVUP_INFO& a, const DISPLAY_GVUP_INFO& b, int column) {
+    using R = DISPLAY_GVUP_INFO;
+    const std::string& x = a.texts[static_cast<size_t>(column)];
+    const std::string& y = b.texts[static_cast<size_t>(column)];
+    switch (column) {
+    case R::kTradeNumber:
+    case R::kQuantity:
+    case R::kOrderNumber: return std::strtoll(x.c_str(), nullptr, 10) < std::strtoll(y.c_str(), nullptr, 10);
+    case R::kBroker: {
+        const bool lx = BeginsWithLetter(x), ly = BeginsWithLetter(y);
+        if (lx && ly) return x < y;
+        if (lx != ly) return ly;  // the one not beginning with a letter first
+        return std::strtoll(x.c_str(), nullptr, 10) < std::strtoll(y.c_str(), nullptr, 10);
+    }
+    case R::kExpiry: return DateKey(x) < DateKey(y);
+    case R::kStrike:
+    case R::kPrice:
+        // Only the whole units count.
+        return static_cast<int64_t>(static_cast<float>(std::strtod(x.c_str(), nullptr))) <
+               static_cast<int64_t>(static_cast<float>(std::strtod(y.c_str(), nullptr)));
+    default: return x < y;
+    }
 }

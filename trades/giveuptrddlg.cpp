@@ -18,6 +18,8 @@
 #include "platform/keys.h"
 #include "platform/msgbox.h"
 #include "platform/sound.h"
+#include "printing/printview.h"
+#include "printing/reportoutput.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
 #include "session/appregistry.h"
@@ -143,6 +145,7 @@ BOOL CGiveUpTrdDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDC_GVU_SAVE: OnSave(false); return TRUE;
     case IDC_GVU_SAVE_ALL: OnSave(true); return TRUE;
     case IDC_GVU_BROWSE: OnBrowse(); return TRUE;
+    case IDC_GVU_PRINT: OnPrint(); return TRUE;
     case IDC_GVU_UPLOAD:
         ShowStatus("");
         OnUpload();
@@ -154,7 +157,9 @@ BOOL CGiveUpTrdDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CGiveUpTrdDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
     if (header == nullptr || static_cast<int>(header->idFrom) != IDC_GVU_LIST) return CDialog::OnNotify(wParam, lParam, result);
-    if (header->code == NM_CLICK) {
+    if (header->code == LVN_COLUMNCLICK) {
+        OnSort(reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
+    } else if (header->code == NM_CLICK) {
         OnSelectionChanged();
     } else if (header->code == LVN_KEYDOWN) {
         const auto* key = reinterpret_cast<const NMLVKEYDOWN*>(lParam);
@@ -582,4 +587,38 @@ void CGiveUpTrdDlg::OnUpload() {
     if (last == kGiveUpLineAlreadyApproved) ShowStatus("Your request is old....Records are already approved/rejected.");
     if (model.m_nLinesRead == 0) ShowStatus("File is not in Give Up Trd Upload Format");
     SetCursor(before);
+}
+
+void CGiveUpTrdDlg::OnPrint() {
+    CPrintView& view = CPrintView::Get();
+    if (view.IsPrinting()) return;
+    if (m_arrRows.empty()) {
+        ShowStatus("No Data avilable for Printing");
+        return;
+    }
+    HCURSOR before = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    std::vector<std::string> lines;
+    for (const DISPLAY_GVUP_INFO& row : m_arrRows) lines.push_back(CGiveUpTrd::ReportLine(row));
+    // The column heading heads every page.
+    report::Print(this, "GIVEUP TRADES", "End of Report", lines, 0);
+    view.m_Lines[2] = CGiveUpTrd::ReportHeading();
+    VEVARORADEre::SetPrinterLandscape();
+    view.OnCommand(ID_FILE_PRINT, this);
+    VEVARORADEre::SetPrinterPortrait();
+    SetCursor(before);
+}
+
+void CGiveUpTrdDlg::OnSort(int column) {
+    if (column < 0 || column >= DISPLAY_GVUP_INFO::kColumns) return;
+    if (column == m_nSortColumn) {
+        s_bSortAscending = !s_bSortAscending;
+    } else {
+        m_nSortColumn = column;
+        s_bSortAscending = true;
+    }
+    // The rows' own texts, in a strict order; rows that compare equal keep their order.
+    std::stable_sort(m_arrRows.begin(), m_arrRows.end(), [&](const DISPLAY_GVUP_INFO& a, const DISPLAY_GVUP_INFO& b) {
+        return s_bSortAscending ? CGiveUpTrd::SortsBefore(a, b, column) : CGiveUpTrd::SortsBefore(b, a, column);
+    });
+    FillList();
 }

@@ -39,6 +39,10 @@ public:
     void OnBrowse();
     // Each valid pending line of the list file approved; the host's answers fill the result files.
     void OnUpload();
+    // The list in the landscape report "GIVEUP TRADES"; the printer back to portrait after.
+    void OnPrint();
+    // A header click: the column's order, or the other way round on the same column again.
+    void OnSort(int column);
 
     const std::vector<DISPLAY_GVUP_INFO>& Rows() const { return m_arrRows; }
     int GetPendingCount() { return m_pGiveUpTrd->Queue().GetCount(); }
@@ -82,5 +86,9 @@ private:
     double m_dLastOrderNo = 0;
     int16_t m_nLastSide = 0;
 
+    int m_nSortColumn = 0;
+
     static inline bool s_bApproveAllPending = false;
+    // The sort direction, shared by all openings.
+    static inline bool s_bSortAscending = true;
 };

@@ -1,6 +1,7 @@
 // The give-up trades dialog as the member's corporate manager uses it: Ctrl+G, the trades other
 // members gave up to the member (given up by the test host), and the answers the host gets.
 #include <QTest>
+#include <QHeaderView>
 #include <QTreeView>
 
 #include <unistd.h>
@@ -16,6 +17,8 @@
 #include "ldb/razevurodb.h"
 #include "platform/commondlg.h"
 #include "platform/controls.h"
+#include "platform/printpreview.h"
+#include "printing/printview.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
 #include "tests/common/modal_dialog.h"
@@ -42,9 +45,9 @@ protected:
     }
     // A trade of the corporate manager's own, given up to his member by the host: its fill number,
     // once the terminal has stored the pending give-up.
-    int32_t GivenUp(int16_t side) {
-        const testhost::ContractLine& f = futures[0];
-        testhost::OrderSpec own = crossedorders::DealerOrder(f, side, f.regularLot, 10000, "CLIGVU");
+    int32_t GivenUp(int16_t side, int lots = 1, size_t contract = 0) {
+        const testhost::ContractLine& f = futures[contract];
+        testhost::OrderSpec own = crossedorders::DealerOrder(f, side, lots * f.regularLot, 10000, "CLIGVU");
         own.userId = 20;
         EXPECT_GT(host.PlaceOrder(own), 0);
         const size_t before = host.Trades().size();
@@ -304,6 +307,67 @@ TEST_F(GiveUpTrades, ASavedListUploadedApprovesEachLineAndKeepsTheResults) {
     ASSERT_EQ(errors.rfind("\r\n" + std::to_string(last) + ",", 0), 0u) << errors;
     EXPECT_EQ(errors.substr(errors.size() - 3), "999");
     std::filesystem::remove_all(dir);
+}
+
+// Print: the report "GIVEUP TRADES" in landscape, the printer back to portrait after. A header
+// click sorts by its column, a second click the other way round; two equal expiry dates compare
+// equal and keep their order.
+TEST_F(GiveUpTrades, PrintInLandscapeAndAHeaderClickSorts) {
+    LogOnAs("20", "Corp@020");
+    if (HasFatalFailure()) return;
+    const int32_t a = GivenUp(1, 3, 0), b = GivenUp(1, 1, 1), c = GivenUp(2, 2, 0);
+    ASSERT_TRUE(a != 0 && b != 0 && c != 0);
+    bool landscape = false;
+    std::vector<std::string> printed;
+    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord& r) {
+        landscape = r.landscape;
+        printed = CPrintView::Get().m_Lines;
+        return 0;
+    });
+    const auto clickHeader = [](CGiveUpTrdDlg& d, int column) {
+        auto* view = qobject_cast<QTreeView*>(List(d)->GetSafeWidget());
+        ASSERT_NE(view, nullptr);
+        QHeaderView* header = view->header();
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+        platform::PumpMessages();
+    };
+    const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
+        Click(d, resources::IDC_GVU_PRINT);
+        ASSERT_TRUE(PumpUntil([&] { return !printed.empty(); }));
+        EXPECT_TRUE(landscape);
+        EXPECT_EQ(CPrintView::Get().m_bLandscape, 0);
+        ASSERT_EQ(printed.size(), 6u);
+        EXPECT_EQ(printed[0], "GIVEUP TRADES");
+        EXPECT_EQ(printed[1], "End of Report");
+        EXPECT_EQ(printed[2].rfind("Trd.No B/S TM_Id Participant   Instru ", 0), 0u);
+        EXPECT_EQ(printed[3], CGiveUpTrd::ReportLine(d.Rows()[0]));
+
+        const struct {
+            int column;
+            std::vector<std::string> firstColumn;
+        } clicks[] = {
+            {9, {std::to_string(b), std::to_string(c), std::to_string(a)}},   // quantity up
+            {9, {std::to_string(a), std::to_string(c), std::to_string(b)}},   // and down
+            {1, {std::to_string(a), std::to_string(b), std::to_string(c)}},   // B, B, S: equal sides keep order
+        };
+        for (const auto& k : clicks) {
+            clickHeader(d, k.column);
+            EXPECT_EQ(Column(d, 0), k.firstColumn) << k.column;
+        }
+        // The expiry: a and c expire together; their order stays as it was both ways.
+        clickHeader(d, 6);
+        const std::vector<std::string> up = Column(d, 0);
+        clickHeader(d, 6);
+        const std::vector<std::string> down = Column(d, 0);
+        const auto before = [](const std::vector<std::string>& v, int32_t x, int32_t y) {
+            return std::find(v.begin(), v.end(), std::to_string(x)) < std::find(v.begin(), v.end(), std::to_string(y));
+        };
+        EXPECT_EQ(before(up, a, c), before(down, a, c));
+        EXPECT_NE(before(up, a, b), before(down, a, b));
+    });
+    platform::SetPrintPreviewHook(nullptr);
+    EXPECT_TRUE(looked);
 }
 
 }  // namespace
