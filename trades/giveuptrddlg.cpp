@@ -44,6 +44,15 @@ constexpr struct {
     {"Trd Price", 70}, {"St.GvUp ", 20},  {"O/C", 20},      {"Cover/Uncover", 20}, {"Ord No.", 105},
 };
 
+// The give-up read and, when pending and not yet asked for, marked as asked for: 0 (or 2 when
+// it was), 1 gone (absent or cancelled), LDB_LOCKFAIL or LDB_STOREFAIL when nothing was read.
+int ClaimGiveUp(double order, int32_t trade, ldb_gvup_info* record) {
+    if (!SessionExists() || gApp.m_pDB == nullptr) return LDB_LOCKFAIL;
+    const int claimed = gApp.m_pDB->GetGiveupStruct(order, trade, 'N', record, order, trade, kGiveUpMarket);
+    CUtility::ClearPriceForMarketTypeC(record->iCode, &record->lExpiryDate);
+    return claimed;
+}
+
 int16_t CodeOf(const uint8_t* msg) {
     int16_t code;
     std::memcpy(&code, msg + 10, sizeof code);
@@ -313,9 +322,7 @@ void CGiveUpTrdDlg::OnAnswer(int command) {
             if (at >= m_arrRows.size()) continue;
             order = std::strtod(m_arrRows[at].texts[DISPLAY_GVUP_INFO::kOrderNumber].c_str(), nullptr);
             trade = static_cast<int32_t>(std::strtol(m_arrRows[at].texts[DISPLAY_GVUP_INFO::kTradeNumber].c_str(), nullptr, 10));
-            const int claimed = SessionExists() && gApp.m_pDB != nullptr
-                                    ? gApp.m_pDB->GetGiveupStruct(order, trade, 'N', &record, order, trade, kGiveUpMarket)
-                                    : LDB_LOCKFAIL;
+            const int claimed = ClaimGiveUp(order, trade, &record);
             if (claimed == LDB_LOCKFAIL || claimed == LDB_STOREFAIL) {
                 // Nothing was read: nothing can be checked or sent.
                 ShowStatus("Give up trades could not be read now: nothing was sent for this trade");
@@ -326,7 +333,6 @@ void CGiveUpTrdDlg::OnAnswer(int command) {
                 return;
             }
             read = true;
-            CUtility::ClearPriceForMarketTypeC(record.iCode, &record.lExpiryDate);
             if (record.cState != 'P') {
                 ShowStatus("Record(s) already approved/rejected.Refresh for new status");
                 continue;
@@ -561,9 +567,7 @@ void CGiveUpTrdDlg::OnUpload() {
         const double order = std::strtod(fields.strOrderNumber.c_str(), nullptr);
         const auto trade = static_cast<int32_t>(std::strtod(fields.strTradeNumber.c_str(), nullptr));
         ldb_gvup_info record{};
-        const int claimed = gApp.m_pDB != nullptr
-                                ? gApp.m_pDB->GetGiveupStruct(order, trade, 'N', &record, order, trade, kGiveUpMarket)
-                                : LDB_LOCKFAIL;
+        const int claimed = ClaimGiveUp(order, trade, &record);
         if (claimed == LDB_LOCKFAIL || claimed == LDB_STOREFAIL) {
             // Nothing was read: the rest of the file waits for another upload.
             ShowStatus("Give up trades could not be read now: the upload stopped before this line");
@@ -573,7 +577,6 @@ void CGiveUpTrdDlg::OnUpload() {
             ShowStatus("Trade already cancelled");
             continue;
         }
-        CUtility::ClearPriceForMarketTypeC(record.iCode, &record.lExpiryDate);
         if (model.SendGiveUpAction(record, kGiveUpApproveCode) == 0) continue;
         ShowStatus("Sending Message To Host - Please wait.");
         m_nLastTradeNo = trade;

@@ -17,6 +17,7 @@
 #include "orderentry/clientdialogs.h"
 #include "tests/common/client_pick.h"
 #include "tests/common/modal_dialog.h"
+#include "tests/orderentry/orderentry_fixture.h"
 #include "tests/orders/order_host_fixture.h"
 #include "tests/trades/trades_fixture.h"
 #include "trades/multipletradecxl.h"
@@ -255,16 +256,7 @@ protected:
             },
             look);
     }
-    static std::vector<std::string> Entries(CMultipleTradeCxl& d, int id) {
-        std::vector<std::string> out;
-        auto* box = dynamic_cast<CComboBox*>(d.GetDlgItem(id));
-        for (int i = 0; box != nullptr && i < box->GetCount(); ++i) {
-            std::string text;
-            box->GetLBText(i, text);
-            out.push_back(text);
-        }
-        return out;
-    }
+    static std::vector<std::string> Entries(CMultipleTradeCxl& d, int id) { return tradestest::ComboEntries(d, id); }
     static void Click(CMultipleTradeCxl& d, int id) {
         CWidgetWnd* b = d.GetDlgItem(id);
         ASSERT_NE(b, nullptr);
@@ -307,11 +299,7 @@ protected:
         platform::PumpMessages();
         dealerkeys::Type(d.GetSafeWidget(), QString::fromStdString(text));
     }
-    static std::string Text(CMultipleTradeCxl& d, int id) {
-        std::string text;
-        d.GetDlgItemText(id, text);
-        return text;
-    }
+    static std::string Text(CMultipleTradeCxl& d, int id) { return tradestest::ControlText(d, id); }
     static std::string Status(CMultipleTradeCxl& d) {
         std::string text;
         d.GetDlgItemText(resources::IDC_MTC_STATUS, text);
@@ -345,15 +333,8 @@ protected:
         CWidgetWnd* w = d.GetDlgItem(id);
         return w != nullptr && w->IsWindowEnabled();
     }
-    // A client of M0001 in the client master, as the client master dialog stores one.
     static void AddClient(const std::string& account, const std::string& participant, const std::string& pan) {
-        ldb_client_info c{};
-        ordertext::Put(c.cAccountNumber, account);
-        ordertext::Put(c.cName, "CLIENT " + account);
-        ordertext::Put(c.cParticipant, participant);
-        ordertext::Put(c.cMemberId, "M0001");
-        ordertext::Put(c.cPAN, pan);
-        ASSERT_EQ(gApp.m_pDB->AddClient(c), 0);
+        oetest::AddClientAccount(account, participant, pan);
     }
     // The dealer goes to the field, empties it and types (leaving the field before runs its checks).
     static void Retype(CMultipleTradeCxl& d, int id, const std::string& text) {

@@ -79,21 +79,8 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return tradestest::StoredTrades(order) == 2; }));
         return order;
     }
-    static std::string Text(CMultipleTradeCxl& d, int id) {
-        std::string text;
-        d.GetDlgItemText(id, text);
-        return text;
-    }
-    static std::vector<std::string> Entries(CMultipleTradeCxl& d, int id) {
-        std::vector<std::string> out;
-        auto* box = dynamic_cast<CComboBox*>(d.GetDlgItem(id));
-        for (int i = 0; box != nullptr && i < box->GetCount(); ++i) {
-            std::string text;
-            box->GetLBText(i, text);
-            out.push_back(text);
-        }
-        return out;
-    }
+    static std::string Text(CMultipleTradeCxl& d, int id) { return tradestest::ControlText(d, id); }
+    static std::vector<std::string> Entries(CMultipleTradeCxl& d, int id) { return tradestest::ComboEntries(d, id); }
     std::unique_ptr<mwtest::CSecurityListStandIn> list;
     testhost::HostMarket traded;
 };

@@ -135,6 +135,23 @@ inline int StoredTrades(double order) {
     return count;
 }
 
+// The entries of a dialog's combo box, top first, and a control's text.
+inline std::vector<std::string> ComboEntries(CWidgetWnd& dialog, int id) {
+    std::vector<std::string> out;
+    auto* box = dynamic_cast<CComboBox*>(dialog.GetDlgItem(id));
+    for (int i = 0; box != nullptr && i < box->GetCount(); ++i) {
+        std::string text;
+        box->GetLBText(i, text);
+        out.push_back(text);
+    }
+    return out;
+}
+inline std::string ControlText(const CWidgetWnd& dialog, int id) {
+    std::string text;
+    dialog.GetDlgItemText(id, text);
+    return text;
+}
+
 class TradesFixture : public orderstest::OrderAppFixture {
 protected:
     void SetUp() override {
