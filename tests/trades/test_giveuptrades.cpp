@@ -18,6 +18,7 @@
 #include "platform/commondlg.h"
 #include "platform/controls.h"
 #include "platform/printpreview.h"
+#include "platform/sound.h"
 #include "printing/printview.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
@@ -224,6 +225,51 @@ TEST_F(GiveUpTrades, ACancelledGiveUpSendsNothingAndTheHostsRefusalIsShown) {
     });
     EXPECT_TRUE(looked);
     EXPECT_TRUE(OfCode(host.GiveUpRequests(), 4500).empty());
+}
+
+// Reject sends 4503 and the host's 4505 rejects the give-up: the rejected view lists it, and a row
+// selected there leaves Approve and Reject off. The participant box keeps letters and digits (a
+// hyphen goes with a beep) and a participant the master lacks lists nothing.
+TEST_F(GiveUpTrades, RejectAndTheRejectedViewAndTheParticipantFilter) {
+    LogOnAs("20", "Corp@020");
+    if (HasFatalFailure()) return;
+    const int32_t fill = GivenUp(2);
+    ASSERT_NE(fill, 0);
+    int beeps = 0;
+    platform::SetSoundHook([&](const platform::SoundRecord& r) {
+        beeps += r.file.empty() ? 1 : 0;
+        return TRUE;
+    });
+    const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
+        ClickRow(d, 0);
+        Click(d, resources::IDC_GVU_REJECT);
+        ASSERT_TRUE(PumpUntil([&] { return host.GiveUpState(OrderOf(fill), fill) == 'R'; }));
+        Click(d, resources::IDC_GVU_REJECTED);
+        ASSERT_TRUE(PumpUntil([&] {
+            Click(d, resources::IDC_GVU_REFRESH);
+            return Column(d, 11) == std::vector<std::string>{"R"};
+        }));
+        ClickRow(d, 0);
+        EXPECT_FALSE(d.GetDlgItem(resources::IDC_GVU_APPROVE)->IsWindowEnabled());
+        EXPECT_FALSE(d.GetDlgItem(resources::IDC_GVU_REJECT)->IsWindowEnabled());
+
+        QApplication::setActiveWindow(d.GetSafeWidget());
+        d.GetDlgItem(resources::IDC_GVU_PARTICIPANT)->SetFocus();
+        platform::PumpMessages();
+        dealerkeys::Type(d.GetSafeWidget(), "ab-c");
+        std::string typed;
+        d.GetDlgItemText(resources::IDC_GVU_PARTICIPANT, typed);
+        EXPECT_EQ(typed, "ABC");
+        EXPECT_EQ(beeps, 1);
+        Click(d, resources::IDC_GVU_REFRESH);
+        EXPECT_EQ(Status(d), " Participant is Invalid.");
+        EXPECT_TRUE(Column(d, 0).empty());
+    });
+    platform::SetSoundHook(nullptr);
+    EXPECT_TRUE(looked);
+    const std::vector<testhost::Bytes> rejected = OfCode(host.GiveUpRequests(), 4503);
+    ASSERT_EQ(rejected.size(), 1u);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(rejected[0].data() + 50)), fill);
 }
 
 // Upload of a saved list file: one 4500 per pending line; the host's confirmations appended to
