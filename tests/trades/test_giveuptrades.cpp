@@ -272,6 +272,87 @@ TEST_F(GiveUpTrades, RejectAndTheRejectedViewAndTheParticipantFilter) {
     EXPECT_EQ(static_cast<int32_t>(ReadBE32(rejected[0].data() + 50)), fill);
 }
 
+// The checks of an upload: each refused line goes to the error file with its code (111 contract,
+// 112 participant, 113 give-up), nothing is sent for it; an empty name, a missing file and a file
+// that begins with an empty line are refused before any line is read.
+TEST_F(GiveUpTrades, AnUploadsRefusedLinesGoToTheErrorFileWithTheirCodes) {
+    LogOnAs("20", "Corp@020");
+    if (HasFatalFailure()) return;
+    const int32_t fill = GivenUp(1);
+    ASSERT_NE(fill, 0);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zortco-gvc-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const auto write = [](const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    const std::string saved = (dir / "saved.txt").string();
+    platform::SetFileDialogHook([&](const platform::FileDialogRequest&) { return platform::FileDialogAnswer{true, saved, 1}; });
+    const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
+        Click(d, resources::IDC_GVU_SAVE);
+        std::string line = bytesOf(saved);
+        ASSERT_NE(line.find("\r\n"), std::string::npos);
+        line.resize(line.find("\r\n"));
+        std::vector<std::string> fields;
+        for (size_t at = 0;;) {
+            const size_t comma = line.find(',', at);
+            fields.push_back(line.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+            if (comma == std::string::npos) break;
+            at = comma + 1;
+        }
+        ASSERT_EQ(fields.size(), 17u);
+        const auto with = [&](size_t field, const std::string& text) {
+            std::vector<std::string> f = fields;
+            f[field - 1] = text;
+            std::string out;
+            for (size_t i = 0; i < f.size(); ++i) out += (i == 0 ? "" : ",") + f[i];
+            return out;
+        };
+        const struct {
+            std::string line;
+            const char* code;
+        } refused[] = {
+            {with(5, "FUTIDXX"), "111"},        // an instrument of seven letters
+            {with(4, "NOSUCHPART"), "112"},     // a participant the master lacks
+            {with(12, "R"), "113"},             // not pending
+            {with(1, "99999"), "113"},          // no such give-up
+        };
+        const std::string errorsBefore = bytesOf(CGiveUpTrd::ErrorFilePath());
+        std::string file;
+        for (const auto& r : refused) file += r.line + "\r\n";
+        const std::string upload = (dir / "upload.txt").string();
+        write(upload, file);
+        d.SetDlgItemText(resources::IDC_GVU_FILE_NAME, upload);
+        Click(d, resources::IDC_GVU_UPLOAD);
+        EXPECT_EQ(Status(d), "Please Check the Giveup_Error.txt in ZortCOData-KWL\\CO folder for errors.");
+        std::string expected;
+        for (const auto& r : refused) expected += "\r\n" + r.line + r.code;
+        EXPECT_EQ(bytesOf(CGiveUpTrd::ErrorFilePath()), errorsBefore + expected);
+
+        const struct {
+            std::string name;
+            const char* status;
+        } refusedFiles[] = {
+            {"", " Enter the file name."},
+            {(dir / "missing.txt").string(), " Could not open the given file name."},
+            {(dir / "empty-first.txt").string(), "File is not in Give Up Trd Upload Format"},
+        };
+        write((dir / "empty-first.txt").string(), "\r\n" + line + "\r\n");
+        for (const auto& r : refusedFiles) {
+            d.SetDlgItemText(resources::IDC_GVU_FILE_NAME, r.name);
+            Click(d, resources::IDC_GVU_UPLOAD);
+            EXPECT_EQ(Status(d), r.status) << r.name;
+        }
+    });
+    platform::SetFileDialogHook(nullptr);
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(OfCode(host.GiveUpRequests(), 4500).empty());
+    std::filesystem::remove_all(dir);
+}
+
 // Upload of a saved list file: one 4500 per pending line; the host's confirmations appended to
 // the approval file and the refusal of the last line sent (a give-up answered elsewhere meanwhile)
 // written to the error file with 999. A nine-digit trade number goes through the file whole; a
