@@ -118,7 +118,8 @@ struct CMWThrdHndSpdResult {
 inline constexpr UINT WM_SEND_TO_HOST = WM_USER + 200;
 inline constexpr UINT WM_HOST_DATA = WM_USER + 201;
 // To the order entry window: wParam 0 the queued slices of its order have gone (posted), 1 the
-// market logged off or lost its link while they waited (sent).
+// market logged off or lost its link while they waited (sent). The dialogs that queue their own
+// requests (window types 23 and 70) get the 1 too, and drop what they hold.
 inline constexpr UINT WM_PENDING_QUEUE_EMPTY = WM_USER + 362;
 inline constexpr UINT WM_SEND_CREDIT = WM_USER + 605;
 inline constexpr UINT WM_OPEN_WINDOW = WM_USER + 226;

@@ -24,6 +24,10 @@ inline void WriteBE32(uint8_t* p, uint32_t v) {
     p[2] = static_cast<uint8_t>(v >> 8);
     p[3] = static_cast<uint8_t>(v);
 }
+inline void WriteBE64(uint8_t* p, uint64_t v) {
+    WriteBE32(p, static_cast<uint32_t>(v >> 32));
+    WriteBE32(p + 4, static_cast<uint32_t>(v));
+}
 // Little-endian, for the files the terminal writes for itself (colour schemes).
 inline uint32_t ReadLE32(const uint8_t* p) {
     return p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |

@@ -743,7 +743,9 @@ public:
     virtual int GetExPlInfo(std::vector<ldb_expl_info>& out) = 0;
     virtual int GetAllExPlNum(std::vector<double>& out, int16_t index) = 0;
     virtual int AddGiveUpInfoLDB(int16_t index, const ldb_gvup_info* rec) = 0;
-    // Claims a pending give-up: 0 claimed (or read), 2 already taken; the read's flag when absent.
+    // Claims a pending give-up: 0 claimed (or read), 2 already taken; 1 when absent or cancelled
+    // (the cancelled flag 'Y': never claimed); LDB_LOCKFAIL when the lock is refused, LDB_STOREFAIL
+    // when the claim could not be stored.
     virtual int GetGiveupStruct(double orderNumber, int32_t fillNumber, int32_t third, ldb_gvup_info* out,
                                 double value, int32_t value32, int16_t index) = 0;
     virtual int GetGvUpInfo(std::vector<ldb_gvup_info>& out, int16_t index) = 0;

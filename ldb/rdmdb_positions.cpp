@@ -190,14 +190,18 @@ int CRDMDB::GetGiveupStruct(double orderNumber, int32_t fillNumber, int32_t thir
     const int16_t lock = m_AppDb.LockRecordType(ldbrec::kGiveUp, ctx->number, "w", ctx);
     if (lock != 0) {
         m_AppDb.AbortTransaction(ctx);
-        return lock;
+        // A refused lock read nothing: not the "no such give-up" of a missing record.
+        return LDB_LOCKFAIL;
     }
     const GiveUpKey key{orderNumber, fillNumber, third};
     ldb_gvup_info rec{};
     const int16_t found = m_AppDb.FindKeyAndRead(ctx->number, kKeyGiveUp, &key, &rec, ctx);
-    int result = found;
+    int result = found == 0 ? 0 : 1;
     bool stored = true;
-    if (found == 0 && rec.dOrderNumber == value && rec.lFillNumber == value32) {
+    if (found == 0 && rec.cFrom4510 == 'Y') {
+        // The key still finds a give-up the exchange cancelled: it is gone, and never claimed.
+        result = 1;
+    } else if (found == 0 && rec.dOrderNumber == value && rec.lFillNumber == value32) {
         if (rec.cState != 'P') {
             // Only the caller's copy says "not taken"; the stored record stays as it is.
             rec.cTakenFlag = 0;

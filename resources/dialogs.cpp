@@ -523,6 +523,43 @@ const std::vector<DialogTemplate>& DialogTable() {
             };
         }
         t.push_back(multipleTrades);
+
+        DialogTemplate giveUps;
+        giveUps.id = IDD_GIVE_UP_TRADES;
+        giveUps.caption = "Give up Trades";
+        giveUps.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        giveUps.fontFace = "MS Sans Serif";
+        giveUps.fontPoints = 8;
+        giveUps.cx = 520;
+        giveUps.cy = 300;
+        {
+            const DWORD button = WS_VISIBLE | WS_TABSTOP;
+            giveUps.controls = {
+                {"Button", IDC_GVU_PENDING, "Pen&ding Trades", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 7, 7, 70, 10},
+                {"Button", IDC_GVU_APPROVED, "Approved &Trades", WS_VISIBLE | BS_AUTORADIOBUTTON, 85, 7, 74, 10},
+                {"Button", IDC_GVU_REJECTED, "Re&jected Trades", WS_VISIBLE | BS_AUTORADIOBUTTON, 167, 7, 74, 10},
+                {"Static", -1, "&Buy/ Sell", WS_VISIBLE | SS_LEFT, 250, 8, 34, 8},
+                {"ComboBox", IDC_GVU_BUY_SELL, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_GROUP | CBS_DROPDOWNLIST | CBS_SORT, 286, 6, 50, 60},
+                {"Static", -1, "Parti&cipant", WS_VISIBLE | SS_LEFT, 344, 8, 40, 8},
+                {"Edit", IDC_GVU_PARTICIPANT, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_UPPERCASE, 386, 6, 70, 12},
+                {"SysListView32", IDC_GVU_LIST, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 7, 24, 506, 180},
+                {"Static", -1, "Please click Refresh after approval/rejection", WS_VISIBLE | SS_LEFT, 7, 208, 200, 8},
+                {"Static", IDC_GVU_STATUS, "", WS_VISIBLE | SS_CENTER, 7, 220, 506, 10},
+                {"Static", -1, "File Name", WS_VISIBLE | SS_LEFT, 7, 238, 36, 8},
+                {"Edit", IDC_GVU_FILE_NAME, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 46, 236, 300, 12},
+                {"Button", IDC_GVU_BROWSE, "....", button, 350, 235, 24, 14},
+                {"Button", IDC_GVU_UPLOAD, "&Upload", button, 380, 235, 50, 14},
+                {"Button", IDC_GVU_APPROVE, "A&pprove", button | BS_DEFPUSHBUTTON, 7, 276, 50, 14},
+                {"Button", IDC_GVU_APPROVE_ALL, "&Approve All", button, 62, 276, 56, 14},
+                {"Button", IDC_GVU_REJECT, "&Reject", button, 123, 276, 50, 14},
+                {"Button", IDC_GVU_REFRESH, "Re&fresh", button, 178, 276, 50, 14},
+                {"Button", IDC_GVU_PRINT, "Pri&nt", button, 233, 276, 50, 14},
+                {"Button", IDC_GVU_SAVE, "&Save", button, 288, 276, 50, 14},
+                {"Button", IDC_GVU_SAVE_ALL, "Sa&ve All", button, 343, 276, 50, 14},
+                {"Button", IDC_GVU_EXIT, "&Exit", button, 398, 276, 50, 14},
+            };
+        }
+        t.push_back(giveUps);
         DialogTemplate userLimits;
         userLimits.id = IDD_USER_LIMITS;
         userLimits.caption = "User Order Value Limit";

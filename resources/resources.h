@@ -137,6 +137,25 @@ inline constexpr int IDC_RESET_USER_MESSAGE = 1116;
 // Multiple trade cancellation and modification (dialog 218): the mode radios, the contract and
 // account filters, the order number, the order's details, the new codes, the trade list, the
 // status line and the two action buttons.
+inline constexpr UINT IDD_GIVE_UP_TRADES = 183;
+inline constexpr int IDC_GVU_REJECT = 101;
+inline constexpr int IDC_GVU_APPROVE = 102;
+inline constexpr int IDC_GVU_APPROVE_ALL = 103;
+inline constexpr int IDC_GVU_PRINT = 105;
+inline constexpr int IDC_GVU_EXIT = 106;
+inline constexpr int IDC_GVU_PENDING = 109;
+inline constexpr int IDC_GVU_REJECTED = 110;
+inline constexpr int IDC_GVU_APPROVED = 111;
+inline constexpr int IDC_GVU_PARTICIPANT = 112;
+inline constexpr int IDC_GVU_BUY_SELL = 113;
+inline constexpr int IDC_GVU_REFRESH = 116;
+inline constexpr int IDC_GVU_SAVE = 117;
+inline constexpr int IDC_GVU_SAVE_ALL = 118;
+inline constexpr int IDC_GVU_STATUS = 511;
+inline constexpr int IDC_GVU_LIST = 1091;
+inline constexpr int IDC_GVU_FILE_NAME = 1103;
+inline constexpr int IDC_GVU_BROWSE = 1104;
+inline constexpr int IDC_GVU_UPLOAD = 1105;
 inline constexpr UINT IDD_MULTIPLE_TRADE_CXL = 218;
 inline constexpr int IDC_MTC_MODIFICATION = 1176;
 inline constexpr int IDC_MTC_CANCELLATION = 1175;

@@ -52,6 +52,7 @@
 #include "orderstatus/orderstatuswin.h"
 #include "orderstatus/spdorderstatuswin.h"
 #include "outstanding/outstandingordersinq.h"
+#include "trades/giveuptrddlg.h"
 #include "trades/previoustradesinq.h"
 #include "outstanding/outstandingvlistwnd.h"
 #include "platform/clock.h"
@@ -1851,6 +1852,85 @@ std::optional<QPixmap> TakeActivityLog(ShotContext& s) {
     return Grab(s);
 }
 
+// ---- give-up trades ----
+// An order of a user of M0001 for a client on the future, met at its price by another member's:
+// the host's fill number, or 0 when either order was refused or they did not trade. The contract is
+// named as the user's terminal names it, which the trade messages repeat.
+int32_t TradeAtHost(testhost::CTestHost& host, const testhost::ContractLine& future, int32_t user, int16_t side,
+                    int32_t volume, int32_t price, const char* account) {
+    testhost::OrderSpec own;
+    own.token = future.token;
+    own.side = side;
+    own.volume = volume;
+    own.price = price;
+    own.userId = user;
+    own.brokerId = "M0001";
+    own.account = account;
+    own.instrument = future.instrument;
+    own.symbol = future.symbol;
+    own.optionType = future.optionType;
+    own.expiry = future.expiry;
+    own.strike = future.strike;
+    if (host.PlaceOrder(own) <= 0) return 0;
+    testhost::OrderSpec other = own;
+    other.side = side == 1 ? 2 : 1;
+    other.userId = 7;
+    other.brokerId = "M0002";
+    other.account = "OTHER01";
+    const size_t before = host.Trades().size();
+    if (host.PlaceOrder(other) <= 0 || host.Trades().size() <= before) return 0;
+    return host.Trades().back().fillNumber;
+}
+
+// The corporate manager 20 of a member that takes give-ups logs on; three of his trades are given
+// up to the member by the host (4508); Ctrl+G's menu item lists them pending.
+std::optional<QPixmap> TakeGiveUpTrades(ShotContext& s) {
+    testhost::SignOnValues values;
+    values.memberCategory = 4;
+    s.host->SetSignOnValues(20, values);
+    ShotContext manager = s;
+    manager.logon = "20 m0001 Corp@020";
+    if (!LogOn(manager)) return std::nullopt;
+    const testhost::HostMarket market = testhost::BuildHostMarket(testhost::DealerMarketSpec());
+    const testhost::ContractLine* future = nullptr;
+    for (const testhost::ContractLine& c : market.contracts)
+        if (future == nullptr && c.instrument.rfind("FUT", 0) == 0 && c.expiry > 0) future = &c;
+    std::string participant;
+    for (const testhost::HostParticipant& p : market.participants)
+        if (participant.empty() && p.status == 'A' && p.deleteFlag == 'N') participant = p.id;
+    if (future == nullptr || participant.empty()) return Fail("the host's market has no future or participant");
+    s.host->SetRestingDepth(0);
+    Settle(300);
+    const struct {
+        int16_t side;
+        int32_t lots;
+        const char* account;
+    } trades[] = {{1, 2, "CLI501"}, {2, 1, "CLI502"}, {1, 4, "CLI503"}};
+    for (const auto& t : trades) {
+        const int32_t fill = TradeAtHost(*s.host, *future, 20, t.side, t.lots * future->regularLot, future->basePrice, t.account);
+        if (fill == 0) return Fail("the manager's orders did not trade");
+        if (!s.host->SendParticipantNotice(4508, fill, participant)) return Fail("the host could not give the trade up");
+    }
+    const bool stored = RunUntil(
+        [] {
+            std::vector<ldb_gvup_info> rows;
+            if (gApp.m_pDB != nullptr) gApp.m_pDB->ReadMultipleGvUpInfo(rows, 1);
+            return rows.size() == 3;
+        },
+        10000);
+    if (!stored) return Fail("the given-up trades were not stored");
+    std::optional<QPixmap> picture;
+    const bool opened = WhileModal([&] { ChooseMenuItem(s, ID_GIVE_UP_TRADES); }, [&](CDialog* dialog, QWidget* box) {
+        if (auto* list = dynamic_cast<CListCtrl*>(dialog->GetDlgItem(resources::IDC_GVU_LIST)))
+            list->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        Settle(300);
+        picture = GrabWithBox(s, box);
+        dialog->EndDialog(IDOK);
+    });
+    if (!opened || !picture) return Fail("the give-up trades dialog did not open");
+    return picture;
+}
+
 // Dealer 25's two-leg spreads on the market's first spread pair, sent as the multi-leg window sends
 // them (one changed, one cancelled); F7 over the pair's watch row opens the common inquiry window
 // with both legs, whose Enter opens the spread activity log over the stored activities.
@@ -2020,27 +2100,8 @@ std::optional<QPixmap> TakePreviousTrades(ShotContext& s) {
     } trades[] = {{1, 50, -2, "CLI401"}, {1, 100, -1, "CLI402"}, {1, 150, 0, "CLI401"},
                   {1, 200, 1, "CLI403"}, {2, 100, 2, "CLI402"},  {2, 50, 3, "CLI401"}};
     for (const auto& t : trades) {
-        testhost::OrderSpec own;
-        own.token = future->token;
-        own.side = t.side;
-        own.volume = t.volume;
-        own.price = base + t.steps * 10 * tick;
-        own.userId = 25;
-        own.brokerId = "M0001";
-        own.account = t.account;
-        // The contract as the dealer's terminal names it, which the trade messages repeat.
-        own.instrument = future->instrument;
-        own.symbol = future->symbol;
-        own.optionType = future->optionType;
-        own.expiry = future->expiry;
-        own.strike = future->strike;
-        if (s.host->PlaceOrder(own) <= 0) return Fail("the host refused the dealer's order");
-        testhost::OrderSpec other = own;
-        other.side = t.side == 1 ? 2 : 1;
-        other.userId = 7;
-        other.brokerId = "M0002";
-        other.account = "OTHER01";
-        if (s.host->PlaceOrder(other) <= 0) return Fail("the host refused the other member's order");
+        if (TradeAtHost(*s.host, *future, 25, t.side, t.volume, base + t.steps * 10 * tick, t.account) == 0)
+            return Fail("the dealer's orders did not trade");
     }
     if (gApp.m_bDisablePrimary == 0) PressKey(FocusOr(s), Qt::Key_P, Qt::ControlModifier);
     Settle(300);
@@ -2255,6 +2316,7 @@ const std::vector<ShotState>& ShotStates() {
         {"market-inquiry", "the market inquiry (F11, Enter) of a future selected in the watch, answered by the host", TakeMarketInquiry},
         {"user-limits", "the dealer's own order value limits read from the host (Ctrl+Shift+L, OK)", TakeUserLimits},
         {"sysconfig", "the System Configuration sheet that Ctrl+Space opens at the logon screen, on its general page", TakeSysConfig},
+        {"giveup-trades", "the trades of corporate manager 20 that the host gave up to his member, listed pending by Ctrl+G's menu item", TakeGiveUpTrades},
         {"previous-trades", "dealer 25's trades of a watch row's future asked of the host by the CONTROL user: F8 with \"Disable Inquiry\" on", TakePreviousTrades},
     };
     return states;

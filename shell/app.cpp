@@ -64,6 +64,7 @@ void VEVARORADEre::SetPrintViewMaker(PrintViewMaker maker) {
 
 // The print view draws on A4 pages; only the orientation is the application's to set.
 void VEVARORADEre::SetPrinterLandscape() { CPrintView::Get().m_bLandscape = 1; }
+void VEVARORADEre::SetPrinterPortrait() { CPrintView::Get().m_bLandscape = 0; }
 
 CMDIChild* VEVARORADEre::CreateChildFrame(ChildCreateContext* context) { return CreateMDIChildFrame(context); }
 

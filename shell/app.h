@@ -58,6 +58,7 @@ public:
     static void SetPrintViewMaker(PrintViewMaker maker);
     // The application's printer settings become landscape A4 (the print view prints on them).
     static void SetPrinterLandscape();
+    static void SetPrinterPortrait();
     // The System Configuration sheet, modal, with the main frame as parent; the crash-dump folder
     // follows whatever the sheet changed. IDOK or IDCANCEL as the sheet ended.
     INT_PTR ShowSystemConfiguration();

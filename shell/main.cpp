@@ -55,6 +55,7 @@
 #include "trades/prevtradesvlistwnd.h"
 #include "trades/previoustradesinq.h"
 #include "trades/tradewindow.h"
+#include "trades/giveuptrddlg.h"
 #include "trades/multipletradecxl.h"
 #include "trades/trdmodstatus.h"
 #include "platform/crash.h"
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
     CTradeWindow::Register();
     CTrdModStatus::Install();
     CMultipleTradeCxl::Install();
+    CGiveUpTrdDlg::Install();
     CComInquiryWnd::Register();
     CAssetWindow::Register();
     CMBP::Register();

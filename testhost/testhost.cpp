@@ -681,8 +681,9 @@ void CTestHost::ReadFrames() {
             (AnswerOrderLocked(frame.body) || AnswerInquiryLocked(frame.body) || AnswerOutstandingLocked(frame.body) ||
              AnswerSpreadDetailsLocked(frame.body) || AnswerActivityLogLocked(frame.body) ||
              AnswerOrderStatusLocked(frame.body) ||
-             AnswerSpreadLocked(frame.body) || AnswerTradeRequestLocked(frame.body) || AnswerDepthLocked(frame.body) ||
-             AnswerAggregateLocked(frame.body) || AnswerMostActiveLocked(frame.body) || AnswerPortfoliosLocked(frame.body) ||
+             AnswerSpreadLocked(frame.body) || AnswerTradeRequestLocked(frame.body) || AnswerGiveUpLocked(frame.body) ||
+             AnswerDepthLocked(frame.body) || AnswerAggregateLocked(frame.body) || AnswerMostActiveLocked(frame.body) ||
+             AnswerPortfoliosLocked(frame.body) ||
              AnswerOfflineDelayLocked(frame.body) ||
              AnswerExPlLocked(frame.body) || AnswerExPlInquiryLocked(frame.body) ||
              AnswerMovementLocked(frame.body) || AnswerMarketInquiryLocked(frame.body) ||

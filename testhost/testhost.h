@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <memory>
 #include <mutex>
@@ -604,7 +605,8 @@ public:
     // asks and 5442 or 5447 when both do, then approved: 5561 and 2282, or 5566 and 2287 with the
     // request's new quantity and the asking sides' changed fields; refused (ScriptOrderRefusal of
     // 5440 or 5445 with the error): 2286 or 2288. A request for a trade the user does not have is
-    // answered with its echo carrying kInquiryErrorNotFound; a wrong length is an order fault.
+    // answered with its echo carrying kInquiryErrorNotFound, any request of an inquiry user (type
+    // 3) with its echo carrying kErrorTradeModDisabled; a wrong length is an order fault.
 
     // ---- inquiries and quick cancellation (testhost_inquiries.cpp) ----
     // 1710 and 1720 are answered with the order (1711, 1721; a spread or combination order the host
@@ -643,8 +645,21 @@ public:
     // False when the user has no such fill.
     bool SendGiveUpOfFill(int16_t code, int32_t fillNumber, const std::string& participant);
     // 4508 to 4510 of a fill of the signed-on user, in the layout of its trade confirmation, with
-    // the participant at 182 (and, for 4510, at 194).
+    // the participant at 182 (and, for 4510, at 194). A fill given up with 4508 is kept as the
+    // user's member's pending give-up; 4510 marks it cancelled.
     bool SendParticipantNotice(int16_t code, int32_t fillNumber, const std::string& participant);
+    // The member's answers to its give-ups (testhost_notices.cpp), of its corporate manager (type
+    // 4) only: 4500 (122 bytes) of a pending give-up gets 4502 (the request, time at 100, 'A' at
+    // 119) and approves it, 4503 gets 4505 ('R'); 4513 (46 bytes) gets a 4502 per pending give-up
+    // of the member, or one 4511 when there is none. Any other (not pending, cancelled, unknown,
+    // or of another user) gets 4511 (290 bytes: trade and order number as 8-byte integers at 14
+    // and 30, text length at 48, text at 50).
+    std::vector<Bytes> GiveUpRequests() const;
+    // 'P', 'A', 'R', 'C' (cancelled) of a kept give-up; 0 when the host keeps none.
+    char GiveUpState(double orderNumber, int32_t tradeNumber) const;
+    // The kept give-up answered elsewhere (another terminal of the member), without a word to this
+    // one: false when the host keeps none.
+    bool SetGiveUpState(double orderNumber, int32_t tradeNumber, char state);
     // ---- spread and combination orders (testhost_spreads.cpp) ----
     // 2100, 2102 and 2104 (480 bytes, numbered at 220 one above the user's last order or spread
     // request) are echoed (2101, 2103, 2105) and confirmed (2124 ... 2126), or refused (2154 ...
@@ -1007,6 +1022,19 @@ private:
     bool AnswerTradeRequestLocked(const Bytes& request);
     bool SendTradeNoticeLocked(const TradeNotice& notice);
     bool SendGiveUpLocked(const GiveUpSpec& spec);
+    // A give-up of a fill of the signed-on user, from the user's trade record of the fill.
+    std::optional<GiveUpSpec> GiveUpOfFillLocked(int16_t code, int32_t fillNumber, const std::string& participant) const;
+    std::optional<Bytes> GiveUpMessageLocked(const GiveUpSpec& spec) const;
+    bool AnswerGiveUpLocked(const Bytes& request);
+    struct HostGiveUp {
+        std::string member;
+        double orderNumber;
+        int32_t tradeNumber;
+        char state;
+        Bytes record;  // the give-up's 122 bytes as a 4502 carries it
+    };
+    std::vector<HostGiveUp> m_giveUps;
+    std::vector<Bytes> m_giveUpRequests;
     // Whether the user may see and cancel the orders of branch and user (0: any).
     bool InOrderScopeLocked(int32_t asker, int16_t branch, int32_t user) const;
     // Market data (testhost_marketdata.cpp).

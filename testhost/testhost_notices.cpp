@@ -1,6 +1,8 @@
 // The host's notices that tests ask for: a system cancellation, the negotiated and freeze notices
 // of an order, the collateral limit, the outage, give-ups and participant trade notices.
 #include <algorithm>
+#include <cstring>
+#include <optional>
 
 #include "testhost/orderdesk.h"
 #include "testhost/wirefields.h"
@@ -103,12 +105,18 @@ bool CTestHost::SendGiveUp(const GiveUpSpec& spec) {
 
 bool CTestHost::SendGiveUpOfFill(int16_t code, int32_t fillNumber, const std::string& participant) {
     std::lock_guard guard(m_lock);
-    if (m_nSignedOnUser == 0) return false;
-    const OrderDesk& desk = OrderDeskLocked();
+    std::optional<GiveUpSpec> spec = GiveUpOfFillLocked(code, fillNumber, participant);
+    return spec && SendGiveUpLocked(*spec);
+}
+
+std::optional<GiveUpSpec> CTestHost::GiveUpOfFillLocked(int16_t code, int32_t fillNumber,
+                                                        const std::string& participant) const {
+    if (m_nSignedOnUser == 0) return std::nullopt;
+    const OrderDesk& desk = const_cast<CTestHost*>(this)->OrderDeskLocked();
     const auto trade = std::find_if(desk.messages.rbegin(), desk.messages.rend(), [&](const OrderMessage& m) {
         return m.userId == m_nSignedOnUser && m.Code() == 2222 && I32(m.msg, host_trade::kFillNumber) == fillNumber;
     });
-    if (trade == desk.messages.rend() || !desk.market) return false;
+    if (trade == desk.messages.rend() || !desk.market) return std::nullopt;
     const Bytes& t = trade->msg;
     const auto text = [&t](size_t at, size_t n) {
         std::string s(reinterpret_cast<const char*>(t.data() + at), n);
@@ -133,17 +141,25 @@ bool CTestHost::SendGiveUpOfFill(int16_t code, int32_t fillNumber, const std::st
     spec.openClose = static_cast<char>(t[host_trade::kOpenClose]);
     spec.cover = static_cast<char>(t[host_trade::kCoverUncover]);
     spec.participant = participant;
-    return SendGiveUpLocked(spec);
+    return spec;
 }
 
 bool CTestHost::SendGiveUpLocked(const GiveUpSpec& spec) {
     if (m_nSignedOnUser == 0) return false;
-    const OrderDesk& desk = OrderDeskLocked();
+    std::optional<Bytes> m = GiveUpMessageLocked(spec);
+    if (!m) return false;
+    std::vector<OrderMessage> out{{m_nSignedOnUser, *m}};
+    SendOrderMessagesLocked(out);
+    return true;
+}
+
+std::optional<Bytes> CTestHost::GiveUpMessageLocked(const GiveUpSpec& spec) const {
+    const OrderDesk& desk = const_cast<CTestHost*>(this)->OrderDeskLocked();
     const ContractLine* contract = nullptr;
     if (desk.market)
         for (const ContractLine& c : desk.market->contracts)
             if (c.token == spec.token) contract = &c;
-    if (contract == nullptr) return false;
+    if (contract == nullptr) return std::nullopt;
     Bytes m = Stamped(spec.code, kGiveUpLength);
     PutDouble(m, 42, spec.orderNumber);
     Put32(m, 50, spec.tradeNumber);
@@ -165,9 +181,7 @@ bool CTestHost::SendGiveUpLocked(const GiveUpSpec& spec) {
     PutText(m, 107, spec.participant, 12);
     m[119] = 'N';
     m[120] = 'N';
-    std::vector<OrderMessage> out{{m_nSignedOnUser, m}};
-    SendOrderMessagesLocked(out);
-    return true;
+    return m;
 }
 
 bool CTestHost::SendParticipantNotice(int16_t code, int32_t fillNumber, const std::string& participant) {
@@ -183,9 +197,132 @@ bool CTestHost::SendParticipantNotice(int16_t code, int32_t fillNumber, const st
     Put32(m, 4, HostNow());
     PutText(m, host_trade::kParticipant, participant, 12);
     if (code == 4510) PutText(m, 194, participant, 12);
+    // The give-up's state as the member sees it: pending until answered.
+    if (code == 4508 || code == 4510) m[host_trade::kGiveUp] = 'P';
+    // The member keeps a given-up trade pending until it answers; 4510 withdraws it.
+    if (code == 4508 || code == 4510) {
+        const double order = GetDouble(trade->msg, host_trade::kOrderNumber);
+        const auto kept = std::find_if(m_giveUps.begin(), m_giveUps.end(), [&](const HostGiveUp& g) {
+            return g.orderNumber == order && g.tradeNumber == fillNumber;
+        });
+        if (code == 4510) {
+            if (kept != m_giveUps.end()) kept->state = 'C';
+        } else if (std::optional<GiveUpSpec> spec = GiveUpOfFillLocked(4502, fillNumber, participant)) {
+            if (std::optional<Bytes> record = GiveUpMessageLocked(*spec)) {
+                const auto user = m_logonUsers.find(m_nSignedOnUser);
+                HostGiveUp g{user != m_logonUsers.end() ? user->second.memberId : std::string(), order, fillNumber,
+                             'P', *record};
+                if (kept != m_giveUps.end()) *kept = g;
+                else m_giveUps.push_back(g);
+            }
+        }
+    }
     std::vector<OrderMessage> out{{m_nSignedOnUser, m}};
     SendOrderMessagesLocked(out);
     return true;
+}
+
+// ---- the member's answers to give-ups ----
+
+namespace {
+
+constexpr int16_t kGiveUpApprove = 4500;
+constexpr int16_t kGiveUpReject = 4503;
+constexpr int16_t kGiveUpApproveAll = 4513;
+constexpr int16_t kApproveAllLength = 46;
+constexpr int16_t kGiveUpErrorLength = 290;
+constexpr int16_t kCorporateManagerType = 4;
+
+// 4511: the refusal of a give-up answer, the trade and order numbers as 8-byte integers.
+Bytes GiveUpRefusal(int32_t trade, double order, const std::string& text) {
+    Bytes m = Stamped(4511, kGiveUpErrorLength);
+    Put64(m, 14, static_cast<uint64_t>(static_cast<int64_t>(trade)));
+    Put64(m, 30, static_cast<uint64_t>(static_cast<int64_t>(order)));
+    const size_t n = std::min<size_t>(text.size(), 240);
+    Put16(m, 48, static_cast<int16_t>(n));
+    std::memcpy(m.data() + 50, text.data(), n);
+    return m;
+}
+
+}  // namespace
+
+bool CTestHost::AnswerGiveUpLocked(const Bytes& req) {
+    if (req.size() < 12) return false;
+    const int16_t code = I16(req, 10);
+    if (code != kGiveUpApprove && code != kGiveUpReject && code != kGiveUpApproveAll) return false;
+    const int32_t user = m_nSignedOnUser;
+    const std::string what = "give-up request " + std::to_string(code) + " of user " + std::to_string(user) + ": ";
+    const size_t length = code == kGiveUpApproveAll ? kApproveAllLength : kGiveUpLength;
+    if (user == 0 || req.size() != length) {
+        OrderFaultLocked(what + (user == 0 ? "no user is signed on" : "length " + std::to_string(req.size())));
+        return true;
+    }
+    m_giveUpRequests.push_back(req);
+    const auto asker = m_logonUsers.find(user);
+    const std::string member = asker != m_logonUsers.end() ? asker->second.memberId : std::string();
+    const bool manager = asker != m_logonUsers.end() && asker->second.userType == kCorporateManagerType;
+    std::vector<OrderMessage> out;
+    const double order = code == kGiveUpApproveAll ? 0 : GetDouble(req, 42);
+    const int32_t trade = code == kGiveUpApproveAll ? 0 : I32(req, 50);
+    if (!manager) {
+        out.push_back({user, GiveUpRefusal(trade, order, "Only the corporate manager may answer give up trades")});
+    } else if (code == kGiveUpApproveAll) {
+        for (HostGiveUp& g : m_giveUps) {
+            if (g.member != member || g.state != 'P') continue;
+            g.state = 'A';
+            Bytes m = g.record;
+            m[104] = 'N';  // the flag the member's record keeps
+            Put16(m, 10, 4502);
+            Put32(m, 4, HostNow());
+            Put32(m, 100, HostNow());
+            m[119] = 'A';
+            out.push_back({user, m});
+        }
+        if (out.empty()) out.push_back({user, GiveUpRefusal(0, 0, "No pending give up trades")});
+    } else {
+        const auto g = std::find_if(m_giveUps.begin(), m_giveUps.end(), [&](const HostGiveUp& x) {
+            return x.member == member && x.orderNumber == order && x.tradeNumber == trade;
+        });
+        if (g == m_giveUps.end() || g->state != 'P') {
+            out.push_back({user, GiveUpRefusal(trade, order, g == m_giveUps.end() ? "Give up trade not found"
+                                                              : g->state == 'C' ? "Give up trade cancelled"
+                                                                                : "Give up trade already answered")});
+        } else {
+            const bool approve = code == kGiveUpApprove;
+            g->state = approve ? 'A' : 'R';
+            Bytes m = req;
+            Put16(m, 10, approve ? 4502 : 4505);
+            Put16(m, 12, 0);
+            Put32(m, 4, HostNow());
+            Put32(m, 100, HostNow());
+            m[119] = static_cast<uint8_t>(g->state);
+            out.push_back({user, m});
+        }
+    }
+    SendOrderMessagesLocked(out);
+    return true;
+}
+
+std::vector<Bytes> CTestHost::GiveUpRequests() const {
+    std::lock_guard guard(m_lock);
+    return m_giveUpRequests;
+}
+
+char CTestHost::GiveUpState(double orderNumber, int32_t tradeNumber) const {
+    std::lock_guard guard(m_lock);
+    for (const HostGiveUp& g : m_giveUps)
+        if (g.orderNumber == orderNumber && g.tradeNumber == tradeNumber) return g.state;
+    return 0;
+}
+
+bool CTestHost::SetGiveUpState(double orderNumber, int32_t tradeNumber, char state) {
+    std::lock_guard guard(m_lock);
+    for (HostGiveUp& g : m_giveUps) {
+        if (g.orderNumber != orderNumber || g.tradeNumber != tradeNumber) continue;
+        g.state = state;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace testhost

@@ -76,6 +76,7 @@ char MarketDigit(uint8_t bookDigit) {
 }
 
 constexpr int16_t kCancelRequest = 5440;
+constexpr int16_t kInquiryUserType = 3;
 constexpr int16_t kModifyRequest = 5445;
 
 // A blank-padded field of a request without its trailing blanks and NULs.
@@ -215,6 +216,9 @@ bool CTestHost::AnswerTradeRequestLocked(const Bytes& req) {
     const bool both = asking == '3';
     OrderRefusal script;
     bool refused = OrderDeskLocked().TakeScript(code, &script);
+    // An inquiry user may look at trades but never cancel or change one.
+    const auto asker = m_logonUsers.find(user);
+    const bool inquiry = asker != m_logonUsers.end() && asker->second.userType == kInquiryUserType;
     // A user whose trade modification (cancellation) the member's manager disabled.
     if (const auto it = m_logonUsers.find(user); !refused && it != m_logonUsers.end() &&
                                                  !(modify ? it->second.tradeModify : it->second.tradeCancel)) {
@@ -242,11 +246,11 @@ bool CTestHost::AnswerTradeRequestLocked(const Bytes& req) {
         }
         n.pan = Field(req, asking == '2' ? notice::kSellPan : notice::kBuyPan, 10);
     }
-    if (!SendTradeNoticeLocked(n)) {
-        // No such trade of the user: the request comes back refused.
+    if (inquiry || !SendTradeNoticeLocked(n)) {
+        // An inquiry user's request, or no such trade of the user: the request comes back refused.
         Bytes echo = req;
         WriteBE16(echo.data() + 10, static_cast<uint16_t>(n.code));
-        WriteBE16(echo.data() + 12, static_cast<uint16_t>(kInquiryErrorNotFound));
+        WriteBE16(echo.data() + 12, static_cast<uint16_t>(inquiry ? kErrorTradeModDisabled : kInquiryErrorNotFound));
         WriteBE32(echo.data() + 4, static_cast<uint32_t>(HostNow()));
         std::vector<OrderMessage> messages{{user, std::move(echo)}};
         SendOrderMessagesLocked(messages);

@@ -14,16 +14,20 @@
 #include "ldb/razevurodb.h"
 #include "marketwatch/marketwatch.h"
 #include "platform/controls.h"
+#include "platform/keys.h"
 #include "platform/msgbox.h"
+#include "orderentry/clientdialogs.h"
+#include "orderentry/orderwindow.h"
+#include "orderentry/otinitiator.h"
 #include "orders/orderrequest.h"
 #include "orders/ordertext.h"
-#include "ldb/ldb_order_info.h"
-#include "ldb/razevurodb.h"
+#include "platform/resource.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 #include "shell/app.h"
+#include "trades/tradefo.h"
 
 using ordertext::Text;
 using orderreq::PutBlankPadded;
@@ -196,8 +200,16 @@ BOOL CMultipleTradeCxl::OnCommand(WPARAM wParam, LPARAM lParam) {
         FilterAlphaNumeric(id);
         return TRUE;
     }
+    if ((id == IDC_MTC_ACCOUNT || id == IDC_MTC_NEW_ACCOUNT) && code == EN_KILLFOCUS) {
+        FillParticipantFromClient(id);
+        return TRUE;
+    }
     if (id == IDC_MTC_CANCEL_TRADES && code == BN_CLICKED) {
         OnCancelTrades();
+        return TRUE;
+    }
+    if (id == IDC_MTC_MODIFY_TRADES && code == BN_CLICKED) {
+        OnModifyTrades();
         return TRUE;
     }
     if (id == IDC_MTC_INSTRUMENT && code == CBN_SELCHANGE) {
@@ -703,14 +715,158 @@ void CMultipleTradeCxl::OnCancelTrades() {
     }
     int lost = 0;
     for (const ORDER_INFO& trade : m_Trades) lost += SendTradeCancelRequest(trade) == 1 ? 0 : 1;
+    ShowBatchResult(lost, static_cast<int>(m_Trades.size()), "cancellation");
+    EnableSelection(true);
+    FocusField(IDC_MTC_CANCELLATION);
+}
+
+void CMultipleTradeCxl::ShowBatchResult(int lost, int total, const char* action) {
     // A request that did not go is said, never reported as sent.
     if (lost == 0)
-        ShowStatus("Trades successfully sent to host for cancellation");
+        ShowStatus(std::string("Trades successfully sent to host for ") + action);
     else
-        ShowStatus(std::to_string(lost) + " of " + std::to_string(m_Trades.size()) +
-                   " trades could not be sent to host for cancellation");
+        ShowStatus(std::to_string(lost) + " of " + std::to_string(total) + " trades could not be sent to host for " +
+                   action);
+}
+
+void CMultipleTradeCxl::FocusField(int id) {
+    if (CWidgetWnd* field = GetDlgItem(id)) GotoDlgCtrl(field);
+}
+
+namespace {
+
+// The dealer's side of a per-trade record: the buy fields for side 1, else the sell fields.
+struct OwnSide {
+    char (&account)[11];
+    char (&participant)[13];
+    char (&pan)[11];
+};
+
+OwnSide OwnSideOf(ORDER_INFO& r) {
+    if (r.iTradeSide == 1) return {r.cAccountNumber, r.cTradeParticipant1, r.cTradePan1};
+    return {r.cOpAccountNumber, r.cTradeParticipant2, r.cTradePan2};
+}
+
+bool IsTradeUnchanged(const ORDER_INFO& record, const std::string& account, const std::string& participant) {
+    ORDER_INFO r = record;
+    const OwnSide own = OwnSideOf(r);
+    return Trimmed(Text(own.account)) == account && Trimmed(Text(own.participant)) == participant;
+}
+
+// The new codes and the PAN written into the dealer's side of a copy.
+ORDER_INFO ApplyNewCodes(ORDER_INFO r, const std::string& account, const std::string& participant,
+                         const std::string& pan) {
+    const OwnSide own = OwnSideOf(r);
+    std::memset(own.account, 0, sizeof own.account);
+    std::memset(own.participant, 0, sizeof own.participant);
+    std::memset(own.pan, 0, sizeof own.pan);
+    ordertext::Put(own.account, account);
+    ordertext::Put(own.participant, participant);
+    ordertext::Put(own.pan, pan);
+    return r;
+}
+
+}  // namespace
+
+std::string CMultipleTradeCxl::CheckNewAccount(const std::string& account) const {
+    if (account.empty() || account == "ACCOUNT") return ::LoadString(10067);
+    if (account == OwnMemberId()) return ::LoadString(10046);
+    if (SessionExists() && gApp.m_bDebarredClients != 0) {
+        const std::string symbol = FieldText(*this, IDC_MTC_ORDER_SYMBOL);
+        CTradeFO check;
+        if (check.CheckDebarredClient(account.c_str(), symbol.c_str(), kMarketCO) == 0)
+            return ::LoadString(65320) + symbol + " Symbol";
+    }
+    return {};
+}
+
+std::string CMultipleTradeCxl::CheckNewParticipant(const std::string& participant) const {
+    if (participant.empty() || participant == "PARTICIPANT") return ::LoadString(10007);
+    if (!SessionExists()) return {};
+    // The member's own id passes; any other must be an active participant of the master.
+    CTradeFO check;
+    if (check.ValidateParticipant(kMarketCO, 1, participant.c_str()) != 0) return {};
+    std::string text;
+    check.GetLastError(text, nullptr);
+    return text;
+}
+
+bool CMultipleTradeCxl::IsAllTradesUnchanged(const std::string& account, const std::string& participant) const {
+    return std::all_of(m_Trades.begin(), m_Trades.end(),
+                       [&](const ORDER_INFO& r) { return IsTradeUnchanged(r, account, participant); });
+}
+
+bool CMultipleTradeCxl::HasTradeWithNewCodes(const std::string& account, const std::string& participant) const {
+    return std::any_of(m_Trades.begin(), m_Trades.end(),
+                       [&](const ORDER_INFO& r) { return IsTradeUnchanged(r, account, participant); });
+}
+
+void CMultipleTradeCxl::OfferClientMasterEntry(const std::string& account) {
+    ldb_client_info client{};
+    if (FindClientOfAccount(account, &client)) return;
+    const bool offer = SessionExists() && gApp.m_nOrderEntryDefault2[kMarketCO] == 1;
+    if (!offer || AfxMessageBox(::LoadString(65189), MB_YESNO) != IDYES) return;
+    if (IClientDialogs* dialogs = GetClientDialogs()) dialogs->ShowClientMaster(kMarketCO, account);
+}
+
+void CMultipleTradeCxl::OnModifyTrades() {
+    ShowStatus("");
+    auto* list = dynamic_cast<CListCtrl*>(GetDlgItem(IDC_MTC_TRADES));
+    if (list == nullptr || list->GetItemCount() == 0) {
+        ShowStatus("No trades available for modification");
+        return;
+    }
+    const std::string account = Trimmed(FieldText(*this, IDC_MTC_NEW_ACCOUNT));
+    const std::string participant = Trimmed(FieldText(*this, IDC_MTC_NEW_PARTICIPANT));
+    if (const std::string refusal = CheckNewAccount(account); !refusal.empty()) {
+        ShowStatus(refusal);
+        FocusField(IDC_MTC_NEW_ACCOUNT);
+        return;
+    }
+    if (const std::string refusal = CheckNewParticipant(participant); !refusal.empty()) {
+        ShowStatus(refusal);
+        FocusField(IDC_MTC_NEW_PARTICIPANT);
+        return;
+    }
+    if (IsAllTradesUnchanged(account, participant)) {
+        ShowStatus(::LoadString(61768));
+        FocusField(IDC_MTC_NEW_ACCOUNT);
+        return;
+    }
+    std::string question;
+    if (HasTradeWithNewCodes(account, participant))
+        question = "Order has multiple trades with different client codes/ CP codes including " + account + "/" +
+                   participant + ".\nThe change will be effective for remaining trades.\n\n";
+    EnableSelection(false);
+    if (AfxMessageBox(question + "Do you want to modify all the trades for this order ?", MB_YESNO) != IDYES) {
+        EnableSelection(true);
+        return;
+    }
+    if (m_Trades.empty()) {
+        EnableSelection(true);
+        ShowStatus("No trades available for modification");
+        return;
+    }
+    OfferClientMasterEntry(account);
+    ldb_client_info client{};
+    // The PAN goes into the requests only: it is never shown or logged.
+    const std::string pan = FindClientOfAccount(account, &client) ? Trimmed(Text(client.cPAN)) : std::string();
+    if (pan.empty()) {
+        EnableSelection(true);
+        ShowStatus("PAN ID is not associated with Account Number");
+        FocusField(IDC_MTC_NEW_ACCOUNT);
+        return;
+    }
+    Enable(IDC_MTC_MODIFY_TRADES, false);
+    int lost = 0, sent = 0;
+    for (const ORDER_INFO& trade : m_Trades) {
+        if (IsTradeUnchanged(trade, account, participant)) continue;
+        ++sent;
+        lost += SendTradeModifyRequest(ApplyNewCodes(trade, account, participant, pan)) == 1 ? 0 : 1;
+    }
+    ShowBatchResult(lost, sent, "modification");
     EnableSelection(true);
-    if (CWidgetWnd* radio = GetDlgItem(IDC_MTC_CANCELLATION)) GotoDlgCtrl(radio);
+    FocusField(IDC_MTC_MODIFICATION);
 }
 
 void CMultipleTradeCxl::OnCancel() {
@@ -742,6 +898,9 @@ void CMultipleTradeCxl::OnDestroy() {
 
 LRESULT CMultipleTradeCxl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_SEND_CREDIT) return OnSendCredit(wParam, lParam);
+    if (msg == WM_PENDING_QUEUE_EMPTY) return OnPendingQueueCut(wParam);
+    if (msg == WM_OPEN_WINDOW) return OnOpenWindow(wParam, lParam);
+    if (msg == WM_CLIENT_DETAILS_CLOSED) return OnClientDetailsClosed(wParam, lParam);
     return CDialog::WindowProc(msg, wParam, lParam);
 }
 
@@ -777,7 +936,109 @@ int CMultipleTradeCxl::SendOrQueue(const uint8_t* request) {
     return util.PostToWindow(channel, WM_SEND_TO_HOST, 0, request, kMultiTradeRequestLength) ? 1 : 0;
 }
 
+LRESULT CMultipleTradeCxl::OnPendingQueueCut(WPARAM wParam) {
+    const int dropped = m_PendingQueue.GetCount();
+    if (wParam != 1 || dropped == 0) return 0;
+    m_PendingQueue.DeleteList();
+    ShowStatus(std::to_string(dropped) + " trades were not sent to host for " +
+               (m_nMode == kModeCancellation ? "cancellation" : "modification") + ": the session with the host ended");
+    return 0;
+}
+
 LRESULT CMultipleTradeCxl::OnSendCredit(WPARAM, LPARAM) {
     if (SessionExists()) gApp.m_Utility.SendPendingRequests(&m_PendingQueue, kMarketCO);
     return 1;
+}
+
+LRESULT CMultipleTradeCxl::OnOpenWindow(WPARAM wParam, LPARAM lParam) {
+    ORDER_ACTION_REQUEST r{};
+    bool have = false;
+    if (lParam != 0 && SessionExists()) {
+        const void* data = nullptr;
+        if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr && HIWORD(wParam) >= sizeof r) {
+            std::memcpy(&r, data, sizeof r);
+            have = true;
+        }
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+    }
+    auto* instruments = dynamic_cast<CComboBox*>(GetDlgItem(IDC_MTC_INSTRUMENT));
+    if (instruments == nullptr) return 1;
+    const std::string instrument = Text(r.cInstrument);
+    const std::string symbol = Text(r.cSymbol);
+    const std::string expiry = Text(r.cExpiryDate);
+    std::string upper = symbol;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    // The field writes below are the dialog's own, not the dealer's typing: no filter runs on them.
+    m_bFiltering = true;
+    if (!have || upper == "SYMBOL" || expiry.empty() || instrument.empty()) {
+        instruments->SetCurSel(0);
+        OnInstrumentChange();
+        SetDlgItemText(IDC_MTC_ORDER_NUMBER, "");
+        m_bFiltering = false;
+        return 1;
+    }
+    const int at = instruments->FindString(-1, instrument);
+    instruments->SetCurSel(at < 0 ? 0 : at);
+    OnInstrumentChange();
+    SetDlgItemText(IDC_MTC_SYMBOL, symbol);
+    SetDlgItemText(IDC_MTC_EXPIRY, expiry);
+    SetDlgItemText(IDC_MTC_STRIKE, Text(r.cStrikePrice));
+    if (auto* types = dynamic_cast<CComboBox*>(GetDlgItem(IDC_MTC_OPTION_TYPE)); types != nullptr && types->GetCount() > 0) {
+        const int type = types->FindString(-1, Text(r.cOptionType));
+        types->SetCurSel(type < 0 ? 0 : type);
+    }
+    m_bFiltering = false;
+    OnOrderNumberSetFocus();
+    FocusField(IDC_MTC_MODIFICATION);
+    return 1;
+}
+
+namespace {
+
+// The participant edit beside an account edit.
+int CompanionOf(int accountId) { return accountId == IDC_MTC_NEW_ACCOUNT ? IDC_MTC_NEW_PARTICIPANT : IDC_MTC_PARTICIPANT; }
+
+}  // namespace
+
+void CMultipleTradeCxl::FillParticipantFromClient(int accountId) {
+    ldb_client_info client{};
+    if (!FindClientOfAccount(Trimmed(FieldText(*this, accountId)), &client)) return;
+    const std::string participant = Text(client.cParticipant);
+    const int companion = CompanionOf(accountId);
+    SetDlgItemText(companion, participant.empty() ? OwnMemberId() : participant);
+    if (CWidgetWnd* edit = GetDlgItem(companion)) edit->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+}
+
+BOOL CMultipleTradeCxl::PreTranslateMessage(MSG* msg) {
+    if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_DOWN) {
+        // The key's field, or the field whose part it is.
+        for (CWidgetWnd* w = CWidgetWnd::FromHandle(msg->hwnd); w != nullptr && w != this; w = w->GetParent()) {
+            const int id = static_cast<int>(w->GetDlgCtrlID());
+            if (id != IDC_MTC_ACCOUNT && id != IDC_MTC_NEW_ACCOUNT) continue;
+            m_nClientTarget = id == IDC_MTC_NEW_ACCOUNT ? 2 : 1;
+            if (IClientDialogs* dialogs = GetClientDialogs())
+                dialogs->ShowClientDetails(WT_MULTIPLE_TRADE_CANCEL, kMarketCO, GetSafeHwnd());
+            break;
+        }
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+LRESULT CMultipleTradeCxl::OnClientDetailsClosed(WPARAM wParam, LPARAM lParam) {
+    const int target = m_nClientTarget == 2 ? IDC_MTC_NEW_ACCOUNT : IDC_MTC_ACCOUNT;
+    if (LOWORD(wParam) != 1 && lParam != 0 && SessionExists()) {
+        const void* data = nullptr;
+        if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr && HIWORD(wParam) >= sizeof(ldb_client_info)) {
+            ldb_client_info client{};
+            std::memcpy(&client, data, sizeof client);
+            const std::string account = Text(client.cAccountNumber);
+            const std::string participant = Text(client.cParticipant);
+            if (!account.empty()) SetDlgItemText(target, account);
+            if (!participant.empty()) SetDlgItemText(CompanionOf(target), participant);
+            if (CWidgetWnd* edit = GetDlgItem(target)) edit->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+        }
+    }
+    if (lParam != 0 && SessionExists()) gApp.m_Utility.ReleaseMessage(lParam, 1);
+    FocusField(target);
+    return 0;
 }

@@ -69,6 +69,9 @@ public:
     // One 5440 per listed trade, after the dealer's Yes.
     void OnCancelTrades();
     int GetTradeCount() const { return static_cast<int>(m_Trades.size()); }
+    // One 5445 per listed trade that does not carry the new codes yet, after the checks and the
+    // dealer's Yes; the new account's PAN goes into the requests and nowhere else.
+    void OnModifyTrades();
 
     // One request sent or queued: 1 when it went or waits in the queue, 0 when it was lost (the
     // channel window is gone or the queue could not take it).
@@ -78,8 +81,20 @@ public:
     void FillTradeRequestBody(uint8_t* request, ORDER_INFO record);
     // WM_SEND_CREDIT: queued requests go while the market has credit; 1.
     LRESULT OnSendCredit(WPARAM wParam, LPARAM lParam);
+    // WM_PENDING_QUEUE_EMPTY 1: the market logged off or lost its link; what waits is dropped (it
+    // must not go with the next session) and the status line says how many did not go.
+    LRESULT OnPendingQueueCut(WPARAM wParam);
 
     int GetPendingCount() const { return m_PendingQueue.GetCount(); }
+    // WM_OPEN_WINDOW: the watch's or the option chain's focused contract (an ORDER_ACTION_REQUEST
+    // in a pooled node) becomes the filter, and its traded orders the order-number list; 1.
+    LRESULT OnOpenWindow(WPARAM wParam, LPARAM lParam);
+    // Down in Account or New Account opens the client picker; its choice comes back as
+    // WM_CLIENT_DETAILS_CLOSED into that field and its participant.
+    BOOL PreTranslateMessage(MSG* msg) override;
+    LRESULT OnClientDetailsClosed(WPARAM wParam, LPARAM lParam);
+    // Leaving Account or New Account: the client master's participant of the account goes beside it.
+    void FillParticipantFromClient(int accountId);
 
 protected:
     void OnDestroy() override;
@@ -108,6 +123,16 @@ private:
     // The collected order numbers as the list's entries, the first selected; none: one empty entry
     // and, when given, the text on the status line.
     void ListOrderNumbers(const std::map<double, double>& numbers, const char* noneText);
+    // The new codes' checks: an empty text when they pass, else the refusal to show.
+    std::string CheckNewAccount(const std::string& account) const;
+    std::string CheckNewParticipant(const std::string& participant) const;
+    bool IsAllTradesUnchanged(const std::string& account, const std::string& participant) const;
+    bool HasTradeWithNewCodes(const std::string& account, const std::string& participant) const;
+    // The client master asked to take an account it lacks, when the setting offers it.
+    void OfferClientMasterEntry(const std::string& account);
+    void FocusField(int id);
+    // The batch's closing status: every request went or waits, or how many did not go.
+    void ShowBatchResult(int lost, int total, const char* action);
 
     CPendingMsgQ m_PendingQueue;
     std::vector<ORDER_INFO> m_Trades;
@@ -115,4 +140,6 @@ private:
     // A filter's own rewrite of its field comes back as a notice: it is not filtered again.
     bool m_bFiltering = false;
     int16_t m_nMode = kModeCancellation;
+    // Which account field the client picker fills: Account (1) or New Account (2).
+    int16_t m_nClientTarget = 1;
 };

@@ -11,9 +11,11 @@
 #include "core/utility.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
+#include "orderentry/orderwindow.h"
 #include "orders/ordertext.h"
 #include "platform/dc.h"
 #include "platform/gdi.h"
+#include "platform/keys.h"
 #include "platform/menu.h"
 #include "platform/resource.h"
 #include "platform/sysmetrics.h"
@@ -24,6 +26,7 @@
 #include "shell/appfactory.h"
 #include "shell/layoutblock.h"
 #include "shell/mdichild.h"
+#include "trades/prevtradesvlistwnd.h"
 #include "trades/tradefo.h"
 
 namespace {

@@ -548,14 +548,20 @@ TEST_F(UserRecordsTest, AGiveUpIsClaimedOnceAndOnlyWhilePending) {
     EXPECT_EQ(0, m_db.GetGiveupStruct(11, 1, 0, &out, 11, 1, kMarket));
     EXPECT_EQ(0, out.cTakenFlag);
     EXPECT_EQ(0, All<ldb_gvup_info>(kMarket, ldbrec::kGiveUp)[1].cTakenFlag);
-    EXPECT_NE(0, m_db.GetGiveupStruct(12, 1, 0, &out, 12, 1, kMarket));  // absent: the read's flag
+    EXPECT_EQ(1, m_db.GetGiveupStruct(12, 1, 0, &out, 12, 1, kMarket));  // absent
+    // Cancelled by the exchange: the key still finds it, but it is gone and never claimed.
+    ldb_gvup_info cancelled = giveUp(13, 1, 'P');
+    cancelled.cFrom4510 = 'Y';
+    ASSERT_EQ(0, m_db.AddGiveUpInfoLDB(kMarket, &cancelled));
+    EXPECT_EQ(1, m_db.GetGiveupStruct(13, 1, 0, &out, 13, 1, kMarket));
+    EXPECT_EQ(0, All<ldb_gvup_info>(kMarket, ldbrec::kGiveUp)[2].cTakenFlag);
 
     std::vector<ldb_gvup_info> list;
     EXPECT_EQ(LDB_OK, m_db.GetMultipleGvUpInfo(list, kMarket));
-    EXPECT_EQ(2u, list.size());
+    EXPECT_EQ(3u, list.size());
     list.clear();
     EXPECT_EQ(LDB_ABSENT, m_db.GetGvUpInfo(list, kMarket));
-    EXPECT_EQ(2u, list.size());
+    EXPECT_EQ(3u, list.size());
 }
 
 TEST_F(UserRecordsTest, NewInstrumentsTakeTheFirstCostRecordOfTheirClass) {

@@ -7,11 +7,17 @@
 #include <vector>
 
 #include "core/wire.h"
+#include "ldb/records.h"
 #include "orders/ordertext.h"
+#include "platform/resource.h"
 #include "resources/resources.h"
 #include "platform/controls.h"
 #include "resources/commandids.h"
+#include "limits/clientdialogsimpl.h"
+#include "orderentry/clientdialogs.h"
+#include "tests/common/client_pick.h"
 #include "tests/common/modal_dialog.h"
+#include "tests/orderentry/orderentry_fixture.h"
 #include "tests/orders/order_host_fixture.h"
 #include "tests/trades/trades_fixture.h"
 #include "trades/multipletradecxl.h"
@@ -250,16 +256,7 @@ protected:
             },
             look);
     }
-    static std::vector<std::string> Entries(CMultipleTradeCxl& d, int id) {
-        std::vector<std::string> out;
-        auto* box = dynamic_cast<CComboBox*>(d.GetDlgItem(id));
-        for (int i = 0; box != nullptr && i < box->GetCount(); ++i) {
-            std::string text;
-            box->GetLBText(i, text);
-            out.push_back(text);
-        }
-        return out;
-    }
+    static std::vector<std::string> Entries(CMultipleTradeCxl& d, int id) { return tradestest::ComboEntries(d, id); }
     static void Click(CMultipleTradeCxl& d, int id) {
         CWidgetWnd* b = d.GetDlgItem(id);
         ASSERT_NE(b, nullptr);
@@ -276,7 +273,10 @@ protected:
     }
     // The instrument picked with the Down key in its list, as the dealer picks it.
     static void ChooseInstrument(CMultipleTradeCxl& d, const std::string& instrument) {
-        auto* box = dynamic_cast<CComboBox*>(d.GetDlgItem(resources::IDC_MTC_INSTRUMENT));
+        ChooseIn(d, resources::IDC_MTC_INSTRUMENT, instrument);
+    }
+    static void ChooseIn(CMultipleTradeCxl& d, int id, const std::string& instrument) {
+        auto* box = dynamic_cast<CComboBox*>(d.GetDlgItem(id));
         ASSERT_NE(box, nullptr);
         QApplication::setActiveWindow(d.GetSafeWidget());
         box->SetFocus();
@@ -299,20 +299,16 @@ protected:
         platform::PumpMessages();
         dealerkeys::Type(d.GetSafeWidget(), QString::fromStdString(text));
     }
-    static std::string Text(CMultipleTradeCxl& d, int id) {
-        std::string text;
-        d.GetDlgItemText(id, text);
-        return text;
-    }
+    static std::string Text(CMultipleTradeCxl& d, int id) { return tradestest::ControlText(d, id); }
     static std::string Status(CMultipleTradeCxl& d) {
         std::string text;
         d.GetDlgItemText(resources::IDC_MTC_STATUS, text);
         return text;
     }
     // The dealer's order of `fills` lots, filled a lot at a time by another member: its number.
-    double FilledOrder(const testhost::ContractLine& c, int16_t side, int fills) {
+    double FilledOrder(const testhost::ContractLine& c, int16_t side, int fills, int16_t proClient = 1) {
         testhost::OrderSpec own = crossedorders::DealerOrder(c, side, fills * c.regularLot, 10000, "CLIMTC");
-        own.proClient = 1;
+        own.proClient = proClient;
         EXPECT_GT(host.PlaceOrder(own), 0);
         for (int i = 0; i < fills; ++i) {
             testhost::OrderSpec other = crossedorders::CounterOrder(own);
@@ -324,7 +320,9 @@ protected:
             EXPECT_TRUE(PumpUntil([&] { return Holds(fill, side); }));
         }
         const testhost::HostTrade t = host.Trades().back();
-        return side == 1 ? t.buyOrder : t.sellOrder;
+        const double order = side == 1 ? t.buyOrder : t.sellOrder;
+        EXPECT_TRUE(PumpUntil([&] { return tradestest::StoredTrades(order) == fills; }));
+        return order;
     }
     static std::string NumberText(double n) {
         char text[32];
@@ -334,6 +332,38 @@ protected:
     static bool IsEnabled(CMultipleTradeCxl& d, int id) {
         CWidgetWnd* w = d.GetDlgItem(id);
         return w != nullptr && w->IsWindowEnabled();
+    }
+    static void AddClient(const std::string& account, const std::string& participant, const std::string& pan) {
+        oetest::AddClientAccount(account, participant, pan);
+    }
+    // The dealer goes to the field, empties it and types (leaving the field before runs its checks).
+    static void Retype(CMultipleTradeCxl& d, int id, const std::string& text) {
+        QApplication::setActiveWindow(d.GetSafeWidget());
+        d.GetDlgItem(id)->SetFocus();
+        platform::PumpMessages();
+        d.SetDlgItemText(id, "");
+        dealerkeys::Type(d.GetSafeWidget(), QString::fromStdString(text));
+    }
+    // Down pressed in an account field: the client picker's row chosen with the button.
+    static bool PickWithDown(CMultipleTradeCxl& d, int id, int button) {
+        std::string whilePicking;
+        return modaltest::PickClient(
+            [&] {
+                QApplication::setActiveWindow(d.GetSafeWidget());
+                d.GetDlgItem(id)->SetFocus();
+                platform::PumpMessages();
+                dealerkeys::Press(d.GetSafeWidget(), Qt::Key_Down);
+            },
+            [&] { return Text(d, id); }, button, &whilePicking);
+    }
+    // The accounts of the listed trades, after a fresh Get Details.
+    static std::vector<std::string> ListedAccounts(CMultipleTradeCxl& d) {
+        Click(d, resources::IDC_MTC_GET_DETAILS);
+        std::vector<std::string> out;
+        auto* list = dynamic_cast<CListCtrl*>(d.GetDlgItem(resources::IDC_MTC_TRADES));
+        for (int i = 0; list != nullptr && i < list->GetItemCount(); ++i) out.push_back(list->GetItemText(i, 4));
+        std::sort(out.begin(), out.end());
+        return out;
     }
 };
 
@@ -423,6 +453,111 @@ TEST_F(MultipleTradeDialog, GetDetailsListsTheOrdersTradesAndCancelTradesSendsOn
     }
 }
 
+// Get Details lists nothing to act on, first failing check first, for an order that no trade of
+// the account filter matches, a close-out of a linked member, a spread, a combination, an order
+// still open, a give-up the exchange approved, and (for modification only) a pro order. The rows of
+// the linked member, the spread leg and the combination are stored as the terminal stores them.
+TEST_F(MultipleTradeDialog, GetDetailsRefusesOrdersWhoseTradesCannotAllBeActedOn) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const testhost::ContractLine& f = futures[0];
+    const double whole = FilledOrder(f, 1, 1);
+    const double pro = FilledOrder(f, 2, 1, 2);
+    const double gaveUp = FilledOrder(f, 1, 1);
+    ASSERT_TRUE(whole != 0 && pro != 0 && gaveUp != 0);
+    ASSERT_TRUE(host.SendGiveUpOfFill(4506, host.Trades().back().fillNumber, "M0001"));
+    testhost::OrderSpec open = crossedorders::DealerOrder(f, 1, 2 * f.regularLot, 10000, "CLIMTC");
+    open.proClient = 1;
+    const double partly = host.PlaceOrder(open);
+    testhost::OrderSpec counter = crossedorders::CounterOrder(open);
+    counter.volume = f.regularLot;
+    ASSERT_GT(host.PlaceOrder(counter), 0);
+    ASSERT_TRUE(PumpUntil([&] { return tradestest::StoredTrades(partly) == 1; }));
+    ldb_order_info row{};
+    ASSERT_TRUE(PumpUntil([&] {
+        return gApp.m_pDB->GetGTOrder(ldb_order_key_a{gaveUp, 2, 0, 0}, &row, 1) == 0 && row.iOrderTradeStatus == 17;
+    }));
+    // The stored rows, each a copy of a real trade row of the dealer.
+    ASSERT_EQ(gApp.m_pDB->GetGTOrder(ldb_order_key_a{whole, 2, 0, 0}, &row, 1), 0);
+    const double linked = 910000001, spread = 910000002, combination = 910000003;
+    struct Stored {
+        double order;
+        const char* broker;
+        int16_t from;
+    } stored[] = {{linked, "M0009", 1}, {spread, "M0001", 2}, {combination, "M0001", 1}};
+    for (const Stored& s : stored) {
+        ldb_order_info r = row;
+        r.dOrderNumber = s.order;
+        ordertext::Put(r.cBrokerId, s.broker);
+        r.iTradeIndicator = s.from;
+        ASSERT_EQ(gApp.m_pDB->AddOrderTradeRecord(&r, 1), 0);
+    }
+    const struct Case {
+        double order;
+        int mode;
+        const char* account;
+        std::string status;
+        int listed;
+    } cases[] = {
+        {whole, resources::IDC_MTC_MODIFICATION, "NOMATCH", "Order doesn't match with Account No/Particiant filter criteria", 0},
+        {linked, resources::IDC_MTC_MODIFICATION, "", "Facility is not available to cancel/modify close out order trades of linked TM", 0},
+        {spread, resources::IDC_MTC_CANCELLATION, "", "Facility is not available to cancel/modify spread order trades", 0},
+        {combination, resources::IDC_MTC_CANCELLATION, "", "Facility is not available to cancel/modify 2L/3L order trades", 0},
+        {partly, resources::IDC_MTC_CANCELLATION, "", "Trades can not be cancelled/ modified as order is not fully traded", 1},
+        {gaveUp, resources::IDC_MTC_MODIFICATION, "", "Facility is not available to cancel/modify give up approved trades", 1},
+        {pro, resources::IDC_MTC_MODIFICATION, "", "Facility is not available to modify Pro order trades", 1},
+        {pro, resources::IDC_MTC_CANCELLATION, "", "", 1},  // a pro trade may be cancelled
+        {whole, resources::IDC_MTC_MODIFICATION, "CLIMTC", "", 1},
+    };
+    const bool looked = WithDialog([&](CMultipleTradeCxl& d) {
+        auto* list = dynamic_cast<CListCtrl*>(d.GetDlgItem(resources::IDC_MTC_TRADES));
+        ASSERT_NE(list, nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(NumberText(c.order) + " " + c.status);
+            Click(d, c.mode);
+            TypeOrderNumber(d, NumberText(c.order));
+            if (*c.account != '\0') Retype(d, resources::IDC_MTC_ACCOUNT, c.account);
+            Click(d, resources::IDC_MTC_GET_DETAILS);
+            EXPECT_EQ(Status(d), c.status);
+            EXPECT_EQ(list->GetItemCount(), c.listed);
+            const bool passed = c.status.empty();
+            EXPECT_EQ(IsEnabled(d, resources::IDC_MTC_CANCEL_TRADES), passed && c.mode == resources::IDC_MTC_CANCELLATION);
+            EXPECT_EQ(IsEnabled(d, resources::IDC_MTC_MODIFY_TRADES), passed && c.mode == resources::IDC_MTC_MODIFICATION);
+            EXPECT_EQ(IsEnabled(d, resources::IDC_MTC_NEW_ACCOUNT), passed && c.mode == resources::IDC_MTC_MODIFICATION);
+        }
+    });
+    EXPECT_TRUE(looked);
+}
+
+// A strike typed as "2.01" is 201 hundredths: the option traded at that strike is found.
+TEST_F(MultipleTradeDialog, TheStrikeTwoPointZeroOneFindsItsOption) {
+    testhost::ContractLine option = options[0];
+    int32_t token = 0;
+    for (const testhost::ContractLine& c : market.contracts) token = std::max(token, c.token);
+    option.token = token + 1;
+    option.strike = 201;
+    market.contracts.push_back(option);
+    host.SetMarket(market);
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const double order = FilledOrder(option, 1, 1);
+    ASSERT_NE(order, 0);
+    const bool looked = WithDialog([&](CMultipleTradeCxl& d) {
+        ChooseInstrument(d, option.instrument);
+        if (::testing::Test::HasFatalFailure()) return;
+        TypeInto(d, resources::IDC_MTC_SYMBOL, option.symbol);
+        TypeInto(d, resources::IDC_MTC_EXPIRY, Expiry(option.expiry));
+        TypeInto(d, resources::IDC_MTC_STRIKE, "2.01");
+        ChooseIn(d, resources::IDC_MTC_OPTION_TYPE, option.optionType);
+        if (::testing::Test::HasFatalFailure()) return;
+        d.GetDlgItem(resources::IDC_MTC_ORDER_NUMBER)->SetFocus();
+        platform::PumpMessages();
+        EXPECT_EQ(Entries(d, resources::IDC_MTC_ORDER_NUMBER), std::vector<std::string>{NumberText(order)});
+        EXPECT_EQ(Status(d), "");
+    });
+    EXPECT_TRUE(looked);
+}
+
 // Credit for two and an order of five trades: two requests go, three wait; while they wait Get
 // Details and the radios are refused and Exit asks first; the grants send them oldest first.
 TEST_F(MultipleTradeDialog, ABatchBeyondTheCreditHoldsTheDialogUntilTheGrantsSendTheRest) {
@@ -483,6 +618,41 @@ TEST_F(MultipleTradeDialog, ABatchBeyondTheCreditHoldsTheDialogUntilTheGrantsSen
         EXPECT_EQ(r[105], 'O');
         EXPECT_EQ(orderstest::Chars(r, 106, 10), std::string(10, ' '));
         EXPECT_EQ(orderstest::Chars(r, 116, 10), "CLIMTC    ");
+    }
+}
+
+// Requests that wait for credit when the link to the host is lost, or the dealer logs off, are
+// dropped with the session (the next one's credit must not send them), and the dialog says so.
+TEST_F(MultipleTradeDialog, AnEndedSessionDropsTheWaitingRequestsAndTheDialogSaysHowMany) {
+    for (bool logOff : {false, true}) {
+        SCOPED_TRACE(logOff ? "log-off" : "link lost");
+        LogOnAs("25", "Deal@025");
+        if (HasFatalFailure()) return;
+        const double order = FilledOrder(futures[0], 1, 2);
+        ASSERT_NE(order, 0);
+        host.SetAutoCredit(false);
+        ASSERT_TRUE(host.SendCredit(0));
+        ASSERT_TRUE(PumpUntil([&] { return gApp.m_Utility.GetSendCredit(1) == 0; }));
+        host.ClearReceived();
+        platform::SetMessageBoxHook([](const platform::MessageBoxRecord& r) {
+            return (r.type & 0xF) == MB_YESNO ? IDYES : IDOK;
+        });
+        const bool looked = WithDialog([&](CMultipleTradeCxl& d) {
+            Click(d, resources::IDC_MTC_CANCELLATION);
+            TypeOrderNumber(d, NumberText(order));
+            Click(d, resources::IDC_MTC_GET_DETAILS);
+            Click(d, resources::IDC_MTC_CANCEL_TRADES);
+            ASSERT_EQ(d.GetPendingCount(), 2);
+            if (logOff) gApp.m_Utility.HandleMarketLoggedOff(1);
+            else host.CloseConnection();
+            ASSERT_TRUE(PumpUntil([&] { return d.GetPendingCount() == 0; }));
+            EXPECT_EQ(Status(d), "2 trades were not sent to host for cancellation: the session with the host ended");
+            ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 0; }));
+        });
+        platform::ClearMessageBoxHook();
+        EXPECT_TRUE(looked);
+        EXPECT_TRUE(Received(5440).empty());
+        host.SetAutoCredit(true);
     }
 }
 
@@ -575,6 +745,157 @@ TEST_F(MultipleTradeDialog, TheInputFiltersKeepOnlyWhatEachFieldTakes) {
         EXPECT_FALSE(IsEnabled(d, resources::IDC_MTC_STRIKE));
         EXPECT_EQ(Text(d, resources::IDC_MTC_ACCOUNT), "");
     });
+    EXPECT_TRUE(looked);
+}
+
+// Modification: the new codes checked first, a new account without a PAN refused, then one 5445
+// with the new account's PAN per trade. Once the host has moved every trade, the same codes ask
+// nothing of it; when it has moved only some, the question says so and only the others go.
+TEST_F(MultipleTradeDialog, ModifyTradesChecksTheNewCodesAndSendsOnlyTheTradesThatDoNotCarryThem) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const double order = FilledOrder(futures[0], 1, 3);
+    ASSERT_NE(order, 0);
+    std::vector<int32_t> fills;
+    for (const testhost::HostTrade& t : host.Trades())
+        if (t.buyOrder == order) fills.push_back(t.fillNumber);
+    ASSERT_EQ(fills.size(), 3u);
+    AddClient("NEWACC", "M0001", "ABCDE1234F");
+    AddClient("NOPAN1", "M0001", "");
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord& r) {
+        boxes.push_back(r.text);
+        return r.text == ::LoadString(65189) ? IDNO : IDYES;
+    });
+    host.ClearReceived();
+    const std::string question = "Do you want to modify all the trades for this order ?";
+    const bool looked = WithDialog([&](CMultipleTradeCxl& d) {
+        TypeOrderNumber(d, NumberText(order));
+        Click(d, resources::IDC_MTC_GET_DETAILS);
+        ASSERT_TRUE(IsEnabled(d, resources::IDC_MTC_MODIFY_TRADES));
+        EXPECT_EQ(Text(d, resources::IDC_MTC_NEW_ACCOUNT), "CLIMTC");  // the first trade's
+
+        struct Refusal {
+            const char* account;
+            const char* participant;
+            std::string status;
+            std::vector<std::string> asked;
+        } refusals[] = {
+            {"", "M0001", ::LoadString(10067), {}},
+            {"M0001", "M0001", ::LoadString(10046), {}},
+            {"NEWACC", "", "Participant is Invalid.", {}},
+            {"NEWACC", "NOSUCH", "Participant is Invalid.", {}},
+            {"NOPAN1", "M0001", "PAN ID is not associated with Account Number", {question}},
+            // Not in the client master: the offer to add it, declined.
+            {"GHOST1", "M0001", "PAN ID is not associated with Account Number", {question, ::LoadString(65189)}},
+        };
+        for (const Refusal& r : refusals) {
+            Retype(d, resources::IDC_MTC_NEW_ACCOUNT, r.account);
+            Retype(d, resources::IDC_MTC_NEW_PARTICIPANT, r.participant);
+            boxes.clear();
+            Click(d, resources::IDC_MTC_MODIFY_TRADES);
+            EXPECT_EQ(Status(d), r.status) << r.account << "/" << r.participant;
+            EXPECT_EQ(boxes, r.asked) << r.account;
+            EXPECT_TRUE(IsEnabled(d, resources::IDC_MTC_GET_DETAILS)) << r.account;
+        }
+        platform::PumpMessages();
+        EXPECT_TRUE(Received(5445).empty());
+
+        Retype(d, resources::IDC_MTC_NEW_ACCOUNT, "NEWACC");
+        Retype(d, resources::IDC_MTC_NEW_PARTICIPANT, "M0001");
+        boxes.clear();
+        Click(d, resources::IDC_MTC_MODIFY_TRADES);
+        EXPECT_EQ(boxes, std::vector<std::string>{question});
+        EXPECT_EQ(Status(d), "Trades successfully sent to host for modification");
+        EXPECT_FALSE(IsEnabled(d, resources::IDC_MTC_MODIFY_TRADES));
+        ASSERT_TRUE(PumpUntil([&] { return Received(5445).size() == 3; }));
+        // The host approves each; the trade rows then carry the new codes.
+        const std::vector<std::string> moved(3, "NEWACC");
+        ASSERT_TRUE(PumpUntil([&] { return ListedAccounts(d) == moved; }));
+        EXPECT_EQ(Text(d, resources::IDC_MTC_NEW_ACCOUNT), "NEWACC");
+        EXPECT_EQ(Text(d, resources::IDC_MTC_NEW_PARTICIPANT), "M0001");
+        boxes.clear();
+        Click(d, resources::IDC_MTC_MODIFY_TRADES);
+        EXPECT_EQ(Status(d), ::LoadString(61768));
+        EXPECT_TRUE(boxes.empty());
+
+        // The exchange moves one trade back: only that one goes, after the question says so.
+        testhost::TradeNotice back;
+        back.code = 2287;
+        back.fillNumber = fills[1];
+        back.side = 1;
+        back.buyAccount = "CLIMTC";
+        ASSERT_TRUE(host.SendTradeNotice(back));
+        ASSERT_TRUE(PumpUntil([&] { return ListedAccounts(d) == std::vector<std::string>{"CLIMTC", "NEWACC", "NEWACC"}; }));
+        Retype(d, resources::IDC_MTC_NEW_ACCOUNT, "NEWACC");
+        Retype(d, resources::IDC_MTC_NEW_PARTICIPANT, "M0001");
+        boxes.clear();
+        Click(d, resources::IDC_MTC_MODIFY_TRADES);
+        EXPECT_EQ(boxes, std::vector<std::string>{
+                             "Order has multiple trades with different client codes/ CP codes including NEWACC/M0001."
+                             "\nThe change will be effective for remaining trades.\n\n" +
+                             question});
+        ASSERT_TRUE(PumpUntil([&] { return Received(5445).size() == 4; }));
+    });
+    platform::ClearMessageBoxHook();
+    EXPECT_TRUE(looked);
+    const std::vector<testhost::Bytes> sent = Received(5445);
+    ASSERT_EQ(sent.size(), 4u);
+    std::vector<int32_t> first = TradeNumbersOf({sent.begin(), sent.begin() + 3});
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first, fills);
+    EXPECT_EQ(orderstest::Be32(sent[3], 72), fills[1]);
+    for (const testhost::Bytes& m : sent) {
+        EXPECT_EQ(orderstest::Chars(m, 106, 10), "NEWACC    ");
+        EXPECT_EQ(orderstest::Chars(m, 126, 12), "M0001       ");
+        EXPECT_EQ(orderstest::Chars(m, 154, 10), "ABCDE1234F");
+        EXPECT_EQ(orderstest::Chars(m, 164, 10), std::string(10, ' '));
+        EXPECT_EQ(orderstest::Be32(m, 86), futures[0].regularLot);
+    }
+}
+
+// The codes beside an account come from the client master: as the dealer leaves the account field
+// (the member's own id for a client without one), or with the client picker that Down opens.
+TEST_F(MultipleTradeDialog, TheParticipantComesFromTheClientMasterAndDownPicksAClient) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const double order = FilledOrder(futures[0], 1, 1);
+    ASSERT_NE(order, 0);
+    InstallClientMasterDialogs();
+    AddClient("PICK1", "PART100", "ABCDE1234F");
+    AddClient("XNOPART", "", "ABCDE1234F");  // the picker lists it after PICK1
+    const bool looked = WithDialog([&](CMultipleTradeCxl& d) {
+        struct Leave {
+            const char* account;
+            const char* participant;
+        } leaves[] = {{"PICK1", "PART100"}, {"XNOPART", "M0001"}, {"NOSUCH", "KEPT"}};
+        for (const Leave& l : leaves) {
+            Retype(d, resources::IDC_MTC_PARTICIPANT, "KEPT");
+            Retype(d, resources::IDC_MTC_ACCOUNT, l.account);
+            dealerkeys::Press(d.GetSafeWidget(), Qt::Key_Tab);
+            platform::PumpMessages();
+            EXPECT_EQ(Text(d, resources::IDC_MTC_PARTICIPANT), l.participant) << l.account;
+        }
+
+        Retype(d, resources::IDC_MTC_ACCOUNT, "");
+        Retype(d, resources::IDC_MTC_PARTICIPANT, "");
+        ASSERT_TRUE(PickWithDown(d, resources::IDC_MTC_ACCOUNT, IDOK));
+        ASSERT_TRUE(PumpUntil([&] { return Text(d, resources::IDC_MTC_ACCOUNT) == "PICK1"; }));
+        EXPECT_EQ(Text(d, resources::IDC_MTC_PARTICIPANT), "PART100");
+
+        TypeOrderNumber(d, NumberText(order));
+        Retype(d, resources::IDC_MTC_ACCOUNT, "");
+        Click(d, resources::IDC_MTC_GET_DETAILS);
+        ASSERT_TRUE(IsEnabled(d, resources::IDC_MTC_NEW_ACCOUNT));
+        ASSERT_TRUE(PickWithDown(d, resources::IDC_MTC_NEW_ACCOUNT, IDCANCEL));
+        platform::PumpMessages();
+        EXPECT_EQ(Text(d, resources::IDC_MTC_NEW_ACCOUNT), "CLIMTC");  // a cancelled pick changes nothing
+        ASSERT_TRUE(PickWithDown(d, resources::IDC_MTC_NEW_ACCOUNT, IDOK));
+        ASSERT_TRUE(PumpUntil([&] { return Text(d, resources::IDC_MTC_NEW_ACCOUNT) == "PICK1"; }));
+        EXPECT_EQ(Text(d, resources::IDC_MTC_NEW_PARTICIPANT), "PART100");
+        EXPECT_EQ(Text(d, resources::IDC_MTC_ACCOUNT), "");
+    });
+    InstallClientDialogs(nullptr);
     EXPECT_TRUE(looked);
 }
 

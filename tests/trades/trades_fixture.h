@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "ldb/ldb_order_info.h"
+#include "ldb/razevurodb.h"
 #include "orderentry/otinitiator.h"
 #include "orders/outstandingview.h"
 #include "platform/commondlg.h"
@@ -119,6 +121,37 @@ public:
     std::string GetOrderMarketLetter(double) const override { return letter; }
     std::string letter;
 };
+
+// The trade rows of an order the terminal has stored (its message server stores them after the
+// log has heard of them).
+inline int StoredTrades(double order) {
+    ldb_order_key_a key{order, 2, 0, 0};
+    ldb_order_info row{};
+    int count = 0;
+    while (gApp.m_pDB->GetGTOrder(key, &row, 1) == 0 && row.iLatestStatus == 2 && row.dOrderNumber == order) {
+        key.lActivityTime = row.lActivityTime;
+        key.lFillNumber = row.lFillNumber;
+        ++count;
+    }
+    return count;
+}
+
+// The entries of a dialog's combo box, top first, and a control's text.
+inline std::vector<std::string> ComboEntries(CWidgetWnd& dialog, int id) {
+    std::vector<std::string> out;
+    auto* box = dynamic_cast<CComboBox*>(dialog.GetDlgItem(id));
+    for (int i = 0; box != nullptr && i < box->GetCount(); ++i) {
+        std::string text;
+        box->GetLBText(i, text);
+        out.push_back(text);
+    }
+    return out;
+}
+inline std::string ControlText(const CWidgetWnd& dialog, int id) {
+    std::string text;
+    dialog.GetDlgItemText(id, text);
+    return text;
+}
 
 class TradesFixture : public orderstest::OrderAppFixture {
 protected:

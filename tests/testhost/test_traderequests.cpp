@@ -1,0 +1,54 @@
+// The test host's answers to trade cancellation and modification requests (5440, 5445), read off
+// the socket as the terminal reads them.
+#include <gtest/gtest.h>
+
+#include "tests/testhost/host_exchange.h"
+
+using namespace testhost;
+using namespace hosttest;
+
+namespace {
+
+constexpr int32_t kInquiryUser = 41;  // type 3 of M0001, added by the test
+
+// A trade request of the buyer's side for one fill, as the terminal frames it.
+Bytes TradeRequest(int16_t code, int32_t fill) {
+    Bytes r = BuildHostMessage(code, 234);
+    WriteBE32(r.data() + 72, static_cast<uint32_t>(fill));
+    WriteBE32(r.data() + 76, 50);
+    WriteBE32(r.data() + 86, code == 5445 ? 50 : 0);
+    r[104] = '1';
+    return r;
+}
+
+// An inquiry user may not cancel or change a trade of his member: each request comes back as its
+// echo with the refusal, and nothing is cancelled or changed.
+TEST(HostTradeRequests, AnInquiryUsersRequestsAreRefused) {
+    Exchange x(kInquiryUser, [](CTestHost& host) {
+        host.AddLogonUser(kInquiryUser, "Inqu@041", 3, "M0001", 1, "INQUIRY USER");
+    });
+    ASSERT_TRUE(x.started);
+    // A trade of his member's dealer (the host takes no order of an inquiry user).
+    OrderSpec own = Buy(50, 10000);
+    own.userId = kDealer;
+    own.brokerId = "M0001";
+    ASSERT_GT(x.host.PlaceOrder(own), 0);
+    x.Other(Sell(50, 10000));
+    const auto trades = x.host.Trades();
+    ASSERT_EQ(trades.size(), 1u);
+    x.client->Drain(100);
+    const struct {
+        int16_t code;
+        int16_t echo;
+    } cases[] = {{5440, 5441}, {5445, 5446}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const size_t from = x.client->messages.size();
+        x.SendRawAndRead(TradeRequest(c.code, trades[0].fillNumber), 1);
+        ASSERT_EQ(x.CodesFrom(from), std::vector<int16_t>{c.echo});
+        EXPECT_EQ(I16At(x.client->messages[from], 12), kErrorTradeModDisabled);
+        EXPECT_EQ(I32At(x.client->messages[from], 72), trades[0].fillNumber);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,500 @@
+// The give-up trades dialog as the member's corporate manager uses it: Ctrl+G, the trades other
+// members gave up to the member (given up by the test host), and the answers the host gets.
+#include <QTest>
+#include <QHeaderView>
+#include <QTreeView>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <bit>
+#include <string>
+#include <vector>
+
+#include "core/wire.h"
+#include "ldb/razevurodb.h"
+#include "platform/commondlg.h"
+#include "platform/controls.h"
+#include "platform/printpreview.h"
+#include "platform/sound.h"
+#include "printing/printview.h"
+#include "resources/commandids.h"
+#include "resources/resources.h"
+#include "tests/common/modal_dialog.h"
+#include "tests/trades/trades_fixture.h"
+#include "trades/giveuptrddlg.h"
+
+namespace {
+
+class GiveUpTrades : public tradestest::TradesFixture {
+protected:
+    void SetUp() override {
+        TradesFixture::SetUp();
+        if (HasFatalFailure()) return;
+        CGiveUpTrdDlg::Install();
+        CGiveUpTrdDlg::ResetApproveAllPending();
+        // A member of a category that takes give-ups (1 and 2 do not).
+        testhost::SignOnValues values;
+        values.memberCategory = 4;
+        host.SetSignOnValues(20, values);
+    }
+    void TearDown() override {
+        VEVARORADEre::SetCommandTarget(ID_GIVE_UP_TRADES, {});
+        TradesFixture::TearDown();
+    }
+    // A trade of the corporate manager's own, given up to his member by the host: its fill number,
+    // once the terminal has stored the pending give-up.
+    int32_t GivenUp(int16_t side, int lots = 1, size_t contract = 0) {
+        const testhost::ContractLine& f = futures[contract];
+        testhost::OrderSpec own = crossedorders::DealerOrder(f, side, lots * f.regularLot, 10000, "CLIGVU");
+        own.userId = 20;
+        EXPECT_GT(host.PlaceOrder(own), 0);
+        const size_t before = host.Trades().size();
+        EXPECT_GT(host.PlaceOrder(crossedorders::CounterOrder(own)), 0);
+        if (host.Trades().size() <= before) return 0;
+        const int32_t fill = host.Trades().back().fillNumber;
+        const size_t stored = StoredGiveUps().size();
+        EXPECT_TRUE(host.SendParticipantNotice(4508, fill, Participant()));
+        EXPECT_TRUE(PumpUntil([&] { return StoredGiveUps().size() == stored + 1; }));
+        return fill;
+    }
+    // A participant of the market's participant master, active.
+    std::string Participant() const {
+        for (const testhost::HostParticipant& p : market.participants)
+            if (p.status == 'A' && p.deleteFlag == 'N') return p.id;
+        return "M0001";
+    }
+    static std::vector<ldb_gvup_info> StoredGiveUps() {
+        std::vector<ldb_gvup_info> rows;
+        gApp.m_pDB->ReadMultipleGvUpInfo(rows, 1);
+        return rows;
+    }
+    double OrderOf(int32_t fill) const {
+        for (const testhost::HostTrade& t : host.Trades())
+            if (t.fillNumber == fill) return t.buyUser == 20 ? t.buyOrder : t.sellOrder;
+        return 0;
+    }
+    bool WithDialog(const std::function<void(CGiveUpTrdDlg&)>& look) {
+        return modaltest::WithModalDialog<CGiveUpTrdDlg>(
+            [&] {
+                dealerkeys::ActivateAsTheWindowManagerWould(main->MainWindow());
+                dealerkeys::Press(main->MainWindow(), Qt::Key_G, Qt::ControlModifier);
+            },
+            look);
+    }
+    static CListCtrl* List(CGiveUpTrdDlg& d) { return dynamic_cast<CListCtrl*>(d.GetDlgItem(resources::IDC_GVU_LIST)); }
+    // The list's column of every row, top first.
+    static std::vector<std::string> Column(CGiveUpTrdDlg& d, int column) {
+        std::vector<std::string> out;
+        CListCtrl* list = List(d);
+        for (int i = 0; list != nullptr && i < list->GetItemCount(); ++i) out.push_back(list->GetItemText(i, column));
+        return out;
+    }
+    static void Click(CGiveUpTrdDlg& d, int id) {
+        CWidgetWnd* b = d.GetDlgItem(id);
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b->GetSafeWidget(), Qt::LeftButton);
+        platform::PumpMessages();
+    }
+    // A click on a row of the list (Ctrl adds it to the selection).
+    static void ClickRow(CGiveUpTrdDlg& d, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        auto* view = qobject_cast<QTreeView*>(List(d)->GetSafeWidget());
+        ASSERT_NE(view, nullptr);
+        const QRect r = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, r.center());
+        platform::PumpMessages();
+    }
+    static std::string Status(CGiveUpTrdDlg& d) {
+        std::string text;
+        d.GetDlgItemText(resources::IDC_GVU_STATUS, text);
+        return text;
+    }
+    static std::vector<testhost::Bytes> OfCode(const std::vector<testhost::Bytes>& requests, int16_t code) {
+        std::vector<testhost::Bytes> out;
+        for (const testhost::Bytes& r : requests)
+            if (static_cast<int16_t>(ReadBE16(r.data() + 10)) == code) out.push_back(r);
+        return out;
+    }
+};
+
+// Ctrl+G lists the two trades given up to the member as pending; Approve with both selected sends
+// one 4500 each, as the host reads it, and once the host has approved them the approved view
+// lists them.
+TEST_F(GiveUpTrades, ApproveSendsOneRequestPerSelectedTradeAndTheApprovedViewListsThem) {
+    LogOnAs("20", "Corp@020");
+    if (HasFatalFailure()) return;
+    const int32_t first = GivenUp(1), second = GivenUp(2);
+    ASSERT_TRUE(first != 0 && second != 0);
+    std::vector<std::string> fills = {std::to_string(first), std::to_string(second)};
+    std::sort(fills.begin(), fills.end());
+    const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
+        EXPECT_EQ(gApp.GetWindow(WT_GIVE_UP_TRADE, 0), &d);
+        std::vector<std::string> listed = Column(d, 0);
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, fills);
+        EXPECT_EQ(Column(d, 11), (std::vector<std::string>{"P", "P"}));
+        EXPECT_FALSE(d.GetDlgItem(resources::IDC_GVU_APPROVE)->IsWindowEnabled());
+        ClickRow(d, 0);
+        ClickRow(d, 1, Qt::ControlModifier);
+        ASSERT_TRUE(d.GetDlgItem(resources::IDC_GVU_APPROVE)->IsWindowEnabled());
+        Click(d, resources::IDC_GVU_APPROVE);
+        // "Sending Message To Host - Please wait." until the host's confirmations clear it.
+        EXPECT_FALSE(d.GetDlgItem(resources::IDC_GVU_APPROVE)->IsWindowEnabled());
+        ASSERT_TRUE(PumpUntil([&] { return host.GiveUpState(OrderOf(first), first) == 'A' &&
+                                           host.GiveUpState(OrderOf(second), second) == 'A'; }));
+        // The list stays as it was until the dealer asks again.
+        EXPECT_EQ(Column(d, 11), (std::vector<std::string>{"P", "P"}));
+        Click(d, resources::IDC_GVU_APPROVED);
+        ASSERT_TRUE(PumpUntil([&] {
+            Click(d, resources::IDC_GVU_REFRESH);
+            return Column(d, 11) == std::vector<std::string>{"A", "A"};
+        }));
+        Click(d, resources::IDC_GVU_PENDING);
+        EXPECT_TRUE(Column(d, 0).empty());
+    });
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(gApp.GetWindow(WT_GIVE_UP_TRADE, 0), nullptr);
+    const std::vector<testhost::Bytes> sent = OfCode(host.GiveUpRequests(), 4500);
+    ASSERT_EQ(sent.size(), 2u);
+    for (const testhost::Bytes& r : sent) {
+        const int32_t fill = static_cast<int32_t>(ReadBE32(r.data() + 50));
+        ASSERT_TRUE(fill == first || fill == second);
+        EXPECT_EQ(r.size(), 122u);
+        EXPECT_EQ(std::bit_cast<double>(ReadBE64(r.data() + 42)), OrderOf(fill));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + 54), 6), futures[0].instrument);
+        EXPECT_EQ(static_cast<int32_t>(ReadBE32(r.data() + 82)), futures[0].regularLot);
+        EXPECT_EQ(static_cast<int16_t>(ReadBE16(r.data() + 96)), fill == first ? 1 : 2);
+        EXPECT_EQ(r[104], 'N');
+        std::string participant = Participant();
+        participant.resize(12, ' ');
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + 107), 12), participant);
+    }
+}
+
+// Approve All asks the host once (46 bytes with the member's id); while it is under way an answer
+// needs a second click, and then finds the trade already approved by it.
+TEST_F(GiveUpTrades, ApproveAllAndTheSecondClickItAsksFor) {
+    LogOnAs("20", "Corp@020");
+    if (HasFatalFailure()) return;
+    const int32_t fill = GivenUp(1);
+    ASSERT_NE(fill, 0);
+    const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
+        Click(d, resources::IDC_GVU_APPROVE_ALL);
+        EXPECT_EQ(Status(d), "Your request for Giveup Approve All has been accepted");
+        EXPECT_TRUE(CGiveUpTrdDlg::IsApproveAllPending());
+        ASSERT_TRUE(PumpUntil([&] {
+            std::vector<ldb_gvup_info> rows = StoredGiveUps();
+            return rows.size() == 1 && rows[0].cState == 'A';
+        }));
+        ClickRow(d, 0);
+        Click(d, resources::IDC_GVU_APPROVE);
+        EXPECT_EQ(Status(d), "You have already clicked on 'Approve all'.Please click 'Approve' again");
+        Click(d, resources::IDC_GVU_APPROVE);
+        EXPECT_EQ(Status(d), "Record(s) already approved/rejected.Refresh for new status");
+    });
+    EXPECT_TRUE(looked);
+    const std::vector<testhost::Bytes> all = OfCode(host.GiveUpRequests(), 4513);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].size(), 46u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(all[0].data() + 40), 5), "M0001");
+    EXPECT_TRUE(OfCode(host.GiveUpRequests(), 4500).empty());
+}
+
+// A give-up the exchange cancels while the dialog shows it: Approve says so and sends nothing;
+// a host refusal's text is shown as the host wrote it.
+TEST_F(GiveUpTrades, ACancelledGiveUpSendsNothingAndTheHostsRefusalIsShown) {
+    LogOnAs("20", "Corp@020");
+    if (HasFatalFailure()) return;
+    const int32_t cancelled = GivenUp(1);
+    ASSERT_NE(cancelled, 0);
+    const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
+        ASSERT_EQ(Column(d, 0), std::vector<std::string>{std::to_string(cancelled)});
+        ASSERT_TRUE(host.SendParticipantNotice(4510, cancelled, Participant()));
+        ASSERT_TRUE(PumpUntil([&] { return StoredGiveUps().size() == 1 && StoredGiveUps()[0].cFrom4510 == 'Y'; }));
+        ClickRow(d, 0);
+        Click(d, resources::IDC_GVU_APPROVE);
+        EXPECT_EQ(Status(d), "Trade already cancelled");
+        Click(d, resources::IDC_GVU_REFRESH);
+        EXPECT_TRUE(Column(d, 0).empty());
+        // Approve All with nothing pending: the host's refusal, as its text.
+        Click(d, resources::IDC_GVU_APPROVE_ALL);
+        ASSERT_TRUE(PumpUntil([&] { return Status(d) == "No pending give up trades"; }));
+        EXPECT_FALSE(CGiveUpTrdDlg::IsApproveAllPending());
+    });
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(OfCode(host.GiveUpRequests(), 4500).empty());
+}
+
+// Reject sends 4503 and the host's 4505 rejects the give-up: the rejected view lists it, and a row
+// selected there leaves Approve and Reject off. The participant box keeps letters and digits (a
+// hyphen goes with a beep) and a participant the master lacks lists nothing.
+TEST_F(GiveUpTrades, RejectAndTheRejectedViewAndTheParticipantFilter) {
+    LogOnAs("20", "Corp@020");
+    if (HasFatalFailure()) return;
+    const int32_t fill = GivenUp(2);
+    ASSERT_NE(fill, 0);
+    int beeps = 0;
+    platform::SetSoundHook([&](const platform::SoundRecord& r) {
+        beeps += r.file.empty() ? 1 : 0;
+        return TRUE;
+    });
+    const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
+        ClickRow(d, 0);
+        Click(d, resources::IDC_GVU_REJECT);
+        ASSERT_TRUE(PumpUntil([&] { return host.GiveUpState(OrderOf(fill), fill) == 'R'; }));
+        Click(d, resources::IDC_GVU_REJECTED);
+        ASSERT_TRUE(PumpUntil([&] {
+            Click(d, resources::IDC_GVU_REFRESH);
+            return Column(d, 11) == std::vector<std::string>{"R"};
+        }));
+        ClickRow(d, 0);
+        EXPECT_FALSE(d.GetDlgItem(resources::IDC_GVU_APPROVE)->IsWindowEnabled());
+        EXPECT_FALSE(d.GetDlgItem(resources::IDC_GVU_REJECT)->IsWindowEnabled());
+
+        QApplication::setActiveWindow(d.GetSafeWidget());
+        d.GetDlgItem(resources::IDC_GVU_PARTICIPANT)->SetFocus();
+        platform::PumpMessages();
+        dealerkeys::Type(d.GetSafeWidget(), "ab-c");
+        std::string typed;
+        d.GetDlgItemText(resources::IDC_GVU_PARTICIPANT, typed);
+        EXPECT_EQ(typed, "ABC");
+        EXPECT_EQ(beeps, 1);
+        Click(d, resources::IDC_GVU_REFRESH);
+        EXPECT_EQ(Status(d), " Participant is Invalid.");
+        EXPECT_TRUE(Column(d, 0).empty());
+    });
+    platform::SetSoundHook(nullptr);
+    EXPECT_TRUE(looked);
+    const std::vector<testhost::Bytes> rejected = OfCode(host.GiveUpRequests(), 4503);
+    ASSERT_EQ(rejected.size(), 1u);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(rejected[0].data() + 50)), fill);
+}
+
+// The checks of an upload: each refused line goes to the error file with its code (111 contract,
+// 112 participant, 113 give-up), nothing is sent for it; an empty name, a missing file and a file
+// that begins with an empty line are refused before any line is read.
+TEST_F(GiveUpTrades, AnUploadsRefusedLinesGoToTheErrorFileWithTheirCodes) {
+    LogOnAs("20", "Corp@020");
+    if (HasFatalFailure()) return;
+    const int32_t fill = GivenUp(1);
+    ASSERT_NE(fill, 0);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zortco-gvc-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const auto write = [](const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    const std::string saved = (dir / "saved.txt").string();
+    platform::SetFileDialogHook([&](const platform::FileDialogRequest&) { return platform::FileDialogAnswer{true, saved, 1}; });
+    const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
+        Click(d, resources::IDC_GVU_SAVE);
+        std::string line = bytesOf(saved);
+        ASSERT_NE(line.find("\r\n"), std::string::npos);
+        line.resize(line.find("\r\n"));
+        std::vector<std::string> fields;
+        for (size_t at = 0;;) {
+            const size_t comma = line.find(',', at);
+            fields.push_back(line.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+            if (comma == std::string::npos) break;
+            at = comma + 1;
+        }
+        ASSERT_EQ(fields.size(), 17u);
+        const auto with = [&](size_t field, const std::string& text) {
+            std::vector<std::string> f = fields;
+            f[field - 1] = text;
+            std::string out;
+            for (size_t i = 0; i < f.size(); ++i) out += (i == 0 ? "" : ",") + f[i];
+            return out;
+        };
+        const struct {
+            std::string line;
+            const char* code;
+        } refused[] = {
+            {with(5, "FUTIDXX"), "111"},        // an instrument of seven letters
+            {with(4, "NOSUCHPART"), "112"},     // a participant the master lacks
+            {with(12, "R"), "113"},             // not pending
+            {with(1, "99999"), "113"},          // no such give-up
+        };
+        const std::string errorsBefore = bytesOf(CGiveUpTrd::ErrorFilePath());
+        std::string file;
+        for (const auto& r : refused) file += r.line + "\r\n";
+        const std::string upload = (dir / "upload.txt").string();
+        write(upload, file);
+        d.SetDlgItemText(resources::IDC_GVU_FILE_NAME, upload);
+        Click(d, resources::IDC_GVU_UPLOAD);
+        EXPECT_EQ(Status(d), "Please Check the Giveup_Error.txt in ZortCOData-KWL\\CO folder for errors.");
+        std::string expected;
+        for (const auto& r : refused) expected += "\r\n" + r.line + r.code;
+        EXPECT_EQ(bytesOf(CGiveUpTrd::ErrorFilePath()), errorsBefore + expected);
+
+        const struct {
+            std::string name;
+            const char* status;
+        } refusedFiles[] = {
+            {"", " Enter the file name."},
+            {(dir / "missing.txt").string(), " Could not open the given file name."},
+            {(dir / "empty-first.txt").string(), "File is not in Give Up Trd Upload Format"},
+        };
+        write((dir / "empty-first.txt").string(), "\r\n" + line + "\r\n");
+        for (const auto& r : refusedFiles) {
+            d.SetDlgItemText(resources::IDC_GVU_FILE_NAME, r.name);
+            Click(d, resources::IDC_GVU_UPLOAD);
+            EXPECT_EQ(Status(d), r.status) << r.name;
+        }
+    });
+    platform::SetFileDialogHook(nullptr);
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(OfCode(host.GiveUpRequests(), 4500).empty());
+    std::filesystem::remove_all(dir);
+}
+
+// Upload of a saved list file: one 4500 per pending line; the host's confirmations appended to
+// the approval file and the refusal of the last line sent (a give-up answered elsewhere meanwhile)
+// written to the error file with 999. A nine-digit trade number goes through the file whole; a
+// file of approved lines sends nothing and says so; Save with nothing to save leaves the file.
+TEST_F(GiveUpTrades, ASavedListUploadedApprovesEachLineAndKeepsTheResults) {
+    LogOnAs("20", "Corp@020");
+    if (HasFatalFailure()) return;
+    host.SetNextFillNumber(123456780);
+    const int32_t first = GivenUp(1), second = GivenUp(2), last = GivenUp(1);
+    ASSERT_TRUE(first != 0 && second != 0 && last != 0);
+    ASSERT_GE(first, 100000000);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zortco-gvu-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string pending = (dir / "pending.txt").string(), approved = (dir / "approved.txt").string();
+    std::string chosen;
+    platform::SetFileDialogHook([&](const platform::FileDialogRequest&) { return platform::FileDialogAnswer{true, chosen, 1}; });
+    const auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string approvalsBefore = bytesOf(CGiveUpTrd::ApprovalFilePath());
+    const std::string errorsBefore = bytesOf(CGiveUpTrd::ErrorFilePath());
+    const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
+        chosen = pending;
+        Click(d, resources::IDC_GVU_SAVE);
+        EXPECT_EQ(Status(d), " GvUp Trd details saved in file successfully ");
+        const std::string saved = bytesOf(pending);
+        EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 3);
+        EXPECT_EQ(saved.substr(0, 10), std::to_string(first) + ",");  // nine digits, whole
+
+        // Answered at another terminal: the host refuses it, and it is the last line sent.
+        ASSERT_TRUE(host.SetGiveUpState(OrderOf(last), last, 'A'));
+        d.SetDlgItemText(resources::IDC_GVU_FILE_NAME, pending);
+        Click(d, resources::IDC_GVU_UPLOAD);
+        ASSERT_TRUE(PumpUntil([&] { return OfCode(host.GiveUpRequests(), 4500).size() == 3; }));
+        ASSERT_TRUE(PumpUntil([&] { return bytesOf(CGiveUpTrd::ErrorFilePath()).size() > errorsBefore.size(); }));
+        ASSERT_TRUE(PumpUntil([&] { return host.GiveUpState(OrderOf(second), second) == 'A'; }));
+        platform::PumpMessages();
+
+        // A file of approved lines: nothing goes, and the dialog says the request is old.
+        Click(d, resources::IDC_GVU_APPROVED);
+        ASSERT_TRUE(PumpUntil([&] {
+            Click(d, resources::IDC_GVU_REFRESH);
+            return Column(d, 0).size() == 2;
+        }));
+        chosen = approved;
+        Click(d, resources::IDC_GVU_SAVE);
+        Click(d, resources::IDC_GVU_PENDING);
+        d.SetDlgItemText(resources::IDC_GVU_FILE_NAME, approved);
+        Click(d, resources::IDC_GVU_UPLOAD);
+        EXPECT_EQ(Status(d), "Your request is old....Records are already approved/rejected.");
+
+        // The pending view still lists the last give-up; the exchange cancels it before Save,
+        // which then finds nothing to write and leaves the file as it was.
+        ASSERT_EQ(Column(d, 0), std::vector<std::string>{std::to_string(last)});
+        ASSERT_TRUE(host.SendParticipantNotice(4510, last, Participant()));
+        ASSERT_TRUE(PumpUntil([&] {
+            for (const ldb_gvup_info& g : StoredGiveUps())
+                if (g.lFillNumber == last) return g.cFrom4510 == 'Y';
+            return false;
+        }));
+        const std::string before = bytesOf(pending);
+        chosen = pending;
+        Click(d, resources::IDC_GVU_SAVE);
+        EXPECT_EQ(Status(d), "File not saved ");
+        EXPECT_EQ(bytesOf(pending), before);
+    });
+    platform::SetFileDialogHook(nullptr);
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(OfCode(host.GiveUpRequests(), 4500).size(), 3u);
+    const std::string approvals = bytesOf(CGiveUpTrd::ApprovalFilePath());
+    ASSERT_GT(approvals.size(), approvalsBefore.size());
+    EXPECT_EQ(approvals.substr(0, approvalsBefore.size()), approvalsBefore);  // appended to
+    const std::string added = approvals.substr(approvalsBefore.size());
+    EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 2);
+    EXPECT_NE(added.find("\r\n" + std::to_string(first) + ","), std::string::npos);
+    EXPECT_NE(added.find("\r\n" + std::to_string(second) + ","), std::string::npos);
+    const std::string errors = bytesOf(CGiveUpTrd::ErrorFilePath()).substr(errorsBefore.size());
+    ASSERT_EQ(errors.rfind("\r\n" + std::to_string(last) + ",", 0), 0u) << errors;
+    EXPECT_EQ(errors.substr(errors.size() - 3), "999");
+    std::filesystem::remove_all(dir);
+}
+
+// Print: the report "GIVEUP TRADES" in landscape, the printer back to portrait after. A header
+// click sorts by its column, a second click the other way round; two equal expiry dates compare
+// equal and keep their order.
+TEST_F(GiveUpTrades, PrintInLandscapeAndAHeaderClickSorts) {
+    LogOnAs("20", "Corp@020");
+    if (HasFatalFailure()) return;
+    const int32_t a = GivenUp(1, 3, 0), b = GivenUp(1, 1, 1), c = GivenUp(2, 2, 0);
+    ASSERT_TRUE(a != 0 && b != 0 && c != 0);
+    bool landscape = false;
+    std::vector<std::string> printed;
+    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord& r) {
+        landscape = r.landscape;
+        printed = CPrintView::Get().m_Lines;
+        return 0;
+    });
+    const auto clickHeader = [](CGiveUpTrdDlg& d, int column) {
+        auto* view = qobject_cast<QTreeView*>(List(d)->GetSafeWidget());
+        ASSERT_NE(view, nullptr);
+        QHeaderView* header = view->header();
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+        platform::PumpMessages();
+    };
+    const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
+        Click(d, resources::IDC_GVU_PRINT);
+        ASSERT_TRUE(PumpUntil([&] { return !printed.empty(); }));
+        EXPECT_TRUE(landscape);
+        EXPECT_EQ(CPrintView::Get().m_bLandscape, 0);
+        ASSERT_EQ(printed.size(), 6u);
+        EXPECT_EQ(printed[0], "GIVEUP TRADES");
+        EXPECT_EQ(printed[1], "End of Report");
+        EXPECT_EQ(printed[2].rfind("Trd.No B/S TM_Id Participant   Instru ", 0), 0u);
+        EXPECT_EQ(printed[3], CGiveUpTrd::ReportLine(d.Rows()[0]));
+
+        const struct {
+            int column;
+            std::vector<std::string> firstColumn;
+        } clicks[] = {
+            {9, {std::to_string(b), std::to_string(c), std::to_string(a)}},   // quantity up
+            {9, {std::to_string(a), std::to_string(c), std::to_string(b)}},   // and down
+            {1, {std::to_string(a), std::to_string(b), std::to_string(c)}},   // B, B, S: equal sides keep order
+        };
+        for (const auto& k : clicks) {
+            clickHeader(d, k.column);
+            EXPECT_EQ(Column(d, 0), k.firstColumn) << k.column;
+        }
+        // The expiry: a and c expire together; their order stays as it was both ways.
+        clickHeader(d, 6);
+        const std::vector<std::string> up = Column(d, 0);
+        clickHeader(d, 6);
+        const std::vector<std::string> down = Column(d, 0);
+        const auto before = [](const std::vector<std::string>& v, int32_t x, int32_t y) {
+            return std::find(v.begin(), v.end(), std::to_string(x)) < std::find(v.begin(), v.end(), std::to_string(y));
+        };
+        EXPECT_EQ(before(up, a, c), before(down, a, c));
+        EXPECT_NE(before(up, a, b), before(down, a, b));
+    });
+    platform::SetPrintPreviewHook(nullptr);
+    EXPECT_TRUE(looked);
+}
+
+}  // namespace
