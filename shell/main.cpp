@@ -20,6 +20,7 @@
 #include "depth/spdmbp.h"
 #include "depth/spdmbpdetails.h"
 #include "depth/tbillmbp.h"
+#include "indices/indexdbhandler.h"
 #include "inquiry/activesec.h"
 #include "inquiry/assetwindow.h"
 #include "inquiry/cominquirywnd.h"
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
     CMktInq::Register();
     CMktInqFO::Register();
     CSnapQuote::Register();
+    CIndexDBHandler::Register();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     CMarketMovement::Install();

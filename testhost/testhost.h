@@ -38,6 +38,7 @@ enum class FreezeHandling;
 // The market data (marketdata.h).
 struct TokenMarketData;
 struct IndexValue;
+struct HostIndexMapEntry;
 struct AssetQuote;
 // ---- the spread book's broadcast (testhost_spreadfeed.cpp) ----
 // One spread book's picture (7211): the legs, the spread's traded quantity, its best buy and sell
@@ -647,6 +648,15 @@ public:
     bool BroadcastIndex(const IndexValue& index);
     // An interest-rate asset's data (7214) now, on the "CO" stream.
     bool BroadcastAssetData(const AssetQuote& quote);
+    // The main index's points (1201) on the "CO" stream: {exchange seconds, value in hundredths}.
+    // claimed (>= 0) is written as the count instead of the points' number; a non-zero errorCode
+    // sends the error form with text at 54.
+    bool BroadcastIndexValues(const std::vector<std::pair<int32_t, int32_t>>& points, int claimed = -1,
+                              int16_t errorCode = 0, const std::string& errorText = "");
+    // Index-map records (7326) on the "CO" stream: the generated market's own (as the logon
+    // download names them), or those given; claimed and the error form as above.
+    bool BroadcastIndexMap(int claimed = -1, int16_t errorCode = 0, const std::string& errorText = "");
+    bool BroadcastIndexMap(const std::vector<HostIndexMapEntry>& entries, int claimed = -1);
     // Every intervalMs (0, the default: never) the 7213 of each underlying of the market (its
     // assets): its base price moved a few ticks either way, one tick of spread round it, the base
     // price as the close and its instrument as the name; and the 7214 of each asset an
