@@ -20,6 +20,7 @@
 #include "depth/spdmbp.h"
 #include "depth/spdmbpdetails.h"
 #include "depth/tbillmbp.h"
+#include "indices/foticker.h"
 #include "indices/indexdbhandler.h"
 #include "inquiry/activesec.h"
 #include "inquiry/assetwindow.h"
@@ -141,6 +142,7 @@ int main(int argc, char** argv) {
     CMktInqFO::Register();
     CSnapQuote::Register();
     CIndexDBHandler::Register();
+    CFOTicker::Register();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     CMarketMovement::Install();

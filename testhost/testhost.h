@@ -634,7 +634,8 @@ public:
     void SetMarketDataFeed(bool on, FeedLayout layout = FeedLayout::CO);
     // A trade of the token between other members, outside the books: last price, volume, high
     // and low; broadcasts the token's 7208 and a ticker 7202 in the feed's layout.
-    void RecordTrade(int32_t token, int32_t price, int32_t quantity);
+    // kind: the market type (1 normal, 2 odd lot, 3 retail debt, 4 auction) of the ticker record.
+    void RecordTrade(int32_t token, int32_t price, int32_t quantity, int16_t kind = 1);
     // The token's open interest; broadcasts 7130.
     void SetOpenInterest(int32_t token, int32_t openInterest);
     // Changes the state of a token's kind (close price, status, ...) without a broadcast.

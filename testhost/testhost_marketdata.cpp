@@ -199,19 +199,24 @@ void CTestHost::SetMarketDataFeed(bool on, FeedLayout layout) {
     feed.lastPicture.clear();
 }
 
-void CTestHost::RecordTrade(int32_t token, int32_t price, int32_t quantity) {
+void CTestHost::RecordTrade(int32_t token, int32_t price, int32_t quantity, int16_t kind) {
     std::lock_guard guard(m_lock);
     SyncTradesLocked();
     FeedDesk& feed = FeedDeskLocked();
-    TokenMarketData d = MarketDataLocked(token, 1);
+    TokenMarketData d = MarketDataLocked(token, kind);
     const int32_t now = Now();
     d.Trade(price, quantity, now);
-    feed.states[{token, 1}] = d;
+    feed.states[{token, kind}] = d;
     MovementEvent traded;
     traded.time = now;
     traded.tradedQuantity = quantity;
     traded.price = price;
     RecordMovementLocked(token, traded);
+    if (kind != 1) {
+        // Another market type's trade: its ticker record only (the pictures are the normal book's).
+        BroadcastLocked({BuildTicker({d}, feed.layout, now)}, StreamOf(feed.layout));
+        return;
+    }
     const Bytes mbp = BuildMarketByPrice({d}, feed.layout, now);
     feed.lastPicture[token] = Bytes(mbp.begin() + kHostHeaderLength, mbp.end());
     BroadcastLocked({mbp, BuildTicker({d}, feed.layout, now)}, StreamOf(feed.layout));
