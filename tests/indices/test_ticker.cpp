@@ -6,10 +6,14 @@
 #include <QApplication>
 #include <QTest>
 
+#include <cstdio>
+#include <mutex>
+
 #include <string>
 #include <vector>
 
 #include "indices/foticker.h"
+#include "platform/menu.h"
 #include "shell/commandrules.h"
 #include "shell/mdichild.h"
 #include "shell/position.h"
@@ -72,6 +76,55 @@ protected:
     bool Trade(const testhost::ContractLine& c, int32_t price, int32_t quantity, size_t count, int16_t kind = 1) {
         host.RecordTrade(c.token, price, quantity, kind);
         return PumpUntil([&] { return ticker->ItemTexts().size() == count; });
+    }
+
+    // A click on the bar with the mouse as the dealer makes it.
+    void Click(Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int x = 50) {
+        QTest::mouseClick(ticker->GetSafeWidget(), button, modifiers, QPoint(x, 10));
+        platform::PumpMessages();
+    }
+    void Drag(int from, int to) {
+        QWidget* w = ticker->GetSafeWidget();
+        QTest::mousePress(w, Qt::LeftButton, {}, QPoint(from, 10));
+        QTest::mouseMove(w, QPoint(to, 10));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(to, 10));
+        platform::PumpMessages();
+    }
+    // The bar's menu by a right click: its items, and the command chosen by its text.
+    std::vector<platform::PopupMenuItem> Menu(const std::string& choose = "") {
+        std::vector<platform::PopupMenuItem> items;
+        platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& r) -> UINT {
+            items = r.items;
+            for (const platform::PopupMenuItem& i : r.items)
+                if (!choose.empty() && i.text == choose) return i.id;
+            return 0;
+        });
+        Click(Qt::RightButton);
+        platform::SetPopupMenuHook(nullptr);
+        platform::PumpMessages();
+        return items;
+    }
+    static bool Checked(const std::vector<platform::PopupMenuItem>& items, const std::string& text) {
+        for (const platform::PopupMenuItem& i : items)
+            if (i.text == text) return (i.flags & MF_CHECKED) != 0;
+        return false;
+    }
+    static bool Has(const std::vector<platform::PopupMenuItem>& items, const std::string& text) {
+        for (const platform::PopupMenuItem& i : items)
+            if (i.text == text) return true;
+        return false;
+    }
+    // count trades at the host, each an item.
+    void Trades(int count) {
+        const int before = ticker->ItemCount();
+        for (int i = 0; i < count; ++i) host.RecordTrade(future.token, 10000 + i, 1 + i);
+        ASSERT_TRUE(PumpUntil([&] { return ticker->ItemCount() == before + count; })) << ticker->ItemCount();
+    }
+    // Shown, with the clock's first tick taken (the edges read).
+    void ShowBar() {
+        CtrlQ();
+        ASSERT_TRUE(Shown());
+        Tick();
     }
 
     mwtest::CLoopbackBroadcast feed;
@@ -155,6 +208,168 @@ TEST_F(TickerTest, TradesAtTheHostBecomeItemsWithTheContractTheLetterTheQuantity
     Tick();
     ASSERT_TRUE(Trade(future, 12400, 6, cases.size() + 2));
     EXPECT_EQ(ticker->ItemTexts().back(), " FUTIDX " + future.symbol + " " + expiry + " N 6 @  124.00");
+}
+
+// The mouse and the menu: holding pauses, a drag of 10 pixels turns the bar, Ctrl+clicks set a
+// manual speed within 1 to 100, the menu's marks follow the state; Escape and a right
+// double-click change nothing.
+TEST_F(TickerTest, TheMouseAndTheMenuSetPauseDirectionModeAndSpeed) {
+    ASSERT_NO_FATAL_FAILURE(ShowBar());
+    std::vector<platform::PopupMenuItem> items = Menu();
+    EXPECT_TRUE(Checked(items, "&Manual"));
+    EXPECT_FALSE(Checked(items, "&Automatic"));
+    EXPECT_TRUE(Checked(items, "&Left"));
+    EXPECT_TRUE(Has(items, "System Config&uration"));
+    EXPECT_TRUE(Has(items, "&Hide"));
+    EXPECT_TRUE(Has(items, "&Pause"));
+
+    // Manual speed by Ctrl+clicks: up by 5 to at most 100, down by 5 to at least 1.
+    int clicks = 0;
+    while (ticker->Speed() < 96 && clicks++ < 30) Click(Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(ticker->Speed(), 96);
+    Click(Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(ticker->Speed(), 100);
+    Click(Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(ticker->Speed(), 100);
+    clicks = 0;
+    while (ticker->Speed() > 5 && clicks++ < 30) Click(Qt::RightButton, Qt::ControlModifier);
+    ASSERT_EQ(ticker->Speed(), 5);
+    Click(Qt::RightButton, Qt::ControlModifier);
+    EXPECT_EQ(ticker->Speed(), 1);
+    EXPECT_FALSE(ticker->Paused());
+
+    // Drags: 9 pixels leave the direction, 10 turn it; the anchor is mirrored in the window.
+    Drag(100, 109);
+    EXPECT_EQ(ticker->Direction(), -1);
+    const int anchor = ticker->Anchor();
+    RECT client{};
+    ticker->GetClientRect(&client);
+    Drag(100, 110);
+    EXPECT_EQ(ticker->Direction(), 1);
+    EXPECT_EQ(ticker->Anchor(), client.right - anchor);
+    EXPECT_TRUE(Checked(Menu(), "&Right"));
+    Drag(110, 100);
+    EXPECT_EQ(ticker->Direction(), -1);
+
+    // Pause from the menu, shown as Resume; a click resumes.
+    Menu("&Pause");
+    EXPECT_TRUE(ticker->Paused());
+    items = Menu("&Automatic");
+    EXPECT_TRUE(Has(items, "&Resume"));
+    EXPECT_FALSE(ticker->ManualSpeed());
+    EXPECT_TRUE(Checked(Menu(), "&Automatic"));
+    Click(Qt::LeftButton);
+    EXPECT_FALSE(ticker->Paused());
+    // In automatic mode Ctrl+clicks leave the speed alone.
+    Click(Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(ticker->Speed(), 1);
+
+    // Escape and a right double-click: the bar stays as it is.
+    const bool caption = ticker->HasFrameCaption() != 0;
+    dealerkeys::Press(ticker->GetSafeWidget(), Qt::Key_Escape);
+    QTest::mouseDClick(ticker->GetSafeWidget(), Qt::RightButton, {}, QPoint(50, 10));
+    platform::PumpMessages();
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(ticker->HasFrameCaption() != 0, caption);
+
+    // Hide from the menu runs Ctrl+Q's command.
+    Menu("&Hide");
+    EXPECT_TRUE(PumpUntil([&] { return !Shown(); }));
+}
+
+// The clock as one walk: a start tick only starts; the automatic speed keeps at 25 items, grows
+// while their count grows above 25 (5 to 6, 6 to 8), halves below 25, and is 1 again at the next
+// item; passed items drop.
+TEST_F(TickerTest, TheClockStartsScrollsSpeedsUpAndDropsPassedItems) {
+    ASSERT_NO_FATAL_FAILURE(ShowBar());
+    // A manual speed of 5: up to 100, then down.
+    for (int i = 0; i < 20; ++i) Click(Qt::LeftButton, Qt::ControlModifier);
+    for (int i = 0; i < 19; ++i) Click(Qt::RightButton, Qt::ControlModifier);
+    ASSERT_EQ(ticker->Speed(), 5);
+    ASSERT_NO_FATAL_FAILURE(Trades(3));
+    // The start tick starts the first item and moves nothing.
+    const int anchor = ticker->Anchor();
+    Tick();
+    EXPECT_EQ(ticker->Anchor(), anchor);
+    EXPECT_GT(ticker->Remaining(), 20);
+    Tick();
+    EXPECT_EQ(ticker->Anchor(), anchor - 5);
+
+    Menu("&Automatic");
+    struct Step {
+        int trades;  // before the tick
+        int speed;   // after it
+    };
+    // 3 items: halves (5 - 2 = 3, 3 - 1 = 2, 2 - 1 = 1), never below 1.
+    for (const Step& step : {Step{0, 3}, Step{0, 2}, Step{0, 1}, Step{0, 1}}) {
+        Tick();
+        EXPECT_EQ(ticker->Speed(), step.speed);
+    }
+    // Back to 5 by hand, then 25 items keep it, and a growing count above 25 raises it.
+    Menu("&Manual");
+    for (int i = 0; i < 20; ++i) Click(Qt::LeftButton, Qt::ControlModifier);
+    for (int i = 0; i < 19; ++i) Click(Qt::RightButton, Qt::ControlModifier);
+    ASSERT_EQ(ticker->Speed(), 5);
+    Menu("&Automatic");
+    for (const Step& step : {Step{22, 5}, Step{1, 6}, Step{1, 8}, Step{0, 8}}) {
+        SCOPED_TRACE(step.trades);
+        if (step.trades > 0) ASSERT_NO_FATAL_FAILURE(Trades(step.trades));
+        ASSERT_GT(ticker->Remaining(), ticker->Speed());
+        Tick();
+        EXPECT_EQ(ticker->Speed(), step.speed);
+    }
+    // At the item boundary the next item starts, at speed 1.
+    for (int i = 0; i < 200 && ticker->Remaining() > 0; ++i) Tick();
+    ASSERT_EQ(ticker->Remaining(), 0);
+    Tick();
+    EXPECT_EQ(ticker->Speed(), 1);
+    EXPECT_GT(ticker->Remaining(), 0);
+    // The first item leaves the bar at last and is dropped.
+    const int count = ticker->ItemCount();
+    for (int i = 0; i < 5000 && ticker->ItemCount() == count; ++i) Tick();
+    EXPECT_EQ(ticker->ItemCount(), count - 1);
+}
+
+// The queue's limit as one table: the 101st item with a running and w waiting discards the 65
+// oldest waiting items when at least 65 wait, else nothing.
+TEST(TickerQueue, TheHundredAndFirstItemDiscardsTheOldestWaitingOnesWhenSixtyFiveWait) {
+    struct Case {
+        int running;
+        int waiting;
+        int countAfter;
+        bool cutAtTail;
+    };
+    for (const Case& k : {Case{40, 60, 101, false}, Case{20, 80, 36, false}, Case{35, 65, 36, true}}) {
+        SCOPED_TRACE(k.running);
+        CTickerQueue q;
+        std::lock_guard guard(q.Lock());
+        for (int i = 0; i < k.running + k.waiting; ++i) {
+            TICKER_ITEM* item = q.NewItem();
+            std::snprintf(item->szText, sizeof item->szText, "%d", i);
+            item->nState = i < k.running ? 0 : 1;
+        }
+        TICKER_ITEM* newItem = q.NewItem();
+        std::snprintf(newItem->szText, sizeof newItem->szText, "new");
+        EXPECT_EQ(q.m_nCount, k.countAfter);
+        EXPECT_EQ(q.m_pTail, newItem);
+        // The list from the head: the running items, the waiting ones after the cut, the new one;
+        // colours alternate throughout.
+        std::vector<std::string> texts;
+        int flag = -1;
+        bool alternate = true;
+        TICKER_ITEM* item = q.m_pHead;
+        for (int i = 0; i < q.m_nCount; ++i, item = item->pNext) {
+            texts.emplace_back(item->szText);
+            if (flag >= 0 && item->nColourFlag == flag) alternate = false;
+            flag = item->nColourFlag;
+        }
+        EXPECT_TRUE(alternate);
+        EXPECT_EQ(texts.back(), "new");
+        if (k.countAfter == 36) {
+            EXPECT_EQ(texts[static_cast<size_t>(k.running - 1)], std::to_string(k.running - 1));
+            EXPECT_EQ(texts[static_cast<size_t>(k.running)], k.cutAtTail ? "new" : std::to_string(k.running + 65));
+        }
+    }
 }
 
 }  // namespace
