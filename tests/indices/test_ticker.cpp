@@ -7,13 +7,19 @@
 #include <QTest>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <mutex>
 
 #include <string>
 #include <vector>
 
+#include "config/colorscheme.h"
+#include "core/wire.h"
 #include "indices/foticker.h"
 #include "platform/menu.h"
+#include "platform/paths.h"
 #include "shell/commandrules.h"
 #include "shell/mdichild.h"
 #include "shell/position.h"
@@ -328,6 +334,44 @@ TEST_F(TickerTest, TheClockStartsScrollsSpeedsUpAndDropsPassedItems) {
     const int count = ticker->ItemCount();
     for (int i = 0; i < 5000 && ticker->ItemCount() == count; ++i) Tick();
     EXPECT_EQ(ticker->ItemCount(), count - 1);
+}
+
+// A colour scheme's three colours reach the bar: the background, and the items' two colours
+// alternating from the first item in "Tick2".
+TEST_F(TickerTest, AColourSchemesThreeColoursPaintTheBar) {
+    const COLORREF back = RGB(10, 20, 30), tick1 = RGB(250, 240, 0), tick2 = RGB(0, 240, 250);
+    gApp.m_strColorScheme = "Tickers";
+    const std::optional<std::filesystem::path> mapped = platform::MapPath(CColorScheme::SchemeFilePath("Tickers"));
+    ASSERT_TRUE(mapped.has_value());
+    const std::filesystem::path file = *mapped;
+    std::filesystem::create_directories(file.parent_path());
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        for (uint32_t v : {3u, 0u, static_cast<uint32_t>(back), static_cast<uint32_t>(tick1), static_cast<uint32_t>(tick2)}) {
+            uint8_t w[4];
+            WriteLE32(w, v);
+            out.write(reinterpret_cast<const char*>(w), 4);
+        }
+    }
+    CColorScheme scheme;
+    ASSERT_EQ(scheme.LoadSchemeFile(WT_FO_TICKER, 0), 1);
+    ASSERT_EQ(scheme.m_bLoadFailed, 0);
+    ASSERT_NO_FATAL_FAILURE(ShowBar());
+    ASSERT_NO_FATAL_FAILURE(Trades(2));
+    // Both items scrolled in far enough to show.
+    for (int i = 0; i < 2000 && ticker->Anchor() > 200; ++i) Tick();
+    const QImage image = ticker->GetSafeWidget()->grab().toImage();
+    const auto has = [&](COLORREF c) {
+        const QRgb want = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((image.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF)) return true;
+        return false;
+    };
+    EXPECT_EQ(image.pixel(image.width() - 2, image.height() - 2) & 0xFFFFFF,
+              qRgb(GetRValue(back), GetGValue(back), GetBValue(back)) & 0xFFFFFF);
+    EXPECT_TRUE(has(tick1));
+    EXPECT_TRUE(has(tick2));
 }
 
 // The queue's limit as one table: the 101st item with a running and w waiting discards the 65
