@@ -1241,6 +1241,7 @@ const std::vector<DialogTemplate>& DialogTable() {
 
         AddPortfolioDialogs(t);
         AddSecurityListDialogs(t);
+        AddTickerDialogs(t);
         return t;
     }();
     return table;

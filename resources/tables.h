@@ -14,6 +14,8 @@ const std::vector<DialogTemplate>& DialogTable();
 void AddPortfolioDialogs(std::vector<DialogTemplate>& table);
 // The security list page's template, added to the table.
 void AddSecurityListDialogs(std::vector<DialogTemplate>& table);
+// The ticker selection's template, added to the table.
+void AddTickerDialogs(std::vector<DialogTemplate>& table);
 const std::vector<MenuTemplate>& MenuTable();
 const std::vector<AcceleratorTable>& AcceleratorTables();
 const std::map<UINT, std::string>& StringTable();

@@ -21,6 +21,7 @@
 #include "depth/spdmbpdetails.h"
 #include "depth/tbillmbp.h"
 #include "indices/foticker.h"
+#include "indices/tickerselector.h"
 #include "indices/indexdbhandler.h"
 #include "inquiry/activesec.h"
 #include "inquiry/assetwindow.h"
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
     CSnapQuote::Register();
     CIndexDBHandler::Register();
     CFOTicker::Register();
+    CTickerSelector::Install();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     CMarketMovement::Install();
