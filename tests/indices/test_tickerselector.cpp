@@ -269,6 +269,7 @@ TEST_F(TickerSelectionTest, APortfolioEntryOfMarketTypeTwoSavesTheOddLotBit) {
         EXPECT_TRUE(Enabled(d, IDC_TS_SAVE));
         ASSERT_EQ(Tokens(d), std::vector<int32_t>{future.token});
         EXPECT_EQ(d.List()->GetItemText(0, 0), "O");
+        EXPECT_EQ(d.List()->GetItemText(0, 7), future.name);
         EXPECT_TRUE(Selected(d, 0));
         Click(d, IDC_TS_CLEAR_ALL);
         Click(d, IDC_TS_SAVE);
