@@ -6,6 +6,7 @@
 
 #include "core/utility.h"
 #include "core/wire.h"
+#include "indices/tickerselector.h"
 #include "ldb/razevurodb.h"
 #include "net/tickerthrdhndlr.h"
 #include "platform/sysmetrics.h"
@@ -20,17 +21,7 @@ namespace {
 
 constexpr int32_t kFirstContractToken = 1001;
 
-// The ticker-selection bit and letter of each market type; 0 never passes.
-uint16_t SelectionBit(int16_t marketType) {
-    switch (marketType) {
-    case 1: return 4;
-    case 2: return 2;
-    case 3: return 1;
-    case 4: return 8;
-    default: return 0;
-    }
-}
-
+// The letter of each market type.
 const char* MarketLetter(int16_t marketType) {
     switch (marketType) {
     case 1: return "N";
@@ -114,7 +105,7 @@ void CFOTicker::AddTickerEntry(CTickerQueue& queue, const uint8_t* record) {
     const auto price = static_cast<int32_t>(ReadBE32(record + 6));
     const auto quantity = static_cast<int32_t>(ReadBE32(record + 10));
     if (!queue.Shown() || token < kFirstContractToken || quantity == 0) return;
-    const uint16_t bit = SelectionBit(marketType);
+    const auto bit = static_cast<uint16_t>(CTickerSelector::MarketTypeBit(marketType));
     ldb_security_info contract{};
     // The thread handler holds the securities' read lock: no lock of our own.
     if (bit == 0 || gApp.m_pDB == nullptr || gApp.m_pDB->GetSecInfobLock(token, &contract, 0) != 0) return;
