@@ -204,7 +204,7 @@ TEST_F(TickerTest, TheClockStartsScrollsSpeedsUpAndDropsPassedItems) {
     Menu("&Automatic");
     for (const Step& step : {Step{22, 5}, Step{1, 6}, Step{1, 8}, Step{0, 8}}) {
         SCOPED_TRACE(step.trades);
-        if (step.trades > 0) ASSERT_NO_FATAL_FAILURE(Trades(step.trades));
+        if (step.trades > 0) { ASSERT_NO_FATAL_FAILURE(Trades(step.trades)); }
         ASSERT_GT(ticker->Remaining(), ticker->Speed());
         Tick();
         EXPECT_EQ(ticker->Speed(), step.speed);
