@@ -310,6 +310,7 @@ int CRDMDB::GetMultipleSecByPorf(const char* portfolioKey, LdbSecurityList& out,
             CopyField(e->cSymbol, s.cSymbol);
             CopyField(e->cSeries, s.cSeries);
             CopyField(e->cOptionType, s.cOptionType);
+            CopyField(e->cSecurityName, s.cSecurityName);
             e->dMasterFileDecimalD = s.dMasterFileDecimalD;
             e->lRegularLot = s.lRegularLot;
             out.push_back(std::move(e));

@@ -1345,6 +1345,7 @@ const std::vector<DialogTemplate>& DialogTable() {
         AddConfigurationDialogs(t);
         AddSecurityListDialogs(t);
         AddOfflineDialogs(t);
+        AddTickerDialogs(t);
         return t;
     }();
     return table;

@@ -313,6 +313,17 @@ inline constexpr int IDC_SD_PRINT = 1103;
 inline constexpr int IDC_SD_EXIT = 1070;
 inline constexpr int IDC_SD_LIST = 1073;
 inline constexpr int IDC_SD_STATUS = 1075;
+// The Ticker Selection dialog: the contract fields (1034 ... 1047), the portfolio box and the
+// list whose selected rows the ticker shows.
+inline constexpr UINT IDD_TICKER_SELECTION = 152;
+inline constexpr int IDC_TS_SELECT_ALL = 1036;
+inline constexpr int IDC_TS_EXIT = 1037;
+inline constexpr int IDC_TS_SEARCH = 1038;
+inline constexpr int IDC_TS_STATUS = 1039;
+inline constexpr int IDC_TS_CLEAR_ALL = 1045;
+inline constexpr int IDC_TS_SAVE = 1046;
+inline constexpr int IDC_TS_PORTFOLIO = 1048;
+inline constexpr int IDC_TS_LIST = 1061;
 // The Order Entry Default dialog: per market the order window's defaults, and the session's
 // order-entry options.
 inline constexpr UINT IDD_ORDER_ENTRY_DEFAULT = 165;

@@ -17,6 +17,8 @@ void AddConfigurationDialogs(std::vector<DialogTemplate>& table);
 void AddSecurityListDialogs(std::vector<DialogTemplate>& table);
 // The offline order sheet's three pages, added to the table.
 void AddOfflineDialogs(std::vector<DialogTemplate>& table);
+// The ticker selection's template, added to the table.
+void AddTickerDialogs(std::vector<DialogTemplate>& table);
 const std::vector<MenuTemplate>& MenuTable();
 const std::vector<AcceleratorTable>& AcceleratorTables();
 const std::map<UINT, std::string>& StringTable();

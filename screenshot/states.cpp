@@ -30,6 +30,7 @@
 #include "backup/onlinebackupdlg.h"
 #include "depth/mbawnd.h"
 #include "depth/mbp.h"
+#include "indices/ticker.h"
 #include "inquiry/cominquirywnd.h"
 #include "inquiry/marketmovement.h"
 #include "inquiry/mktinq.h"
@@ -625,6 +626,26 @@ std::optional<QPixmap> TakeLive(ShotContext& s) {
         return priced * 2 >= rows && rises > 0 && falls > 0;
     };
     if (!RunUntil(risesAndFalls, 60000)) return Fail("the host's feed did not show rises and falls in the watch");
+    return Grab(s);
+}
+
+// ---- the CO ticker ----
+// The live watch with the CO ticker (Ctrl+Q) scrolling the demo market's trades above it.
+std::optional<QPixmap> TakeTicker(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
+    if (FillRows(watch, 14) == 0) return Fail("no contract of the host's market reached the watch");
+    Settle(300);
+    PressKey(FocusOr(s), Qt::Key_Q, Qt::ControlModifier);
+    auto* ticker = dynamic_cast<CGTicker*>(gApp.GetWindow(WT_FO_TICKER, 0));
+    if (ticker == nullptr || !RunUntil([&] { return ticker->IsFrameVisible(); }, 5000)) return Fail("Ctrl+Q showed no ticker");
+    // Enough of the day's trades that the bar is full from edge to edge.
+    RECT client{};
+    ticker->GetClientRect(&client);
+    if (!RunUntil([&] { return ticker->ItemCount() >= 8 && ticker->Anchor() < client.right / 2; }, 60000))
+        return Fail("the ticker did not fill with the host's trades");
+    Settle(300);
     return Grab(s);
 }
 
@@ -2277,6 +2298,7 @@ const std::vector<ShotState>& ShotStates() {
         {"watches", "two market watches, MW1 and MW2, as two tabs of one frame", TakeWatches},
         {"rows", "the market watch filled with contracts of the host's market", TakeRows},
         {"live", "the filled market watch with live prices from the host's feed, in rise and fall colours", TakeLive},
+        {"ticker", "the CO ticker (Ctrl+Q) scrolling the demo market's trades above the live watch", TakeTicker},
         {"order-window", "the order window that F1 opens after the logon, in the buy colours", TakeOrderWindow},
         {"inquiry", "the market by price inquiry that F6 opens over a watch row, prefilled, with \"Disable Inquiry\" off", TakeInquiry},
         {"mbp", "the market by price window that F6 opens beside the watch, following the host's feed", TakeMbp},

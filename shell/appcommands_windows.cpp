@@ -199,6 +199,8 @@ void VEVARORADEre::RegisterWindowCommands() {
     RegisterCommand(ID_MENU_BAR, RunMenuBarCommand);
     RegisterCommand(ID_CO_TICKER, [] {
         if (CWnd* ticker = gApp.GetWindow(WT_FO_TICKER, 0)) ToggleFrame(ticker);
+        // Shown, it goes to the top of the client area.
+        CPosition().Arrange(WT_FO_TICKER);
         gApp.NotifyOptionChainLayout();
     });
     RegisterCommand(

@@ -21,6 +21,9 @@
 #include "depth/spdmbp.h"
 #include "depth/spdmbpdetails.h"
 #include "depth/tbillmbp.h"
+#include "indices/foticker.h"
+#include "indices/tickerselector.h"
+#include "indices/indexdbhandler.h"
 #include "inquiry/activesec.h"
 #include "inquiry/assetwindow.h"
 #include "inquiry/cominquirywnd.h"
@@ -149,6 +152,9 @@ int main(int argc, char** argv) {
     CMktInq::Register();
     CMktInqFO::Register();
     CSnapQuote::Register();
+    CIndexDBHandler::Register();
+    CFOTicker::Register();
+    CTickerSelector::Install();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     CMarketMovement::Install();

@@ -173,8 +173,18 @@ std::vector<Bytes> CDemoMarket::NextTick(CTestHost& host, int32_t now) {
         }
         msgs.push_back(std::move(ticker));
     }
-    if (indexEvery > 0 && m_nTicks % indexEvery == 0)
+    if (indexEvery > 0 && m_nTicks % indexEvery == 0) {
         for (const Index& x : m_indices) msgs.push_back(IndexMessage(x, now));
+        // The main index's point (1201): the first underlying's value now.
+        if (!m_indices.empty()) {
+            Bytes point = BuildHostMessage(kIndexValuesCode, 42 + 8);
+            Put32(point, 4, now);
+            Put16(point, 40, 1);
+            Put32(point, 42, now);
+            Put32(point, 46, m_indices.front().value);
+            msgs.push_back(std::move(point));
+        }
+    }
     // The pictures go out only as books change: a terminal that logs on after the open, or whose
     // refresh request its throttle dropped, learns a quiet contract's quote only from this.
     if (watchEvery > 0 && m_nTicks % watchEvery == 0)

@@ -35,6 +35,7 @@ inline constexpr int kDemoAreaStream = 1;
 inline constexpr int16_t kTickerCode = 7202;    // count at 40, 26-byte trades from 42
 inline constexpr size_t kTickerRecord = 26;
 inline constexpr int16_t kIndexCode = 7213;     // token 40, bid 44, ask 48, value 52, name 66, close 72
+inline constexpr int16_t kIndexValuesCode = 1201;  // count 40, then {time, value} pairs from 42
 inline constexpr int16_t kIndexLength = 76;
 
 class CDemoMarket {

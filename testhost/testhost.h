@@ -39,6 +39,7 @@ enum class FreezeHandling;
 // The market data (marketdata.h).
 struct TokenMarketData;
 struct IndexValue;
+struct HostIndexMapEntry;
 struct AssetQuote;
 // ---- the spread book's broadcast (testhost_spreadfeed.cpp) ----
 // One spread book's picture (7211): the legs, the spread's traded quantity, its best buy and sell
@@ -693,7 +694,8 @@ public:
     void SetMarketDataFeed(bool on, FeedLayout layout = FeedLayout::CO);
     // A trade of the token between other members, outside the books: last price, volume, high
     // and low; broadcasts the token's 7208 and a ticker 7202 in the feed's layout.
-    void RecordTrade(int32_t token, int32_t price, int32_t quantity);
+    // kind: the market type (1 normal, 2 odd lot, 3 retail debt, 4 auction) of the ticker record.
+    void RecordTrade(int32_t token, int32_t price, int32_t quantity, int16_t kind = 1);
     // The token's open interest; broadcasts 7130.
     void SetOpenInterest(int32_t token, int32_t openInterest);
     // Changes the state of a token's kind (close price, status, ...) without a broadcast.
@@ -707,6 +709,15 @@ public:
     bool BroadcastIndex(const IndexValue& index);
     // An interest-rate asset's data (7214) now, on the "CO" stream.
     bool BroadcastAssetData(const AssetQuote& quote);
+    // The main index's points (1201) on the "CO" stream: {exchange seconds, value in hundredths}.
+    // claimed (>= 0) is written as the count instead of the points' number; a non-zero errorCode
+    // sends the error form with text at 54.
+    bool BroadcastIndexValues(const std::vector<std::pair<int32_t, int32_t>>& points, int claimed = -1,
+                              int16_t errorCode = 0, const std::string& errorText = "");
+    // Index-map records (7326) on the "CO" stream: the generated market's own (as the logon
+    // download names them), or those given; claimed and the error form as above.
+    bool BroadcastIndexMap(int claimed = -1, int16_t errorCode = 0, const std::string& errorText = "");
+    bool BroadcastIndexMap(const std::vector<HostIndexMapEntry>& entries, int claimed = -1);
     // Every intervalMs (0, the default: never) the 7213 of each underlying of the market (its
     // assets): its base price moved a few ticks either way, one tick of spread round it, the base
     // price as the close and its instrument as the name; and the 7214 of each asset an

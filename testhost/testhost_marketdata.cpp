@@ -11,6 +11,7 @@
 #include "testhost/marketdata.h"
 #include "testhost/orderbook.h"
 #include "testhost/testhost.h"
+#include "testhost/wirefields.h"
 
 namespace testhost {
 
@@ -198,19 +199,24 @@ void CTestHost::SetMarketDataFeed(bool on, FeedLayout layout) {
     feed.lastPicture.clear();
 }
 
-void CTestHost::RecordTrade(int32_t token, int32_t price, int32_t quantity) {
+void CTestHost::RecordTrade(int32_t token, int32_t price, int32_t quantity, int16_t kind) {
     std::lock_guard guard(m_lock);
     SyncTradesLocked();
     FeedDesk& feed = FeedDeskLocked();
-    TokenMarketData d = MarketDataLocked(token, 1);
+    TokenMarketData d = MarketDataLocked(token, kind);
     const int32_t now = Now();
     d.Trade(price, quantity, now);
-    feed.states[{token, 1}] = d;
+    feed.states[{token, kind}] = d;
     MovementEvent traded;
     traded.time = now;
     traded.tradedQuantity = quantity;
     traded.price = price;
     RecordMovementLocked(token, traded);
+    if (kind != 1) {
+        // Another market type's trade: its ticker record only (the pictures are the normal book's).
+        BroadcastLocked({BuildTicker({d}, feed.layout, now)}, StreamOf(feed.layout));
+        return;
+    }
     const Bytes mbp = BuildMarketByPrice({d}, feed.layout, now);
     feed.lastPicture[token] = Bytes(mbp.begin() + kHostHeaderLength, mbp.end());
     BroadcastLocked({mbp, BuildTicker({d}, feed.layout, now)}, StreamOf(feed.layout));
@@ -271,6 +277,45 @@ bool CTestHost::BroadcastMarketData(int16_t code, const std::vector<int32_t>& to
 bool CTestHost::BroadcastIndex(const IndexValue& index) {
     std::lock_guard guard(m_lock);
     return BroadcastLocked({BuildIndex(index, Now())}, kStreamIdCO);
+}
+
+namespace {
+constexpr int16_t kIndexValuesBcast = 1201;
+constexpr int16_t kIndexMapBcast = 7326;
+
+Bytes ErrorForm(int16_t code, int16_t errorCode, const std::string& text) {
+    Bytes m = BuildHostMessage(code, static_cast<int16_t>(54 + kHostErrorTextLength), errorCode);
+    fields::PutText(m, 54, text, kHostErrorTextLength);
+    return m;
+}
+}  // namespace
+
+bool CTestHost::BroadcastIndexValues(const std::vector<std::pair<int32_t, int32_t>>& points, int claimed,
+                                     int16_t errorCode, const std::string& errorText) {
+    std::lock_guard guard(m_lock);
+    if (errorCode != 0) return BroadcastLocked({ErrorForm(kIndexValuesBcast, errorCode, errorText)}, kStreamIdCO);
+    Bytes m = BuildHostMessage(kIndexValuesBcast, static_cast<int16_t>(42 + 8 * points.size()));
+    Put16(m, 40, claimed >= 0 ? claimed : static_cast<int>(points.size()));
+    for (size_t i = 0; i < points.size(); ++i) {
+        Put32(m, 42 + 8 * i, points[i].first);
+        Put32(m, 46 + 8 * i, points[i].second);
+    }
+    return BroadcastLocked({m}, kStreamIdCO);
+}
+
+bool CTestHost::BroadcastIndexMap(int claimed, int16_t errorCode, const std::string& errorText) {
+    std::lock_guard guard(m_lock);
+    if (errorCode != 0) return BroadcastLocked({ErrorForm(kIndexMapBcast, errorCode, errorText)}, kStreamIdCO);
+    Bytes m = BuildIndexMapMessage(m_pMarket ? m_pMarket->indexMap : std::vector<HostIndexMapEntry>{});
+    if (claimed >= 0) Put16(m, 40, claimed);
+    return BroadcastLocked({m}, kStreamIdCO);
+}
+
+bool CTestHost::BroadcastIndexMap(const std::vector<HostIndexMapEntry>& entries, int claimed) {
+    std::lock_guard guard(m_lock);
+    Bytes m = BuildIndexMapMessage(entries);
+    if (claimed >= 0) Put16(m, 40, claimed);
+    return BroadcastLocked({m}, kStreamIdCO);
 }
 
 bool CTestHost::BroadcastAssetData(const AssetQuote& quote) {
