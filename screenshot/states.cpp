@@ -871,10 +871,15 @@ std::optional<QPixmap> TakeTrades(ShotContext& s) {
     sell.token = future->lToken;
     sell.side = 2;
     sell.volume = 100;
-    sell.price = 10000;
+    // At the contract's base price: the host refuses a price outside the day's band.
+    s.host->EditMarket([&](testhost::HostMarket& m) {
+        if (const testhost::ContractLine* c = m.FindContract(future->lToken)) sell.price = c->basePrice;
+    });
     sell.userId = 7;
     sell.brokerId = "M0002";
     if (s.host->PlaceOrder(sell) <= 0) return Fail("the host refused the resting order");
+    char price[16] = {};
+    std::snprintf(price, sizeof price, "%d.%02d", sell.price / 100, sell.price % 100);
 
     auto put = [](auto& field, const std::string& text) {
         std::memset(field, 0, sizeof field);
@@ -892,7 +897,7 @@ std::optional<QPixmap> TakeTrades(ShotContext& s) {
     put(buy.cExpiryDate, expiry);
     put(buy.cStrikePrice, "-1");
     put(buy.cOptionType, "XX");
-    put(buy.cPrice, "100.00");
+    put(buy.cPrice, price);
     put(buy.cTriggerPrice, kNoTrigger);
     put(buy.cQuantity, "100");
     put(buy.cDisclosedVol, kNoDisclosed);
