@@ -136,6 +136,9 @@ protected:
         clock.seconds = platform::NowSeconds();
         platform::SetFakeClock(clock);
     }
+    // The window from the exchange day's start: the default 09:00 lies ahead of the clock before
+    // nine in the morning, exchange time, and the form then refuses it.
+    void FromMidnight() { TypeInto(IDC_OB_START_TIME, "0000"); }
     // The Order category included with every side.
     void ChooseOrders() {
         ClickCategory(1);
@@ -192,6 +195,7 @@ TEST_F(BackupDialogTest, OkBacksUpTheDealersRowsAndAsksBeforeReplacingAFile) {
     d = PressAltF7();
     ASSERT_NE(d, nullptr);
     ChooseOrdersAndTrades();
+    FromMidnight();
     boxes.clear();  // the logon's own
     Click(IDOK);
     EXPECT_EQ(d->StatusText().rfind("Last Backup taken at ", 0), 0u) << d->StatusText();
@@ -231,6 +235,7 @@ TEST_F(BackupDialogTest, ThePeriodicBackupAppendsEachTicksNewLinesOnce) {
     ASSERT_NE(d, nullptr);
     TypeInto(IDC_OB_FOLDER, folder.string());
     ChooseOrders();
+    FromMidnight();
     Click(IDC_OB_PERIODIC);
     EXPECT_TRUE(Enabled(IDC_OB_START));
     EXPECT_FALSE(Enabled(IDOK));
@@ -339,6 +344,7 @@ TEST_F(BackupDialogTest, LoggedOffATypedUserIdNamesTheDatabase) {
     ASSERT_NE(d, nullptr);
     TypeInto(IDC_OB_FOLDER, folder.string());
     ChooseOrders();
+    FromMidnight();
     const struct {
         const char* user;
         const char* status;
@@ -380,6 +386,9 @@ TEST_F(BackupDialogTest, EachRefusalOfTheFormInItsOrder) {
     char tomorrow[16] = {};
     CUtility::SecondsToDateText(static_cast<int32_t>(gApp.m_Clock.ComputeExchangeTime() - kExchangeEpochOffset + 86400),
                                 tomorrow);
+    char yesterday[16] = {};
+    CUtility::SecondsToDateText(static_cast<int32_t>(gApp.m_Clock.ComputeExchangeTime() - kExchangeEpochOffset - 86400),
+                                yesterday);
     struct Case {
         const char* what;
         std::function<void()> edit;
@@ -407,11 +416,7 @@ TEST_F(BackupDialogTest, EachRefusalOfTheFormInItsOrder) {
          "Start Date and Time must be Less than Current Date and Time", false},
         {"an end after now", [&] { TypeInto(IDC_OB_END_DATE, tomorrow); },
          "End Date and Time must be Less than Current Date and Time", false},
-        {"a start after the end",
-         [&] {
-             TypeInto(IDC_OB_START_TIME, "1200");
-             TypeInto(IDC_OB_END_TIME, "1000");
-         },
+        {"a start after the end", [&] { TypeInto(IDC_OB_END_DATE, yesterday); },
          "Start Date and Time must be Less than End Date and Time", false},
         {"order numbers backwards",
          [&] {
@@ -443,6 +448,7 @@ TEST_F(BackupDialogTest, EachRefusalOfTheFormInItsOrder) {
         ASSERT_NE(d, nullptr) << c.what;
         TypeInto(IDC_OB_FOLDER, folder.string());
         ChooseOrders();
+        FromMidnight();
         c.edit();
         boxes.clear();
         Click(IDOK);
@@ -571,6 +577,7 @@ TEST_F(BackupDialogTest, TheCloseBoxDuringAPeriodicBackupWhileLoggedOffKeepsTheT
     ASSERT_NE(d, nullptr);
     TypeInto(IDC_OB_FOLDER, folder.string());
     ChooseOrders();
+    FromMidnight();
     Click(IDC_OB_PERIODIC);
     Click(IDC_OB_START);
     ASSERT_TRUE(d->TimerRunning());
