@@ -14,6 +14,9 @@
 #include <QPixmap>
 
 #include "controls/zpoledropsource.h"
+#include "core/wire.h"
+#include "inquiry/combinationlist.h"
+#include "inquiry/waitcursor.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "marketwatch/marketwatch.h"
@@ -21,6 +24,7 @@
 #include "platform/casefold.h"
 #include "platform/controls.h"
 #include "platform/imagelist.h"
+#include "platform/msgbox.h"
 #include "printing/printview.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
@@ -31,24 +35,20 @@ using namespace resources;
 
 namespace {
 
-// The wait cursor while a listing or a sort runs, the previous one back after it.
-class SlWaitCursor {
-public:
-    SlWaitCursor() : m_saved(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
-    ~SlWaitCursor() { SetCursor(m_saved); }
-    SlWaitCursor(const SlWaitCursor&) = delete;
-    SlWaitCursor& operator=(const SlWaitCursor&) = delete;
-
-private:
-    HCURSOR m_saved;
-};
-
 constexpr const char* kSlAll = "ALL";
 constexpr const char* kSlPleaseWait = "   Please Wait  ...";
 constexpr const char* kSlNoRecords = "No records found.";
 constexpr const char* kSlNoneSelected = "No Securities Selected";
 constexpr const char* kSlNothingToPrint = "No Data avilable for Printing";
 constexpr const char* kSlNothingToMove = "No Security has been selected";
+constexpr const char* kSlNoPortfolio = "This Portfolio does not exist";
+constexpr int16_t kSlPortfolioRequest = 1775;
+constexpr int16_t kSlPortfolioAnswer = 1776;
+constexpr size_t kSlPortfolioRequestLength = 44;
+constexpr size_t kSlPortfolioRecordsAt = 44;
+constexpr size_t kSlPortfolioNameLength = 10;
+constexpr int kSlPortfolioButtons[] = {IDC_SL_REMOVE, IDC_SL_MOVE_ALL, IDC_SL_MOVE,           IDC_SL_REMOVE_ALL,
+                                       IDC_SL_SAVE,   IDC_SL_DELETE,   IDC_SL_PORTFOLIO_PRINT, IDC_SL_PORTFOLIO_TO_MW};
 // The drag's kind: the security list's own bits (36) with those of a market watch (7).
 constexpr int kSlDragKind = 39;
 constexpr int kSlDropKind = 36;
@@ -103,16 +103,22 @@ std::string SlExpiryText(int32_t expiry) {
     return date;
 }
 
-// Columns 1 to 7 of a security row: "XX" and an expiry of -1 show empty, a future no strike.
-void SlRowTexts(CListCtrl* list, int row, const std::string& instrument, const std::string& symbol,
-                const std::string& series, int32_t expiry, int32_t strike, const std::string& option,
-                const std::string& name) {
+// Columns 1 to 6 of a row: "XX" and an expiry of -1 show empty, a future no strike.
+void SlContractTexts(CListCtrl* list, int row, const std::string& instrument, const std::string& symbol,
+                     const std::string& series, int32_t expiry, int32_t strike, const std::string& option) {
     list->SetItemText(row, 1, instrument);
     list->SetItemText(row, 2, symbol);
     list->SetItemText(row, 3, series == "XX" ? "" : series);
     list->SetItemText(row, 4, SlExpiryText(expiry));
     list->SetItemText(row, 5, SlIsFutures(instrument) ? "" : SlStrikeText(strike, symbol));
     list->SetItemText(row, 6, option == "XX" ? "" : option);
+}
+
+// A security row's columns 1 to 7.
+void SlRowTexts(CListCtrl* list, int row, const std::string& instrument, const std::string& symbol,
+                const std::string& series, int32_t expiry, int32_t strike, const std::string& option,
+                const std::string& name) {
+    SlContractTexts(list, row, instrument, symbol, series, expiry, strike, option);
     list->SetItemText(row, 7, name);
 }
 
@@ -133,6 +139,9 @@ CSecurityList::~CSecurityList() {
 
 // No contract stays selected, and no row data outlives its rows.
 void CSecurityList::ReleaseRows() {
+    // A request left unanswered gives the cursor back with the page.
+    if (m_bPortfolioRequest && m_hSavedCursor != nullptr) SetCursor(m_hSavedCursor);
+    m_bPortfolioRequest = false;
     m_DropTarget.Revoke();
     ClearCurrentRow();
     PublishCurrentRow();
@@ -180,6 +189,8 @@ BOOL CSecurityList::OnInitDialog() {
     InitPage();
     if (SessionExists() && !m_bRegistered) m_bRegistered = gApp.RegisterWindow(WT_SECURITY_LIST, this) >= 0;
     SetDefID(IDC_SL_SEARCH);
+    // The exchange's portfolios changed since the terminal last had them come at the first opening.
+    if (SessionExists() && gApp.m_MarketSession[kSlMarketCO].m_cSystemChar == 'Y') RequestExchangePortfolios();
     return TRUE;
 }
 
@@ -196,9 +207,8 @@ void CSecurityList::SetColumns() {
 }
 
 void CSecurityList::InitPage() {
-    for (int id : {IDC_SL_REMOVE, IDC_SL_MOVE_ALL, IDC_SL_MOVE, IDC_SL_REMOVE_ALL, IDC_SL_SAVE, IDC_SL_DELETE,
-                   IDC_SL_PORTFOLIO_PRINT, IDC_SL_PORTFOLIO_TO_MW, 1041, 1043, 1044})
-        Enable(id, false);
+    for (int id : kSlPortfolioButtons) Enable(id, false);
+    for (int id : {1041, 1043, 1044}) Enable(id, false);
     ClearRows(IDC_SL_LIST);
     for (int id : {IDC_SL_SELECT_ALL, IDC_SL_CLEAR_ALL, IDC_SL_SET_TO_MW, IDC_SL_PRINT}) Enable(id, false);
     if (auto* instrument = dynamic_cast<CComboBox*>(GetDlgItem(1047))) instrument->ResetContent();
@@ -212,6 +222,7 @@ void CSecurityList::InitPage() {
         market->SetCurSel(m_nMarket == kSlMarketCO ? 0 : -1);
         if (m_nMarket == kSlMarketCO) FillContractDescriptor();
     }
+    FillPortfolioCombo();
     LimitContractFields();
     ClearCurrentRow();
     PublishCurrentRow();
@@ -251,9 +262,24 @@ BOOL CSecurityList::OnCommand(WPARAM wParam, LPARAM lParam) {
         case IDC_SL_PRINT: PrintList(IDC_SL_LIST); return TRUE;
         case IDC_SL_MOVE: MoveSelected(); return TRUE;
         case IDC_SL_PORTFOLIO_PRINT: PrintList(IDC_SL_PORTFOLIO_LIST); return TRUE;
+        case IDC_SL_MOVE_ALL: MoveAll(); return TRUE;
+        case IDC_SL_REMOVE: RemoveSelected(); return TRUE;
+        case IDC_SL_REMOVE_ALL: RemoveAll(); return TRUE;
+        case IDC_SL_SAVE: SavePortfolio(); return TRUE;
+        case IDC_SL_DELETE: DeletePortfolio(); return TRUE;
+        case IDC_SL_PORTFOLIO_TO_MW: PortfolioToMarketWatch(); return TRUE;
         default: break;
         }
     }
+    if (id == IDC_SL_PORTFOLIO_NAME && code == CBN_SELCHANGE) {
+        OnPortfolioChosen();
+        return TRUE;
+    }
+    if (id == IDC_SL_PORTFOLIO_NAME && code == CBN_EDITUPDATE) {
+        OnPortfolioTyped();
+        return TRUE;
+    }
+    if (id == 1047 && code == CBN_SETFOCUS) CheckPortfolioType();
     if (id == IDC_SL_MARKET && code == CBN_SELCHANGE) {
         OnMarketChanged();
         return TRUE;
@@ -302,6 +328,7 @@ LRESULT CSecurityList::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         OnClosePage();
         return 0;
     }
+    if (msg == WM_HOST_DATA) return OnHostData(wParam, lParam);
     return CPropPageTemplate::WindowProc(msg, wParam, lParam);
 }
 
@@ -375,11 +402,12 @@ void CSecurityList::OnInstrumentChanged() {
 void CSecurityList::OnSearch() {
     SetStatus("");
     ClearRows(IDC_SL_LIST);
-    Enable(IDC_SL_CLEAR_ALL, false);
     if (!SessionExists() || gApp.m_pDB == nullptr) return;
+    if (IsExchangePortfolio(PortfolioName())) EnableEditing(false);
+    Enable(IDC_SL_CLEAR_ALL, false);
     std::string instrument;
     GetDlgItemText(1047, instrument);
-    SlWaitCursor wait;
+    CInquiryWaitCursor wait;
     if (instrument == kSlAll) SearchByName();
     else SearchByFields();
 }
@@ -546,13 +574,8 @@ void CSecurityList::OnSelectionChanged(bool click) {
         Enable(IDC_SL_CLEAR_ALL, false);
         Enable(IDC_SL_SET_TO_MW, false);
         const std::string name = PortfolioName();
-        if (name.size() > 1 && SessionExists() && gApp.m_pDB != nullptr) {
-            ldb_portf_info found{};
-            char key[11] = {};
-            SlPut(key, sizeof key, name);
-            if (gApp.m_pDB->PortfolioExists(key, &found, static_cast<int16_t>(m_nMarket)) == 0 && found.cKind != 'E')
-                Enable(IDC_SL_MOVE_ALL, true);
-        }
+        ldb_portf_info found{};
+        if (name.size() > 1 && FindPortfolio(name, &found) && found.cKind != 'E') Enable(IDC_SL_MOVE_ALL, true);
         ClearCurrentRow();
     }
     PublishCurrentRow();
@@ -564,24 +587,30 @@ std::string CSecurityList::PortfolioName() const {
     return name.substr(0, 19);
 }
 
-bool CSecurityList::IsExchangePortfolio(const std::string& name) const {
-    if (!SessionExists() || gApp.m_pDB == nullptr) return false;
-    ldb_portf_info found{};
+bool CSecurityList::FindPortfolio(const std::string& name, ldb_portf_info* found) const {
+    *found = ldb_portf_info{};
+    if (name.empty() || m_nMarket < 0 || !SessionExists() || gApp.m_pDB == nullptr) return false;
     char key[11] = {};
     SlPut(key, sizeof key, name);
-    return gApp.m_pDB->PortfolioExists(key, &found, static_cast<int16_t>(m_nMarket)) == 0 && found.cKind == 'E';
+    return gApp.m_pDB->PortfolioExists(key, found, static_cast<int16_t>(m_nMarket)) == 0;
+}
+
+bool CSecurityList::IsExchangePortfolio(const std::string& name) const {
+    ldb_portf_info found{};
+    return FindPortfolio(name, &found) && found.cKind == 'E';
 }
 
 void CSecurityList::EnablePortfolioButtons() {
     const std::string name = PortfolioName();
     if (name.size() <= 1) return;
-    for (int id : {IDC_SL_REMOVE, IDC_SL_MOVE_ALL, IDC_SL_MOVE, IDC_SL_REMOVE_ALL, IDC_SL_SAVE, IDC_SL_DELETE,
-                   IDC_SL_PORTFOLIO_PRINT, IDC_SL_PORTFOLIO_TO_MW})
-        Enable(id, true);
+    for (int id : kSlPortfolioButtons) Enable(id, true);
     // An exchange's portfolio is shown and sent, never edited.
-    if (IsExchangePortfolio(name))
-        for (int id : {IDC_SL_MOVE_ALL, IDC_SL_REMOVE, IDC_SL_REMOVE_ALL, IDC_SL_MOVE, IDC_SL_DELETE, IDC_SL_SAVE})
-            Enable(id, false);
+    if (IsExchangePortfolio(name)) EnableEditing(false);
+}
+
+void CSecurityList::EnableEditing(bool on) {
+    for (int id : {IDC_SL_MOVE_ALL, IDC_SL_REMOVE, IDC_SL_REMOVE_ALL, IDC_SL_MOVE, IDC_SL_DELETE, IDC_SL_SAVE})
+        Enable(id, on);
 }
 
 void CSecurityList::MakeCurrentRow(CListCtrl* list, int row) {
@@ -620,6 +649,9 @@ void CSecurityList::OnSelectAll() {
     if (list == nullptr) return;
     if (list->GetItemCount() == 0) {
         Enable(IDC_SL_CLEAR_ALL, false);
+        for (int id : kSlPortfolioButtons) Enable(id, false);
+        const std::string name = PortfolioName();
+        if (name.size() > 1 && !IsExchangePortfolio(name)) Enable(IDC_SL_MOVE_ALL, true);
         ClearCurrentRow();
         PublishCurrentRow();
         return;
@@ -678,7 +710,7 @@ int CSecurityList::CompareRows(LPARAM a, LPARAM b, LPARAM page) {
 void CSecurityList::SortList(int listId, int column) {
     CListCtrl* list = List(listId);
     if (list == nullptr) return;
-    SlWaitCursor wait;
+    CInquiryWaitCursor wait;
     m_nSortColumn = column;
     list->SortItems(&CSecurityList::CompareRows, reinterpret_cast<LPARAM>(this));
 }
@@ -691,13 +723,7 @@ void CSecurityList::OnSetToMarketWatch() {
         SetStatus(kSlNoneSelected);
         return;
     }
-    if (!SessionExists()) return;
-    for (int slot = 0; slot < gApp.GetSlotCount(WT_MARKET_WATCH); ++slot) {
-        const HWND watch = gApp.GetWindowHandle(WT_MARKET_WATCH, slot);
-        if (watch == nullptr || !::IsWindowVisible(watch)) continue;
-        ::PostMessage(watch, WM_ADD_SECURITIES_TO_MW, 0, 0);
-        return;
-    }
+    if (const HWND watch = FirstVisibleMarketWatch()) ::PostMessage(watch, WM_ADD_SECURITIES_TO_MW, 0, 0);
 }
 
 // Rows a market watch sends go to the top of the list, in its order.
@@ -736,7 +762,7 @@ void CSecurityList::PrintList(int listId) {
         SetStatus(kSlNothingToPrint);
         return;
     }
-    SlWaitCursor wait;
+    CInquiryWaitCursor wait;
     const bool securities = listId == IDC_SL_LIST;
     view.m_Lines.clear();
     view.m_pFont = nullptr;  // the print font
@@ -805,7 +831,7 @@ void CSecurityList::AppendPortfolioRow(const TOKEN_ITEM_DATA& item) {
 }
 
 void CSecurityList::MoveSelected() {
-    SlWaitCursor wait;
+    CInquiryWaitCursor wait;
     Enable(IDC_SL_REMOVE_ALL, true);
     ClearCurrentRow();
     const std::vector<int> rows = SelectedRows();
@@ -878,4 +904,302 @@ BOOL CSecurityListDropTarget::OnDrop(CWidgetWnd* wnd, COleDataObject* data, DROP
     // Only the terminal's own drag of this list's kind, dropped inside the portfolio list, counts.
     m_bDroppedInside = OnDragOver(wnd, data, 0, point) != DROPEFFECT_NONE;
     return CZPOleDropTarget::OnDrop(wnd, data, effect, point);
+}
+
+// ---- the portfolio half ----
+
+void CSecurityList::DeleteRow(int listId, int row) {
+    CListCtrl* list = List(listId);
+    if (list == nullptr || row < 0 || row >= list->GetItemCount()) return;
+    const auto* item = reinterpret_cast<const TOKEN_ITEM_DATA*>(list->GetItemData(row));
+    list->DeleteItem(row);
+    std::erase_if(m_Items, [&](const std::unique_ptr<TOKEN_ITEM_DATA>& held) { return held.get() == item; });
+}
+
+void CSecurityList::FillPortfolioCombo() {
+    auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_SL_PORTFOLIO_NAME));
+    if (combo == nullptr) return;
+    combo->ResetContent();
+    if (m_nMarket < 0 || !SessionExists() || gApp.m_pDB == nullptr) return;
+    LdbPortfolioList names;
+    gApp.m_pDB->ReadPortfolioList(static_cast<int16_t>(m_nMarket), names);
+    for (const auto& n : names) combo->AddString(SlText(n->cPortfolioName, sizeof n->cPortfolioName));
+    if (names.empty()) return;
+    combo->SetCurSel(0);
+    for (const auto& n : names) {
+        const std::string name = SlText(n->cPortfolioName, sizeof n->cPortfolioName);
+        ldb_portf_info found{};
+        if (!FindPortfolio(name, &found)) return;
+        if (found.cKind == 'E' || m_nMarket == kSlMarketCO) {
+            LoadPortfolio(name);
+            Enable(IDC_SL_PORTFOLIO_PRINT, true);
+            Enable(IDC_SL_PORTFOLIO_TO_MW, true);
+            return;
+        }
+    }
+}
+
+void CSecurityList::LoadPortfolio(const std::string& name) {
+    CListCtrl* list = List(IDC_SL_PORTFOLIO_LIST);
+    ldb_portf_info found{};
+    if (list == nullptr || !FindPortfolio(name, &found)) return;
+    list->SendMessage(WM_SETREDRAW, FALSE, 0);
+    ClearRows(IDC_SL_PORTFOLIO_LIST);
+    EnableEditing(found.cKind != 'E');
+    char key[11] = {};
+    SlPut(key, sizeof key, name);
+    LdbSecurityList securities;
+    LdbPortfolioList entries;
+    gApp.m_pDB->GetMultipleSecByPorf(key, securities, name, entries, static_cast<int16_t>(m_nMarket));
+    for (size_t i = 0; i < securities.size() && i < entries.size(); ++i) {
+        const ldb_security_info& s = *securities[i];
+        const int16_t type = entries[i]->iValue >= 1 && entries[i]->iValue <= 3 ? entries[i]->iValue : int16_t{1};
+        const int row = list->InsertItem(list->GetItemCount(), kSlMarketLetters[type - 1]);
+        if (row < 0) continue;
+        SlContractTexts(list, row, SlText(s.cInstrumentName, sizeof s.cInstrumentName), SlText(s.cSymbol, sizeof s.cSymbol),
+                        SlText(s.cSeries, sizeof s.cSeries), s.lExpiryDate, s.lStrikePrice,
+                        SlText(s.cOptionType, sizeof s.cOptionType));
+        auto item = std::make_unique<TOKEN_ITEM_DATA>();
+        item->lToken = s.lToken;
+        item->iMarketIndex = static_cast<int16_t>(type - 1);
+        list->SetItemData(row, reinterpret_cast<DWORD_PTR>(item.get()));
+        m_Items.push_back(std::move(item));
+    }
+    SortList(IDC_SL_PORTFOLIO_LIST, 2);
+    list->SendMessage(WM_SETREDRAW, TRUE, 0);
+    list->Invalidate();
+}
+
+void CSecurityList::OnPortfolioChosen() {
+    SetStatus("");
+    ClearRows(IDC_SL_PORTFOLIO_LIST);
+    auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_SL_PORTFOLIO_NAME));
+    if (combo == nullptr || combo->GetCurSel() < 0) return;
+    std::string name;
+    combo->GetLBText(combo->GetCurSel(), name);
+    ldb_portf_info found{};
+    if (FindPortfolio(name, &found)) {
+        for (int id : kSlPortfolioButtons) Enable(id, true);
+        if (found.cKind == 'E') EnableEditing(false);
+    }
+    LoadPortfolio(name);
+}
+
+// A name typed: a new portfolio may be built under it, an existing one is shown.
+void CSecurityList::OnPortfolioTyped() {
+    ClearRows(IDC_SL_PORTFOLIO_LIST);
+    for (int id : kSlPortfolioButtons) Enable(id, true);
+    const std::string name = PortfolioName();
+    ldb_portf_info found{};
+    if (!FindPortfolio(name, &found)) return;
+    if (found.cKind == 'E') EnableEditing(false);
+    LoadPortfolio(name);
+}
+
+void CSecurityList::CheckPortfolioType() {
+    if (IsExchangePortfolio(PortfolioName())) EnableEditing(false);
+    SetStatus("");
+}
+
+void CSecurityList::MoveAll() {
+    CListCtrl* list = List(IDC_SL_LIST);
+    CListCtrl* portfolio = List(IDC_SL_PORTFOLIO_LIST);
+    if (list == nullptr || portfolio == nullptr) return;
+    portfolio->SendMessage(WM_SETREDRAW, FALSE, 0);
+    CInquiryWaitCursor wait;
+    SetStatus(kSlPleaseWait);
+    for (int r = 0; r < list->GetItemCount(); ++r) list->SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+    list->SetFocus();
+    if (list->GetItemCount() == 0) {
+        SetStatus("No Securities to move");
+        portfolio->SendMessage(WM_SETREDRAW, TRUE, 0);
+        return;
+    }
+    ClearCurrentRow();
+    for (int r = 0; r < list->GetItemCount(); ++r)
+        if (const auto* item = reinterpret_cast<const TOKEN_ITEM_DATA*>(list->GetItemData(r))) AppendPortfolioRow(*item);
+    for (int r = 0; r < list->GetItemCount(); ++r) list->SetItemState(r, 0, LVIS_SELECTED);
+    portfolio->SendMessage(WM_SETREDRAW, TRUE, 0);
+    SetStatus("");
+}
+
+void CSecurityList::RemoveSelected() {
+    CListCtrl* portfolio = List(IDC_SL_PORTFOLIO_LIST);
+    if (portfolio == nullptr) return;
+    const UINT count = portfolio->GetSelectedCount();
+    if (count == 0) {
+        SetStatus("No security has been selected");
+        return;
+    }
+    for (UINT n = 0; n < count; ++n) DeleteRow(IDC_SL_PORTFOLIO_LIST, portfolio->GetNextItem(-1, LVNI_SELECTED));
+}
+
+void CSecurityList::RemoveAll() { ClearRows(IDC_SL_PORTFOLIO_LIST); }
+
+// The rows shown become the portfolio: all its records replaced at once, or none when the store
+// fails, so that a failed save keeps the portfolio saved before.
+void CSecurityList::SavePortfolio() {
+    CListCtrl* portfolio = List(IDC_SL_PORTFOLIO_LIST);
+    auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_SL_PORTFOLIO_NAME));
+    if (portfolio == nullptr || combo == nullptr || !SessionExists() || gApp.m_pDB == nullptr) return;
+    std::string name;
+    GetDlgItemText(IDC_SL_PORTFOLIO_NAME, name);
+    name = name.substr(0, kSlPortfolioNameLength);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (portfolio->GetItemCount() == 0 || name.empty()) {
+        SetStatus("No Record has been selected");
+        return;
+    }
+    SetStatus("");
+    if (name.size() == 1) {
+        SetStatus("Invalid Portfolio Name. Should be more than One Character");
+        return;
+    }
+    ldb_portf_info found{};
+    const bool exists = FindPortfolio(name, &found);
+    if (exists && found.cKind == 'E') {
+        SetStatus("Portfolio already exists");
+        return;
+    }
+    for (int r = 0; r < portfolio->GetItemCount(); ++r) portfolio->SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+    portfolio->SetFocus();
+    std::vector<ldb_portf_info> records;
+    for (int r = 0; r < portfolio->GetItemCount(); ++r) {
+        const auto* item = reinterpret_cast<const TOKEN_ITEM_DATA*>(portfolio->GetItemData(r));
+        if (item == nullptr) continue;
+        ldb_portf_info rec{};
+        SlPut(rec.cPortfolioName, sizeof rec.cPortfolioName, name);
+        rec.cKind = 'U';
+        rec.lToken = item->lToken;
+        rec.iValue = static_cast<int16_t>(item->iMarketIndex + 1);
+        records.push_back(rec);
+    }
+    char key[11] = {};
+    SlPut(key, sizeof key, name);
+    const int rc = gApp.m_pDB->ReplaceUserPortfolio(key, records, static_cast<int16_t>(m_nMarket));
+    for (int r = 0; r < portfolio->GetItemCount(); ++r) portfolio->SetItemState(r, 0, LVIS_SELECTED);
+    if (rc != 0) {
+        SetStatus("Portfolio could not be Saved");
+        return;
+    }
+    if (!exists) combo->SetCurSel(combo->AddString(name));
+    SetStatus("Portfolio has been Saved");
+}
+
+void CSecurityList::DeletePortfolio() {
+    auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_SL_PORTFOLIO_NAME));
+    if (combo == nullptr || !SessionExists() || gApp.m_pDB == nullptr) return;
+    std::string name;
+    GetDlgItemText(IDC_SL_PORTFOLIO_NAME, name);
+    name = name.substr(0, kSlPortfolioNameLength);
+    ldb_portf_info found{};
+    if (!FindPortfolio(name, &found)) {
+        SetStatus(kSlNoPortfolio);
+        ClearRows(IDC_SL_PORTFOLIO_LIST);
+        return;
+    }
+    if (found.cKind == 'E') {
+        SetStatus("Cannot delete exchange defined portfolio");
+        return;
+    }
+    if (::MessageBox(GetSafeHwnd(), "Are You Sure!", "Warning", MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+    char key[11] = {};
+    SlPut(key, sizeof key, name);
+    // A deletion the database refused is not reported as done.
+    if (gApp.m_pDB->DeleteLDBPortfRecord(key, static_cast<int16_t>(m_nMarket)) < 0) {
+        SetStatus("Portfolio could not be deleted");
+        return;
+    }
+    const int entry = combo->FindStringExact(-1, name);
+    if (entry >= 0) combo->DeleteString(entry);
+    if (combo->GetCount() == 0 || entry >= 0) combo->SetWindowText("");
+    SetStatus("Portfolio has been deleted");
+    for (int id : kSlPortfolioButtons) Enable(id, false);
+    combo->SetFocus();
+    ClearRows(IDC_SL_PORTFOLIO_LIST);
+}
+
+void CSecurityList::PortfolioToMarketWatch() {
+    SetStatus("");
+    if (!SessionExists() || gApp.m_pDB == nullptr || m_nMarket < 0) return;
+    std::string name;
+    GetDlgItemText(IDC_SL_PORTFOLIO_NAME, name);
+    char key[11] = {};
+    SlPut(key, sizeof key, name);
+    LdbPortfolioList records;
+    gApp.m_pDB->GetTotalPortfSecurities(key, records, static_cast<int16_t>(m_nMarket));
+    if (name.empty() || records.empty()) {
+        SetStatus(kSlNoPortfolio);
+        return;
+    }
+    // The watch adds the rows shown, moved-in rows not yet saved among them.
+    if (const HWND watch = FirstVisibleMarketWatch()) ::PostMessage(watch, WM_MW_ADD_PORTFOLIO, 0, 0);
+}
+
+// ---- the exchange's portfolios from the host ----
+
+void CSecurityList::RequestExchangePortfolios() {
+    if (m_bPortfolioRequest || !SlMarketActive(kSlMarketCO) || gApp.m_pDB == nullptr) return;
+    int32_t held = 0;
+    gApp.m_pDB->GetPortfUpdateTime(&held, kSlMarketCO);
+    uint8_t request[kSlPortfolioRequestLength] = {};
+    HOST_MSG_HEADER header{};
+    header.cAlphaChar[0] = ' ';
+    header.cAlphaChar[1] = ' ';
+    header.nTransactionCode = kSlPortfolioRequest;
+    header.nMessageLength = static_cast<int16_t>(sizeof request);
+    std::memcpy(request, &header, sizeof header);
+    WriteBE32(request + kHostHeaderLength, static_cast<uint32_t>(held));
+    if (!gApp.m_Utility.PostToWindow(gApp.GetChannelWindowHandle(kSlMarketCO), WM_SEND_TO_HOST, 0, request,
+                                     static_cast<WORD>(sizeof request)))
+        return;
+    m_bPortfolioRequest = true;
+    m_hSavedCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    SetStatus("Sending message to Host ");
+}
+
+LRESULT CSecurityList::OnHostData(WPARAM wParam, LPARAM lParam) {
+    const void* data = nullptr;
+    const size_t length = HIWORD(wParam);
+    if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr && length >= kHostHeaderLength &&
+        (wParam & 0xFF) == kSlMarketCO) {
+        const auto* msg = static_cast<const uint8_t*>(data);
+        HOST_MSG_HEADER header{};
+        std::memcpy(&header, msg, sizeof header);
+        if (header.nTransactionCode == kSlPortfolioAnswer) {
+            if (header.nErrorCode != 0) {
+                char text[96];
+                std::snprintf(text, sizeof text, "%s - Error Code %d", "Could Not Download Exchange defined portfolios",
+                              static_cast<int>(header.nErrorCode));
+                SetStatus(text);
+                ReleaseCapture();
+                m_bPortfolioRequest = false;
+                if (m_hSavedCursor != nullptr) SetCursor(m_hSavedCursor);
+            } else {
+                StorePortfolioAnswer(msg, length);
+            }
+            if (!m_bPortfolioRequest) FillPortfolioCombo();
+        }
+    }
+    gApp.m_Utility.ReleaseMessage(lParam, 1);
+    return 1;
+}
+
+// The records are read only as far as the message's received bytes go, whatever its count says.
+void CSecurityList::StorePortfolioAnswer(const uint8_t* msg, size_t length) {
+    if (length < kSlPortfolioRecordsAt || gApp.m_pDB == nullptr) return;
+    SetStatus("Downloading  Exchange defined portfolios");
+    const auto count = static_cast<int16_t>(ReadBE16(msg + kHostHeaderLength));
+    const bool last = msg[kHostHeaderLength + 2] == 'N';
+    const int rc = gApp.m_pDB->OnPortfResponce(count, msg + kSlPortfolioRecordsAt, length - kSlPortfolioRecordsAt,
+                                               kSlMarketCO);
+    if (rc != 0) m_bPortfolioStoreFailed = true;
+    if (!last) return;
+    ReleaseCapture();
+    SetStatus(m_bPortfolioStoreFailed ? "Could Not Download Exchange defined portfolios" : " ");
+    m_bPortfolioRequest = false;
+    // A download not stored whole is asked for again at the next opening.
+    if (!m_bPortfolioStoreFailed) gApp.m_MarketSession[kSlMarketCO].m_cSystemChar = 'N';
+    m_bPortfolioStoreFailed = false;
+    if (m_hSavedCursor != nullptr) SetCursor(m_hSavedCursor);
 }

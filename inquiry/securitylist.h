@@ -15,6 +15,7 @@
 
 struct ldb_security_info;
 struct ldb_security_name_prefix;
+struct ldb_portf_info;
 class CListCtrl;
 
 // The item data of every row of the security and portfolio lists; the watch reads the token
@@ -59,6 +60,17 @@ public:
     // The drag of the selected rows: to a market watch or onto the portfolio list.
     void OnBeginDrag();
     void OnClosePage();
+    // The portfolio half.
+    void FillPortfolioCombo();
+    void LoadPortfolio(const std::string& name);
+    void MoveAll();
+    void RemoveSelected();
+    void RemoveAll();
+    void SavePortfolio();
+    void DeletePortfolio();
+    void PortfolioToMarketWatch();
+    // Asks the host for the exchange's portfolios changed since the latest held; once at a time.
+    void RequestExchangePortfolios();
     void SortList(int listId, int column);
     CListCtrl* List(int id) const;
     int GetMarket() const { return m_nMarket; }
@@ -89,6 +101,15 @@ private:
     void EnablePortfolioButtons();
     bool IsExchangePortfolio(const std::string& name) const;
     std::string PortfolioName() const;
+    void OnPortfolioChosen();
+    void OnPortfolioTyped();
+    void CheckPortfolioType();
+    LRESULT OnHostData(WPARAM wParam, LPARAM lParam);
+    void StorePortfolioAnswer(const uint8_t* msg, size_t length);
+    // The portfolio's first record; false when there is none.
+    bool FindPortfolio(const std::string& name, ldb_portf_info* found) const;
+    void EnableEditing(bool on);
+    void DeleteRow(int listId, int row);
     void SetStatus(const std::string& text);
     void Enable(int id, bool on);
     char WantedEligibility() const;
@@ -104,4 +125,7 @@ private:
     int m_nMarket = -1;
     int m_nSortColumn = 0;
     bool m_bRegistered = false;
+    bool m_bPortfolioRequest = false;
+    bool m_bPortfolioStoreFailed = false;
+    HCURSOR m_hSavedCursor = nullptr;
 };

@@ -781,6 +781,10 @@ public:
     virtual int ReadPortfolioList(int16_t index, LdbPortfolioList& out) = 0;
     virtual int ReadPortfolioMembers(const char* name, int16_t index, LdbPortfolioList& out) = 0;
     virtual int WritePortfolioRecords(const std::vector<ldb_portf_info>& records, int16_t index) = 0;
+    // A user's portfolio replaced in one transaction: every record of the name deleted and the
+    // records given stored. 0; -3 lock refused; -4 not stored (the old portfolio as it was).
+    virtual int ReplaceUserPortfolio(const char* name, const std::vector<ldb_portf_info>& records,
+                                     int16_t index) = 0;
     virtual int RemoveTokenFromPortfolios(int32_t token, int16_t index) = 0;
     virtual int WriteInquiryPriceRecord(int32_t token, int32_t price1, int32_t price2, int16_t index) = 0;
     // 0 the text is the token's or free to take; 5 it belongs to another security; -2 not used.

@@ -444,6 +444,7 @@ public:
     int ReadPortfolioList(int16_t index, LdbPortfolioList& out) override;
     int ReadPortfolioMembers(const char* name, int16_t index, LdbPortfolioList& out) override;
     int WritePortfolioRecords(const std::vector<ldb_portf_info>& records, int16_t index) override;
+    int ReplaceUserPortfolio(const char* name, const std::vector<ldb_portf_info>& records, int16_t index) override;
     int RemoveTokenFromPortfolios(int32_t token, int16_t index) override;
     int WriteInquiryPriceRecord(int32_t token, int32_t price1, int32_t price2, int16_t index) override;
     int CheckShortDescriptor(ldb_shortdescriptor_info rec, int16_t index) override;

@@ -56,6 +56,17 @@ ldb_portf_info Element(const ldb_portf_info& rec, bool withValue) {
     return e;
 }
 
+// A portfolio record as it is stored: under the name given, the spare bytes cleared.
+ldb_portf_info StoredRecord(const std::string& name, const ldb_portf_info& rec) {
+    ldb_portf_info made{};
+    ldbtext::SetField(made.cPortfolioName, name);
+    made.cKind = rec.cKind;
+    made.lToken = rec.lToken;
+    made.iValue = rec.iValue;
+    made.lUpdateTime = rec.lUpdateTime;
+    return made;
+}
+
 // Key 4005: the 16-bit value and the token.
 struct DescriptorTokenKey {
     int16_t iMarketType;
@@ -72,12 +83,7 @@ int CRDMDB::AddPortfRecord(ldb_portf_info* rec, int16_t index) {
     m_AppDb.TraceCall("AddPortfRecord");
     if (rec == nullptr) return LDB_STOREFAIL;
     std::memset(rec->cText, 0, sizeof rec->cText);
-    ldb_portf_info stored{};
-    ldbtext::SetField(stored.cPortfolioName, Text(rec->cPortfolioName));
-    stored.cKind = rec->cKind;
-    stored.lToken = rec->lToken;
-    stored.iValue = rec->iValue;
-    stored.lUpdateTime = rec->lUpdateTime;
+    ldb_portf_info stored = StoredRecord(Text(rec->cPortfolioName), *rec);
     DB_CONTEXT* ctx = BeginWriteLocked(index, kPortfolioType);
     if (ctx == nullptr) return LDB_LOCKFAIL;
     return FinishWrite(ctx, m_AppDb.FillNewRecord(kPortfolioType, ctx->number, &stored, ctx) == 0) ? LDB_OK
@@ -123,12 +129,7 @@ int CRDMDB::ReplaceExchangePortfolios(const std::vector<ldb_portf_info>& exchang
          f = m_AppDb.ReadNextRecord(ctx->number, &rec, ctx))
         if (names.count(Text(rec.cPortfolioName)) != 0) stored = m_AppDb.DeleteRecord(ctx->number, ctx) == 0;
     for (size_t i = 0; stored && i < exchange.size(); ++i) {
-        ldb_portf_info made{};
-        ldbtext::SetField(made.cPortfolioName, Text(exchange[i].cPortfolioName));
-        made.cKind = exchange[i].cKind;
-        made.lToken = exchange[i].lToken;
-        made.iValue = exchange[i].iValue;
-        made.lUpdateTime = exchange[i].lUpdateTime;
+        ldb_portf_info made = StoredRecord(Text(exchange[i].cPortfolioName), exchange[i]);
         stored = m_AppDb.FillNewRecord(kPortfolioType, ctx->number, &made, ctx) == 0;
     }
     return FinishWrite(ctx, stored) ? LDB_OK : LDB_STOREFAIL;
@@ -365,6 +366,25 @@ int CRDMDB::WritePortfolioRecords(const std::vector<ldb_portf_info>& records, in
         }
     }
     return FinishWrite(ctx, stored) ? 0 : 1;
+}
+
+int CRDMDB::ReplaceUserPortfolio(const char* name, const std::vector<ldb_portf_info>& records, int16_t index) {
+    m_AppDb.TraceCall("ReplaceUserPortfolio");
+    const PortfolioName key = NameKey(name);
+    DB_CONTEXT* ctx = BeginWriteLocked(index, kPortfolioType);
+    if (ctx == nullptr) return LDB_LOCKFAIL;
+    bool stored = true;
+    ldb_portf_info rec{};
+    for (int16_t flag = m_AppDb.FindKeyAndRead(ctx->number, kKeyPortfolioName, &key, &rec, ctx);
+         stored && flag == 0 && Text(rec.cPortfolioName) == Text(key.cName);
+         flag = m_AppDb.ReadNextKey(ctx->number, kKeyPortfolioName, &rec, ctx))
+        stored = m_AppDb.DeleteRecord(ctx->number, ctx) == 0;
+    for (size_t i = 0; stored && i < records.size(); ++i) {
+        ldb_portf_info made = StoredRecord(Text(key.cName), records[i]);
+        stored = m_AppDb.FillNewRecord(kPortfolioType, ctx->number, &made, ctx) == 0;
+    }
+    // Either the new portfolio or the old one, never half of each.
+    return FinishWrite(ctx, stored) ? LDB_OK : LDB_STOREFAIL;
 }
 
 int CRDMDB::RemoveTokenFromPortfolios(int32_t token, int16_t index) {

@@ -359,6 +359,9 @@ private:
     CPoint m_pressPoint;
     int m_pressItem = -1;
     bool m_dragSent = false;
+    // A press on one of several selected rows keeps them selected until the release, so that
+    // a drag carries them all; a release without a drag selects the pressed row alone.
+    bool m_pressKeptSelection = false;
 };
 
 inline constexpr UINT TCHT_NOWHERE = 0x0001;

@@ -852,14 +852,30 @@ void CListCtrl::NotifyClick(UINT code, CPoint point) {
 LRESULT CListCtrl::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     const CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     switch (msg) {
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
+        QTreeView* v = View();
         m_pressPoint = pt;
-        m_pressItem = View() ? HitRow(View(), pt) : -1;
+        m_pressItem = v ? HitRow(v, pt) : -1;
         m_dragSent = false;
         if (m_pressItem >= 0) m_selectionMark = m_pressItem;
-        return CWidgetWnd::DefWindowProc(msg, wParam, lParam);
+        m_pressKeptSelection = m_pressItem >= 0 && !(m_style & LVS_SINGLESEL) &&
+                               !(wParam & (MK_CONTROL | MK_SHIFT)) && GetSelectedCount() > 1 &&
+                               (GetItemState(m_pressItem, LVIS_SELECTED) & LVIS_SELECTED);
+        if (!m_pressKeptSelection) return CWidgetWnd::DefWindowProc(msg, wParam, lParam);
+        v->setFocus(Qt::MouseFocusReason);
+        v->selectionModel()->setCurrentIndex(M()->index(m_pressItem, 0), QItemSelectionModel::NoUpdate);
+        return 0;
+    }
     case WM_LBUTTONUP: {
-        const LRESULT r = CWidgetWnd::DefWindowProc(msg, wParam, lParam);
+        LRESULT r = 0;
+        if (m_pressKeptSelection) {
+            m_pressKeptSelection = false;
+            if (!m_dragSent && View() != nullptr)
+                View()->selectionModel()->select(M()->index(m_pressItem, 0),
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        } else {
+            r = CWidgetWnd::DefWindowProc(msg, wParam, lParam);
+        }
         if (!m_dragSent) NotifyClick(NM_CLICK, pt);
         m_pressItem = -1;
         return r;
@@ -874,6 +890,8 @@ LRESULT CListCtrl::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             nm.lParam = static_cast<LPARAM>(GetItemData(m_pressItem));
             NotifyParent(&nm.hdr, LVN_BEGINDRAG);
         }
+        // The list's own drag-selecting would undo the rows a kept press holds.
+        if (m_pressKeptSelection) return 0;
         return CWidgetWnd::DefWindowProc(msg, wParam, lParam);
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONUP:

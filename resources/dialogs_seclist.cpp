@@ -1,5 +1,5 @@
-// The security list page's template: the search and its list on the left, the portfolio setup
-// on the right.
+// The security list sheet's templates: the security list page (the search and its list on the
+// left, the portfolio setup on the right), and the spread and currency combination list pages.
 #include "resources/resources.h"
 #include "resources/tables.h"
 
@@ -12,7 +12,7 @@ void AddSecurityListDialogs(std::vector<DialogTemplate>& t) {
     page.style = WS_CHILD | WS_CAPTION | DS_SETFONT;
     page.fontFace = "MS Sans Serif";
     page.fontPoints = 8;
-    page.cx = 560;
+    page.cx = 500;
     page.cy = 262;
     const DWORD label = WS_VISIBLE | SS_LEFT;
     const DWORD combo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
@@ -20,53 +20,109 @@ void AddSecurityListDialogs(std::vector<DialogTemplate>& t) {
     const DWORD button = WS_VISIBLE | WS_TABSTOP;
     const DWORD report = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
     page.controls = {
-        {"Button", -1, "Contract Descriptor", WS_VISIBLE | BS_GROUPBOX, 4, 2, 370, 62},
-        {"Static", -1, "Market", label, 8, 12, 40, 8},
-        {"ComboBox", 1034, "", combo | WS_DISABLED, 8, 22, 44, 60},
-        {"Static", -1, "Instrument", label, 56, 12, 48, 8},
-        {"ComboBox", 1047, "", combo | CBS_SORT | CBS_UPPERCASE, 56, 22, 50, 100},
-        {"Static", -1, "Symbol", label, 110, 12, 56, 8},
-        {"Edit", 1040, "", edit, 110, 22, 56, 12},
-        {"Static", -1, "Series", label, 170, 12, 30, 8},
-        {"Edit", 1041, "", edit, 170, 22, 30, 12},
-        {"Static", -1, "Expiry Date", label, 204, 12, 56, 8},
-        {"Edit", 1042, "", edit, 204, 22, 56, 12},
-        {"Static", -1, "Strike Price", label, 264, 12, 50, 8},
-        {"Edit", 1043, "", edit, 264, 22, 50, 12},
-        {"Static", -1, "Option Type", label, 318, 12, 50, 8},
-        {"ComboBox", 1044, "", combo, 318, 22, 50, 80},
-        {"Static", -1, "Mkt", label, 8, 40, 20, 8},
-        {"ComboBox", IDC_SL_MARKET, "", combo, 8, 48, 44, 60},
-        {"Static", -1, "Security Name", label, 56, 40, 80, 8},
-        {"Edit", IDC_SL_NAME, "", edit, 56, 48, 130, 12},
-        {"Static", -1, "Eligibility", label, 190, 40, 60, 8},
-        {"ComboBox", IDC_SL_ELIGIBILITY, "", combo, 190, 48, 70, 60},
-        {"Button", IDC_SL_SEARCH, "&Search", button | BS_DEFPUSHBUTTON, 318, 46, 50, 14},
-        {"Static", -1, "Security/ Contract List", label, 4, 68, 100, 8},
-        {"SysListView32", IDC_SL_LIST, "List3", report, 4, 78, 370, 146},
-        {"Button", IDC_SL_SELECT_ALL, "Select &All", button | WS_DISABLED, 4, 228, 54, 14},
-        {"Button", IDC_SL_CLEAR_ALL, "&Clear All", button | WS_DISABLED, 62, 228, 54, 14},
-        {"Button", IDC_SL_SET_TO_MW, "Set T&o MW", button | WS_DISABLED, 120, 228, 54, 14},
-        {"Button", IDC_SL_PRINT, "&Print", button | WS_DISABLED, 178, 228, 54, 14},
-        {"Button", IDC_SL_SPREADS, "Spread Co&ntracts", WS_TABSTOP, 236, 228, 70, 14},
-        {"Button", IDC_SL_EXIT, "E&xit", WS_TABSTOP, 310, 228, 54, 14},
-        {"Static", IDC_SL_STATUS, "", WS_VISIBLE | SS_LEFT, 4, 248, 370, 9},
-        {"Button", -1, "Portfolio Setup", WS_VISIBLE | BS_GROUPBOX, 380, 2, 176, 256},
-        {"Static", -1, "Portfolio Name", label, 386, 14, 60, 8},
+        {"Button", -1, "Contract Descriptor", WS_VISIBLE | BS_GROUPBOX, 4, 2, 336, 62},
+        {"Static", -1, "Market", label, 7, 12, 36, 8},
+        {"ComboBox", 1034, "", combo | WS_DISABLED, 7, 22, 40, 60},
+        {"Static", -1, "Instrument", label, 51, 12, 44, 8},
+        {"ComboBox", 1047, "", combo | CBS_SORT | CBS_UPPERCASE, 51, 22, 45, 100},
+        {"Static", -1, "Symbol", label, 100, 12, 51, 8},
+        {"Edit", 1040, "", edit, 100, 22, 51, 12},
+        {"Static", -1, "Series", label, 154, 12, 27, 8},
+        {"Edit", 1041, "", edit, 154, 22, 27, 12},
+        {"Static", -1, "Expiry Date", label, 185, 12, 51, 8},
+        {"Edit", 1042, "", edit, 185, 22, 51, 12},
+        {"Static", -1, "Strike Price", label, 240, 12, 45, 8},
+        {"Edit", 1043, "", edit, 240, 22, 45, 12},
+        {"Static", -1, "Option Type", label, 289, 12, 45, 8},
+        {"ComboBox", 1044, "", combo, 289, 22, 45, 80},
+        {"Static", -1, "Mkt", label, 7, 40, 18, 8},
+        {"ComboBox", IDC_SL_MARKET, "", combo, 7, 48, 40, 60},
+        {"Static", -1, "Security Name", label, 51, 40, 73, 8},
+        {"Edit", IDC_SL_NAME, "", edit, 51, 48, 118, 12},
+        {"Static", -1, "Eligibility", label, 173, 40, 54, 8},
+        {"ComboBox", IDC_SL_ELIGIBILITY, "", combo, 173, 48, 64, 60},
+        {"Button", IDC_SL_SEARCH, "&Search", button | BS_DEFPUSHBUTTON, 289, 46, 45, 14},
+        {"Static", -1, "Security/ Contract List", label, 4, 68, 91, 8},
+        {"SysListView32", IDC_SL_LIST, "List3", report, 4, 78, 336, 146},
+        {"Button", IDC_SL_SELECT_ALL, "Select &All", button | WS_DISABLED, 4, 228, 49, 14},
+        {"Button", IDC_SL_CLEAR_ALL, "&Clear All", button | WS_DISABLED, 56, 228, 49, 14},
+        {"Button", IDC_SL_SET_TO_MW, "Set T&o MW", button | WS_DISABLED, 109, 228, 49, 14},
+        {"Button", IDC_SL_PRINT, "&Print", button | WS_DISABLED, 162, 228, 49, 14},
+        {"Button", IDC_SL_SPREADS, "Spread Co&ntracts", WS_TABSTOP, 214, 228, 64, 14},
+        {"Button", IDC_SL_EXIT, "E&xit", WS_TABSTOP, 281, 228, 49, 14},
+        {"Static", IDC_SL_STATUS, "", WS_VISIBLE | SS_LEFT, 4, 248, 336, 9},
+        {"Button", -1, "Portfolio Setup", WS_VISIBLE | BS_GROUPBOX, 344, 2, 152, 256},
+        {"Static", -1, "Portfolio Name", label, 349, 14, 52, 8},
         {"ComboBox", IDC_SL_PORTFOLIO_NAME, "",
-         WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_UPPERCASE | CBS_AUTOHSCROLL | CBS_SORT, 450, 12,
-         100, 100},
-        {"Button", IDC_SL_MOVE, "&Move", button | WS_DISABLED, 386, 30, 52, 14},
-        {"Button", IDC_SL_MOVE_ALL, "Mov&e All", button | WS_DISABLED, 442, 30, 52, 14},
-        {"Button", IDC_SL_REMOVE, "&Remove ", button | WS_DISABLED, 498, 30, 52, 14},
-        {"SysListView32", IDC_SL_PORTFOLIO_LIST, "List5", report, 386, 48, 164, 170},
-        {"Button", IDC_SL_REMOVE_ALL, "Remove Al&l", button | WS_DISABLED, 386, 222, 52, 14},
-        {"Button", IDC_SL_SAVE, "Sa&ve", button | WS_DISABLED, 442, 222, 52, 14},
-        {"Button", IDC_SL_DELETE, "&Delete", button | WS_DISABLED, 498, 222, 52, 14},
-        {"Button", IDC_SL_PORTFOLIO_TO_MW, "Set To M&W", button | WS_DISABLED, 386, 240, 52, 14},
-        {"Button", IDC_SL_PORTFOLIO_PRINT, "Prin&t", button | WS_DISABLED, 442, 240, 52, 14},
+         WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_UPPERCASE | CBS_AUTOHSCROLL, 404, 12,
+         87, 100},
+        {"Button", IDC_SL_MOVE, "&Move", button | WS_DISABLED, 349, 30, 45, 14},
+        {"Button", IDC_SL_MOVE_ALL, "Mov&e All", button | WS_DISABLED, 398, 30, 45, 14},
+        {"Button", IDC_SL_REMOVE, "&Remove ", button | WS_DISABLED, 446, 30, 45, 14},
+        {"SysListView32", IDC_SL_PORTFOLIO_LIST, "List5", report, 349, 48, 142, 170},
+        {"Button", IDC_SL_REMOVE_ALL, "Remove Al&l", button | WS_DISABLED, 349, 222, 45, 14},
+        {"Button", IDC_SL_SAVE, "Sa&ve", button | WS_DISABLED, 398, 222, 45, 14},
+        {"Button", IDC_SL_DELETE, "&Delete", button | WS_DISABLED, 446, 222, 45, 14},
+        {"Button", IDC_SL_PORTFOLIO_TO_MW, "Set To M&W", button | WS_DISABLED, 349, 240, 45, 14},
+        {"Button", IDC_SL_PORTFOLIO_PRINT, "Prin&t", button | WS_DISABLED, 398, 240, 45, 14},
     };
     t.push_back(page);
+
+    const DWORD list = report | LVS_SHOWSELALWAYS;
+    DialogTemplate spreads;
+    spreads.id = IDD_SPREAD_COMBINATIONS;
+    spreads.caption = "Spread Combination List";
+    spreads.style = WS_CHILD | WS_CAPTION | DS_SETFONT;
+    spreads.fontFace = "MS Sans Serif";
+    spreads.fontPoints = 8;
+    spreads.cx = 500;
+    spreads.cy = 262;
+    spreads.controls = {
+        {"Static", -1, "Instrument", label, 4, 6, 45, 8},
+        {"ComboBox", IDC_CL_INSTRUMENT, "", combo | CBS_SORT | CBS_UPPERCASE, 4, 16, 54, 100},
+        {"Static", -1, "Symbol1", label, 63, 6, 50, 8},
+        {"Edit", IDC_CL_SYMBOL1, "", edit, 63, 16, 50, 12},
+        {"Static", -1, "Symbol2", label, 116, 6, 50, 8},
+        {"Edit", IDC_CL_SYMBOL2, "", edit, 116, 16, 50, 12},
+        {"Static", -1, "ExpiryDate1", label, 170, 6, 50, 8},
+        {"Edit", IDC_CL_EXPIRY1, "", edit, 170, 16, 50, 12},
+        {"Static", -1, "ExpiryDate2", label, 223, 6, 50, 8},
+        {"Edit", IDC_CL_EXPIRY2, "", edit, 223, 16, 50, 12},
+        {"Button", -1, "Spread Match Type:", WS_VISIBLE | BS_GROUPBOX, 279, 2, 218, 30},
+        {"Button", IDC_CL_NORMAL, "&Normal (NOR)", button | BS_AUTOCHECKBOX, 284, 14, 63, 12},
+        {"Button", IDC_CL_DIRECTIONAL, "&Directional (DIR)", button | BS_AUTOCHECKBOX, 348, 14, 68, 12},
+        {"Button", IDC_CL_PRICE_VARIATION, "&Price Variation (PVR)", button | BS_AUTOCHECKBOX, 418, 14, 77, 12},
+        {"Button", IDC_CL_SEARCH, "&Search", button | BS_DEFPUSHBUTTON, 4, 36, 48, 14},
+        {"SysListView32", IDC_CL_SPREAD_LIST, "", list, 4, 54, 493, 170},
+        {"Button", IDC_CL_SET_TO_MW, "Set T&o MW", button | WS_DISABLED, 4, 228, 48, 14},
+        {"Button", IDC_CL_SELECT_ALL, "Select &All", button | WS_DISABLED, 55, 228, 48, 14},
+        {"Button", IDC_CL_CLEAR_ALL, "&Clear All", button | WS_DISABLED, 107, 228, 48, 14},
+        {"Button", IDC_CL_EXIT, "E&xit", WS_TABSTOP, 159, 228, 48, 14},
+        {"Static", IDC_CL_STATUS, "", WS_VISIBLE | SS_LEFT, 4, 248, 493, 9},
+    };
+    t.push_back(spreads);
+
+    DialogTemplate currencies = spreads;
+    currencies.id = IDD_CURRENCY_COMBINATIONS;
+    currencies.caption = "Currency Combination List";
+    currencies.controls = {
+        {"Static", -1, "Instrument", label, 4, 6, 45, 8},
+        {"ComboBox", IDC_CL_INSTRUMENT, "", combo | CBS_SORT | CBS_UPPERCASE, 4, 16, 54, 100},
+        {"Static", -1, "Symbol", label, 63, 6, 50, 8},
+        {"Edit", IDC_CL_SYMBOL1, "", edit, 63, 16, 50, 12},
+        {"Static", -1, "ExpiryDate1", label, 116, 6, 50, 8},
+        {"Edit", IDC_CL_EXPIRY1, "", edit, 116, 16, 50, 12},
+        {"Static", -1, "ExpiryDate2", label, 170, 6, 50, 8},
+        {"Edit", IDC_CL_EXPIRY2, "", edit, 170, 16, 50, 12},
+        {"Button", IDC_CL_SEARCH, "&Search", button | BS_DEFPUSHBUTTON, 223, 14, 48, 14},
+        {"SysListView32", IDC_CL_CURRENCY_LIST, "", report, 4, 36, 493, 188},
+        {"Button", IDC_CL_SET_TO_MW, "Set T&o MW", button | WS_DISABLED, 4, 228, 48, 14},
+        {"Button", IDC_CL_SELECT_ALL, "Select &All", button | WS_DISABLED, 55, 228, 48, 14},
+        {"Button", IDC_CL_CLEAR_ALL, "&Clear All", button | WS_DISABLED, 107, 228, 48, 14},
+        {"Button", IDC_CL_EXIT, "E&xit", WS_TABSTOP, 159, 228, 48, 14},
+        {"Static", IDC_CL_STATUS, "", WS_VISIBLE | SS_LEFT, 4, 248, 493, 9},
+    };
+    t.push_back(currencies);
 }
 
 }  // namespace resources

@@ -221,6 +221,26 @@ inline constexpr int IDC_SL_SAVE = 1023;
 inline constexpr int IDC_SL_DELETE = 1024;
 inline constexpr int IDC_SL_PORTFOLIO_PRINT = 1025;
 inline constexpr int IDC_SL_PORTFOLIO_TO_MW = 1026;
+// The spread and currency combination list pages: the instrument, the legs' fields, the match
+// types (spreads only), the buttons and the list.
+inline constexpr UINT IDD_SPREAD_COMBINATIONS = 210;
+inline constexpr UINT IDD_CURRENCY_COMBINATIONS = 214;
+inline constexpr int IDC_CL_INSTRUMENT = 1154;
+inline constexpr int IDC_CL_SYMBOL1 = 1040;
+inline constexpr int IDC_CL_SYMBOL2 = 1041;
+inline constexpr int IDC_CL_EXPIRY1 = 1156;
+inline constexpr int IDC_CL_EXPIRY2 = 1157;
+inline constexpr int IDC_CL_NORMAL = 1166;
+inline constexpr int IDC_CL_DIRECTIONAL = 1167;
+inline constexpr int IDC_CL_PRICE_VARIATION = 1168;
+inline constexpr int IDC_CL_SEARCH = 1104;
+inline constexpr int IDC_CL_SET_TO_MW = 1158;
+inline constexpr int IDC_CL_SELECT_ALL = 1160;
+inline constexpr int IDC_CL_CLEAR_ALL = 1088;
+inline constexpr int IDC_CL_EXIT = 1106;
+inline constexpr int IDC_CL_SPREAD_LIST = 1163;
+inline constexpr int IDC_CL_CURRENCY_LIST = 1170;
+inline constexpr int IDC_CL_STATUS = 1006;
 // The active security list's "CO" page: the list, its status line and the note under it.
 inline constexpr UINT IDD_FO_ACTIVE_SEC = 174;
 inline constexpr int IDC_ACTIVE_STATUS = 1088;

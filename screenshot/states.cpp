@@ -34,6 +34,8 @@
 #include "inquiry/cominquirywnd.h"
 #include "inquiry/marketmovement.h"
 #include "inquiry/mktinq.h"
+#include "inquiry/seclistsheet.h"
+#include "inquiry/securitylist.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "logon/logonwnd.h"
@@ -1219,6 +1221,34 @@ std::optional<QPixmap> TakeMarketMovement(ShotContext& s) {
 }
 // ---- end the market movement ----
 
+// ---- the security list ----
+// The security list sheet (Shift+F7) after a search of every contract, its first five rows moved
+// into a portfolio typed as "MYSET" and saved.
+std::optional<QPixmap> TakeSecurityList(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    PressKey(FocusOr(s), Qt::Key_F7, Qt::ShiftModifier);
+    if (!RunUntil([] { return CSecListSheet::Kept() != nullptr; }, 10000)) return Fail("the security list sheet did not open");
+    CSecListSheet* sheet = CSecListSheet::Kept();
+    CSecurityList* page = sheet->SecurityList();
+    const auto click = [page](int id) {
+        if (auto* b = dynamic_cast<QAbstractButton*>(page->GetDlgItem(id)->GetSafeWidget())) b->click();
+        Settle(100);
+    };
+    click(resources::IDC_SL_SEARCH);
+    CListCtrl* list = page->List(resources::IDC_SL_LIST);
+    if (list == nullptr || !RunUntil([list] { return list->GetItemCount() > 0; }, 5000))
+        return Fail("the search listed no contract");
+    page->GetDlgItem(resources::IDC_SL_PORTFOLIO_NAME)->SetFocus();
+    TypeInto(page->GetDlgItem(resources::IDC_SL_PORTFOLIO_NAME), "MYSET");
+    for (int r = 0; r < std::min(5, list->GetItemCount()); ++r) list->SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+    click(resources::IDC_SL_MOVE);
+    click(resources::IDC_SL_SAVE);
+    if (page->List(resources::IDC_SL_PORTFOLIO_LIST)->GetItemCount() == 0) return Fail("no row was moved");
+    Settle(300);
+    return GrabWithBox(s, sheet->GetSafeWidget());
+}
+// ---- end the security list ----
+
 // ---- the online backup ----
 // The dealer's orders of the day, one of them traded, backed up by OK in the "OnLineBackUp"
 // dialog (Alt+F7) into a folder of the run, the Order category shown with its sides chosen and
@@ -2147,6 +2177,7 @@ const std::vector<ShotState>& ShotStates() {
         {"activity-log", "the activity log of a future of dealer 25 (F7 over its watch row, Enter): his orders read locally", TakeActivityLog},
         {"spread-activity-log", "the spread activity log of a pair of futures (F7 over the pair's watch row, Enter): dealer 25's spreads entered, changed and cancelled", TakeSpreadActivityLog},
         {"portfolio-monitor", "the portfolio monitor (Ctrl+Shift+E) after the dealer's orders traded at the host, a row in the scenario builder", TakePortfolioMonitor},
+        {"security-list", "the security list sheet (Shift+F7) after a search of every contract, five of them saved as a portfolio", TakeSecurityList},
         {"market-movement", "the market movement of a future selected in the watch, the host's day listed interval by interval", TakeMarketMovement},
         {"online-backup", "the dealer's orders backed up by OK in the online backup dialog (Alt+F7), its status line saying when", TakeOnlineBackup},
         {"market-inquiry", "the market inquiry (F11, Enter) of a future selected in the watch, answered by the host", TakeMarketInquiry},

@@ -29,6 +29,7 @@
 #include "inquiry/marketmovement.h"
 #include "inquiry/mktinq.h"
 #include "inquiry/mktinqfo.h"
+#include "inquiry/seclistsheet.h"
 #include "inquiry/shortdescriptor.h"
 #include "inquiry/snapquote.h"
 #include "limits/clientdialogsimpl.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
     COTHostHelperFO::Install();
     CExPlHostHelperFO::Install();
     CNetPosSheet::Install();
+    CSecListSheet::Install();
     CPortfolioMonitorDlg::Install();
     controls::InstallControlMakers();
     CCustomizeGrid::Install();

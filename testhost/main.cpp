@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
         "WAP reaches the target). Options are not aggregated (error 17036); a book thinner than five\n"
         "levels, or a target no level reaches, gets 17037 with the rows it has. The most active contracts\n"
         "1070 are answered with 1071 from the day's trades, the largest traded value first, ten a message.\n"
+        "The exchange's portfolios (none here) answer 1775 with 1776 pages of the records changed since\n"
+        "the time asked, 'N' at 42 on the last; while it holds one, 1601 carries 'Y' at byte 64.\n"
         "It keeps per user three trade permissions, each with a stamp that changes at every change:\n"
         "trade modification and trade cancellation (5277/5278 and 5738/5739, kind \"TX\" at 8 for\n"
         "cancellation) and COL (5298/5299, 5744/5745); a change refused gets 16070 (no change), 16273\n"

@@ -680,7 +680,7 @@ void CTestHost::ReadFrames() {
              AnswerSpreadDetailsLocked(frame.body) || AnswerActivityLogLocked(frame.body) ||
              AnswerOrderStatusLocked(frame.body) ||
              AnswerSpreadLocked(frame.body) || AnswerTradeRequestLocked(frame.body) || AnswerDepthLocked(frame.body) ||
-             AnswerAggregateLocked(frame.body) || AnswerMostActiveLocked(frame.body) ||
+             AnswerAggregateLocked(frame.body) || AnswerMostActiveLocked(frame.body) || AnswerPortfoliosLocked(frame.body) ||
              AnswerOfflineDelayLocked(frame.body) ||
              AnswerExPlLocked(frame.body) || AnswerExPlInquiryLocked(frame.body) ||
              AnswerMovementLocked(frame.body) || AnswerMarketInquiryLocked(frame.body) ||

@@ -202,6 +202,7 @@ struct SystemInfoValues {
     uint8_t flags = 0xBC;                     // 0x04 minimum fill and 0x08 all-or-none allowed
     int32_t fallbackQuantity = 25;            // at 66: the order quantity when no lot is known
     uint8_t changeFlags = 0x03;               // at 99: open/close (0x01) and cover (0x02) changeable
+    char portfolioIndicator = 'S';            // at 64; the host puts 'Y' there while it holds portfolios
 };
 
 // The answers as the host sends them (header and body, before the channel's framing): the
@@ -722,6 +723,30 @@ public:
     // The next 1071's count claims extra records more than it holds.
     void OverstateNextMostActiveCount(int16_t extra);
 
+    // The exchange-defined portfolios (testhost_portfolios.cpp): a table tests edit, one record a
+    // contract. A 1775 (44 bytes: the update time held, at 40) is answered with 1776 messages of the
+    // records whose update time is later: count at 40, 'N' at 42 on the last message ('Y' before
+    // it), 20-byte records from 44 (name blank-padded 10, token, update time, 'Y' at 18 for a
+    // deleted record); at most SetPortfoliosPerMessage records (10) a message, and one empty
+    // message when none changed. While the table holds a record that is not deleted, 1601 carries
+    // 'Y' at byte 64 unless SetPortfolioIndicator set another letter.
+    struct ExchangePortfolio {
+        std::string name;
+        int32_t token = 0;
+        int32_t updateTime = 0;
+        bool deleted = false;
+    };
+    void SetExchangePortfolios(std::vector<ExchangePortfolio> records);
+    void SetPortfoliosPerMessage(int records);
+    // 0 gives the letter back to the table.
+    void SetPortfolioIndicator(char letter);
+    // The update times of the 1775s received, in order.
+    std::vector<int32_t> PortfolioRequests() const;
+    // The next 1775 is answered with this error code alone.
+    void FailNextPortfolios(int16_t error);
+    // One 1776 with these records, its last flag 'N', to the signed-on user; false when none is.
+    bool PushPortfolios(const std::vector<ExchangePortfolio>& records);
+
     // Offline runs of order and exercise files (testhost_offline.cpp). Every 9020 as received: its
     // run flag (the two bytes at 40, 01 00 opening a run, 00 00 closing it) and its big-endian count
     // at 42. An opening 9020 is answered by 9021 with the delay in seconds at 46; a closing one gets
@@ -985,6 +1010,9 @@ private:
     // ---- market by aggregate (testhost_aggregate.cpp) ----
     bool AnswerAggregateLocked(const Bytes& request);
     bool AnswerMostActiveLocked(const Bytes& request);
+    bool AnswerPortfoliosLocked(const Bytes& request);
+    void SendPortfoliosLocked(const std::vector<ExchangePortfolio>& records, bool last);
+    char PortfolioIndicatorLocked() const;
     bool AnswerOfflineDelayLocked(const Bytes& request);
     void CountOfflineRunAnswerLocked(const Bytes& msg);
     void SendMostActiveLocked();
@@ -1107,6 +1135,11 @@ private:
     std::map<std::pair<int32_t, int16_t>, Bytes> m_lastAggregate;
     bool m_bAggregateFeed = false;
     int m_nMostActivePerMessage = 10;
+    std::vector<ExchangePortfolio> m_exchangePortfolios;
+    std::vector<int32_t> m_portfolioRequests;
+    int m_nPortfoliosPerMessage = 10;
+    char m_cPortfolioIndicator = 0;
+    int16_t m_nPortfolioError = 0;
     int16_t m_nMostActiveError = 0;
     std::string m_strMostActiveError;
     int16_t m_nMostActiveCountOver = 0;

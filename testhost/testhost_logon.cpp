@@ -118,7 +118,7 @@ Bytes BuildSystemInfoAnswer(const SystemInfoValues& values, uint16_t idleTimeOut
     answer[8] = ' ';  // one message stream
     answer[9] = ' ';
     for (int k = 0; k < 4; ++k) WriteBE16(answer.data() + 40 + 2 * k, static_cast<uint16_t>(values.marketStatus[k]));
-    answer[64] = 'S';
+    answer[64] = static_cast<uint8_t>(values.portfolioIndicator);
     // Good-till days, disclosed percentage, refresh, three settlement and two auction periods, idle lock.
     const int16_t params[9] = {values.maxGoodTillDays,      values.disclosedPercent,     values.refreshSeconds,
                                values.settlementPeriods[0], values.settlementPeriods[1], values.settlementPeriods[2],
@@ -327,7 +327,9 @@ bool CTestHost::AnswerLogonRequestLocked(const Bytes& request) {
                                   false);
             return true;
         }
-        SendLogonAnswerLocked(BuildSystemInfoAnswer(m_SystemInfo, m_nIdleTimeOut), false);
+        SystemInfoValues values = m_SystemInfo;
+        values.portfolioIndicator = PortfolioIndicatorLocked();
+        SendLogonAnswerLocked(BuildSystemInfoAnswer(values, m_nIdleTimeOut), false);
         return true;
     }
     case 1110: {

@@ -1,16 +1,36 @@
-// A session database whose store of the request numbers' mark can be made to fail, as on a full
-// disk; everything else reads and writes as the real one (the open databases are the threads'
-// own, whichever database object reaches them).
+// A session database whose store of the request numbers' mark and of a saved portfolio can be
+// made to fail, as on a full disk; everything else reads and writes as the real one (the open
+// databases are the threads' own, whichever database object reaches them).
 #pragma once
 
 #include <atomic>
 
 #include "ldb/rdmdb.h"
+#include "session/appsession.h"
 
 class CFullDiskDb : public CRDMDB {
 public:
     int StoreUniqueSeqNo(int32_t sequence, int16_t index) override {
         return full.load() ? LDB_STOREFAIL : CRDMDB::StoreUniqueSeqNo(sequence, index);
     }
+    int ReplaceUserPortfolio(const char* name, const std::vector<ldb_portf_info>& records, int16_t index) override {
+        return full.load() ? LDB_STOREFAIL : CRDMDB::ReplaceUserPortfolio(name, records, index);
+    }
     std::atomic<bool> full{false};
+};
+
+// The fixture Base over such a database: it takes the session's database object's place before
+// the logon opens anything through it.
+template <class Base>
+class WithFullDisk : public Base {
+protected:
+    void SetUp() override {
+        Base::SetUp();
+        if (Base::HasFatalFailure()) return;
+        disk = new CFullDiskDb;
+        delete this->db;
+        this->db = disk;
+        gApp.m_pDB = disk;
+    }
+    CFullDiskDb* disk = nullptr;
 };

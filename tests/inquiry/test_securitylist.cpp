@@ -2,171 +2,11 @@
 // the page in a sheet of its own, the contract fields chosen and typed with keys, Search and the
 // page's buttons clicked and the list's headings clicked; the rows come from the master the
 // logon downloaded and go on to a real market watch.
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QHeaderView>
-#include <QLineEdit>
-#include <QTest>
-#include <QTreeView>
+#include "ldb/uploadldb.h"
+#include "testhost/masterfiles.h"
+#include "tests/inquiry/securitylist_fixture.h"
 
-#include <algorithm>
-
-#include "inquiry/securitylist.h"
-#include "ldb/razevurodb.h"
-#include "controls/gridctrl.h"
-#include "platform/controls.h"
-#include "platform/imagelist.h"
-#include "platform/oledragdrop.h"
-#include "platform/printpreview.h"
-#include "printing/printview.h"
-#include "resources/resources.h"
-#include "tests/common/dealer_keys.h"
-#include "tests/depth/mbp_fixture.h"
-#include "tests/marketwatch/mw_menu_fixture.h"
-
-using namespace mwtest;
-using namespace resources;
-
-namespace {
-
-// The invented options the searches look for: symbol "VELOR" with strikes 1050.00, 95.00,
-// 1234.57 and 100.00, the second not eligible, the third named apart for the name search.
-constexpr int32_t kFirstOption = 5001;
-constexpr int32_t kStrikes[] = {105000, 9500, 123457, 10000};
-
-class SecurityListTest : public WatchMenuFixture {
-protected:
-    void SetUp() override {
-        WatchMenuFixture::SetUp();
-        if (HasFatalFailure()) return;
-        marketEdit = [](testhost::HostMarket& m) {
-            const testhost::ContractLine* fut = nullptr;
-            for (const testhost::ContractLine& c : m.contracts)
-                if (c.instrument == "FUTIDX" && c.symbol == "ALPHA") fut = &c;
-            ASSERT_NE(fut, nullptr);
-            testhost::ContractLine base = *fut;
-            for (size_t i = 0; i < std::size(kStrikes); ++i) {
-                testhost::ContractLine opt = base;
-                opt.token = kFirstOption + static_cast<int32_t>(i);
-                opt.instrument = "OPTIDX";
-                opt.strike = kStrikes[i];
-                opt.symbol = "VELOR";
-                // At the exchange's time of day, so that the watch's texts find them again.
-                opt.expiry = testhost::ExpiryAhead(40);
-                opt.valueDate = 0;
-                opt.optionType = "CE";
-                opt.name = i == 2 ? "VELORIN OPTION" : "OMRA OPT " + std::to_string(opt.token);
-                if (i == 1) opt.eligibility[0] = '0';
-                m.contracts.push_back(opt);
-            }
-        };
-    }
-    void TearDown() override {
-        if (sheet != nullptr) {
-            sheet->DestroyWindow();
-            delete sheet;
-            sheet = nullptr;
-        }
-        page.reset();
-        platform::PumpMessages();
-        WatchMenuFixture::TearDown();
-    }
-    void LogOnAndOpen() {
-        UseRowsMarket();
-        WriteUserSetting("PaneInfo", "1,0,MW1");
-        ASSERT_TRUE(LogOn());
-        watch = Watch(0);
-        ASSERT_NE(watch, nullptr);
-        grid = watch->GetGrid();
-        page = std::make_unique<CSecurityList>();
-        sheet = new CPropertySheet("Security List", nullptr);
-        sheet->AddPage(page.get());
-        ASSERT_TRUE(sheet->Create(nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0));
-        platform::PumpMessages();
-        ASSERT_EQ(CSecurityList::Open(), page.get());
-    }
-    QWidget* W(int id) const { return page->GetDlgItem(id)->GetSafeWidget(); }
-    void Click(int id) {
-        auto* b = qobject_cast<QAbstractButton*>(W(id));
-        ASSERT_NE(b, nullptr) << id;
-        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-        platform::PumpMessages();
-    }
-    std::string Text(int id) const {
-        std::string text;
-        page->GetDlgItemText(id, text);
-        return text;
-    }
-    bool Enabled(int id) const { return page->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
-    // A combo's entry chosen with the Down and Up keys, as the dealer does.
-    void Choose(int id, const std::string& entry) {
-        auto* combo = qobject_cast<QComboBox*>(W(id));
-        ASSERT_NE(combo, nullptr);
-        combo->setFocus();
-        for (int i = 0; i < combo->count() && combo->currentText().toStdString() != entry; ++i) {
-            QTest::keyClick(combo, Qt::Key_Up);
-            platform::PumpMessages();
-        }
-        for (int i = 0; i < combo->count() && combo->currentText().toStdString() != entry; ++i) {
-            QTest::keyClick(combo, Qt::Key_Down);
-            platform::PumpMessages();
-        }
-        ASSERT_EQ(combo->currentText().toStdString(), entry);
-    }
-    // Typed into an edit after emptying it.
-    void TypeInto(int id, const std::string& text) {
-        auto* edit = qobject_cast<QLineEdit*>(W(id));
-        ASSERT_NE(edit, nullptr) << id;
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        platform::PumpMessages();
-        if (!text.empty()) { ASSERT_TRUE(dealerkeys::Type(page->GetSafeWidget(), QString::fromStdString(text))); }
-    }
-    // The invented options listed: instrument OPTIDX, symbol VELOR, and the name when given.
-    void SearchOptions(const std::string& name = {}) {
-        ASSERT_NO_FATAL_FAILURE(Choose(1047, "OPTIDX"));
-        ASSERT_NO_FATAL_FAILURE(TypeInto(1040, "VELOR"));
-        if (!name.empty()) { ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_SL_NAME, name)); }
-        Click(IDC_SL_SEARCH);
-    }
-    CListCtrl* List() const { return page->List(IDC_SL_LIST); }
-    QTreeView* ListView() const { return qobject_cast<QTreeView*>(W(IDC_SL_LIST)); }
-    int Rows() const { return List()->GetItemCount(); }
-    std::string Cell(int row, int column) const { return List()->GetItemText(row, column); }
-    int32_t TokenAt(int row) const { return reinterpret_cast<const TOKEN_ITEM_DATA*>(List()->GetItemData(row))->lToken; }
-    std::vector<int32_t> Tokens() const {
-        std::vector<int32_t> t;
-        for (int r = 0; r < Rows(); ++r) t.push_back(TokenAt(r));
-        return t;
-    }
-    void ClickRow(int row, Qt::KeyboardModifiers modifiers = {}) {
-        QTreeView* v = ListView();
-        const QRect r = v->visualRect(v->model()->index(row, 0));
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, modifiers, r.center());
-        platform::PumpMessages();
-    }
-    void ClickHeader(int column) {
-        QHeaderView* h = ListView()->header();
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + 4, h->height() / 2));
-        platform::PumpMessages();
-    }
-    static std::vector<int32_t> DerivativeTokens(char eligibility = '2') {
-        std::vector<ldb_security_info> all;
-        gApp.m_pDB->ReadAllSecurityRecords(all);
-        std::vector<int32_t> tokens;
-        for (const ldb_security_info& s : all)
-            if (s.lToken > 1000 && (eligibility == '2' || s.MarketTypes[0].cEligibility == eligibility))
-                tokens.push_back(s.lToken);
-        std::sort(tokens.begin(), tokens.end());
-        return tokens;
-    }
-
-    std::unique_ptr<CSecurityList> page;
-    CPropertySheet* sheet = nullptr;
-};
-
-}  // namespace
+using namespace sltest;
 
 // The page opens on "ALL" with the fields of a contract disabled; each search of the table lists
 // exactly the contracts it names and reports their count, or that none was found.
@@ -273,7 +113,7 @@ TEST_F(SecurityListTest, ClosingThePageLeavesItsSlotsAndTheSelectedContract) {
     ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
     ASSERT_NO_FATAL_FAILURE(SearchOptions());
     ClickRow(0);
-    ASSERT_EQ(gApp.GetWindow(WT_SECURITY_LIST, 0), page.get());
+    ASSERT_EQ(gApp.GetWindow(WT_SECURITY_LIST, 0), page);
     page->PostMessage(WM_CLOSE, 0, 0);
     platform::PumpMessages();
     EXPECT_EQ(CSecurityList::Open(), nullptr);
@@ -353,23 +193,15 @@ TEST_F(SecurityListTest, SetToMarketWatchFillsTheWatchWithTheSelectedRows) {
     EXPECT_TRUE(Enabled(IDC_SL_SELECT_ALL));
 }
 
-// A drag of the selected row: dropped on a watch it fills the watch; dropped on the portfolio
-// list it moves the row there only while "&Move" is enabled (a portfolio name typed), never twice.
-// The image follows the cursor by its left edge, half-way down, and ends with the drag. (The
-// press that starts a drag selects the pressed row alone, so one row is dragged.)
+// A drag of the selected rows: pressed on one of them, it carries them all. Dropped on a watch it
+// fills the watch; dropped on the portfolio list it moves the rows there only while "&Move" is
+// enabled (a portfolio name typed), never twice. The image shows a line a row, follows the cursor
+// by its left edge, half-way down, and ends with the drag; a press and release without a drag
+// leaves the pressed row alone selected.
 TEST_F(SecurityListTest, DragFillsTheWatchAndMovesOntoThePortfolioListOnlyWhileMoveIsEnabled) {
     ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
     ASSERT_NO_FATAL_FAILURE(SearchOptions("OMRA OPT"));
     ASSERT_EQ(Rows(), 3);
-    ClickRow(2);
-    const std::vector<int32_t> chosen{TokenAt(2)};
-    CListCtrl* portfolio = page->List(IDC_SL_PORTFOLIO_LIST);
-    const auto portfolioTokens = [&] {
-        std::vector<int32_t> t;
-        for (int r = 0; r < portfolio->GetItemCount(); ++r)
-            t.push_back(reinterpret_cast<const TOKEN_ITEM_DATA*>(portfolio->GetItemData(r))->lToken);
-        return t;
-    };
     // Where the drag ends, asked of the hook; the image as it was while the drag ran.
     platform::DRAG_IMAGE image{};
     HWND target = nullptr;
@@ -386,41 +218,58 @@ TEST_F(SecurityListTest, DragFillsTheWatchAndMovesOntoThePortfolioListOnlyWhileM
         QTest::mouseRelease(v->viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(QApplication::startDragDistance() + 3, 0));
         platform::PumpMessages();
     };
+    const auto chooseTwo = [&] {
+        ClickRow(0);
+        ClickRow(2, Qt::ControlModifier);
+    };
 
-    target = watch->GetGrid()->GetSafeHwnd();
-    at = POINT{30, 40};
-    drag();
-    ASSERT_TRUE(PumpUntil([&] { return RowToken(0) == chosen[0]; }));
-    EXPECT_TRUE(image.dragging);
-    EXPECT_GT(image.size.cx, 0);
-    EXPECT_EQ(image.hotSpot.x, 0);
-    EXPECT_EQ(image.hotSpot.y, image.size.cy / 2);
-    EXPECT_FALSE(platform::GetDragImage().dragging) << "the image ends with the drag";
-
-    // Onto the portfolio list: without a portfolio name Move is disabled and nothing moves.
+    // One row onto the portfolio list: without a portfolio name Move is disabled and nothing moves.
+    ClickRow(2);
     RECT r{};
-    portfolio->GetWindowRect(&r);
+    page->List(IDC_SL_PORTFOLIO_LIST)->GetWindowRect(&r);
     POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     page->ScreenToClient(&centre);
     target = page->GetSafeHwnd();
     at = centre;
     ASSERT_FALSE(Enabled(IDC_SL_MOVE));
     drag();
-    EXPECT_TRUE(portfolioTokens().empty());
+    EXPECT_TRUE(PortfolioTokens().empty());
+    const LONG oneRow = image.size.cy;
+    EXPECT_GT(oneRow, 0);
+
+    // Two rows onto the watch.
+    chooseTwo();
+    const std::vector<int32_t> chosen{TokenAt(0), TokenAt(2)};
+    target = watch->GetGrid()->GetSafeHwnd();
+    at = POINT{30, 40};
+    drag();
+    ASSERT_TRUE(PumpUntil([&] { return RowToken(1) == chosen[1]; }));
+    EXPECT_EQ(RowToken(0), chosen[0]);
+    EXPECT_TRUE(image.dragging);
+    EXPECT_GT(image.size.cx, 0);
+    EXPECT_EQ(image.size.cy, 2 * oneRow) << "a line a row";
+    EXPECT_EQ(image.hotSpot.x, 0);
+    EXPECT_EQ(image.hotSpot.y, image.size.cy / 2);
+    EXPECT_FALSE(platform::GetDragImage().dragging) << "the image ends with the drag";
+    EXPECT_EQ(List()->GetSelectedCount(), 2u);
 
     // A portfolio name typed and the rows chosen again: Move is enabled and the drop moves them.
-    auto* name = qobject_cast<QComboBox*>(W(IDC_SL_PORTFOLIO_NAME));
-    ASSERT_NE(name, nullptr);
-    name->setFocus();
-    ASSERT_TRUE(dealerkeys::Type(page->GetSafeWidget(), "MINE"));
-    ClickRow(2);
+    ASSERT_NO_FATAL_FAILURE(TypePortfolioName("MINE"));
+    chooseTwo();
     ASSERT_TRUE(Enabled(IDC_SL_MOVE));
+    target = page->GetSafeHwnd();
+    at = centre;
     drag();
-    EXPECT_EQ(portfolioTokens(), chosen);
+    EXPECT_EQ(PortfolioTokens(), chosen);
     // The same rows again: none twice.
     drag();
-    EXPECT_EQ(portfolioTokens(), chosen);
+    EXPECT_EQ(PortfolioTokens(), chosen);
     platform::SetDragDropHook(nullptr);
+
+    // Pressed and let go without a drag, the pressed row is the one selection left.
+    ClickRow(2);
+    EXPECT_EQ(List()->GetSelectedCount(), 1u);
+    EXPECT_EQ(List()->GetNextItem(-1, LVNI_SELECTED), 2);
 }
 
 // F1 and F2 on the page open an empty buy or sell order window through the terminal's own
@@ -448,3 +297,56 @@ TEST_F(SecurityListOrderKeys, F1OpensAnEmptyBuyOrder) { PressAndExpectAnEmptyOrd
 TEST_F(SecurityListOrderKeys, F2OpensAnEmptySellOrder) { PressAndExpectAnEmptyOrder(Qt::Key_F2, 2); }
 
 
+
+// The market chosen again in its combo (its one entry, "CO"): both lists start again, the saved
+// portfolio is loaded anew, and the page stays registered once.
+TEST_F(SecurityListTest, ChoosingTheMarketStartsBothListsAgain) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
+    ASSERT_NO_FATAL_FAILURE(SearchOptions("OMRA OPT"));
+    ASSERT_NO_FATAL_FAILURE(SaveFirstRowAs("MINE"));
+    ClickRow(1);
+    Click(IDC_SL_MOVE);
+    ASSERT_EQ(PortfolioTokens().size(), 2u);
+
+    auto* market = qobject_cast<QComboBox*>(W(IDC_SL_MARKET));
+    ASSERT_NE(market, nullptr);
+    market->setFocus();
+    market->showPopup();
+    platform::PumpMessages();
+    QTest::keyClick(market->view(), Qt::Key_Return);
+    platform::PumpMessages();
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_FALSE(Enabled(IDC_SL_SELECT_ALL));
+    EXPECT_EQ(Text(IDC_SL_MARKET), "CO");
+    EXPECT_EQ(Text(IDC_SL_PORTFOLIO_NAME), "MINE");
+    EXPECT_EQ(PortfolioTokens().size(), 1u) << "the saved portfolio, not the unsaved row";
+    EXPECT_EQ(gApp.GetWindowCount(WT_SECURITY_LIST), 1);
+    EXPECT_EQ(gApp.GetWindow(WT_SECURITY_LIST, 0), page);
+}
+
+// A contract the exchange's master file deletes while its row is listed: sorting puts that row
+// after the others, and choosing it leaves the selected contract as it was.
+TEST_F(SecurityListTest, ARowWhoseContractWasDeletedSortsLast) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
+    ASSERT_NO_FATAL_FAILURE(SearchOptions("OMRA OPT"));
+    ASSERT_EQ(Rows(), 3);
+    // The master file of the host's contracts, the 95.00 strike flagged deleted, uploaded.
+    testhost::GeneratedMarket files;
+    host.EditMarket([&](testhost::HostMarket& m) { files.contracts = m.contracts; });
+    for (testhost::ContractLine& c : files.contracts)
+        if (c.token == kFirstOption + 1) c.deleteFlag = 'Y';
+    ASSERT_TRUE(testhost::WriteMasterFiles(LocalDatabaseFixture::Local("C:\\"), files, spec));
+    ASSERT_EQ(CUploadLDB(1, gApp.m_pDB).UploadContractFile(), 1);
+    ldb_security_info gone{};
+    ASSERT_NE(gApp.m_pDB->GetSecurityByToken(kFirstOption + 1, &gone), 0);
+
+    ClickHeader(5);
+    EXPECT_EQ(Tokens(), (std::vector<int32_t>{kFirstOption + 3, kFirstOption, kFirstOption + 1}));
+    ClickRow(0);
+    CONTRACT_SELECTION chosen{};
+    gApp.m_Utility.GetSelectedContract(&chosen);
+    ClickRow(2);
+    CONTRACT_SELECTION after{};
+    gApp.m_Utility.GetSelectedContract(&after);
+    EXPECT_STREQ(after.cStrikePrice, chosen.cStrikePrice) << "the previous current row stays";
+}

@@ -2,6 +2,7 @@
 // requests and open and cumulative positions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -70,6 +71,27 @@ TEST_F(PortfoliosTest, AddAndDeleteKeepOtherPortfoliosWhole) {
     Close(kMarket);
     EXPECT_EQ(LDB_LOCKFAIL, m_db.DeleteLDBPortfRecord("AUTO", kMarket));
     Reopen(kMarket);
+}
+
+// A user's portfolio saved again: its old records go and the new ones come in one transaction;
+// other portfolios stay, and a refused lock leaves the old portfolio whole.
+TEST_F(PortfoliosTest, ReplacingAPortfolioSwapsItsRecordsOnly) {
+    for (const auto& p : {Entry("AUTO", 21), Entry("BANKS", 11), Entry("BANKS", 12), Entry("CEMENT", 31)}) AddEntry(p);
+    EXPECT_EQ(LDB_OK, m_db.ReplaceUserPortfolio("BANKS", {Entry("ignored", 13), Entry("", 12)}, kMarket));
+    auto sorted = [this] {
+        auto s = Stored();
+        std::sort(s.begin(), s.end());
+        return s;
+    };
+    EXPECT_EQ((std::vector<std::pair<std::string, int32_t>>{{"AUTO", 21}, {"BANKS", 12}, {"BANKS", 13}, {"CEMENT", 31}}),
+              sorted());
+    EXPECT_EQ(LDB_OK, m_db.ReplaceUserPortfolio("NEW", {Entry("NEW", 41)}, kMarket));
+    Close(kMarket);
+    EXPECT_EQ(LDB_LOCKFAIL, m_db.ReplaceUserPortfolio("BANKS", {Entry("BANKS", 99)}, kMarket));
+    Reopen(kMarket);
+    EXPECT_EQ((std::vector<std::pair<std::string, int32_t>>{
+                  {"AUTO", 21}, {"BANKS", 12}, {"BANKS", 13}, {"CEMENT", 31}, {"NEW", 41}}),
+              sorted());
 }
 
 TEST_F(PortfoliosTest, TheAnswerAddsAndRemovesEntriesInOneTransaction) {

@@ -13,20 +13,8 @@
 namespace oetest {
 namespace {
 
-// The order entry suite over a database whose disk can fill: it takes the session's database
-// object's place before the logon opens anything through it.
-class FullDiskEntry : public OrderEntryFixture {
-protected:
-    void SetUp() override {
-        OrderEntryFixture::SetUp();
-        if (HasFatalFailure()) return;
-        disk = new CFullDiskDb;
-        delete db;
-        db = disk;
-        gApp.m_pDB = disk;
-    }
-    CFullDiskDb* disk = nullptr;
-};
+// The order entry suite over a database whose disk can fill.
+using FullDiskEntry = WithFullDisk<OrderEntryFixture>;
 
 class OrderNumbersTest : public LiveOrderEntry<FullDiskEntry> {
 protected:
