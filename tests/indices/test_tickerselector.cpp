@@ -185,6 +185,22 @@ protected:
         ASSERT_EQ(gApp.m_pDB->WritePortfolioRecords(records, 1), 0);
     }
 
+    // Alt+F8, the portfolio chosen: the future alone is listed, under its market letter, with its
+    // name, selected as its flags stand; Clear All then Save.
+    void SaveFuturePortfolioCleared(const std::string& name, const std::string& letter) {
+        ASSERT_TRUE(WithDialog([&](CTickerSelector& d) {
+            ASSERT_NO_FATAL_FAILURE(Choose(d, IDC_TS_PORTFOLIO, name));
+            EXPECT_FALSE(Enabled(d, IDC_TS_SEARCH));
+            EXPECT_TRUE(Enabled(d, IDC_TS_SAVE));
+            ASSERT_EQ(Tokens(d), std::vector<int32_t>{future.token});
+            EXPECT_EQ(d.List()->GetItemText(0, 0), letter);
+            EXPECT_EQ(d.List()->GetItemText(0, 7), future.name);
+            EXPECT_TRUE(Selected(d, 0));
+            Click(d, IDC_TS_CLEAR_ALL);
+            Click(d, IDC_TS_SAVE);
+        }));
+    }
+
     // A trade that must make no item, then two that must: the bar grows by two, the second's and
     // the third's (the broadcasts keep their order, so the first would have come before them).
     void ExpectOnlyTheSecond(int16_t noKind, int16_t yesKind) {
@@ -303,15 +319,7 @@ TEST_F(TickerSelectionTest, SaveSetsOrClearsTheNormalBitAndTheNextTickerRecordOb
 // bit 4; saving it cleared clears bit 4 alone, and the ticker then shows only the odd-lot trades.
 TEST_F(TickerSelectionTest, APortfolioSavedInTheSecurityListSavesTheNormalBit) {
     ASSERT_NO_FATAL_FAILURE(SaveFuturePortfolio("MINE"));
-    ASSERT_TRUE(WithDialog([&](CTickerSelector& d) {
-        ASSERT_NO_FATAL_FAILURE(Choose(d, IDC_TS_PORTFOLIO, "MINE"));
-        ASSERT_EQ(Tokens(d), std::vector<int32_t>{future.token});
-        EXPECT_EQ(d.List()->GetItemText(0, 0), "N");
-        EXPECT_EQ(d.List()->GetItemText(0, 7), future.name);
-        EXPECT_TRUE(Selected(d, 0));
-        Click(d, IDC_TS_CLEAR_ALL);
-        Click(d, IDC_TS_SAVE);
-    }));
+    ASSERT_NO_FATAL_FAILURE(SaveFuturePortfolioCleared("MINE", "N"));
     EXPECT_EQ(Flags(future.token), 15 & ~4);
     ASSERT_NO_FATAL_FAILURE(ShowBar());
     ASSERT_NO_FATAL_FAILURE(ExpectOnlyTheSecond(1, 2));
@@ -322,17 +330,7 @@ TEST_F(TickerSelectionTest, APortfolioSavedInTheSecurityListSavesTheNormalBit) {
 // item. An entry of another market type has no row.
 TEST_F(TickerSelectionTest, APortfolioEntryOfMarketTypeTwoSavesTheOddLotBit) {
     ASSERT_NO_FATAL_FAILURE(StorePortfolioEntries("ODDS", {{future.token, 2}, {option.token, 5}}));
-    ASSERT_TRUE(WithDialog([&](CTickerSelector& d) {
-        ASSERT_NO_FATAL_FAILURE(Choose(d, IDC_TS_PORTFOLIO, "ODDS"));
-        EXPECT_FALSE(Enabled(d, IDC_TS_SEARCH));
-        EXPECT_TRUE(Enabled(d, IDC_TS_SAVE));
-        ASSERT_EQ(Tokens(d), std::vector<int32_t>{future.token});
-        EXPECT_EQ(d.List()->GetItemText(0, 0), "O");
-        EXPECT_EQ(d.List()->GetItemText(0, 7), future.name);
-        EXPECT_TRUE(Selected(d, 0));
-        Click(d, IDC_TS_CLEAR_ALL);
-        Click(d, IDC_TS_SAVE);
-    }));
+    ASSERT_NO_FATAL_FAILURE(SaveFuturePortfolioCleared("ODDS", "O"));
     EXPECT_EQ(Flags(future.token), 15 & ~2);
     ASSERT_NO_FATAL_FAILURE(ShowBar());
     ASSERT_NO_FATAL_FAILURE(ExpectOnlyTheSecond(2, 1));
