@@ -9,6 +9,7 @@
 #include <QFont>
 
 #include "core/utility.h"
+#include "inquiry/waitcursor.h"
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
 #include "ldb/records.h"
@@ -49,18 +50,6 @@ void TsPut(char* field, size_t size, const std::string& text) {
     std::memset(field, 0, size);
     std::memcpy(field, text.data(), std::min(text.size(), size));
 }
-
-// The wait cursor while a listing or a save runs.
-class TsWaitCursor {
-public:
-    TsWaitCursor() : m_saved(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
-    ~TsWaitCursor() { SetCursor(m_saved); }
-    TsWaitCursor(const TsWaitCursor&) = delete;
-    TsWaitCursor& operator=(const TsWaitCursor&) = delete;
-
-private:
-    HCURSOR m_saved;
-};
 
 CRazeVuroDB* Db() { return SessionExists() ? gApp.m_pDB : nullptr; }
 
@@ -358,7 +347,7 @@ void CTickerSelector::ListAllContracts() {
     CRazeVuroDB* db = Db();
     if (list == nullptr || db == nullptr) return;
     SetStatus(kTsPleaseWait);
-    TsWaitCursor wait;
+    CInquiryWaitCursor wait;
     list->SendMessage(WM_SETREDRAW, FALSE, 0);
     ClearRows();
     LdbSecurityList securities;
@@ -379,7 +368,7 @@ void CTickerSelector::SearchContracts() {
     CRazeVuroDB* db = Db();
     if (list == nullptr || db == nullptr) return;
     SetStatus(kTsPleaseWait);
-    TsWaitCursor wait;
+    CInquiryWaitCursor wait;
     ClearRows();
     // The typed texts reach the database only as key fields.
     const int category = GetInstrumentCategory(GetSelectedInstrumentType());
@@ -447,7 +436,7 @@ void CTickerSelector::SaveSelection() {
     SetStatus(kTsUpdating);
     int failed = 0;
     {
-        TsWaitCursor wait;
+        CInquiryWaitCursor wait;
         const bool portfolio = m_nPortfolio >= 0;
         for (int r = 0; r < list->GetItemCount(); ++r) {
             TICKER_SEL_ROW* data = Row(r);

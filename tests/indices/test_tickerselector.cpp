@@ -10,6 +10,8 @@
 #include <set>
 
 #include "indices/tickerselector.h"
+#include "inquiry/seclistsheet.h"
+#include "inquiry/securitylist.h"
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
 #include "platform/controls.h"
@@ -57,8 +59,12 @@ protected:
         TickerTest::SetUp();
         if (HasFatalFailure()) return;
         CTickerSelector::Install();
+        CSecListSheet::Install();
     }
     void TearDown() override {
+        if (CSecListSheet* open = CSecListSheet::Kept()) open->DestroyWindow();
+        platform::PumpMessages();
+        VEVARORADEre::SetCommandTarget(ID_SECURITY_LIST, {});
         VEVARORADEre::SetCommandTarget(ID_TICKER_SELECTION, {});
         TickerTest::TearDown();
     }
@@ -69,22 +75,22 @@ protected:
         return modaltest::WithModalDialog<CTickerSelector>(
             [&] { EXPECT_TRUE(dealerkeys::Press(main->MainWindow(), Qt::Key_F8, Qt::AltModifier)); }, look);
     }
-    static QWidget* W(CTickerSelector& d, int id) { return d.GetDlgItem(id)->GetSafeWidget(); }
-    static void Click(CTickerSelector& d, int id) {
+    static QWidget* W(CWidgetWnd& d, int id) { return d.GetDlgItem(id)->GetSafeWidget(); }
+    static void Click(CWidgetWnd& d, int id) {
         auto* b = qobject_cast<QAbstractButton*>(W(d, id));
         ASSERT_NE(b, nullptr) << id;
         ASSERT_TRUE(b->isEnabled()) << id;
         QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
         platform::PumpMessages();
     }
-    static std::string Text(CTickerSelector& d, int id) {
+    static std::string Text(CWidgetWnd& d, int id) {
         std::string text;
         d.GetDlgItemText(id, text);
         return text;
     }
-    static bool Enabled(CTickerSelector& d, int id) { return d.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+    static bool Enabled(CWidgetWnd& d, int id) { return d.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
     // A combo's entry chosen with the Down and Up keys, as the dealer does.
-    static void Choose(CTickerSelector& d, int id, const std::string& entry) {
+    static void Choose(CWidgetWnd& d, int id, const std::string& entry) {
         auto* combo = qobject_cast<QComboBox*>(W(d, id));
         ASSERT_NE(combo, nullptr);
         combo->setFocus();
@@ -99,7 +105,7 @@ protected:
         ASSERT_EQ(combo->currentText().toStdString(), entry);
     }
     // Typed into an edit after emptying it.
-    static void TypeInto(CTickerSelector& d, int id, const std::string& text) {
+    static void TypeInto(CWidgetWnd& d, int id, const std::string& text) {
         auto* edit = qobject_cast<QLineEdit*>(W(d, id));
         ASSERT_NE(edit, nullptr) << id;
         edit->setFocus();
@@ -128,10 +134,45 @@ protected:
     }
     int16_t Flags(int32_t token) const { return gApp.m_pDB->GetTickerSelection(token); }
 
-    // The dealer's portfolio of the given contracts and market types. The security list's own
-    // Save is not in this tree yet: its records are written as it writes them (origin 'U', the
-    // entry's value the market type).
-    void MakePortfolio(const std::string& name, const std::vector<std::pair<int32_t, int16_t>>& entries) {
+    // The dealer's portfolio of the future: Shift+F7 opens the security list, the future is
+    // searched by its instrument and symbol, its row moved into the portfolio typed as `name` and
+    // saved, and the sheet closed.
+    void SaveFuturePortfolio(const std::string& name) {
+        QApplication::setActiveWindow(main->MainWindow());
+        ASSERT_TRUE(dealerkeys::Press(main->MainWindow(), Qt::Key_F7, Qt::ShiftModifier));
+        platform::PumpMessages();
+        CSecListSheet* sheet = CSecListSheet::Kept();
+        ASSERT_NE(sheet, nullptr);
+        CSecurityList& page = *sheet->SecurityList();
+        ASSERT_NO_FATAL_FAILURE(Choose(page, 1047, future.instrument));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(page, 1040, future.symbol));
+        Click(page, IDC_SL_SEARCH);
+        CListCtrl* found = page.List(IDC_SL_LIST);
+        int row = -1;
+        for (int r = 0; r < found->GetItemCount(); ++r)
+            if (reinterpret_cast<const TOKEN_ITEM_DATA*>(found->GetItemData(r))->lToken == future.token) row = r;
+        ASSERT_GE(row, 0);
+
+        auto* combo = qobject_cast<QComboBox*>(W(page, IDC_SL_PORTFOLIO_NAME));
+        ASSERT_NE(combo, nullptr);
+        combo->setFocus();
+        platform::PumpMessages();
+        ASSERT_TRUE(dealerkeys::Type(page.GetSafeWidget(), QString::fromStdString(name)));
+        auto* view = qobject_cast<QTreeView*>(W(page, IDC_SL_LIST));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+        platform::PumpMessages();
+        Click(page, IDC_SL_MOVE);
+        Click(page, IDC_SL_SAVE);
+        EXPECT_EQ(Text(page, IDC_SL_STATUS), "Portfolio has been Saved");
+        Click(*sheet, IDCANCEL);
+        ASSERT_EQ(CSecListSheet::Kept(), nullptr);
+    }
+
+    // Portfolio entries of other market types than the normal one. No dealer's path makes such
+    // an entry of a contract numbered above 1000 (the security list and the watch give those
+    // contracts their normal-market rows only), so the records are stored as the security
+    // list's Save stores an entry's market type: origin 'U', the type as the entry's value.
+    void StorePortfolioEntries(const std::string& name, const std::vector<std::pair<int32_t, int16_t>>& entries) {
         std::vector<ldb_portf_info> records;
         for (const auto& [token, type] : entries) {
             ldb_portf_info rec{};
@@ -142,6 +183,22 @@ protected:
             records.push_back(rec);
         }
         ASSERT_EQ(gApp.m_pDB->WritePortfolioRecords(records, 1), 0);
+    }
+
+    // Alt+F8, the portfolio chosen: the future alone is listed, under its market letter, with its
+    // name, selected as its flags stand; Clear All then Save.
+    void SaveFuturePortfolioCleared(const std::string& name, const std::string& letter) {
+        ASSERT_TRUE(WithDialog([&](CTickerSelector& d) {
+            ASSERT_NO_FATAL_FAILURE(Choose(d, IDC_TS_PORTFOLIO, name));
+            EXPECT_FALSE(Enabled(d, IDC_TS_SEARCH));
+            EXPECT_TRUE(Enabled(d, IDC_TS_SAVE));
+            ASSERT_EQ(Tokens(d), std::vector<int32_t>{future.token});
+            EXPECT_EQ(d.List()->GetItemText(0, 0), letter);
+            EXPECT_EQ(d.List()->GetItemText(0, 7), future.name);
+            EXPECT_TRUE(Selected(d, 0));
+            Click(d, IDC_TS_CLEAR_ALL);
+            Click(d, IDC_TS_SAVE);
+        }));
     }
 
     // A trade that must make no item, then two that must: the bar grows by two, the second's and
@@ -258,22 +315,22 @@ TEST_F(TickerSelectionTest, SaveSetsOrClearsTheNormalBitAndTheNextTickerRecordOb
     ASSERT_TRUE(Trade(future, 11200, 9, before + 1, 1));
 }
 
+// The dealer's own portfolio, saved in the security list: its entry lists under "N", selected by
+// bit 4; saving it cleared clears bit 4 alone, and the ticker then shows only the odd-lot trades.
+TEST_F(TickerSelectionTest, APortfolioSavedInTheSecurityListSavesTheNormalBit) {
+    ASSERT_NO_FATAL_FAILURE(SaveFuturePortfolio("MINE"));
+    ASSERT_NO_FATAL_FAILURE(SaveFuturePortfolioCleared("MINE", "N"));
+    EXPECT_EQ(Flags(future.token), 15 & ~4);
+    ASSERT_NO_FATAL_FAILURE(ShowBar());
+    ASSERT_NO_FATAL_FAILURE(ExpectOnlyTheSecond(1, 2));
+}
+
 // A portfolio entry of market type 2 lists its contract under "O", selected by bit 2; saving it
 // cleared clears bit 2 alone, and saving it selected sets it again: an odd-lot trade then gives an
 // item. An entry of another market type has no row.
 TEST_F(TickerSelectionTest, APortfolioEntryOfMarketTypeTwoSavesTheOddLotBit) {
-    ASSERT_NO_FATAL_FAILURE(MakePortfolio("ODDS", {{future.token, 2}, {option.token, 5}}));
-    ASSERT_TRUE(WithDialog([&](CTickerSelector& d) {
-        ASSERT_NO_FATAL_FAILURE(Choose(d, IDC_TS_PORTFOLIO, "ODDS"));
-        EXPECT_FALSE(Enabled(d, IDC_TS_SEARCH));
-        EXPECT_TRUE(Enabled(d, IDC_TS_SAVE));
-        ASSERT_EQ(Tokens(d), std::vector<int32_t>{future.token});
-        EXPECT_EQ(d.List()->GetItemText(0, 0), "O");
-        EXPECT_EQ(d.List()->GetItemText(0, 7), future.name);
-        EXPECT_TRUE(Selected(d, 0));
-        Click(d, IDC_TS_CLEAR_ALL);
-        Click(d, IDC_TS_SAVE);
-    }));
+    ASSERT_NO_FATAL_FAILURE(StorePortfolioEntries("ODDS", {{future.token, 2}, {option.token, 5}}));
+    ASSERT_NO_FATAL_FAILURE(SaveFuturePortfolioCleared("ODDS", "O"));
     EXPECT_EQ(Flags(future.token), 15 & ~2);
     ASSERT_NO_FATAL_FAILURE(ShowBar());
     ASSERT_NO_FATAL_FAILURE(ExpectOnlyTheSecond(2, 1));
