@@ -353,6 +353,42 @@ TEST_F(GiveUpTrades, AnUploadsRefusedLinesGoToTheErrorFileWithTheirCodes) {
     std::filesystem::remove_all(dir);
 }
 
+// An approval that waits for send credit: Exit asks before dropping it (No keeps the dialog), and
+// once dropped a later grant sends nothing.
+TEST_F(GiveUpTrades, ExitAsksBeforeDroppingAnswersThatWaitForCredit) {
+    LogOnAs("20", "Corp@020");
+    if (HasFatalFailure()) return;
+    const int32_t fill = GivenUp(1);
+    ASSERT_NE(fill, 0);
+    host.SetAutoCredit(false);
+    ASSERT_TRUE(host.SendCredit(0));
+    ASSERT_TRUE(PumpUntil([&] { return gApp.m_Utility.GetSendCredit(1) == 0; }));
+    std::vector<std::string> boxes;
+    int answer = IDNO;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord& r) {
+        boxes.push_back(r.text);
+        return answer;
+    });
+    const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
+        ClickRow(d, 0);
+        Click(d, resources::IDC_GVU_APPROVE);
+        ASSERT_EQ(d.GetPendingCount(), 1);
+        Click(d, resources::IDC_GVU_EXIT);
+        EXPECT_TRUE(d.GetSafeWidget()->isVisible());
+        answer = IDYES;
+        Click(d, resources::IDC_GVU_EXIT);
+    });
+    platform::ClearMessageBoxHook();
+    EXPECT_TRUE(looked);
+    const std::string question = "There are some give up trades still to be sent to the host.\nDo you still wish to abort the operation?";
+    EXPECT_EQ(boxes, (std::vector<std::string>{question, question}));
+    ASSERT_TRUE(host.SendCredit(5));
+    ASSERT_TRUE(PumpUntil([&] { return gApp.m_Utility.GetSendCredit(1) == 5; }));
+    for (int i = 0; i < 20; ++i) platform::PumpMessages();
+    EXPECT_TRUE(OfCode(host.GiveUpRequests(), 4500).empty());
+    host.SetAutoCredit(true);
+}
+
 // Upload of a saved list file: one 4500 per pending line; the host's confirmations appended to
 // the approval file and the refusal of the last line sent (a give-up answered elsewhere meanwhile)
 // written to the error file with 999. A nine-digit trade number goes through the file whole; a
