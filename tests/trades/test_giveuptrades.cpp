@@ -111,6 +111,10 @@ protected:
         d.GetDlgItemText(resources::IDC_GVU_STATUS, text);
         return text;
     }
+    static std::string BytesOf(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     static std::vector<testhost::Bytes> OfCode(const std::vector<testhost::Bytes>& requests, int16_t code) {
         std::vector<testhost::Bytes> out;
         for (const testhost::Bytes& r : requests)
@@ -282,10 +286,6 @@ TEST_F(GiveUpTrades, AnUploadsRefusedLinesGoToTheErrorFileWithTheirCodes) {
     ASSERT_NE(fill, 0);
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zortco-gvc-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    const auto bytesOf = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
     const auto write = [](const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
     };
@@ -293,7 +293,7 @@ TEST_F(GiveUpTrades, AnUploadsRefusedLinesGoToTheErrorFileWithTheirCodes) {
     platform::SetFileDialogHook([&](const platform::FileDialogRequest&) { return platform::FileDialogAnswer{true, saved, 1}; });
     const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
         Click(d, resources::IDC_GVU_SAVE);
-        std::string line = bytesOf(saved);
+        std::string line = BytesOf(saved);
         ASSERT_NE(line.find("\r\n"), std::string::npos);
         line.resize(line.find("\r\n"));
         std::vector<std::string> fields;
@@ -320,7 +320,7 @@ TEST_F(GiveUpTrades, AnUploadsRefusedLinesGoToTheErrorFileWithTheirCodes) {
             {with(12, "R"), "113"},             // not pending
             {with(1, "99999"), "113"},          // no such give-up
         };
-        const std::string errorsBefore = bytesOf(CGiveUpTrd::ErrorFilePath());
+        const std::string errorsBefore = BytesOf(CGiveUpTrd::ErrorFilePath());
         std::string file;
         for (const auto& r : refused) file += r.line + "\r\n";
         const std::string upload = (dir / "upload.txt").string();
@@ -330,7 +330,7 @@ TEST_F(GiveUpTrades, AnUploadsRefusedLinesGoToTheErrorFileWithTheirCodes) {
         EXPECT_EQ(Status(d), "Please Check the Giveup_Error.txt in ZortCOData-KWL\\CO folder for errors.");
         std::string expected;
         for (const auto& r : refused) expected += "\r\n" + r.line + r.code;
-        EXPECT_EQ(bytesOf(CGiveUpTrd::ErrorFilePath()), errorsBefore + expected);
+        EXPECT_EQ(BytesOf(CGiveUpTrd::ErrorFilePath()), errorsBefore + expected);
 
         const struct {
             std::string name;
@@ -405,17 +405,13 @@ TEST_F(GiveUpTrades, ASavedListUploadedApprovesEachLineAndKeepsTheResults) {
     const std::string pending = (dir / "pending.txt").string(), approved = (dir / "approved.txt").string();
     std::string chosen;
     platform::SetFileDialogHook([&](const platform::FileDialogRequest&) { return platform::FileDialogAnswer{true, chosen, 1}; });
-    const auto bytesOf = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    const std::string approvalsBefore = bytesOf(CGiveUpTrd::ApprovalFilePath());
-    const std::string errorsBefore = bytesOf(CGiveUpTrd::ErrorFilePath());
+    const std::string approvalsBefore = BytesOf(CGiveUpTrd::ApprovalFilePath());
+    const std::string errorsBefore = BytesOf(CGiveUpTrd::ErrorFilePath());
     const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
         chosen = pending;
         Click(d, resources::IDC_GVU_SAVE);
         EXPECT_EQ(Status(d), " GvUp Trd details saved in file successfully ");
-        const std::string saved = bytesOf(pending);
+        const std::string saved = BytesOf(pending);
         EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 3);
         EXPECT_EQ(saved.substr(0, 10), std::to_string(first) + ",");  // nine digits, whole
 
@@ -424,7 +420,7 @@ TEST_F(GiveUpTrades, ASavedListUploadedApprovesEachLineAndKeepsTheResults) {
         d.SetDlgItemText(resources::IDC_GVU_FILE_NAME, pending);
         Click(d, resources::IDC_GVU_UPLOAD);
         ASSERT_TRUE(PumpUntil([&] { return OfCode(host.GiveUpRequests(), 4500).size() == 3; }));
-        ASSERT_TRUE(PumpUntil([&] { return bytesOf(CGiveUpTrd::ErrorFilePath()).size() > errorsBefore.size(); }));
+        ASSERT_TRUE(PumpUntil([&] { return BytesOf(CGiveUpTrd::ErrorFilePath()).size() > errorsBefore.size(); }));
         ASSERT_TRUE(PumpUntil([&] { return host.GiveUpState(OrderOf(second), second) == 'A'; }));
         platform::PumpMessages();
 
@@ -450,23 +446,23 @@ TEST_F(GiveUpTrades, ASavedListUploadedApprovesEachLineAndKeepsTheResults) {
                 if (g.lFillNumber == last) return g.cFrom4510 == 'Y';
             return false;
         }));
-        const std::string before = bytesOf(pending);
+        const std::string before = BytesOf(pending);
         chosen = pending;
         Click(d, resources::IDC_GVU_SAVE);
         EXPECT_EQ(Status(d), "File not saved ");
-        EXPECT_EQ(bytesOf(pending), before);
+        EXPECT_EQ(BytesOf(pending), before);
     });
     platform::SetFileDialogHook(nullptr);
     EXPECT_TRUE(looked);
     EXPECT_EQ(OfCode(host.GiveUpRequests(), 4500).size(), 3u);
-    const std::string approvals = bytesOf(CGiveUpTrd::ApprovalFilePath());
+    const std::string approvals = BytesOf(CGiveUpTrd::ApprovalFilePath());
     ASSERT_GT(approvals.size(), approvalsBefore.size());
     EXPECT_EQ(approvals.substr(0, approvalsBefore.size()), approvalsBefore);  // appended to
     const std::string added = approvals.substr(approvalsBefore.size());
     EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 2);
     EXPECT_NE(added.find("\r\n" + std::to_string(first) + ","), std::string::npos);
     EXPECT_NE(added.find("\r\n" + std::to_string(second) + ","), std::string::npos);
-    const std::string errors = bytesOf(CGiveUpTrd::ErrorFilePath()).substr(errorsBefore.size());
+    const std::string errors = BytesOf(CGiveUpTrd::ErrorFilePath()).substr(errorsBefore.size());
     ASSERT_EQ(errors.rfind("\r\n" + std::to_string(last) + ",", 0), 0u) << errors;
     EXPECT_EQ(errors.substr(errors.size() - 3), "999");
     std::filesystem::remove_all(dir);
