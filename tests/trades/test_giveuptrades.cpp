@@ -111,6 +111,10 @@ protected:
         d.GetDlgItemText(resources::IDC_GVU_STATUS, text);
         return text;
     }
+    static std::string BytesOf(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     static std::vector<testhost::Bytes> OfCode(const std::vector<testhost::Bytes>& requests, int16_t code) {
         std::vector<testhost::Bytes> out;
         for (const testhost::Bytes& r : requests)
@@ -282,10 +286,6 @@ TEST_F(GiveUpTrades, AnUploadsRefusedLinesGoToTheErrorFileWithTheirCodes) {
     ASSERT_NE(fill, 0);
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zortco-gvc-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    const auto bytesOf = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
     const auto write = [](const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
     };
@@ -293,7 +293,7 @@ TEST_F(GiveUpTrades, AnUploadsRefusedLinesGoToTheErrorFileWithTheirCodes) {
     platform::SetFileDialogHook([&](const platform::FileDialogRequest&) { return platform::FileDialogAnswer{true, saved, 1}; });
     const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
         Click(d, resources::IDC_GVU_SAVE);
-        std::string line = bytesOf(saved);
+        std::string line = BytesOf(saved);
         ASSERT_NE(line.find("\r\n"), std::string::npos);
         line.resize(line.find("\r\n"));
         std::vector<std::string> fields;
@@ -320,7 +320,7 @@ TEST_F(GiveUpTrades, AnUploadsRefusedLinesGoToTheErrorFileWithTheirCodes) {
             {with(12, "R"), "113"},             // not pending
             {with(1, "99999"), "113"},          // no such give-up
         };
-        const std::string errorsBefore = bytesOf(CGiveUpTrd::ErrorFilePath());
+        const std::string errorsBefore = BytesOf(CGiveUpTrd::ErrorFilePath());
         std::string file;
         for (const auto& r : refused) file += r.line + "\r\n";
         const std::string upload = (dir / "upload.txt").string();
@@ -330,7 +330,7 @@ TEST_F(GiveUpTrades, AnUploadsRefusedLinesGoToTheErrorFileWithTheirCodes) {
         EXPECT_EQ(Status(d), "Please Check the Giveup_Error.txt in ZortCOData-KWL\\CO folder for errors.");
         std::string expected;
         for (const auto& r : refused) expected += "\r\n" + r.line + r.code;
-        EXPECT_EQ(bytesOf(CGiveUpTrd::ErrorFilePath()), errorsBefore + expected);
+        EXPECT_EQ(BytesOf(CGiveUpTrd::ErrorFilePath()), errorsBefore + expected);
 
         const struct {
             std::string name;
@@ -353,6 +353,42 @@ TEST_F(GiveUpTrades, AnUploadsRefusedLinesGoToTheErrorFileWithTheirCodes) {
     std::filesystem::remove_all(dir);
 }
 
+// An approval that waits for send credit: Exit asks before dropping it (No keeps the dialog), and
+// once dropped a later grant sends nothing.
+TEST_F(GiveUpTrades, ExitAsksBeforeDroppingAnswersThatWaitForCredit) {
+    LogOnAs("20", "Corp@020");
+    if (HasFatalFailure()) return;
+    const int32_t fill = GivenUp(1);
+    ASSERT_NE(fill, 0);
+    host.SetAutoCredit(false);
+    ASSERT_TRUE(host.SendCredit(0));
+    ASSERT_TRUE(PumpUntil([&] { return gApp.m_Utility.GetSendCredit(1) == 0; }));
+    std::vector<std::string> boxes;
+    int answer = IDNO;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord& r) {
+        boxes.push_back(r.text);
+        return answer;
+    });
+    const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
+        ClickRow(d, 0);
+        Click(d, resources::IDC_GVU_APPROVE);
+        ASSERT_EQ(d.GetPendingCount(), 1);
+        Click(d, resources::IDC_GVU_EXIT);
+        EXPECT_TRUE(d.GetSafeWidget()->isVisible());
+        answer = IDYES;
+        Click(d, resources::IDC_GVU_EXIT);
+    });
+    platform::ClearMessageBoxHook();
+    EXPECT_TRUE(looked);
+    const std::string question = "There are some give up trades still to be sent to the host.\nDo you still wish to abort the operation?";
+    EXPECT_EQ(boxes, (std::vector<std::string>{question, question}));
+    ASSERT_TRUE(host.SendCredit(5));
+    ASSERT_TRUE(PumpUntil([&] { return gApp.m_Utility.GetSendCredit(1) == 5; }));
+    for (int i = 0; i < 20; ++i) platform::PumpMessages();
+    EXPECT_TRUE(OfCode(host.GiveUpRequests(), 4500).empty());
+    host.SetAutoCredit(true);
+}
+
 // Upload of a saved list file: one 4500 per pending line; the host's confirmations appended to
 // the approval file and the refusal of the last line sent (a give-up answered elsewhere meanwhile)
 // written to the error file with 999. A nine-digit trade number goes through the file whole; a
@@ -369,17 +405,13 @@ TEST_F(GiveUpTrades, ASavedListUploadedApprovesEachLineAndKeepsTheResults) {
     const std::string pending = (dir / "pending.txt").string(), approved = (dir / "approved.txt").string();
     std::string chosen;
     platform::SetFileDialogHook([&](const platform::FileDialogRequest&) { return platform::FileDialogAnswer{true, chosen, 1}; });
-    const auto bytesOf = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    const std::string approvalsBefore = bytesOf(CGiveUpTrd::ApprovalFilePath());
-    const std::string errorsBefore = bytesOf(CGiveUpTrd::ErrorFilePath());
+    const std::string approvalsBefore = BytesOf(CGiveUpTrd::ApprovalFilePath());
+    const std::string errorsBefore = BytesOf(CGiveUpTrd::ErrorFilePath());
     const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
         chosen = pending;
         Click(d, resources::IDC_GVU_SAVE);
         EXPECT_EQ(Status(d), " GvUp Trd details saved in file successfully ");
-        const std::string saved = bytesOf(pending);
+        const std::string saved = BytesOf(pending);
         EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 3);
         EXPECT_EQ(saved.substr(0, 10), std::to_string(first) + ",");  // nine digits, whole
 
@@ -388,7 +420,7 @@ TEST_F(GiveUpTrades, ASavedListUploadedApprovesEachLineAndKeepsTheResults) {
         d.SetDlgItemText(resources::IDC_GVU_FILE_NAME, pending);
         Click(d, resources::IDC_GVU_UPLOAD);
         ASSERT_TRUE(PumpUntil([&] { return OfCode(host.GiveUpRequests(), 4500).size() == 3; }));
-        ASSERT_TRUE(PumpUntil([&] { return bytesOf(CGiveUpTrd::ErrorFilePath()).size() > errorsBefore.size(); }));
+        ASSERT_TRUE(PumpUntil([&] { return BytesOf(CGiveUpTrd::ErrorFilePath()).size() > errorsBefore.size(); }));
         ASSERT_TRUE(PumpUntil([&] { return host.GiveUpState(OrderOf(second), second) == 'A'; }));
         platform::PumpMessages();
 
@@ -414,23 +446,23 @@ TEST_F(GiveUpTrades, ASavedListUploadedApprovesEachLineAndKeepsTheResults) {
                 if (g.lFillNumber == last) return g.cFrom4510 == 'Y';
             return false;
         }));
-        const std::string before = bytesOf(pending);
+        const std::string before = BytesOf(pending);
         chosen = pending;
         Click(d, resources::IDC_GVU_SAVE);
         EXPECT_EQ(Status(d), "File not saved ");
-        EXPECT_EQ(bytesOf(pending), before);
+        EXPECT_EQ(BytesOf(pending), before);
     });
     platform::SetFileDialogHook(nullptr);
     EXPECT_TRUE(looked);
     EXPECT_EQ(OfCode(host.GiveUpRequests(), 4500).size(), 3u);
-    const std::string approvals = bytesOf(CGiveUpTrd::ApprovalFilePath());
+    const std::string approvals = BytesOf(CGiveUpTrd::ApprovalFilePath());
     ASSERT_GT(approvals.size(), approvalsBefore.size());
     EXPECT_EQ(approvals.substr(0, approvalsBefore.size()), approvalsBefore);  // appended to
     const std::string added = approvals.substr(approvalsBefore.size());
     EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 2);
     EXPECT_NE(added.find("\r\n" + std::to_string(first) + ","), std::string::npos);
     EXPECT_NE(added.find("\r\n" + std::to_string(second) + ","), std::string::npos);
-    const std::string errors = bytesOf(CGiveUpTrd::ErrorFilePath()).substr(errorsBefore.size());
+    const std::string errors = BytesOf(CGiveUpTrd::ErrorFilePath()).substr(errorsBefore.size());
     ASSERT_EQ(errors.rfind("\r\n" + std::to_string(last) + ",", 0), 0u) << errors;
     EXPECT_EQ(errors.substr(errors.size() - 3), "999");
     std::filesystem::remove_all(dir);
