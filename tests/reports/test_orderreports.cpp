@@ -1,0 +1,166 @@
+// The open orders report of a download started with "&Report": the host's live orders of the day
+// become the report's lines (contract and market headings, three lines per order) and its data
+// file's comma-separated lines.
+#include "tests/reports/report_download_fixture.h"
+
+#include <regex>
+
+#include "orders/orderrequest.h"
+
+using namespace reporttest;
+
+namespace {
+
+class OpenOrdersReportTest : public ReportDownloadTest {
+protected:
+    // Two call options of the first future's underlying, strikes 1000.00 and 950.00.
+    void AddContracts(testhost::HostMarket& m) override {
+        testhost::ContractLine base;
+        for (const testhost::ContractLine& c : m.contracts)
+            if (c.instrument.rfind("FUT", 0) == 0 && c.expiry > 0) {
+                base = c;
+                break;
+            }
+        for (auto [token, strike] : {std::pair{70101, 100000}, std::pair{70102, 95000}}) {
+            testhost::ContractLine c = base;
+            c.token = token;
+            c.instrument = "OPTIDX";
+            c.strike = strike;
+            c.optionType = "CE";
+            c.bandLow = 100;
+            c.bandHigh = 50000;
+            m.contracts.push_back(c);
+            options.push_back(c);
+        }
+    }
+    testhost::OrderSpec Order(const testhost::ContractLine& c, int32_t volume, int32_t price, uint16_t flags) {
+        testhost::OrderSpec s = crossedorders::DealerOrder(c, 1, volume, price);
+        s.flags = flags;
+        return s;
+    }
+    // Lines of a file without their CR LF.
+    static std::vector<std::string> Lines(const std::string& bytes) {
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < bytes.size();) {
+            const size_t end = bytes.find("\r\n", at);
+            if (end == std::string::npos) break;
+            lines.push_back(bytes.substr(at, end - at));
+            at = end + 2;
+        }
+        return lines;
+    }
+    static std::string Padded(std::initializer_list<std::pair<int, std::string>> texts) {
+        std::string line = Line(texts);
+        return line.substr(0, line.size() - 2);
+    }
+    static std::string Quantity(int32_t quantity) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%9d", quantity);
+        return text;
+    }
+    static std::string Value(double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%10.2f", value);
+        return text;
+    }
+    static std::string OrderNumber(double number) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%16.0f", number);
+        return text;
+    }
+    std::vector<testhost::ContractLine> options;
+};
+
+TEST_F(OpenOrdersReportTest, ADealersOpenOrdersWithTheirHeadingsTermsAndDataLines) {
+    using namespace orderreq;
+    const int32_t lot = futures[0].regularLot;
+    const double future = host.PlaceOrder(Order(futures[0], lot, 9000, kFlagDay));
+    ASSERT_GT(future, 0);
+    // Stop loss with market-if-touched and minimum fill on the 1000 call.
+    testhost::OrderSpec stop = Order(options[0], 2 * lot, 10100, kFlagDay | kFlagStopLoss | kFlagMarketIfTouched | kFlagMinFill);
+    stop.book = 3;
+    stop.trigger = 10000;
+    stop.minFill = lot;
+    const double stopped = host.PlaceOrder(stop);
+    ASSERT_GT(stopped, 0);
+    // Two orders on the 950 call: all-or-none with the same terms (the host keeps no minimum fill
+    // beside all-or-none), then a plain one.
+    testhost::OrderSpec aon = Order(options[1], 2 * lot, 10100, kFlagDay | kFlagAllOrNone | kFlagStopLoss | kFlagMarketIfTouched | kFlagMinFill);
+    aon.book = 3;
+    aon.trigger = 10000;
+    aon.minFill = lot;
+    const double allOrNone = host.PlaceOrder(aon);
+    ASSERT_GT(allOrNone, 0);
+    const double plain = host.PlaceOrder(Order(options[1], lot, 8000, kFlagDay));
+    ASSERT_GT(plain, 0);
+
+    Download([](CReportStatDialog&) {});
+    const std::vector<std::string> lines = Lines(FileBytes(Folder() / Dated("OO")));
+    const std::string expiry = CReport::DateText(futures[0].expiry);
+
+    // The entry time as the host recorded it, the same for every line 2 of the day's orders.
+    auto lineOf = [&](const std::string& start) -> size_t {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].rfind(start, 0) == 0) return i;
+        return lines.size();
+    };
+    const size_t first = lineOf(OrderNumber(future));
+    ASSERT_LT(first + 1, lines.size());
+    const std::string time = lines[first + 1].substr(40, 8);
+    EXPECT_TRUE(std::regex_match(time, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}"))) << time;
+
+    const std::vector<std::string> expected = {
+        Padded({{0, futures[0].instrument}, {7, futures[0].symbol}, {19, expiry}}),
+        Padded({{0, "NORMAL MARKET"}}),
+        Padded({}),
+        Padded({{0, OrderNumber(future)}, {16, "B"}, {19, "OPEN"}, {26, Quantity(lot)}, {35, Quantity(lot)},
+                {51, "  90.00"}, {58, Value(lot * 90.0)}}),
+        Padded({{14, "PRO"}, {19, "CLIENT1"}, {31, "UNCOVERED"}, {40, time}, {70, "DAY"}}),
+        // A contract of a strike and an option type; its market line again, its three lines.
+        Padded({{0, "OPTIDX"}, {7, futures[0].symbol}, {19, expiry}, {32, "1000.00"}, {44, "CE"}}),
+        Padded({{0, "NORMAL MARKET"}}),
+        Padded({}),
+        Padded({{0, OrderNumber(stopped)}, {16, "B"}, {19, "OPEN"}, {26, Quantity(2 * lot)}, {35, Quantity(2 * lot)},
+                {51, " 101.00"}, {58, Value(2 * lot * 101.0)}}),
+        Padded({{14, "PRO"}, {19, "CLIENT1"}, {31, "UNCOVERED"}, {40, time}, {50, "MT,MF"}, {56, Quantity(lot)},
+                {70, "DAY"}}),
+        Padded({{8, " 100.00"}}),
+        // 950.00 after 1000.00: one heading for both of its orders.
+        Padded({{0, "OPTIDX"}, {7, futures[0].symbol}, {19, expiry}, {32, "950.00"}, {44, "CE"}}),
+        Padded({{0, "NORMAL MARKET"}}),
+        Padded({}),
+        Padded({{0, OrderNumber(allOrNone)}, {16, "B"}, {19, "OPEN"}, {26, Quantity(2 * lot)}, {35, Quantity(2 * lot)},
+                {51, " 101.00"}, {58, Value(2 * lot * 101.0)}}),
+        Padded({{14, "PRO"}, {19, "CLIENT1"}, {31, "UNCOVERED"}, {40, time}, {50, "AON,MT,MF"}, {70, "DAY"}}),
+        Padded({{8, " 100.00"}}),
+        Padded({{0, OrderNumber(plain)}, {16, "B"}, {19, "OPEN"}, {26, Quantity(lot)}, {35, Quantity(lot)},
+                {51, "  80.00"}, {58, Value(lot * 80.0)}}),
+        Padded({{14, "PRO"}, {19, "CLIENT1"}, {31, "UNCOVERED"}, {40, time}, {70, "DAY"}}),
+    };
+    ASSERT_LE(first - 3 + expected.size(), lines.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[first - 3 + i], expected[i]) << i;
+    // A dealer's report has no subtotals: the end follows the last order.
+    EXPECT_EQ(lines[first - 3 + expected.size()], Padded({}));
+    EXPECT_NE(lines[first - 3 + expected.size() + 1].find("END OF OPEN ORDER"), std::string::npos);
+
+    // The data file: fixed fields; a future's strike and option type blank with no ",".
+    const std::vector<std::string> data = Lines(FileBytes(Folder() / Dated("OD")));
+    ASSERT_EQ(data.size(), 4u);
+    const std::string blank9(9, ' ');
+    std::string symbol = futures[0].symbol;
+    symbol.resize(10, ' ');
+    EXPECT_EQ(data[0], "M0001,   1,  25,NORMAL ," + OrderNumber(future) + ",B," + futures[0].instrument + "," + symbol + "," + expiry + "," +
+                           std::string(15, ' ') + Quantity(lot) + "," + blank9 + "," + blank9 + ",  90.00  ," + blank9 +
+                           ",PRO,CLIENT1   ,OPEN  ," + Quantity(lot) + ",        ,0     ,            ," + time);
+    EXPECT_EQ(data[1], "M0001,   1,  25,NORMAL ," + OrderNumber(stopped) + ",B,OPTIDX," + symbol + "," + expiry +
+                           ",1000.00    ,CE," + Quantity(2 * lot) + "," + blank9 + "," + Quantity(lot) +
+                           ", 101.00  , 100.00  ,PRO,CLIENT1   ,OPEN  ," + Quantity(2 * lot) +
+                           ",MT,MF   ,0     ,            ," + time);
+    const std::string start = "M0001,   1,  25,NORMAL ," + OrderNumber(allOrNone) + ",B,OPTIDX," + symbol + "," + expiry +
+                              ",950.00     ,CE,";
+    EXPECT_EQ(data[2].substr(0, start.size()), start);
+    // "AON,MT,MF" is wider than its 8 columns: the "," that follows cuts it.
+    EXPECT_NE(data[2].find(",AON,MT,M,0     ,"), std::string::npos) << data[2];
+}
+
+}  // namespace
