@@ -88,7 +88,7 @@ protected:
     }
     // Ids and password typed, Tab to "&Report", Enter.
     void PressReport(const std::string& password = "Deal@025") {
-        Type(kLogonUserIdField, "25");
+        Type(kLogonUserIdField, std::to_string(reportUser));
         Type(kLogonMemberIdField, "M0001");
         Type(kLogonPasswordField, password);
         // A click in the password field (the frame active again after a dialog), then Tab from there.
@@ -110,7 +110,7 @@ protected:
                   const std::function<void(CReportStatDialog&)>& during = nullptr) {
         const bool looked = modaltest::WithModalDialog<CReportStatDialog>(
             [&] {
-                PressReport();
+                PressReport(reportPassword);
                 PumpUntil([&] { return logon->GetStatusText() == "Reports downloaded successfully."; });
             },
             [&](CReportStatDialog& dialog) {
@@ -136,7 +136,7 @@ protected:
         char stem[32];
         int year = 0, yy = 0, month = 0, day = 0, h = 0, mi = 0, s = 0, z = 0;
         CUtility::SplitExchangeSeconds(testhost::HostNow(), &year, &yy, &month, &day, &h, &mi, &s, &z);
-        std::snprintf(stem, sizeof stem, "%02d%02d00025.D", day, month);
+        std::snprintf(stem, sizeof stem, "%02d%02d%05d.%c", day, month, reportUser, reportUserLetter);
         return stem + kinds;
     }
     static std::string DialogText(CReportStatDialog& d, int id) {
@@ -145,6 +145,10 @@ protected:
         return text;
     }
 
+    // The user whose download "&Report" starts.
+    int reportUser = 25;
+    std::string reportPassword = "Deal@025";
+    char reportUserLetter = 'D';  // of the user type in the report files' names
     std::shared_ptr<platform::CRecordingPrinter> recorder;
     CReportWnd* report = nullptr;
     testhost::HostMarket market;

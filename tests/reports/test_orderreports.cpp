@@ -163,4 +163,80 @@ TEST_F(OpenOrdersReportTest, ADealersOpenOrdersWithTheirHeadingsTermsAndDataLine
     EXPECT_NE(data[2].find(",AON,MT,M,0     ,"), std::string::npos) << data[2];
 }
 
+// A subtotal line: the label at 0, quantity and value of a buy or sell pair.
+std::string Subtotal(const std::string& label, bool buy, double quantity, double value) {
+    char q[32], v[32];
+    std::snprintf(q, sizeof q, "%9.0f", quantity);
+    std::snprintf(v, sizeof v, "%10.2f", value);
+    std::string line(155, ' ');
+    line.replace(0, label.size(), label);
+    if (label.rfind("TOTAL", 0) != 0) line.replace(27, 9, buy ? "BUY  QTY:" : "SELL QTY:");
+    line.replace(51, 11, buy ? "BUY  VALUE:" : "SELL VALUE:");
+    line.replace(40, 9, q);
+    line.replace(64, 10, v);
+    return line;
+}
+
+TEST_F(OpenOrdersReportTest, ACorporateManagersSubtotalsByContractBranchAndReport) {
+    reportUser = 20;
+    reportPassword = "Corp@020";
+    reportUserLetter = 'C';
+    const int32_t lot = futures[0].regularLot;
+    auto place = [&](const testhost::ContractLine& c, int16_t side, int32_t price, int32_t user) {
+        testhost::OrderSpec s = crossedorders::DealerOrder(c, side, c.regularLot, price);
+        s.userId = user;
+        const double number = host.PlaceOrder(s);
+        EXPECT_GT(number, 0);
+        return number;
+    };
+    // Branch 1's dealer 25: a buy and a sell of one future, a buy of another; branch 2's dealer
+    // 26: a buy of the first future.
+    place(futures[0], 1, 9000, 25);
+    place(futures[0], 2, 9100, 25);
+    place(futures[1], 1, 9000, 25);
+    const double last = place(futures[0], 1, 8900, 26);
+    const int32_t lot1 = futures[1].regularLot;
+
+    Download([](CReportStatDialog&) {});
+    const std::vector<std::string> lines = Lines(FileBytes(Folder() / Dated("OO")));
+    auto find = [&](const std::string& line, size_t from = 0) {
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i] == line) return i;
+        return lines.size();
+    };
+    const std::string blank(155, ' ');
+    // The first contract's pair when the second contract starts, then its heading.
+    const size_t second = find(Padded({{0, futures[1].instrument}, {7, futures[1].symbol},
+                                       {19, CReport::DateText(futures[1].expiry)}}));
+    ASSERT_LT(second, lines.size());
+    const std::vector<std::string> firstPair = {blank, Subtotal("", true, lot, lot * 90.0),
+                                                Subtotal("", false, lot, lot * 91.0), blank};
+    for (size_t i = 0; i < firstPair.size(); ++i) EXPECT_EQ(lines[second - 4 + i], firstPair[i]) << i;
+
+    // Branch 2's first order: the second contract's pair, branch 1's pair under its name, the
+    // heading of branch 2 and dealer 26; its contract's heading without a second contract pair.
+    const size_t branch = find(Padded({{0, "BRANCH ID:"}, {12, "2  "}}), second);
+    ASSERT_LT(branch, lines.size());
+    const std::vector<std::string> branchBlock = {
+        blank, Subtotal("", true, lot1, lot1 * 90.0), Subtotal("", false, 0, 0), blank,
+        blank, Subtotal("BRANCH 1", true, lot + lot1, lot * 90.0 + lot1 * 90.0),
+        Subtotal("BRANCH 1", false, lot, lot * 91.0), blank,
+        Padded({{0, "BRANCH ID:"}, {12, "2  "}}), Padded({{0, "DEALER ID:"}, {12, "26   "}}), blank,
+        Padded({{0, futures[0].instrument}, {7, futures[0].symbol}, {19, CReport::DateText(futures[0].expiry)}}),
+        Padded({{0, "NORMAL MARKET"}}), blank};
+    ASSERT_LE(branch - 8 + branchBlock.size(), lines.size());
+    for (size_t i = 0; i < branchBlock.size(); ++i) EXPECT_EQ(lines[branch - 8 + i], branchBlock[i]) << i;
+    EXPECT_EQ(lines[branch + 6].substr(0, 16), OrderNumber(last));
+
+    // At the end: the last contract's and branch's pairs, the report's totals of every branch.
+    const size_t end = find(Subtotal("BRANCH 2", true, lot, lot * 89.0));
+    ASSERT_LT(end + 6, lines.size());
+    EXPECT_EQ(lines[end - 4], Subtotal("", true, lot, lot * 89.0));
+    EXPECT_EQ(lines[end - 3], Subtotal("", false, 0, 0));
+    EXPECT_EQ(lines[end + 1], Subtotal("BRANCH 2", false, 0, 0));
+    EXPECT_EQ(lines[end + 3], Subtotal("TOTAL                      BUY  QTY:", true, 2 * lot + lot1,
+                                       lot * 90.0 + lot1 * 90.0 + lot * 89.0));
+    EXPECT_EQ(lines[end + 4], Subtotal("TOTAL                      SELL QTY:", false, lot, lot * 91.0));
+}
+
 }  // namespace
