@@ -74,7 +74,7 @@ public:
     virtual void FormatOpenOrders(uint8_t* message, int flag);
     virtual void FormatOrderLog(uint8_t* /*message*/, int /*flag*/) {}
     virtual void FormatSpreadOrderLog(uint8_t* /*message*/, int /*flag*/) {}
-    virtual void FormatTrades(uint8_t* /*message*/, int /*flag*/) {}
+    virtual void FormatTrades(uint8_t* message, int flag);
     virtual void WriteSubtotalLine(int kind, uint8_t* message, double quantity, double value);
     virtual void FormatMarketStatistics(uint8_t* /*message*/) {}
     virtual void WriteUnderlyingStatisticsData(uint8_t* /*message*/) {}
@@ -117,6 +117,7 @@ public:
     void WriteContractHeading(uint8_t* message, int16_t index);
     // The two legs' headings of a spread order entry (nothing for another code).
     void WriteSpreadContractHeading(uint8_t* message, int16_t index);
+    void WriteTradeContractHeading(uint8_t* message, int16_t index);
     // "AON", "SL"/"MT" and "MF" joined by ","; the two bytes as they stand on the wire.
     static void GetOrderTermsText(char* out, const uint8_t terms[2]);
 

@@ -522,3 +522,208 @@ void CFOReport::FormatOpenOrders(uint8_t* message, int /*flag*/) {
         page.nLastBookType = e.bookType;
     }
 }
+
+// ---- trades ----
+
+namespace {
+
+constexpr size_t kTradeEntrySize = 96;
+
+struct ReportTradeEntry {
+    ReportOrderLeg leg;
+    int16_t bookType = 0;
+    int32_t volume = 0;
+    int32_t price = 0;
+    double orderNumber = 0;
+    int32_t userId = 0;
+    int16_t buySell = 0;
+    std::string account;      // 10
+    std::string participant;  // 12
+    uint8_t flags = 0;        // as sent: 0x80 open, 0x10 covered
+    int16_t status = 0;
+    int32_t tradeNumber = 0;
+    int32_t tradeTime = 0;
+};
+
+ReportTradeEntry ReadTradeEntry(const uint8_t* entry) {
+    ReportTradeEntry t;
+    auto i32 = [&](int at) { return static_cast<int32_t>(ReadBE32(entry + at)); };
+    auto text = [&](int at, size_t width) { return ReportText(reinterpret_cast<const char*>(entry + at), width); };
+    t.leg.instrument = text(0, 6);
+    t.leg.symbol = text(6, 10);
+    t.leg.expiry = i32(16);
+    t.leg.strike = i32(20);
+    t.leg.optionType = text(24, 2);
+    t.bookType = static_cast<int16_t>(ReadBE16(entry + 28));
+    t.volume = i32(30);
+    t.price = i32(34);
+    const uint64_t bits = ReadBE64(entry + 38);
+    std::memcpy(&t.orderNumber, &bits, sizeof t.orderNumber);
+    t.userId = i32(46);
+    t.buySell = static_cast<int16_t>(ReadBE16(entry + 50));
+    t.account = text(52, 10);
+    t.participant = text(62, 12);
+    t.flags = entry[84];
+    t.status = static_cast<int16_t>(ReadBE16(entry + 86));
+    t.tradeNumber = i32(88);
+    t.tradeTime = i32(92);
+    return t;
+}
+
+}  // namespace
+
+void CFOReport::WriteTradeContractHeading(uint8_t* message, int16_t index) {
+    PutContract(ReadTradeEntry(message + kEntriesAt + static_cast<size_t>(index) * kTradeEntrySize).leg);
+}
+
+void CFOReport::FormatTrades(uint8_t* message, int /*flag*/) {
+    REPORT_PAGE_STATE& page = Page();
+    const int16_t count = OrderEntryCount(message, kTradeEntrySize);
+    const int16_t recordBranch = static_cast<int16_t>(ReadBE16(message + 42));
+    const std::string recordBranchName = ReportText(reinterpret_cast<const char*>(message + 44), 25);
+    for (int16_t index = 0; index < count; ++index) {
+        const ReportTradeEntry t = ReadTradeEntry(message + kEntriesAt + static_cast<size_t>(index) * kTradeEntrySize);
+        // A trade of status 7 leaves no trace.
+        if (t.status == 7) continue;
+        bool contractWritten = false;
+        if (page.nUserType == 4 && page.nBranchId != 0) {
+            if (recordBranch == page.nBranchId) {
+                if (t.userId != page.lUserId) {
+                    page.lUserId = t.userId;
+                    WriteSubtotalPair(message, 0);
+                    contractWritten = true;
+                    WriteBranchDealerHeading();
+                }
+            } else {
+                WriteSubtotalPair(message, 0);
+                contractWritten = true;
+                WriteSubtotalPair(message, 6);
+                page.nBranchId = recordBranch;
+                page.strBranchName = recordBranchName;
+                page.lUserId = t.userId;
+                WriteBranchDealerHeading();
+            }
+        } else if (page.nUserType == 5 && page.lUserId != 0 && t.userId != page.lUserId) {
+            if (PairHasQuantity(2)) WriteSubtotalPair(message, 2);
+            if (PairHasQuantity(0)) {
+                WriteSubtotalPair(message, 0);
+                contractWritten = true;
+            }
+            WriteSubtotalPair(message, 4);
+            page.lUserId = t.userId;
+            WriteBranchDealerHeading();
+        }
+        // The contract.
+        std::string key[6];
+        LegKey(t.leg, key);
+        bool newContract = false;
+        if (page.strLastKey[0][0].empty()) {
+            for (int i = 0; i < 5; ++i) page.strLastKey[0][i] = key[i];
+            WriteTradeContractHeading(message, index);
+        } else if (!SameKey(key, page.strLastKey[0])) {
+            newContract = true;
+            if (page.nUserType == 5 && PairHasQuantity(2)) WriteSubtotalPair(message, 2);
+            if ((page.nUserType == 4 || page.nUserType == 5) && !contractWritten) WriteSubtotalPair(message, 0);
+            PageTest(message, 6);
+            WriteTradeContractHeading(message, index);
+        }
+        // The market type.
+        if (page.nLastBookType == 0) {
+            page.nLastBookType = t.bookType;
+            ResetLine();
+            PutText(0, MarketTypeText(t.bookType));
+            WriteCurrentLine();
+            WriteBlankLine();
+        } else if (t.bookType != page.nLastBookType || newContract) {
+            const bool otherType = t.bookType != page.nLastBookType;
+            if (otherType) WriteBlankLine();
+            PageTest(message, 6);
+            ResetLine();
+            PutText(0, MarketTypeText(t.bookType));
+            WriteCurrentLine();
+            if (otherType) WriteBlankLine();
+        }
+        PageTest(message, 4);
+        if (page.nUserType == 5 && !page.strLastAccount.empty() && page.strLastAccount != t.account)
+            WriteSubtotalPair(message, 2);
+        // Only trades standing (status 2) are counted.
+        const double value = static_cast<double>(t.volume) * static_cast<double>(t.price) / 100.0;
+        if (t.status == 2 && (page.nUserType == 4 || page.nUserType == 5)) {
+            std::vector<int> kinds{0, 6, 10};
+            if (page.nUserType == 5) kinds.insert(kinds.end(), {2, 4});
+            for (int kind : kinds) {
+                double* pair = page.dSubtotal[SubtotalIndex(t.buySell == 1 ? kind : kind + 1)];
+                pair[0] += t.volume;
+                pair[1] += value;
+            }
+        }
+        char side[4] = {};
+        GetSideText(side, sizeof side, t.buySell);
+        const std::string openClose = (t.flags & 0x80) != 0 ? "OPEN" : "CLOSE";
+        const std::string orderNumber = Number("%16.0f", t.orderNumber);
+        char tradeNumber[32];
+        std::snprintf(tradeNumber, sizeof tradeNumber, "%*.2ld", 8, static_cast<long>(t.tradeNumber));
+        char date[16] = {};
+        char clock[16] = {};
+        CUtility::FormatDateTimeShort(t.tradeTime, date, clock, FALSE);
+        char activity[16] = {};
+        GetTradeActionText(activity, sizeof activity, t.status);
+        const std::string valueText = Number("%10.2f", value);
+        // Line 1.
+        ResetLine();
+        PutText(0, side);
+        PutText(4, openClose);
+        PutText(10, orderNumber);
+        PutText(27, tradeNumber);
+        PutRight(44, QuantityText(t.volume));
+        PutRight(56, PriceText(t.price));
+        PutText(60, valueText);
+        PutText(72, clock);
+        WriteCurrentLine();
+        // Line 2 keeps a carriage return of its own before the line end: CR CR LF on disk, as the
+        // files the host's users are used to have it.
+        ResetLine();
+        if (DiffersFromMember(t.account)) PutText(0, t.account);
+        if (DiffersFromMember(t.participant)) PutText(18, t.participant);
+        if (t.status == 5 || t.status == 6) PutText(31, activity);
+        PutText(41, (t.flags & 0x10) != 0 ? "COVERED" : "UNCOVERED");
+        if (page.output != nullptr) {
+            const std::string line = std::string(page.szLine) + "\r\r\n";
+            WriteBytes(*page.output, line.data(), line.size());
+        }
+        ++page.nLine;
+        if (m_DataFile.IsOpen()) {
+            ReportDataLine data;
+            data.Field(page.strMemberId, 5);
+            data.Own(IntText("%*d", 4, recordBranch));
+            data.Own(IntText("%*d", 4, t.userId));
+            data.Field(MarketTypeText(t.bookType), 7);
+            data.Own(tradeNumber);
+            data.Own(orderNumber);
+            data.Field(side, 1);
+            data.Field(t.leg.instrument, 6);
+            data.Field(t.leg.symbol, 10);
+            data.Own(t.leg.ExpiryText());
+            if (t.leg.StrikeText() == "-0.01") data.Blank(12);
+            else data.Field(t.leg.StrikeText(), 12);
+            if (t.leg.optionType == "XX") data.Blank(2);
+            else data.Field(t.leg.optionType, 2);
+            data.Field(" " + QuantityText(t.volume), 11);
+            data.Field(PriceText(t.price), 9);
+            data.Field(valueText, 10);
+            data.Field(t.account, 10);
+            data.Field(t.participant, 12);
+            data.Field(openClose, 6);
+            data.Own(clock);
+            data.Own(date);
+            WriteLine(m_DataFile, data.Last(activity));
+        }
+        if (page.nLine > m_nLinesPerPage) NewPage(message);
+        for (int i = 0; i < 5; ++i) page.strLastKey[0][i] = key[i];
+        page.strLastAccount = t.account;
+        page.nLastBookType = t.bookType;
+        page.lUserId = t.userId;
+        page.nBranchId = recordBranch;
+        page.strBranchName = recordBranchName;
+    }
+}

@@ -1,6 +1,6 @@
-// The open orders report of a download started with "&Report": the host's live orders of the day
-// become the report's lines (contract and market headings, three lines per order) and its data
-// file's comma-separated lines.
+// The order and trade reports of a download started with "&Report": the host's live orders and
+// trades of the day become the report's lines (contract and market headings, the lines of each
+// order or trade, subtotals) and its data file's comma-separated lines.
 #include "tests/reports/report_download_fixture.h"
 
 #include <regex>
@@ -11,7 +11,7 @@ using namespace reporttest;
 
 namespace {
 
-class OpenOrdersReportTest : public ReportDownloadTest {
+class OrderReportsTest : public ReportDownloadTest {
 protected:
     // Two call options of the first future's underlying, strikes 1000.00 and 950.00.
     void AddContracts(testhost::HostMarket& m) override {
@@ -71,7 +71,7 @@ protected:
     std::vector<testhost::ContractLine> options;
 };
 
-TEST_F(OpenOrdersReportTest, ADealersOpenOrdersWithTheirHeadingsTermsAndDataLines) {
+TEST_F(OrderReportsTest, ADealersOpenOrdersWithTheirHeadingsTermsAndDataLines) {
     using namespace orderreq;
     const int32_t lot = futures[0].regularLot;
     const double future = host.PlaceOrder(Order(futures[0], lot, 9000, kFlagDay));
@@ -177,7 +177,7 @@ std::string Subtotal(const std::string& label, bool buy, double quantity, double
     return line;
 }
 
-TEST_F(OpenOrdersReportTest, ACorporateManagersSubtotalsByContractBranchAndReport) {
+TEST_F(OrderReportsTest, ACorporateManagersSubtotalsByContractBranchAndReport) {
     reportUser = 20;
     reportPassword = "Corp@020";
     reportUserLetter = 'C';
@@ -237,6 +237,40 @@ TEST_F(OpenOrdersReportTest, ACorporateManagersSubtotalsByContractBranchAndRepor
     EXPECT_EQ(lines[end + 3], Subtotal("TOTAL                      BUY  QTY:", true, 2 * lot + lot1,
                                        lot * 90.0 + lot1 * 90.0 + lot * 89.0));
     EXPECT_EQ(lines[end + 4], Subtotal("TOTAL                      SELL QTY:", false, lot, lot * 91.0));
+}
+
+TEST_F(OrderReportsTest, ADealersTradeLinesAndDataLine) {
+    const int32_t lot = futures[1].regularLot;
+    testhost::OrderSpec sold = crossedorders::DealerOrder(futures[1], 2, lot, 12000);
+    const double number = host.PlaceOrder(sold);
+    ASSERT_GT(number, 0);
+    ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
+    ASSERT_EQ(host.Trades().size(), 1u);
+    const testhost::HostTrade trade = host.Trades()[0];
+
+    Download([](CReportStatDialog&) {});
+    const std::string bytes = FileBytes(Folder() / Dated("TD"));
+    char tradeNumber[16], date[16] = {}, clock[16] = {};
+    std::snprintf(tradeNumber, sizeof tradeNumber, "%8.2d", trade.fillNumber);
+    CUtility::FormatDateTimeShort(trade.time, date, clock, FALSE);
+    const std::string expiry = CReport::DateText(futures[1].expiry);
+    // The contract, the market, the trade's two lines; the second ends CR CR LF.
+    const std::string expected =
+        Line({{0, futures[1].instrument}, {7, futures[1].symbol}, {19, expiry}}) + Line({{0, "NORMAL MARKET"}}) +
+        Line({}) +
+        Line({{0, "S"}, {4, "OPEN"}, {10, OrderNumber(number)}, {27, tradeNumber}, {36, Quantity(lot)},
+              {46, "     120.00"}, {60, Value(lot * 120.0)}, {72, clock}}) +
+        Padded({{41, "UNCOVERED"}}) + "\r\r\n";
+    EXPECT_NE(bytes.find(expected), std::string::npos) << bytes;
+
+    std::string symbol = futures[1].symbol;
+    symbol.resize(10, ' ');
+    const std::vector<std::string> data = Lines(FileBytes(Folder() / Dated("TT")));
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(data[0], std::string("M0001,   1,  25,NORMAL ,") + tradeNumber + "," + OrderNumber(number) + ",S," +
+                           futures[1].instrument + "," + symbol + "," + expiry + "," + std::string(16, ' ') + " " +
+                           Quantity(lot) + " , 120.00  ," + Value(lot * 120.0) + ",M0001     ,            ,OPEN  ," +
+                           clock + "," + date + ",");
 }
 
 }  // namespace
