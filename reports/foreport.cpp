@@ -65,10 +65,7 @@ const char* UserTypeLetter(int userType) {
     }
 }
 
-std::string Text(UINT id) {
-    const char* s = resources::FindString(id);
-    return s != nullptr ? s : "";
-}
+std::string Text(UINT id) { return CReport::LoadText(id); }
 
 int32_t HostField32(const uint8_t* at) {
     int32_t v = 0;
@@ -86,12 +83,6 @@ std::string FixedText(const uint8_t* at, size_t width) {
 std::string TrimmedRight(std::string s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
     return s;
-}
-
-std::string DateText(int32_t time) {
-    char date[16] = {};
-    CUtility::FormatDateTimeText(time, date, nullptr, TRUE);
-    return date;
 }
 
 }  // namespace
@@ -245,21 +236,7 @@ void CFOReport::WritePageHeader(uint8_t* message) {
         if (id != 0) PutText(0, Text(static_cast<UINT>(id)));
         WriteCurrentLine();
     }
-    if (IsInteractive(code)) {
-        char number[16];
-        std::snprintf(number, sizeof number, "%-*.0d", 3, page.nBranchId);
-        ResetLine();
-        PutText(0, Text(61833));
-        PutText(12, number);
-        WriteCurrentLine();
-        std::snprintf(number, sizeof number, "%-*.0d", 5, page.lUserId);
-        ResetLine();
-        PutText(0, Text(61834));
-        PutText(12, number);
-        WriteCurrentLine();
-        ResetLine();
-        WriteCurrentLine();
-    }
+    if (IsInteractive(code)) WriteBranchDealerHeading();
 }
 
 void CFOReport::WriteNoRecordsLine(uint8_t* message) {

@@ -20,9 +20,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "reports/report.h"
+#include "reports/reportorder.h"
 
 struct REPORT_PAGE_STATE {
     CReportFile* output = nullptr;  // the file pages are written to, null between sections
@@ -69,11 +71,11 @@ public:
     void WriteExchangeTitle() override;
 
     // ---- the section formatters (the order, trade and statistics sections fill them) ----
-    virtual void FormatOpenOrders(uint8_t* /*message*/, int /*flag*/) {}
+    virtual void FormatOpenOrders(uint8_t* message, int flag);
     virtual void FormatOrderLog(uint8_t* /*message*/, int /*flag*/) {}
     virtual void FormatSpreadOrderLog(uint8_t* /*message*/, int /*flag*/) {}
-    virtual void FormatTrades(uint8_t* /*message*/, int /*flag*/) {}
-    virtual void WriteSubtotalLine(int /*kind*/, uint8_t* /*message*/, double /*quantity*/, double /*value*/) {}
+    virtual void FormatTrades(uint8_t* message, int flag);
+    virtual void WriteSubtotalLine(int kind, uint8_t* message, double quantity, double value);
     virtual void FormatMarketStatistics(uint8_t* /*message*/) {}
     virtual void WriteUnderlyingStatisticsData(uint8_t* /*message*/) {}
     virtual void FormatSpreadMarketStatistics(uint8_t* /*message*/) {}
@@ -92,6 +94,7 @@ public:
 
     // ---- lines and pages ----
     REPORT_PAGE_STATE& Page() { return *m_pPage; }
+    const REPORT_PAGE_STATE& Page() const { return *m_pPage; }
     void ResetLine();
     // Text placed from a column (no terminator written); cut at the line's end.
     void PutText(int column, const std::string& text);
@@ -107,6 +110,16 @@ public:
     void WriteGrossTotal(double bought, double sold);
     void BeginSectionRecord(uint8_t* message);
     static double RoundToHundredths(double value, int paise);
+
+    // ---- the order sections' shared lines ----
+    void WriteBranchDealerHeading();
+    // The contract heading of entry `index` of an order record (a blank line for another code).
+    void WriteContractHeading(uint8_t* message, int16_t index);
+    // The two legs' headings of a spread order entry (nothing for another code).
+    void WriteSpreadContractHeading(uint8_t* message, int16_t index);
+    void WriteTradeContractHeading(uint8_t* message, int16_t index);
+    // "AON", "SL"/"MT" and "MF" joined by ","; the two bytes as they stand on the wire.
+    static void GetOrderTermsText(char* out, const uint8_t terms[2]);
 
     // ---- names and the request file ----
     void BuildReportFileNames(const uint8_t* header) override;
@@ -139,6 +152,33 @@ private:
     // Renames the work files of the section over its dated files.
     bool PublishWorkFiles();
     void ResetPageState(REPORT_PAGE_STATE& page, const uint8_t* header, bool convert);
+    // Entries of an order record that its length holds, at most its count.
+    // The count is logged when it claims more.
+    static int16_t OrderEntryCount(const uint8_t* message, size_t entrySize);
+    static int16_t HostCode(const uint8_t* message);
+    // The contract break of an order entry: true when it starts a new contract (newContract ran
+    // before its heading); the market-type break after it.
+    bool OrderContractBreak(uint8_t* message, const ReportOrderEntry& entry, int16_t index, bool spread,
+                            const std::function<void()>& newContract);
+    void OrderMarketBreak(uint8_t* message, int16_t bookType, bool newContract, bool blankAfter);
+    void KeepOrderContract(const ReportOrderEntry& entry, bool spread);
+    void PutContract(const ReportOrderLeg& leg);
+    // A new page when `lines` more do not fit.
+    void PageTest(uint8_t* message, int lines);
+    // The pair of subtotal kinds buyKind, buyKind + 1 written and cleared.
+    void WriteSubtotalPair(uint8_t* message, int buyKind);
+    bool PairHasQuantity(int buyKind);
+    static std::string QuantityText(int32_t quantity);
+    std::string PriceText(int32_t price) const;
+    std::string MarketTypeText(int bookType) const;
+    // The first word of the market-type text in 7 characters.
+    std::string MarketTypeWord(int bookType) const;
+    // "ATA", "ATO", "MKT" or the price text.
+    std::string PriceOrTypeText(const ReportOrderEntry& entry) const;
+    static std::string DurationText(const ReportOrderEntry& entry);
+    static std::string EntryTimeText(int32_t time);
+    // Compared up to the first blank of each.
+    bool DiffersFromMember(const std::string& text) const;
 
     REPORT_PAGE_STATE m_OwnPage;
     REPORT_PAGE_STATE m_CMPage;

@@ -188,6 +188,17 @@ void CReport::GetMarketTypeText(char* out, size_t size, int type) const {
     CopyText(out, std::min<size_t>(size, 21), text);
 }
 
+std::string CReport::LoadText(UINT id) {
+    const char* s = resources::FindString(id);
+    return s != nullptr ? s : "";
+}
+
+std::string CReport::DateText(int32_t time) {
+    char date[16] = {};
+    CUtility::FormatDateTimeText(time, date, nullptr, TRUE);
+    return date;
+}
+
 void CReport::GetSideText(char* out, size_t size, int side) { CopyText(out, size, side == 1 ? "B" : "S"); }
 
 void CReport::FormatAmount64(int64_t paise, char* out, size_t size) const {

@@ -93,6 +93,10 @@ public:
     virtual void GetReportTitle(char* out, size_t size, int code) const;
 
     // ---- short texts of a report line ----
+    // A string of the resources by number ("" when there is none).
+    static std::string LoadText(UINT id);
+    // "DD MMM YYYY" of exchange seconds.
+    static std::string DateText(int32_t time);
     void GetMarketTypeText(char* out, size_t size, int type) const;
     static void GetSideText(char* out, size_t size, int side);
     static int AddAndSubtract(int a, int b, int c) { return a + b - c; }

@@ -8,6 +8,7 @@
 // manager's member.
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "testhost/orderdesk.h"
 #include "testhost/wirefields.h"
@@ -23,6 +24,15 @@ constexpr size_t kRecordEntries = 72;
 constexpr size_t kOrderEntry = 166;
 constexpr size_t kTradeEntry = 96;
 
+// An entry of a report and the keys it is grouped by.
+struct ReportEntry {
+    int16_t branch = 0;
+    int32_t userId = 0;
+    std::string account;
+    int32_t token = 0;
+    Bytes bytes;
+};
+
 Bytes ReportMessage(int16_t code, char kind, size_t length) {
     Bytes m = BuildHostMessage(code, static_cast<int16_t>(length));
     m[40] = static_cast<uint8_t>(kind);
@@ -34,6 +44,17 @@ void PutDouble(Bytes& m, size_t at, double v) {
     std::memcpy(&bits, &v, 8);
     WriteBE32(m.data() + at, static_cast<uint32_t>(bits >> 32));
     WriteBE32(m.data() + at + 4, static_cast<uint32_t>(bits));
+}
+
+// The report's market type of a book as orders name it: 5 odd lot, 6 spot, 7 auction, the rest
+// (regular, special terms, stop loss, negotiated) the normal market.
+int16_t ReportBookType(int16_t book) {
+    switch (book) {
+    case 5: return 2;
+    case 6: return 3;
+    case 7: return 4;
+    default: return 1;
+    }
 }
 
 void PutContract(Bytes& m, size_t at, const ContractLine* c) {
@@ -92,19 +113,25 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
         fields::PutText(h, 82, who.userName, 26);
         return h;
     };
-    // Records of as many entries as a 512-byte message holds, then the trailer with the count.
-    auto report = [&](int16_t code, const std::vector<Bytes>& entries, size_t entrySize) {
+    // Records of as many entries of one branch as a 512-byte message holds, then the trailer with
+    // the count. Entries go grouped as the report breaks them: branch, dealer, account, contract.
+    auto report = [&](int16_t code, std::vector<ReportEntry> entries, size_t entrySize) {
+        std::stable_sort(entries.begin(), entries.end(), [](const ReportEntry& a, const ReportEntry& b) {
+            return std::tie(a.branch, a.userId, a.account, a.token) < std::tie(b.branch, b.userId, b.account, b.token);
+        });
         std::vector<Bytes> messages{header(code)};
         const size_t perRecord = (kReportRecordMax - kRecordEntries) / entrySize;
-        for (size_t at = 0; at < entries.size(); at += perRecord) {
-            const size_t n = std::min(perRecord, entries.size() - at);
+        for (size_t at = 0; at < entries.size();) {
+            size_t n = 0;
+            while (at + n < entries.size() && n < perRecord && entries[at + n].branch == entries[at].branch) ++n;
             Bytes r = ReportMessage(code, 'R', kRecordEntries + n * entrySize);
-            fields::Put16(r, 42, who.branch);
-            fields::PutText(r, 44, "BRANCH " + std::to_string(who.branch), 25);
+            fields::Put16(r, 42, entries[at].branch);
+            fields::PutText(r, 44, "BRANCH " + std::to_string(entries[at].branch), 25);
             fields::Put16(r, 70, static_cast<int>(n));
             for (size_t i = 0; i < n; ++i)
-                std::memcpy(r.data() + kRecordEntries + i * entrySize, entries[at + i].data(), entrySize);
+                std::memcpy(r.data() + kRecordEntries + i * entrySize, entries[at + i].bytes.data(), entrySize);
             messages.push_back(std::move(r));
+            at += n;
         }
         Bytes t = ReportMessage(code, 'T', 48);
         fields::Put32(t, 42, static_cast<int32_t>(messages.size() + 1));
@@ -112,28 +139,37 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
         return messages;
     };
 
-    std::vector<Bytes> orders;
+    std::vector<ReportEntry> orders;
     for (const LiveOrder& x : desk.books.LiveOrders(now)) {
         if (!inScope(x.entry.userId)) continue;
         const Bytes& r = x.record;
         Bytes e(kOrderEntry, 0);
         PutContract(e, 0, contract(x.entry.token));
-        fields::Put16(e, 28, x.entry.book);
+        fields::Put16(e, 28, ReportBookType(x.entry.book));
         PutDouble(e, 30, x.entry.orderNumber);
         fields::Put32(e, 38, x.entry.remaining + x.entry.filled);
         fields::Put32(e, 42, x.entry.remaining);
-        fields::Put32(e, 54, x.entry.price);
+        fields::Put32(e, 46, fields::I32(r, o::kDisclosedVol));
+        fields::Put32(e, 50, fields::I32(r, o::kDisclosedVolRemaining));
+        fields::Put32(e, 54, x.entry.market ? 0 : x.entry.price);
         fields::Put32(e, 58, x.entry.trigger);
-        fields::Put32(e, 62, x.entry.minFill);
-        fields::PutText(e, 70, fields::TextAt(r, o::kAccountNumber, 10), 10);
+        fields::Put32(e, 62, fields::I32(r, o::kMinFillQty));
+        if (x.entry.book != 7) fields::Put32(e, 66, fields::I32(r, o::kGoodTillDate));
+        const std::string account = fields::TextAt(r, o::kAccountNumber, 10);
+        fields::PutText(e, 70, account, 10);
+        std::memcpy(e.data() + 80, r.data() + o::kRemarks, 24);
         e[104] = r[o::kOpenClose];
+        std::memcpy(e.data() + 106, r.data() + o::kParticipant, 12);
         fields::Put32(e, 118, fields::I32(r, o::kEntryDateTime));
         fields::Put32(e, 148, x.entry.userId);
         fields::Put16(e, 152, x.entry.side);
         fields::Put16(e, 156, fields::I16(r, o::kProClient));
-        orders.push_back(std::move(e));
+        // The terms as the order carried them, never turned.
+        e[164] = r[o::kTermsByte0];
+        e[165] = r[o::kTermsByte1];
+        orders.push_back({branchOf(x.entry.userId), x.entry.userId, account, x.entry.token, std::move(e)});
     }
-    std::vector<Bytes> trades;
+    std::vector<ReportEntry> trades;
     for (const HostTrade& t : desk.books.Trades()) {
         for (int side = 1; side <= 2; ++side) {
             const int32_t user = side == 1 ? t.buyUser : t.sellUser;
@@ -151,7 +187,7 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
             fields::Put16(e, 86, 2);
             fields::Put32(e, 88, t.fillNumber);
             fields::Put32(e, 92, t.time);
-            trades.push_back(std::move(e));
+            trades.push_back({branchOf(user), user, who.memberId, t.token, std::move(e)});
         }
     }
     reports.push_back(report(1821, orders, kOrderEntry));

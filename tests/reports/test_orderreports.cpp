@@ -1,0 +1,276 @@
+// The order and trade reports of a download started with "&Report": the host's live orders and
+// trades of the day become the report's lines (contract and market headings, the lines of each
+// order or trade, subtotals) and its data file's comma-separated lines.
+#include "tests/reports/report_download_fixture.h"
+
+#include <regex>
+
+#include "orders/orderrequest.h"
+
+using namespace reporttest;
+
+namespace {
+
+class OrderReportsTest : public ReportDownloadTest {
+protected:
+    // Two call options of the first future's underlying, strikes 1000.00 and 950.00.
+    void AddContracts(testhost::HostMarket& m) override {
+        testhost::ContractLine base;
+        for (const testhost::ContractLine& c : m.contracts)
+            if (c.instrument.rfind("FUT", 0) == 0 && c.expiry > 0) {
+                base = c;
+                break;
+            }
+        for (auto [token, strike] : {std::pair{70101, 100000}, std::pair{70102, 95000}}) {
+            testhost::ContractLine c = base;
+            c.token = token;
+            c.instrument = "OPTIDX";
+            c.strike = strike;
+            c.optionType = "CE";
+            c.bandLow = 100;
+            c.bandHigh = 50000;
+            m.contracts.push_back(c);
+            options.push_back(c);
+        }
+    }
+    testhost::OrderSpec Order(const testhost::ContractLine& c, int32_t volume, int32_t price, uint16_t flags) {
+        testhost::OrderSpec s = crossedorders::DealerOrder(c, 1, volume, price);
+        s.flags = flags;
+        return s;
+    }
+    // Lines of a file without their CR LF.
+    static std::vector<std::string> Lines(const std::string& bytes) {
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < bytes.size();) {
+            const size_t end = bytes.find("\r\n", at);
+            if (end == std::string::npos) break;
+            lines.push_back(bytes.substr(at, end - at));
+            at = end + 2;
+        }
+        return lines;
+    }
+    static std::string Padded(std::initializer_list<std::pair<int, std::string>> texts) {
+        std::string line = Line(texts);
+        return line.substr(0, line.size() - 2);
+    }
+    static std::string Quantity(int32_t quantity) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%9d", quantity);
+        return text;
+    }
+    static std::string Value(double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%10.2f", value);
+        return text;
+    }
+    static std::string OrderNumber(double number) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%16.0f", number);
+        return text;
+    }
+    std::vector<testhost::ContractLine> options;
+};
+
+TEST_F(OrderReportsTest, ADealersOpenOrdersWithTheirHeadingsTermsAndDataLines) {
+    using namespace orderreq;
+    const int32_t lot = futures[0].regularLot;
+    const double future = host.PlaceOrder(Order(futures[0], lot, 9000, kFlagDay));
+    ASSERT_GT(future, 0);
+    // Stop loss with market-if-touched and minimum fill on the 1000 call.
+    testhost::OrderSpec stop = Order(options[0], 2 * lot, 10100, kFlagDay | kFlagStopLoss | kFlagMarketIfTouched | kFlagMinFill);
+    stop.book = 3;
+    stop.trigger = 10000;
+    stop.minFill = lot;
+    const double stopped = host.PlaceOrder(stop);
+    ASSERT_GT(stopped, 0);
+    // Two orders on the 950 call: all-or-none with the same terms (the host keeps no minimum fill
+    // beside all-or-none), then a plain one.
+    testhost::OrderSpec aon = Order(options[1], 2 * lot, 10100, kFlagDay | kFlagAllOrNone | kFlagStopLoss | kFlagMarketIfTouched | kFlagMinFill);
+    aon.book = 3;
+    aon.trigger = 10000;
+    aon.minFill = lot;
+    const double allOrNone = host.PlaceOrder(aon);
+    ASSERT_GT(allOrNone, 0);
+    const double plain = host.PlaceOrder(Order(options[1], lot, 8000, kFlagDay));
+    ASSERT_GT(plain, 0);
+
+    Download([](CReportStatDialog&) {});
+    const std::vector<std::string> lines = Lines(FileBytes(Folder() / Dated("OO")));
+    const std::string expiry = CReport::DateText(futures[0].expiry);
+
+    // The entry time as the host recorded it, the same for every line 2 of the day's orders.
+    auto lineOf = [&](const std::string& start) -> size_t {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].rfind(start, 0) == 0) return i;
+        return lines.size();
+    };
+    const size_t first = lineOf(OrderNumber(future));
+    ASSERT_LT(first + 1, lines.size());
+    const std::string time = lines[first + 1].substr(40, 8);
+    EXPECT_TRUE(std::regex_match(time, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}"))) << time;
+
+    const std::vector<std::string> expected = {
+        Padded({{0, futures[0].instrument}, {7, futures[0].symbol}, {19, expiry}}),
+        Padded({{0, "NORMAL MARKET"}}),
+        Padded({}),
+        Padded({{0, OrderNumber(future)}, {16, "B"}, {19, "OPEN"}, {26, Quantity(lot)}, {35, Quantity(lot)},
+                {51, "  90.00"}, {58, Value(lot * 90.0)}}),
+        Padded({{14, "PRO"}, {19, "CLIENT1"}, {31, "UNCOVERED"}, {40, time}, {70, "DAY"}}),
+        // A contract of a strike and an option type; its market line again, its three lines.
+        Padded({{0, "OPTIDX"}, {7, futures[0].symbol}, {19, expiry}, {32, "1000.00"}, {44, "CE"}}),
+        Padded({{0, "NORMAL MARKET"}}),
+        Padded({}),
+        Padded({{0, OrderNumber(stopped)}, {16, "B"}, {19, "OPEN"}, {26, Quantity(2 * lot)}, {35, Quantity(2 * lot)},
+                {51, " 101.00"}, {58, Value(2 * lot * 101.0)}}),
+        Padded({{14, "PRO"}, {19, "CLIENT1"}, {31, "UNCOVERED"}, {40, time}, {50, "MT,MF"}, {56, Quantity(lot)},
+                {70, "DAY"}}),
+        Padded({{8, " 100.00"}}),
+        // 950.00 after 1000.00: one heading for both of its orders.
+        Padded({{0, "OPTIDX"}, {7, futures[0].symbol}, {19, expiry}, {32, "950.00"}, {44, "CE"}}),
+        Padded({{0, "NORMAL MARKET"}}),
+        Padded({}),
+        Padded({{0, OrderNumber(allOrNone)}, {16, "B"}, {19, "OPEN"}, {26, Quantity(2 * lot)}, {35, Quantity(2 * lot)},
+                {51, " 101.00"}, {58, Value(2 * lot * 101.0)}}),
+        Padded({{14, "PRO"}, {19, "CLIENT1"}, {31, "UNCOVERED"}, {40, time}, {50, "AON,MT,MF"}, {70, "DAY"}}),
+        Padded({{8, " 100.00"}}),
+        Padded({{0, OrderNumber(plain)}, {16, "B"}, {19, "OPEN"}, {26, Quantity(lot)}, {35, Quantity(lot)},
+                {51, "  80.00"}, {58, Value(lot * 80.0)}}),
+        Padded({{14, "PRO"}, {19, "CLIENT1"}, {31, "UNCOVERED"}, {40, time}, {70, "DAY"}}),
+    };
+    ASSERT_LE(first - 3 + expected.size(), lines.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[first - 3 + i], expected[i]) << i;
+    // A dealer's report has no subtotals: the end follows the last order.
+    EXPECT_EQ(lines[first - 3 + expected.size()], Padded({}));
+    EXPECT_NE(lines[first - 3 + expected.size() + 1].find("END OF OPEN ORDER"), std::string::npos);
+
+    // The data file: fixed fields; a future's strike and option type blank with no ",".
+    const std::vector<std::string> data = Lines(FileBytes(Folder() / Dated("OD")));
+    ASSERT_EQ(data.size(), 4u);
+    const std::string blank9(9, ' ');
+    std::string symbol = futures[0].symbol;
+    symbol.resize(10, ' ');
+    EXPECT_EQ(data[0], "M0001,   1,  25,NORMAL ," + OrderNumber(future) + ",B," + futures[0].instrument + "," + symbol + "," + expiry + "," +
+                           std::string(15, ' ') + Quantity(lot) + "," + blank9 + "," + blank9 + ",  90.00  ," + blank9 +
+                           ",PRO,CLIENT1   ,OPEN  ," + Quantity(lot) + ",        ,0     ,            ," + time);
+    EXPECT_EQ(data[1], "M0001,   1,  25,NORMAL ," + OrderNumber(stopped) + ",B,OPTIDX," + symbol + "," + expiry +
+                           ",1000.00    ,CE," + Quantity(2 * lot) + "," + blank9 + "," + Quantity(lot) +
+                           ", 101.00  , 100.00  ,PRO,CLIENT1   ,OPEN  ," + Quantity(2 * lot) +
+                           ",MT,MF   ,0     ,            ," + time);
+    const std::string start = "M0001,   1,  25,NORMAL ," + OrderNumber(allOrNone) + ",B,OPTIDX," + symbol + "," + expiry +
+                              ",950.00     ,CE,";
+    EXPECT_EQ(data[2].substr(0, start.size()), start);
+    // "AON,MT,MF" is wider than its 8 columns: the "," that follows cuts it.
+    EXPECT_NE(data[2].find(",AON,MT,M,0     ,"), std::string::npos) << data[2];
+}
+
+// A subtotal line: the label at 0, quantity and value of a buy or sell pair.
+std::string Subtotal(const std::string& label, bool buy, double quantity, double value) {
+    char q[32], v[32];
+    std::snprintf(q, sizeof q, "%9.0f", quantity);
+    std::snprintf(v, sizeof v, "%10.2f", value);
+    std::string line(155, ' ');
+    line.replace(0, label.size(), label);
+    if (label.rfind("TOTAL", 0) != 0) line.replace(27, 9, buy ? "BUY  QTY:" : "SELL QTY:");
+    line.replace(51, 11, buy ? "BUY  VALUE:" : "SELL VALUE:");
+    line.replace(40, 9, q);
+    line.replace(64, 10, v);
+    return line;
+}
+
+TEST_F(OrderReportsTest, ACorporateManagersSubtotalsByContractBranchAndReport) {
+    reportUser = 20;
+    reportPassword = "Corp@020";
+    reportUserLetter = 'C';
+    const int32_t lot = futures[0].regularLot;
+    auto place = [&](const testhost::ContractLine& c, int16_t side, int32_t price, int32_t user) {
+        testhost::OrderSpec s = crossedorders::DealerOrder(c, side, c.regularLot, price);
+        s.userId = user;
+        const double number = host.PlaceOrder(s);
+        EXPECT_GT(number, 0);
+        return number;
+    };
+    // Branch 1's dealer 25: a buy and a sell of one future, a buy of another; branch 2's dealer
+    // 26: a buy of the first future.
+    place(futures[0], 1, 9000, 25);
+    place(futures[0], 2, 9100, 25);
+    place(futures[1], 1, 9000, 25);
+    const double last = place(futures[0], 1, 8900, 26);
+    const int32_t lot1 = futures[1].regularLot;
+
+    Download([](CReportStatDialog&) {});
+    const std::vector<std::string> lines = Lines(FileBytes(Folder() / Dated("OO")));
+    auto find = [&](const std::string& line, size_t from = 0) {
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i] == line) return i;
+        return lines.size();
+    };
+    const std::string blank(155, ' ');
+    // The first contract's pair when the second contract starts, then its heading.
+    const size_t second = find(Padded({{0, futures[1].instrument}, {7, futures[1].symbol},
+                                       {19, CReport::DateText(futures[1].expiry)}}));
+    ASSERT_LT(second, lines.size());
+    const std::vector<std::string> firstPair = {blank, Subtotal("", true, lot, lot * 90.0),
+                                                Subtotal("", false, lot, lot * 91.0), blank};
+    for (size_t i = 0; i < firstPair.size(); ++i) EXPECT_EQ(lines[second - 4 + i], firstPair[i]) << i;
+
+    // Branch 2's first order: the second contract's pair, branch 1's pair under its name, the
+    // heading of branch 2 and dealer 26; its contract's heading without a second contract pair.
+    const size_t branch = find(Padded({{0, "BRANCH ID:"}, {12, "2  "}}), second);
+    ASSERT_LT(branch, lines.size());
+    const std::vector<std::string> branchBlock = {
+        blank, Subtotal("", true, lot1, lot1 * 90.0), Subtotal("", false, 0, 0), blank,
+        blank, Subtotal("BRANCH 1", true, lot + lot1, lot * 90.0 + lot1 * 90.0),
+        Subtotal("BRANCH 1", false, lot, lot * 91.0), blank,
+        Padded({{0, "BRANCH ID:"}, {12, "2  "}}), Padded({{0, "DEALER ID:"}, {12, "26   "}}), blank,
+        Padded({{0, futures[0].instrument}, {7, futures[0].symbol}, {19, CReport::DateText(futures[0].expiry)}}),
+        Padded({{0, "NORMAL MARKET"}}), blank};
+    ASSERT_LE(branch - 8 + branchBlock.size(), lines.size());
+    for (size_t i = 0; i < branchBlock.size(); ++i) EXPECT_EQ(lines[branch - 8 + i], branchBlock[i]) << i;
+    EXPECT_EQ(lines[branch + 6].substr(0, 16), OrderNumber(last));
+
+    // At the end: the last contract's and branch's pairs, the report's totals of every branch.
+    const size_t end = find(Subtotal("BRANCH 2", true, lot, lot * 89.0));
+    ASSERT_LT(end + 6, lines.size());
+    EXPECT_EQ(lines[end - 4], Subtotal("", true, lot, lot * 89.0));
+    EXPECT_EQ(lines[end - 3], Subtotal("", false, 0, 0));
+    EXPECT_EQ(lines[end + 1], Subtotal("BRANCH 2", false, 0, 0));
+    EXPECT_EQ(lines[end + 3], Subtotal("TOTAL                      BUY  QTY:", true, 2 * lot + lot1,
+                                       lot * 90.0 + lot1 * 90.0 + lot * 89.0));
+    EXPECT_EQ(lines[end + 4], Subtotal("TOTAL                      SELL QTY:", false, lot, lot * 91.0));
+}
+
+TEST_F(OrderReportsTest, ADealersTradeLinesAndDataLine) {
+    const int32_t lot = futures[1].regularLot;
+    testhost::OrderSpec sold = crossedorders::DealerOrder(futures[1], 2, lot, 12000);
+    const double number = host.PlaceOrder(sold);
+    ASSERT_GT(number, 0);
+    ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
+    ASSERT_EQ(host.Trades().size(), 1u);
+    const testhost::HostTrade trade = host.Trades()[0];
+
+    Download([](CReportStatDialog&) {});
+    const std::string bytes = FileBytes(Folder() / Dated("TD"));
+    char tradeNumber[16], date[16] = {}, clock[16] = {};
+    std::snprintf(tradeNumber, sizeof tradeNumber, "%8.2d", trade.fillNumber);
+    CUtility::FormatDateTimeShort(trade.time, date, clock, FALSE);
+    const std::string expiry = CReport::DateText(futures[1].expiry);
+    // The contract, the market, the trade's two lines; the second ends CR CR LF.
+    const std::string expected =
+        Line({{0, futures[1].instrument}, {7, futures[1].symbol}, {19, expiry}}) + Line({{0, "NORMAL MARKET"}}) +
+        Line({}) +
+        Line({{0, "S"}, {4, "OPEN"}, {10, OrderNumber(number)}, {27, tradeNumber}, {36, Quantity(lot)},
+              {46, "     120.00"}, {60, Value(lot * 120.0)}, {72, clock}}) +
+        Padded({{41, "UNCOVERED"}}) + "\r\r\n";
+    EXPECT_NE(bytes.find(expected), std::string::npos) << bytes;
+
+    std::string symbol = futures[1].symbol;
+    symbol.resize(10, ' ');
+    const std::vector<std::string> data = Lines(FileBytes(Folder() / Dated("TT")));
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(data[0], std::string("M0001,   1,  25,NORMAL ,") + tradeNumber + "," + OrderNumber(number) + ",S," +
+                           futures[1].instrument + "," + symbol + "," + expiry + "," + std::string(16, ' ') + " " +
+                           Quantity(lot) + " , 120.00  ," + Value(lot * 120.0) + ",M0001     ,            ,OPEN  ," +
+                           clock + "," + date + ",");
+}
+
+}  // namespace
