@@ -448,7 +448,8 @@ TEST_F(BackupDialogTest, EachRefusalOfTheFormInItsOrder) {
         ASSERT_NE(d, nullptr) << c.what;
         TypeInto(IDC_OB_FOLDER, folder.string());
         ChooseOrders();
-        FromMidnight();
+        // The case of a malformed start time types its own.
+        if (std::string(c.what) != "start time") FromMidnight();
         c.edit();
         boxes.clear();
         Click(IDOK);
