@@ -22,6 +22,7 @@
 #include "depth/tbillmbp.h"
 #include "inquiry/activesec.h"
 #include "inquiry/assetwindow.h"
+#include "inquiry/aucinquiry.h"
 #include "inquiry/cominquirywnd.h"
 #include "inquiry/marketmovement.h"
 #include "inquiry/mktinq.h"
@@ -141,6 +142,7 @@ int main(int argc, char** argv) {
     CMktInq::Register();
     CMktInqFO::Register();
     CSnapQuote::Register();
+    CAucInquiry::Register();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     CMarketMovement::Install();
