@@ -3,7 +3,12 @@
 // with keys, answered by the host's auctions on the real interactive channel.
 #include <QTest>
 
+#include <QHeaderView>
+
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +17,11 @@
 #include "core/wire.h"
 #include "inquiry/aucinquiry.h"
 #include "inquiry/cominquirywnd.h"
+#include "platform/clipboard.h"
+#include "platform/commondlg.h"
+#include "platform/menu.h"
+#include "platform/printpreview.h"
+#include "printing/printview.h"
 #include "session/windowtypes.h"
 #include "shell/app.h"
 #include "shell/appfactory.h"
@@ -281,4 +291,105 @@ TEST_F(AuctionInquiry, StatusBroadcastsAndAta) {
     EXPECT_EQ(Column(6)[2], "ATA");
     EXPECT_EQ(Column(5)[2], "40");
     EXPECT_EQ(Column(7)[2], "0.00") << "no sell quantity: the price as it is";
+}
+
+// The grid's menu by the right button: its items, the copy with its centred title, the exports
+// to a ".TXT" and a ".csv" path, the print lines; the header's column menu hides a column and shows
+// it again at its width of creation.
+TEST_F(AuctionInquiry, ReportsAndTheColumnMenu) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithAuctions(2));
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Ask("", "GS", ""));
+    CGridCtrl* grid = window->GetGrid();
+    std::vector<std::vector<std::string>> menus;
+    UINT choose = 0;
+    platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& r) {
+        std::vector<std::string> items;
+        for (const auto& i : r.items) items.push_back(i.text.empty() ? "-" : i.text);
+        menus.push_back(items);
+        for (const auto& i : r.items)
+            if (i.id == choose) return choose;
+        return 0u;
+    });
+    auto rightClick = [&](UINT command) {
+        choose = command;
+        QTest::mouseClick(grid->ClientWidget(), Qt::RightButton, Qt::NoModifier, QPoint(20, 30));
+        platform::PumpMessages();
+    };
+    std::string clip;
+    platform::SetClipboardHook({[&](const std::string& text) { clip = text; }, [&] { return clip; }});
+    rightClick(CAucInquiry::kCmdCopy);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0], (std::vector<std::string>{"Show &Grid Lines", "Hide &Header",
+                                                  window->HasFrameCaption() ? "Hide &Caption" : "Show &Caption", "-",
+                                                  "Print P&review", "&Print", "-", "&Export", "&Copy"}));
+    // The title is centred over the header line, each tab counted as five characters.
+    std::vector<std::string> lines;
+    for (size_t from = 0; from < clip.size();) {
+        const size_t end = clip.find("\r\n", from);
+        lines.push_back(clip.substr(from, end - from));
+        from = end == std::string::npos ? clip.size() : end + 2;
+    }
+    ASSERT_GE(lines.size(), 5u);
+    size_t width = 0;
+    for (char c : lines[2]) width += c == '\t' ? 5 : 1;
+    EXPECT_EQ(lines[0], std::string((width - 24) / 2, ' ') + "AUCTION  INQUIRY  REPORT");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2].rfind("Auc. No.\t", 0), 0u) << lines[2];
+    EXPECT_NE(lines[4].find("KESTRA"), std::string::npos) << lines[4];
+    EXPECT_EQ(lines.back(), std::string((width - 31) / 2, ' ') + "End of AUCTION  INQUIRY  REPORT");
+
+    // The exports: blank-separated to ".TXT", comma-separated otherwise.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    for (const std::string name : {"k5-auction.TXT", "k5-auction.csv"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (folder / name).string();
+        std::filesystem::remove(path);
+        platform::SetFileDialogHook([&](const platform::FileDialogRequest& r) {
+            EXPECT_EQ(r.fileName, "Auction Inquiry Data Export");
+            EXPECT_EQ(r.filter, "Text Files (*.txt)|*.txt|Comma Separated Files (*.csv)|*.csv||");
+            return platform::FileDialogAnswer{true, path, 1};
+        });
+        rightClick(CAucInquiry::kCmdExport);
+        std::ifstream in(path);
+        std::vector<std::string> written;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            written.push_back(line);
+        }
+        ASSERT_GE(written.size(), 5u);
+        EXPECT_EQ(written[0], std::string(47, ' ') + "AUCTION  INQUIRY  REPORT");
+        const std::string separator = name.ends_with("TXT") ? "       " : "      ,";
+        EXPECT_EQ(written[2].rfind("Auc. No." + separator + "Status", 0), 0u) << written[2];
+        EXPECT_EQ(written.back(), std::string(47, ' ') + "End of AUCTION  INQUIRY  REPORT");
+        std::filesystem::remove(path);
+    }
+    platform::SetFileDialogHook(nullptr);
+
+    // The print lines: each block line after four blanks, columns joined by two.
+    int previews = 0;
+    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) { return ++previews, 0; });
+    rightClick(CAucInquiry::kCmdPreview);
+    EXPECT_EQ(previews, 1);
+    const std::vector<std::string>& printed = CPrintView::Get().m_Lines;
+    EXPECT_NE(std::find_if(printed.begin(), printed.end(),
+                           [](const std::string& l) { return l.rfind("    Auc. No.  Status", 0) == 0; }),
+              printed.end());
+    platform::SetPrintPreviewHook(nullptr);
+
+    // The header's column menu: column 4 (Series) hidden, then shown at its width of creation.
+    QHeaderView* header = grid->GetHeaderCtrl()->Header();
+    ASSERT_NE(header, nullptr);
+    const int series = grid->GetColumnWidth(4);
+    EXPECT_EQ(series, window->DefaultWidth(4));
+    const QPoint at(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+    for (int expected : {0, series}) {
+        choose = 54;
+        QCursor::setPos(header->viewport()->mapToGlobal(at));
+        QTest::mouseClick(header->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        platform::PumpMessages();
+        EXPECT_EQ(grid->GetColumnWidth(4), expected);
+    }
+    platform::SetPopupMenuHook(nullptr);
+    platform::ClearClipboardHook();
 }
