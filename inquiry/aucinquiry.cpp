@@ -52,7 +52,7 @@ constexpr UINT kAucStrNoAuction = 65191;
 constexpr UINT kAucStrAuction = 61551;
 constexpr UINT kAucStrAta = 61572;
 constexpr UINT kAucStrSymbol = 61646;
-constexpr UINT kAucStrNotAvailable = 61231;
+constexpr UINT kAucStrCoNotLoggedOn = 61260;
 constexpr UINT kAucGridOptions = 0x101002e;
 constexpr const char* kAucTitle = "Auction Inquiry";
 constexpr const char* kAucEndOfList = "End of list";
@@ -359,7 +359,7 @@ bool CAucInquiry::PostRequest(const std::string& symbol, char symbolPad, const s
                               char direction, int32_t token) {
     // Only a logged-on CO market is asked.
     if (!SessionExists() || gApp.m_MarketSession[1].m_bActive.Load() != 1) {
-        ShowStatusMessage(kAucStrNotAvailable);
+        ShowStatusMessage(kAucStrCoNotLoggedOn);
         return false;
     }
     uint8_t request[kAucRequestLength] = {};
@@ -701,8 +701,9 @@ void CAucInquiry::OnGridKey(UINT key, UINT flags, LRESULT* result) {
         order->SendMessage(WM_AUCTION_LIST_KEY, key, std::atoi(Cell(row, 0).c_str()));
         return;
     }
-    const bool digit = (key >= '0' && key <= '9') || (key >= VK_NUMPAD0 && key <= VK_NUMPAD9);
-    if (digit || (key == VK_RETURN && flags == 0x11C)) toOrderWindow(key, 0);
+    // The order window takes a digit as the character it is, from either row of keys.
+    if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return toOrderWindow('0' + (key - VK_NUMPAD0), 0);
+    if ((key >= '0' && key <= '9') || (key == VK_RETURN && flags == 0x11C)) toOrderWindow(key, 0);
 }
 
 void CAucInquiry::OnSetFocus(CWidgetWnd* oldWnd) {
