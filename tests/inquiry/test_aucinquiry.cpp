@@ -390,6 +390,20 @@ TEST_F(AuctionInquiry, ReportsAndTheColumnMenu) {
         platform::PumpMessages();
         EXPECT_EQ(grid->GetColumnWidth(4), expected);
     }
+
+    // Grid lines on, then the header hidden: the grid moves down to 35.
+    rightClick(CAucInquiry::kCmdGridLines);
+    EXPECT_EQ(grid->HasVertGridLines(), 1);
+    EXPECT_EQ(grid->HasHorzGridLines(), 1);
+    rightClick(CAucInquiry::kCmdHeader);
+    RECT placed{};
+    grid->GetWindowRect(&placed);
+    window->ScreenToClient(&placed);
+    EXPECT_EQ(placed.top, 35);
+    EXPECT_EQ(menus.back()[0], "Hide &Grid Lines");
+    rightClick(0);
+    EXPECT_EQ(menus.back()[0], "Hide &Grid Lines");
+    EXPECT_EQ(menus.back()[1], "Show &Header");
     platform::SetPopupMenuHook(nullptr);
     platform::ClearClipboardHook();
 }
