@@ -1033,7 +1033,8 @@ TEST_F(ChangeTest, TheAuctionInquiryAsksTheHostForTheDetailsThatOpenTheQuantity)
     EXPECT_TRUE(PumpUntil([held] { return HeldNodes() <= held; }));
 }
 
-// The real auction inquiry: a double-click on a row opens the auction form with the row's number and
+// The real auction inquiry: the buy key on it goes through its order command; a double-click on a row
+// opens the auction form with the row's number and
 // asks the host for the details at once; with the order window on top, Down, digits and the keypad
 // Enter typed in the grid reach it and the main Enter does not; Escape in the grid goes to the order
 // window first.
@@ -1058,6 +1059,18 @@ TEST_F(ChangeTest, TheAuctionInquiryWindowOpensAndFeedsTheAuctionOrder) {
     ASSERT_TRUE(PumpUntil([&] { return inquiry->DisplayMode() == 1; }));
     ASSERT_EQ(inquiry->Cell(0, 0), "42");
     EXPECT_EQ(inquiry->Cell(0, 2), "Sell");
+
+    // The buy key with the inquiry on top: its order command takes row 0 (none selected) and selects it.
+    dealerkeys::Press(frame, Qt::Key_F1);
+    ASSERT_TRUE(PumpUntil([] { return OrderShown() && Order()->GetRequest() != nullptr; }));
+    EXPECT_EQ(Order()->GetRequest()->nSide, 1);
+    EXPECT_EQ(Order()->GetRequest()->nAuctionNumber, 42);
+    EXPECT_EQ(Order()->GetRequest()->nRequester, kRequesterAuction);
+    EXPECT_EQ(inquiry->GetGrid()->GetSelectedRow(), 0);
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 3; }));
+    ASSERT_TRUE(EscapeOrder());
+    ASSERT_TRUE(PumpUntil([&] { return Requests(1740).size() == 1; }));
+    host.ClearReceived();
 
     // A double-click below the last row does nothing; on row 0 it opens the form.
     CGridCtrl* grid = inquiry->GetGrid();
