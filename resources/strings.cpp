@@ -33,7 +33,7 @@ const std::map<UINT, std::string>& StringTable() {
         {65128, "Outstanding Orders"}, {65129, "Secondary Outstanding Orders"}, {65130, "Order Status"},
         {65131, "Spread Order Status"}, {65132, "Previous Trades"}, {65133, "Secondary Previous Trades"},
         {65134, "Activity Log "}, {65135, "Secondary Activity Log "}, {65137, "Snap Quote"},
-        {65138, "Spread Outstanding Orders"}, {65141, "Spread Activity Log Details"}, {65192, "Auction Inquiry "},
+        {65138, "Spread Outstanding Orders"}, {65141, "Spread Activity Log Details"}, {65191, "No valid Auction."}, {65192, "Auction Inquiry "},
         {65193, "Secondary Auction Inquiry"}, {65330, "ASSET MBP"}, {65365, "Market By Aggregate"},
         {65393, "91 Day T Bill MBP"}, {65401, "Options Chain"},
         // The main toolbar's buttons: the tool tip follows the line break.
@@ -208,6 +208,7 @@ const std::map<UINT, std::string>& StringTable() {
         {61708, "Cancellation of order/trade of your TM not allowed."},
         {61709, "Order Number does not exist in the book."},
         {61710, "Order Modifications for Auctions Not Allowed."},
+        {61713, "Invalid Symbol/Series."},
         {61722, "Communications has failed - Call Support"},
         {61743, "Modification of order/trade of your TM not allowed."},
         // The order forms: the items of their field lists, the texts an empty field shows, the

@@ -31,6 +31,7 @@
 #include "depth/mbawnd.h"
 #include "depth/mbp.h"
 #include "indices/ticker.h"
+#include "inquiry/aucinquiry.h"
 #include "inquiry/cominquirywnd.h"
 #include "inquiry/marketmovement.h"
 #include "inquiry/mktinq.h"
@@ -598,6 +599,45 @@ std::optional<QPixmap> TakeMbo(ShotContext& s) {
     };
     if (!RunUntil(shown, 20000)) return Fail("F5 did not show the auction's market by order");
     Settle(300);
+    return Grab(s);
+}
+
+// The auction inquiry (Shift+F11) asked for all auctions: the host's first page of seven held
+// auctions of KESTRA GS, one of them with a buy quantity at no price ("ATA").
+std::optional<QPixmap> TakeAuctionInquiry(ShotContext& s) {
+    testhost::MarketSpec spec = testhost::DealerMarketSpec();
+    spec.rateAndAuctionContracts = true;
+    s.host->SetMarket(testhost::BuildHostMarket(spec));
+    for (int16_t n = 11; n <= 17; ++n) {
+        testhost::HostAuction auction;
+        auction.number = n;
+        auction.side = n % 2 == 0 ? 2 : 1;
+        auction.symbol = "KESTRA";
+        auction.series = "GS";
+        auction.settlement = 2;
+        auction.initiatorQuantity = 100 * (n - 10);
+        auction.initiatorPrice = n == 13 ? 0 : 5000 + 25 * (n - 10);
+        auction.auctionPrice = n == 11 ? 5025 : 0;
+        auction.auctionQuantity = n == 11 ? 100 : 0;
+        s.host->AddAuction(auction);
+    }
+    if (!LogOn(s)) return std::nullopt;
+    QApplication::setActiveWindow(s.main->MainWindow());
+    if (!ChooseMenuItem(s, ID_AUCTION_INQUIRY)) return Fail("Inquiry > Auction Inquiry is not enabled");
+    auto* inquiry = dynamic_cast<CAucInquiry*>(gApp.GetWindow(WT_AUCTION_INQUIRY, 0));
+    const auto open = [&] {
+        inquiry = dynamic_cast<CAucInquiry*>(gApp.GetWindow(WT_AUCTION_INQUIRY, 0));
+        return inquiry != nullptr && inquiry->GetFrame() && inquiry->GetFrame()->IsWindowVisible();
+    };
+    if (!RunUntil(open, 5000)) return Fail("Shift+F11 did not open the auction inquiry");
+    Settle(300);
+    inquiry->GetControl(IC_SYMBOL)->SetFocus();
+    Settle(50);
+    for (int i = 0; i < 8; ++i) PressKey(FocusOr(s), Qt::Key_Backspace, Qt::NoModifier);
+    for (int i = 0; i < 8; ++i) PressKey(FocusOr(s), Qt::Key_Delete, Qt::NoModifier);
+    PressKey(FocusOr(s), Qt::Key_Return, Qt::NoModifier, "\r");
+    if (!RunUntil([&] { return inquiry->DisplayMode() == 1; }, 10000)) return Fail("the host's page did not come");
+    Settle(500);
     return Grab(s);
 }
 
@@ -2340,6 +2380,7 @@ const std::vector<ShotState>& ShotStates() {
         {"security-list", "the security list sheet (Shift+F7) after a search of every contract, five of them saved as a portfolio", TakeSecurityList},
         {"market-movement", "the market movement of a future selected in the watch, the host's day listed interval by interval", TakeMarketMovement},
         {"online-backup", "the dealer's orders backed up by OK in the online backup dialog (Alt+F7), its status line saying when", TakeOnlineBackup},
+        {"auction-inquiry", "the auction inquiry (Shift+F11) of all auctions: the host's first page", TakeAuctionInquiry},
         {"market-inquiry", "the market inquiry (F11, Enter) of a future selected in the watch, answered by the host", TakeMarketInquiry},
         {"user-limits", "the dealer's own order value limits read from the host (Ctrl+Shift+L, OK)", TakeUserLimits},
         {"sysconfig", "the System Configuration sheet that Ctrl+Space opens at the logon screen, on its general page", TakeSysConfig},

@@ -26,6 +26,7 @@
 #include "indices/indexdbhandler.h"
 #include "inquiry/activesec.h"
 #include "inquiry/assetwindow.h"
+#include "inquiry/aucinquiry.h"
 #include "inquiry/cominquirywnd.h"
 #include "inquiry/marketmovement.h"
 #include "inquiry/mktinq.h"
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
     CIndexDBHandler::Register();
     CFOTicker::Register();
     CTickerSelector::Install();
+    CAucInquiry::Register();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     CMarketMovement::Install();
