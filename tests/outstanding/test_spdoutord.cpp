@@ -1041,6 +1041,8 @@ TEST_F(SpdOutOrdTest, TheStatusWindowShowsThreeLegsAProSpreadAndItsOutputs) {
     three.lSpreadKind = 3;
     for (size_t k = 0; k < 3; ++k)
         three.Legs[k] = spreadtest::HostLeg(futures[k], 1, 100, 10000 + 100 * static_cast<int32_t>(k));
+    // The host's record of the third leg carries no expiry (-1): its date shows empty.
+    three.Legs[2].Entry.lExpiryDate = -1;
     three.cClientMark = 1;
     std::strcpy(three.cAccount, "CLISP1");
     const size_t before = Own(2126).size();
@@ -1060,6 +1062,7 @@ TEST_F(SpdOutOrdTest, TheStatusWindowShowsThreeLegsAProSpreadAndItsOutputs) {
         SCOPED_TRACE(leg);
         EXPECT_EQ(Trim(w->Grid(kSosLegsGrid)->GetItemText(leg, 0)), std::string("L") + std::to_string(leg + 1));
         EXPECT_EQ(Trim(w->Grid(kSosLegsGrid)->GetItemText(leg, 5)), futures[static_cast<size_t>(leg)].symbol);
+        EXPECT_EQ(Trim(w->Grid(kSosLegsGrid)->GetItemText(leg, 6)).empty(), leg == 2);
         EXPECT_EQ(Trim(quantities->GetItemText(leg, 1)), "100");
         EXPECT_EQ(Trim(quantities->GetItemText(leg, 4)), "0");
         EXPECT_EQ(Trim(quantities->GetItemText(leg, 5)), leg == 0 ? "100.00" : leg == 1 ? "101.00" : "102.00");
