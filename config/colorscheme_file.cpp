@@ -178,6 +178,9 @@ int32_t CColorScheme::LoadSchemeFile(int32_t kind, int32_t number) {
         return 1;
     }
     if (ApplyRecords(data, kind, number)) return 1;
+    // A load for a market watch that is not open fills the table only: the open watches keep
+    // their own colours.
+    if (kind == WT_MARKET_WATCH && FindMarketWatch(number) < 0) return 1;
     CopyFirstSlotForward();
     return 1;
 }
