@@ -244,4 +244,40 @@ TEST_F(AppearancePage, TheSchemeInForceIsSelectedByItsExactName) {
     EXPECT_TRUE(PumpUntil([&] { return first->m_Colours.c[0] == RGB(0, 0, 200); }));
 }
 
+// Save As copies the scheme file as last saved (edits not yet applied stay out) to the file the
+// dealer names; the list gains it and the scheme in force stays. "My Color Scheme" is the dealer's
+// own file.
+TEST_F(AppearancePage, SaveAsCopiesTheSchemeAsSavedAndMyColorSchemeIsTheDealersFile) {
+    colourtest::WriteDataScheme("Color_25_CO", Record(WT_MARKET_WATCH, 1, Seq(RGB(5, 5, 5), 11)));
+    colourtest::WriteDataScheme("Copy", {1, 2, 3});
+    ASSERT_NO_FATAL_FAILURE(LogOnWithScheme());
+    const Bytes saved = ReadScheme("Dealer");
+    platform::FileDialogRequest asked;
+    platform::SetFileDialogHook([&](const platform::FileDialogRequest& r) {
+        asked = r;
+        return platform::FileDialogAnswer{true, "C:\\ZortCOData-KWL\\Colour\\Copy.zcf", 1};
+    });
+    AnswerColour(RGB(1, 1, 1));
+    CMarketWatch* first = WatchNumbered(1);
+    ASSERT_TRUE(WithPage([&](sysconfigtest::SheetHand& h, CColorConfig&, CSysConfiguration&) {
+        EXPECT_EQ(h.Entries(IDC_CC_SCHEME), (std::vector<std::string>{"Dealer", "Copy", kMyColorScheme}));
+        h.Choose(IDC_CC_ITEM, "ForeGround");
+        h.Press(IDC_CC_COLOUR);
+        h.Press(IDC_CC_SCHEME_SAVE);
+        EXPECT_FALSE(asked.open);
+        EXPECT_EQ(asked.defExt, ".zcf");
+        EXPECT_EQ(asked.filter, "Colour Scheme File (*.zcf)|*.zcf||");
+        EXPECT_EQ(asked.flags & (OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST),
+                  OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST);
+        EXPECT_EQ(ReadScheme("Copy"), saved);
+        EXPECT_EQ(h.Text(IDC_CC_SCHEME), "Dealer");
+        EXPECT_EQ(gApp.m_strColorScheme, "Dealer");
+        h.Choose(IDC_CC_SCHEME, kMyColorScheme);
+        EXPECT_EQ(gApp.m_strColorScheme, "Color_25_CO");
+        EXPECT_TRUE(PumpUntil([&] { return first->m_Colours.c[0] == RGB(5, 5, 5); }));
+        h.Press(IDCANCEL);
+    }));
+    EXPECT_EQ(gApp.m_strColorScheme, "Dealer");
+}
+
 }  // namespace
