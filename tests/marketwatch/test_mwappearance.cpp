@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "config/colorconfig.h"
 #include "config/colorscheme.h"
+#include "config/saveusertheme.h"
 #include "platform/commondlg.h"
 #include "tests/config/colourscheme_fixture.h"
 #include "tests/config/sysconfig_fixture.h"
@@ -278,6 +281,38 @@ TEST_F(AppearancePage, SaveAsCopiesTheSchemeAsSavedAndMyColorSchemeIsTheDealersF
         h.Press(IDCANCEL);
     }));
     EXPECT_EQ(gApp.m_strColorScheme, "Dealer");
+}
+
+// The layout saved as a theme from the page: a new name joins the list, the dealer's own name is
+// asked about, a built-in name is refused in any case; the theme shown stays.
+TEST_F(AppearancePage, ThemeSaveAsAddsNewNamesAndRefusesBuiltInOnes) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithScheme());
+    const std::string builtIn = gApp.m_strTheme;
+    ASSERT_FALSE(builtIn.empty());
+    std::string lower = builtIn;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ASSERT_TRUE(WithPage([&](sysconfigtest::SheetHand& h, CColorConfig&, CSysConfiguration&) {
+        const std::string shown = h.Text(IDC_CC_THEME);
+        const auto saveAs = [&](const std::string& name) {
+            platform::ClearMessageBoxRecords();
+            modaltest::WithModalDialog<CSaveUserTheme>([&] { h.Press(IDC_CC_THEME_SAVE); },
+                                                       [&](CSaveUserTheme& dialog) {
+                                                           dialog.SetDlgItemText(IDC_SAVE_THEME_NAME, name);
+                                                           dialog.OnOK();
+                                                       });
+            return BoxTexts();
+        };
+        EXPECT_TRUE(saveAs("Evening").empty());
+        const std::vector<std::string> entries = h.Entries(IDC_CC_THEME);
+        EXPECT_NE(std::find(entries.begin(), entries.end(), "Evening"), entries.end());
+        boxAnswer = IDNO;
+        EXPECT_EQ(saveAs("EVENING"), std::vector<std::string>{"Do you want to overwrite theme EVENING?"});
+        EXPECT_EQ(saveAs(lower), std::vector<std::string>{"Cannot overwrite theme " + lower});
+        EXPECT_EQ(h.Entries(IDC_CC_THEME).size(), entries.size());
+        EXPECT_EQ(h.Text(IDC_CC_THEME), shown);
+        h.Press(IDCANCEL);
+    }));
+    EXPECT_EQ(gApp.m_strTheme, builtIn);
 }
 
 }  // namespace
