@@ -15,6 +15,7 @@
 #include "config/colorconfig.h"
 #include "config/colorscheme.h"
 #include "config/saveusertheme.h"
+#include "messages/messagewindow.h"
 #include "platform/commondlg.h"
 #include "tests/config/colourscheme_fixture.h"
 #include "tests/config/sysconfig_fixture.h"
@@ -46,6 +47,7 @@ protected:
         CZORTMain::SetConfigurationSheetAt(nullptr);
         CSysConfiguration::SetThirdPageMaker(nullptr);
         WatchMenuFixture::TearDown();
+        CAppFactory::UnregisterClass("CMessageWindow");
     }
     static std::filesystem::path SchemeFile(const std::string& name) {
         return *platform::MapPath("C:\\ZortCOData-KWL\\Colour\\" + name + ".zcf");
@@ -313,6 +315,34 @@ TEST_F(AppearancePage, ThemeSaveAsAddsNewNamesAndRefusesBuiltInOnes) {
         h.Press(IDCANCEL);
     }));
     EXPECT_EQ(gApp.m_strTheme, builtIn);
+}
+
+// Another window's own item: the message window's "System Configuration" offers that window and
+// its two items.
+TEST_F(AppearancePage, TheMessageWindowsItemOffersItsOwnItems) {
+    CMessageWindow::Register();
+    ASSERT_NO_FATAL_FAILURE(LogOnWithScheme());
+    auto* pane = dynamic_cast<CMessageWindow*>(gApp.GetWindow(WT_MESSAGE_WINDOW, 0));
+    ASSERT_NE(pane, nullptr);
+    platform::SetPopupMenuHook(
+        [](const platform::PopupMenuRequest&) { return static_cast<UINT>(CMessageWindow::kSystemConfiguration); });
+    bool looked = false;
+    const bool opened = modaltest::WithModalDialog<CSysConfiguration>(
+        [&] {
+            pane->ShowContextMenu(0);
+            PumpUntil([&] { return looked; });
+        },
+        [&](CSysConfiguration& sheet) {
+            looked = true;
+            sysconfigtest::SheetHand h(sheet);
+            EXPECT_EQ(sheet.GetActiveIndex(), 2);
+            EXPECT_NE(h.Text(IDC_CC_WINDOW).find("Message Window"), std::string::npos) << h.Text(IDC_CC_WINDOW);
+            EXPECT_EQ(h.Entries(IDC_CC_ITEM), (std::vector<std::string>{"BackGround", "ForeGround CD"}));
+            EXPECT_TRUE(h.Enabled(IDC_CC_COLOUR));
+            sheet.EndDialog(IDCANCEL);
+        });
+    platform::SetPopupMenuHook(nullptr);
+    EXPECT_TRUE(opened);
 }
 
 }  // namespace
