@@ -24,6 +24,8 @@
 #include <memory>
 #include <sstream>
 
+#include "config/colorconfig.h"
+#include "config/sysconfiguration.h"
 #include "controls/gridctrl.h"
 #include "core/wire.h"
 #include "depth/mbo.h"
@@ -70,6 +72,7 @@
 #include "session/appsession.h"
 #include "trades/prevtradesvlistwnd.h"
 #include "trades/tradewindow.h"
+#include "shell/app.h"
 #include "shell/appfactory.h"
 #include "shell/mdichild.h"
 #include "shell/mdichildview.h"
@@ -1173,6 +1176,37 @@ std::optional<QPixmap> TakeSysConfig(ShotContext& s) {
                                        dialog->EndDialog(IDCANCEL);
                                    });
     if (!opened || !picture) return Fail("the System Configuration sheet did not open");
+    return picture;
+}
+
+// The appearance page that the first market watch's "System Configuration" opens, its second item
+// chosen, the live watch behind the sheet.
+std::optional<QPixmap> TakeAppearance(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    if (gApp.GetWindow(WT_MARKET_WATCH, 0) == nullptr) return Fail("no market watch opened");
+    std::optional<QPixmap> picture;
+    const bool opened = WhileModal(
+        [&] {
+            // What the watch's menu item hands over before it opens the sheet.
+            gApp.m_nConfigWindowType = WT_MARKET_WATCH;
+            gApp.m_nConfigWindowSlot = 0;
+            gApp.m_nConfigMode = 2;
+            if (VEVARORADEre* app = AfxGetApp()) app->ShowSystemConfiguration();
+        },
+        [&](CDialog* dialog, QWidget* box) {
+            auto* sheet = dynamic_cast<CSysConfiguration*>(dialog);
+            auto* page = sheet != nullptr ? dynamic_cast<CColorConfig*>(sheet->GetActivePage()) : nullptr;
+            if (page != nullptr) {
+                if (auto* items = dynamic_cast<CComboBox*>(page->GetDlgItem(resources::IDC_CC_ITEM))) {
+                    items->SetCurSel(1);
+                    page->OnSelchangeItem();
+                }
+            }
+            Settle(300);
+            picture = GrabWithBox(s, box);
+            dialog->EndDialog(IDCANCEL);
+        });
+    if (!opened || !picture) return Fail("the Appearance Settings page did not open");
     return picture;
 }
 
@@ -2385,6 +2419,7 @@ const std::vector<ShotState>& ShotStates() {
         {"user-limits", "the dealer's own order value limits read from the host (Ctrl+Shift+L, OK)", TakeUserLimits},
         {"sysconfig", "the System Configuration sheet that Ctrl+Space opens at the logon screen, on its general page", TakeSysConfig},
         {"giveup-trades", "the trades of corporate manager 20 that the host gave up to his member, listed pending by Ctrl+G's menu item", TakeGiveUpTrades},
+        {"appearance", "the Appearance Settings page opened from the first market watch after the logon, an item chosen", TakeAppearance},
         {"previous-trades", "dealer 25's trades of a watch row's future asked of the host by the CONTROL user: F8 with \"Disable Inquiry\" on", TakePreviousTrades},
     };
     return states;

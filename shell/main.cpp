@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backup/onlinebackupdlg.h"
+#include "config/colorconfig.h"
 #include "config/customizegrid.h"
 #include "config/saveusertheme.h"
 #include "config/sysconfiguration.h"
@@ -170,6 +171,7 @@ int main(int argc, char** argv) {
     CAlertConfigDlg::Install();
     CTheme::Install();
     CSysConfiguration::Install();
+    CColorConfig::Install();
     CPrintThrdHndlr::Install();
 
     int rc = 0;
