@@ -184,7 +184,9 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
             fields::Put16(e, 50, side);
             fields::PutText(e, 52, who.memberId, 10);
             e[84] = 0x80;
-            fields::Put16(e, 86, 2);
+            // Standing (2) unless a script says otherwise.
+            const auto status = m_reportScript.tradeStatus.find(t.fillNumber);
+            fields::Put16(e, 86, status != m_reportScript.tradeStatus.end() ? status->second : int16_t{2});
             fields::Put32(e, 88, t.fillNumber);
             fields::Put32(e, 92, t.time);
             trades.push_back({branchOf(user), user, who.memberId, t.token, std::move(e)});
@@ -202,6 +204,12 @@ void CTestHost::ApplyReportScriptLocked(std::vector<std::vector<Bytes>>& reports
     const ReportScript& s = m_reportScript;
     if (reports.empty()) return;
     std::vector<Bytes>& first = reports.front();
+    // The first trades record claims more entries than it holds.
+    if (s.tradesClaimMore > 0 && reports.size() > 2 && reports[2].size() > 2) {
+        Bytes& record = reports[2][1];
+        const int claimed = static_cast<int16_t>(ReadBE16(record.data() + 70)) + s.tradesClaimMore;
+        fields::Put16(record, 70, claimed);
+    }
     if (s.extraMessages > 0) {
         // One report of many records: open orders padded with records of no entries.
         std::vector<Bytes>& open = reports.front();

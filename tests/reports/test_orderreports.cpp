@@ -3,9 +3,11 @@
 // order or trade, subtotals) and its data file's comma-separated lines.
 #include "tests/reports/report_download_fixture.h"
 
+#include <algorithm>
 #include <regex>
 
 #include "orders/orderrequest.h"
+#include "tests/common/app_log.h"
 
 using namespace reporttest;
 
@@ -271,6 +273,55 @@ TEST_F(OrderReportsTest, ADealersTradeLinesAndDataLine) {
                            futures[1].instrument + "," + symbol + "," + expiry + "," + std::string(16, ' ') + " " +
                            Quantity(lot) + " , 120.00  ," + Value(lot * 120.0) + ",M0001     ,            ,OPEN  ," +
                            clock + "," + date + ",");
+}
+
+TEST_F(OrderReportsTest, ModifiedAndCancelledTradesShowUncountedAClaimBeyondTheRecordIsCut) {
+    reportUser = 20;
+    reportPassword = "Corp@020";
+    reportUserLetter = 'C';
+    const int32_t lot = futures[1].regularLot;
+    std::vector<double> numbers;
+    for (int32_t price : {12000, 12100, 12200, 12300}) {
+        testhost::OrderSpec sold = crossedorders::DealerOrder(futures[1], 2, lot, price);
+        numbers.push_back(host.PlaceOrder(sold));
+        ASSERT_GT(numbers.back(), 0);
+        ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
+    }
+    const auto trades = host.Trades();
+    ASSERT_EQ(trades.size(), 4u);
+    // Modified, cancelled, gone, standing; the record of the four claims six.
+    testhost::ReportScript script;
+    script.tradeStatus = {{trades[0].fillNumber, 5}, {trades[1].fillNumber, 6}, {trades[2].fillNumber, 7}};
+    script.tradesClaimMore = 2;
+    host.SetReportScript(script);
+
+    Download([](CReportStatDialog&) {});
+    const std::string bytes = FileBytes(Folder() / Dated("TD"));
+    const std::vector<std::string> lines = Lines(bytes);
+    auto lineOf = [&](double number) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].size() > 26 && lines[i].substr(10, 16) == OrderNumber(number)) return i;
+        return lines.size();
+    };
+    const struct {
+        size_t trade;
+        const char* activity;
+    } shown[] = {{0, "TMOD"}, {1, "TCXL"}, {3, "    "}};
+    for (const auto& c : shown) {
+        const size_t at = lineOf(numbers[c.trade]);
+        ASSERT_LT(at + 1, lines.size()) << c.trade;
+        EXPECT_EQ(lines[at + 1].substr(31, 4), c.activity) << c.trade;
+    }
+    EXPECT_EQ(lineOf(numbers[2]), lines.size());
+    // Only the standing trade is counted: a sell of one lot at 123.00.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), Subtotal("TOTAL                      SELL QTY:", false, lot, lot * 123.0)),
+              lines.end());
+    const std::vector<std::string> data = Lines(FileBytes(Folder() / Dated("TT")));
+    ASSERT_EQ(data.size(), 3u);
+    EXPECT_EQ(data[0].substr(data[0].size() - 5), ",TMOD");
+    EXPECT_EQ(data[1].substr(data[1].size() - 5), ",TCXL");
+    EXPECT_EQ(data[2].back(), ',');
+    EXPECT_NE(ApplicationLogText().find("Report 1827 record claims 6 entries, holds 4"), std::string::npos);
 }
 
 }  // namespace
