@@ -72,8 +72,8 @@ public:
 
     // ---- the section formatters (the order, trade and statistics sections fill them) ----
     virtual void FormatOpenOrders(uint8_t* message, int flag);
-    virtual void FormatOrderLog(uint8_t* /*message*/, int /*flag*/) {}
-    virtual void FormatSpreadOrderLog(uint8_t* /*message*/, int /*flag*/) {}
+    virtual void FormatOrderLog(uint8_t* message, int flag);
+    virtual void FormatSpreadOrderLog(uint8_t* message, int flag);
     virtual void FormatTrades(uint8_t* message, int flag);
     virtual void WriteSubtotalLine(int kind, uint8_t* message, double quantity, double value);
     virtual void FormatMarketStatistics(uint8_t* /*message*/) {}
@@ -163,6 +163,7 @@ private:
     void OrderMarketBreak(uint8_t* message, int16_t bookType, bool newContract, bool blankAfter);
     void KeepOrderContract(const ReportOrderEntry& entry, bool spread);
     void PutContract(const ReportOrderLeg& leg);
+    void FormatOrderLogEntries(uint8_t* message, bool spread);
     // A new page when `lines` more do not fit.
     void PageTest(uint8_t* message, int lines);
     // The pair of subtotal kinds buyKind, buyKind + 1 written and cleared.

@@ -727,3 +727,154 @@ void CFOReport::FormatTrades(uint8_t* message, int /*flag*/) {
         page.strBranchName = recordBranchName;
     }
 }
+
+// ---- order log and spread order log ----
+
+void CFOReport::FormatOrderLog(uint8_t* message, int /*flag*/) { FormatOrderLogEntries(message, false); }
+
+void CFOReport::FormatSpreadOrderLog(uint8_t* message, int /*flag*/) { FormatOrderLogEntries(message, true); }
+
+void CFOReport::FormatOrderLogEntries(uint8_t* message, bool spread) {
+    REPORT_PAGE_STATE& page = Page();
+    const size_t entrySize = spread ? kSpreadOrderEntrySize : kOrderEntrySize;
+    const int16_t count = OrderEntryCount(message, entrySize);
+    const int16_t recordBranch = static_cast<int16_t>(ReadBE16(message + 42));
+    for (int16_t index = 0; index < count; ++index) {
+        const ReportOrderEntry e = ReadOrderEntry(message + kEntriesAt + static_cast<size_t>(index) * entrySize, spread);
+        ResetLine();
+        // Branch and dealer for every user type.
+        if (recordBranch != page.nBranchId || e.userId != page.lUserId) {
+            page.nBranchId = recordBranch;
+            page.lUserId = e.userId;
+            WriteBlankLine();
+            WriteBranchDealerHeading();
+        }
+        const bool newContract = OrderContractBreak(message, e, index, spread, [&] {
+            WriteBlankLine();
+            PageTest(message, 6);
+        });
+        if (page.nLine > m_nLinesPerPage) NewPage(message);
+        OrderMarketBreak(message, e.bookType, newContract, false);
+        PageTest(message, 4);
+
+        const bool minFillTerm = (e.terms[1] & 0x80) != 0;
+        const int32_t price = spread ? e.priceDifference : e.price;
+        ReportOrderEntry priced = e;
+        priced.price = price;
+        const std::string orderNumber = Number("%16.0f", e.orderNumber);
+        char side[4] = {};
+        GetSideText(side, sizeof side, e.buySell);
+        const std::string priceOrType = PriceOrTypeText(priced);
+        const bool isPrice = priceOrType == PriceText(price);
+        auto noneIfEmpty = [](const std::string& text) { return text.empty() ? std::string("NONE") : text; };
+        // Line 1.
+        ResetLine();
+        PutText(0, orderNumber);
+        PutText(17, side);
+        PutText(19, noneIfEmpty(e.leg[0].OpenCloseText()));
+        if (spread) {
+            PutText(29, noneIfEmpty(e.leg[1].OpenCloseText()));
+            PutRight(43, QuantityText(e.volume));
+            PutRight(53, QuantityText(e.balance));
+            if (isPrice) PutRight(69, priceOrType);
+            else PutText(63, priceOrType);
+        } else {
+            PutRight(33, QuantityText(e.volume));
+            PutRight(43, QuantityText(e.balance));
+            if (isPrice) PutRight(59, priceOrType);
+            else PutText(53, priceOrType);
+            const bool noValue = (e.terms[0] & 0x80) != 0 ||
+                                 (e.price == 0 && ((e.terms[0] & 0x40) != 0 || MarketTypeText(e.bookType) == "AUCTION MARKET"));
+            if (!noValue)
+                PutText(63, Number("%10.2f", static_cast<double>(e.balance) * static_cast<double>(e.price) / 100.0));
+        }
+        WriteCurrentLine();
+        // Line 2.
+        char proClient[8] = {};
+        GetClientTypeText(proClient, sizeof proClient, e.proClient);
+        char terms[16] = {};
+        GetOrderTermsText(terms, e.terms);
+        ResetLine();
+        if (DiffersFromMember(e.participant)) PutText(0, e.participant);
+        PutText(14, proClient);
+        if (DiffersFromMember(e.account)) PutText(19, e.account);
+        PutText(30, EntryTimeText(e.entryTime));
+        PutText(40, terms);
+        if (minFillTerm) PutRight(53, QuantityText(e.minFill));
+        const std::string duration = DurationText(e);
+        if ((e.terms[0] & 0x0E) != 0) PutText(59, duration);
+        else if (e.goodTill != 0) PutText(55, duration);
+        if (e.trigger != 0) PutRight(77, PriceText(std::abs(e.trigger)));
+        WriteCurrentLine();
+        // Line 3 (and line 4 of a spread), always.
+        char activity[16] = {};
+        GetOrderActionText(activity, sizeof activity, e.activity);
+        std::string modifiedBy;
+        if (e.activity == 3 || e.activity == 4)
+            modifiedBy = (e.modifierFlags & 0x40) != 0 ? LoadText(61863) : std::to_string(e.modifiedBy);
+        ResetLine();
+        if (e.disclosed != 0) PutRight(8, QuantityText(e.disclosed));
+        if (e.disclosedRemaining != 0) PutRight(19, QuantityText(e.disclosedRemaining));
+        PutText(26, activity);
+        PutText(42, e.leg[0].CoverText());
+        if (spread) {
+            PutText(54, e.leg[1].CoverText());
+            WriteCurrentLine();
+            ResetLine();
+            PutText(0, modifiedBy);
+            PutText(6, e.remarks);
+        } else {
+            PutText(54, modifiedBy);
+            PutText(60, e.remarks);
+        }
+        WriteCurrentLine();
+        // The data line.
+        if (m_DataFile.IsOpen()) {
+            ReportDataLine data;
+            data.Field(page.strMemberId, 5);
+            data.Field(IntText("%*d", 4, recordBranch), 4);
+            data.Field(IntText("%*d", 4, e.userId), 4);
+            data.Field(MarketTypeWord(e.bookType), 7);
+            data.Field(orderNumber, 16);
+            if (spread) data.Own(side);
+            else data.Field(side, 1);
+            for (int l = 0; l < (spread ? 2 : 1); ++l) {
+                const ReportOrderLeg& leg = e.leg[l];
+                data.Field(leg.instrument, 6);
+                data.Field(leg.symbol, 10);
+                data.Field(leg.ExpiryText(), 11);
+                if (leg.StrikeText() == "-0.01") data.Blank(11);
+                else data.Field(leg.StrikeText(), 11);
+                if (leg.optionType == "XX") data.Blank(2);
+                else data.Field(leg.optionType, 2);
+                if (spread) {
+                    if (leg.OpenCloseText().empty()) data.Blank(6);
+                    else data.Field(leg.OpenCloseText(), 6);
+                }
+            }
+            data.Field(QuantityText(e.volume), 9);
+            data.Field(e.disclosed != 0 ? QuantityText(e.disclosed) : "", 9);
+            data.Field(minFillTerm ? QuantityText(e.minFill) : "", 9);
+            data.Field(spread ? priceOrType : PriceText(e.price), 10);
+            data.Field(e.trigger != 0 ? PriceText(std::abs(e.trigger)) : "", 10);
+            data.Own(proClient);
+            data.Field(e.account, 10);
+            if (!spread) {
+                if (e.leg[0].OpenCloseText().empty()) data.Blank(6);
+                else data.Field(e.leg[0].OpenCloseText(), 6);
+            }
+            data.Field(QuantityText(e.balance), 9);
+            data.Field(terms, 8);
+            data.Field(std::to_string(e.goodTill != 0 ? (e.goodTill - e.entryTime) / 86400 : 0), 6);
+            data.Field(e.participant, 12);
+            data.Field(EntryTimeText(e.entryTime), 8);
+            std::string last = activity;
+            last.resize(9, ' ');
+            WriteLine(m_DataFile, data.Last(last));
+        }
+        KeepOrderContract(e, spread);
+        page.lUserId = e.userId;
+        page.strUserText = e.userText;
+        page.nLastBookType = e.bookType;
+    }
+}

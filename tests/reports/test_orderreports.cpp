@@ -324,4 +324,47 @@ TEST_F(OrderReportsTest, ModifiedAndCancelledTradesShowUncountedAClaimBeyondTheR
     EXPECT_NE(ApplicationLogText().find("Report 1827 record claims 6 entries, holds 4"), std::string::npos);
 }
 
+TEST_F(OrderReportsTest, TheOrderLogShowsEachOrdersLastActivityAndWhoDidIt) {
+    const int32_t lot = futures[0].regularLot;
+    const double cancelled = host.PlaceOrder(crossedorders::DealerOrder(futures[0], 1, lot, 9000));
+    const double modified = host.PlaceOrder(crossedorders::DealerOrder(futures[0], 1, lot, 9000));
+    const double untouched = host.PlaceOrder(crossedorders::DealerOrder(futures[0], 1, lot, 8800));
+    ASSERT_GT(untouched, 0);
+    testhost::OrderSpec cancel = crossedorders::DealerOrder(futures[0], 1, lot, 9000);
+    cancel.code = 2070;
+    cancel.orderNumber = cancelled;
+    ASSERT_EQ(host.PlaceOrder(cancel), cancelled);
+    testhost::OrderSpec modify = crossedorders::DealerOrder(futures[0], 1, lot, 9100);
+    modify.code = 2040;
+    modify.orderNumber = modified;
+    ASSERT_EQ(host.PlaceOrder(modify), modified);
+
+    Download([](CReportStatDialog&) {});
+    const std::vector<std::string> lines = Lines(FileBytes(Folder() / Dated("OL")));
+    auto lineOf = [&](double number) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].rfind(OrderNumber(number), 0) == 0) return i;
+        return lines.size();
+    };
+    const struct {
+        double number;
+        const char* price;
+        std::string activity, by;
+    } cases[] = {{cancelled, "  90.00", "OCXL", "25"}, {modified, "  91.00", "OMOD", "25"}, {untouched, "  88.00", "", ""}};
+    for (const auto& c : cases) {
+        const size_t at = lineOf(c.number);
+        ASSERT_LT(at + 2, lines.size()) << c.activity;
+        EXPECT_EQ(lines[at].substr(17, 6), "B OPEN") << c.activity;
+        EXPECT_EQ(lines[at].substr(53, 7), c.price) << c.activity;
+        EXPECT_EQ(lines[at + 2], Padded({{26, c.activity}, {42, "UNCOVERED"}, {54, c.by}})) << c.activity;
+    }
+    // The data lines end with the activity in 9 columns.
+    const std::vector<std::string> data = Lines(FileBytes(Folder() / Dated("LD")));
+    ASSERT_EQ(data.size(), 3u);
+    std::vector<std::string> endings;
+    for (const std::string& d : data) endings.push_back(d.substr(d.size() - 10));
+    std::sort(endings.begin(), endings.end());
+    EXPECT_EQ(endings, (std::vector<std::string>{",         ", ",OCXL     ", ",OMOD     "}));
+}
+
 }  // namespace
