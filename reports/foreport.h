@@ -164,6 +164,8 @@ private:
     void KeepOrderContract(const ReportOrderEntry& entry, bool spread);
     void PutContract(const ReportOrderLeg& leg);
     void FormatOrderLogEntries(uint8_t* message, bool spread);
+    ReportDataLine OrderDataLine(int16_t branch, const ReportOrderEntry& entry, const std::string& orderNumber) const;
+    static void ContractFields(ReportDataLine& data, const ReportOrderLeg& leg);
     // A new page when `lines` more do not fit.
     void PageTest(uint8_t* message, int lines);
     // The pair of subtotal kinds buyKind, buyKind + 1 written and cleared.
@@ -177,6 +179,8 @@ private:
     // "ATA", "ATO", "MKT" or the price text.
     std::string PriceOrTypeText(const ReportOrderEntry& entry) const;
     static std::string DurationText(const ReportOrderEntry& entry);
+    // No BAL VALUE for an ATO order, nor for a zero price at market or in the auction market.
+    bool ShowsBalanceValue(const ReportOrderEntry& entry) const;
     static std::string EntryTimeText(int32_t time);
     // Compared up to the first blank of each.
     bool DiffersFromMember(const std::string& text) const;

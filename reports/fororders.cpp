@@ -155,6 +155,11 @@ std::string CFOReport::PriceOrTypeText(const ReportOrderEntry& e) const {
     return PriceText(e.price);
 }
 
+bool CFOReport::ShowsBalanceValue(const ReportOrderEntry& e) const {
+    if ((e.terms[0] & 0x80) != 0) return false;
+    return e.price != 0 || ((e.terms[0] & 0x40) == 0 && MarketTypeText(e.bookType) != "AUCTION MARKET");
+}
+
 std::string CFOReport::DurationText(const ReportOrderEntry& e) {
     if ((e.terms[0] & 0x04) != 0) return LoadText(61840);
     if ((e.terms[0] & 0x08) != 0) return LoadText(61613);
@@ -364,6 +369,28 @@ bool CFOReport::PairHasQuantity(int buyKind) {
     return page.dSubtotal[SubtotalIndex(buyKind)][0] != 0 || page.dSubtotal[SubtotalIndex(buyKind + 1)][0] != 0;
 }
 
+// The data line's first fields of an order: member, branch, dealer, market type, order number.
+ReportDataLine CFOReport::OrderDataLine(int16_t branch, const ReportOrderEntry& e, const std::string& orderNumber) const {
+    ReportDataLine data;
+    data.Field(Page().strMemberId, 5);
+    data.Field(IntText("%*d", 4, branch), 4);
+    data.Field(IntText("%*d", 4, e.userId), 4);
+    data.Field(MarketTypeWord(e.bookType), 7);
+    data.Field(orderNumber, 16);
+    return data;
+}
+
+// A leg's contract in a data line; no strike or option type leaves its field and "," blank.
+void CFOReport::ContractFields(ReportDataLine& data, const ReportOrderLeg& leg) {
+    data.Field(leg.instrument, 6);
+    data.Field(leg.symbol, 10);
+    data.Field(leg.ExpiryText(), 11);
+    if (leg.StrikeText() == "-0.01") data.Blank(11);
+    else data.Field(leg.StrikeText(), 11);
+    if (leg.optionType == "XX") data.Blank(2);
+    else data.Field(leg.optionType, 2);
+}
+
 // ---- open orders ----
 
 void CFOReport::FormatOpenOrders(uint8_t* message, int /*flag*/) {
@@ -448,10 +475,7 @@ void CFOReport::FormatOpenOrders(uint8_t* message, int /*flag*/) {
         PutRight(43, QuantityText(e.balance));
         if (priced) PutRight(57, priceOrType);
         else PutText(50, priceOrType);
-        const bool ato = (e.terms[0] & 0x80) != 0;
-        const bool noValue =
-            ato || (e.price == 0 && ((e.terms[0] & 0x40) != 0 || MarketTypeText(e.bookType) == "AUCTION MARKET"));
-        if (!noValue)
+        if (ShowsBalanceValue(e))
             PutText(58, Number("%10.2f", static_cast<double>(e.balance) * static_cast<double>(e.price) / 100.0));
         WriteCurrentLine();
         if (page.nLine > m_nLinesPerPage) NewPage(message);
@@ -483,20 +507,9 @@ void CFOReport::FormatOpenOrders(uint8_t* message, int /*flag*/) {
         }
         // The data line.
         if (m_DataFile.IsOpen()) {
-            ReportDataLine data;
-            data.Field(page.strMemberId, 5);
-            data.Field(IntText("%*d", 4, recordBranch), 4);
-            data.Field(IntText("%*d", 4, e.userId), 4);
-            data.Field(MarketTypeWord(e.bookType), 7);
-            data.Field(orderNumber, 16);
+            ReportDataLine data = OrderDataLine(recordBranch, e, orderNumber);
             data.Own(side);
-            data.Field(leg.instrument, 6);
-            data.Field(leg.symbol, 10);
-            data.Field(leg.ExpiryText(), 11);
-            if (leg.StrikeText() == "-0.01") data.Blank(11);
-            else data.Field(leg.StrikeText(), 11);
-            if (leg.optionType == "XX") data.Blank(2);
-            else data.Field(leg.optionType, 2);
+            ContractFields(data, leg);
             data.Field(QuantityText(e.volume), 9);
             data.Field(e.disclosed != 0 ? QuantityText(e.disclosed) : "", 9);
             data.Field(e.minFill != 0 ? QuantityText(e.minFill) : "", 9);
@@ -783,9 +796,7 @@ void CFOReport::FormatOrderLogEntries(uint8_t* message, bool spread) {
             PutRight(43, QuantityText(e.balance));
             if (isPrice) PutRight(59, priceOrType);
             else PutText(53, priceOrType);
-            const bool noValue = (e.terms[0] & 0x80) != 0 ||
-                                 (e.price == 0 && ((e.terms[0] & 0x40) != 0 || MarketTypeText(e.bookType) == "AUCTION MARKET"));
-            if (!noValue)
+            if (ShowsBalanceValue(e))
                 PutText(63, Number("%10.2f", static_cast<double>(e.balance) * static_cast<double>(e.price) / 100.0));
         }
         WriteCurrentLine();
@@ -830,23 +841,12 @@ void CFOReport::FormatOrderLogEntries(uint8_t* message, bool spread) {
         WriteCurrentLine();
         // The data line.
         if (m_DataFile.IsOpen()) {
-            ReportDataLine data;
-            data.Field(page.strMemberId, 5);
-            data.Field(IntText("%*d", 4, recordBranch), 4);
-            data.Field(IntText("%*d", 4, e.userId), 4);
-            data.Field(MarketTypeWord(e.bookType), 7);
-            data.Field(orderNumber, 16);
+            ReportDataLine data = OrderDataLine(recordBranch, e, orderNumber);
             if (spread) data.Own(side);
             else data.Field(side, 1);
             for (int l = 0; l < (spread ? 2 : 1); ++l) {
                 const ReportOrderLeg& leg = e.leg[l];
-                data.Field(leg.instrument, 6);
-                data.Field(leg.symbol, 10);
-                data.Field(leg.ExpiryText(), 11);
-                if (leg.StrikeText() == "-0.01") data.Blank(11);
-                else data.Field(leg.StrikeText(), 11);
-                if (leg.optionType == "XX") data.Blank(2);
-                else data.Field(leg.optionType, 2);
+                ContractFields(data, leg);
                 if (spread) {
                     if (leg.OpenCloseText().empty()) data.Blank(6);
                     else data.Field(leg.OpenCloseText(), 6);
