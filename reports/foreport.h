@@ -171,6 +171,8 @@ private:
     // The pair of subtotal kinds buyKind, buyKind + 1 written and cleared.
     void WriteSubtotalPair(uint8_t* message, int buyKind);
     bool PairHasQuantity(int buyKind);
+    bool NewDealerOfBranch(uint8_t* message, int32_t userId);
+    void Accumulate(bool buy, double quantity, double value);
     static std::string QuantityText(int32_t quantity);
     std::string PriceText(int32_t price) const;
     std::string MarketTypeText(int bookType) const;

@@ -364,6 +364,35 @@ void CFOReport::WriteSubtotalPair(uint8_t* message, int buyKind) {
     }
 }
 
+// A branch manager's report at a new dealer: the account and contract pairs that hold anything,
+// the dealer's pair, the heading. True when the contract pair was written.
+bool CFOReport::NewDealerOfBranch(uint8_t* message, int32_t userId) {
+    bool contractWritten = false;
+    if (PairHasQuantity(2)) WriteSubtotalPair(message, 2);
+    if (PairHasQuantity(0)) {
+        WriteSubtotalPair(message, 0);
+        contractWritten = true;
+    }
+    WriteSubtotalPair(message, 4);
+    Page().lUserId = userId;
+    WriteBranchDealerHeading();
+    return contractWritten;
+}
+
+// Adds to the pairs a manager's report keeps: contract, branch and report; for a branch manager
+// account and dealer as well. A dealer's report keeps none.
+void CFOReport::Accumulate(bool buy, double quantity, double value) {
+    REPORT_PAGE_STATE& page = Page();
+    if (page.nUserType != 4 && page.nUserType != 5) return;
+    std::vector<int> kinds{0, 6, 10};
+    if (page.nUserType == 5) kinds.insert(kinds.end(), {2, 4});
+    for (int kind : kinds) {
+        double* pair = page.dSubtotal[SubtotalIndex(buy ? kind : kind + 1)];
+        pair[0] += quantity;
+        pair[1] += value;
+    }
+}
+
 bool CFOReport::PairHasQuantity(int buyKind) {
     const REPORT_PAGE_STATE& page = Page();
     return page.dSubtotal[SubtotalIndex(buyKind)][0] != 0 || page.dSubtotal[SubtotalIndex(buyKind + 1)][0] != 0;
@@ -427,16 +456,7 @@ void CFOReport::FormatOpenOrders(uint8_t* message, int /*flag*/) {
             }
         } else if (page.nUserType == 5) {
             if (!page.strLastAccount.empty() && page.strLastAccount != e.account) WriteSubtotalPair(message, 2);
-            if (page.lUserId != 0 && e.userId != page.lUserId) {
-                if (PairHasQuantity(2)) WriteSubtotalPair(message, 2);
-                if (PairHasQuantity(0)) {
-                    WriteSubtotalPair(message, 0);
-                    contractWritten = true;
-                }
-                WriteSubtotalPair(message, 4);
-                page.lUserId = e.userId;
-                WriteBranchDealerHeading();
-            }
+            if (page.lUserId != 0 && e.userId != page.lUserId) contractWritten = NewDealerOfBranch(message, e.userId);
         }
         const bool newContract = OrderContractBreak(message, e, index, false, [&] {
             if (page.nUserType == 5 && PairHasQuantity(2)) WriteSubtotalPair(message, 2);
@@ -447,17 +467,7 @@ void CFOReport::FormatOpenOrders(uint8_t* message, int /*flag*/) {
         if (page.nLine > m_nLinesPerPage) NewPage(message);
 
         const bool buy = e.buySell == 1;
-        if (page.nUserType == 4 || page.nUserType == 5) {
-            const double quantity = e.volume;
-            const double value = static_cast<double>(e.volume) * static_cast<double>(e.price) / 100.0;
-            std::vector<int> kinds{0, 6, 10};
-            if (page.nUserType == 5) kinds.insert(kinds.end(), {2, 4});
-            for (int kind : kinds) {
-                double* pair = page.dSubtotal[SubtotalIndex(buy ? kind : kind + 1)];
-                pair[0] += quantity;
-                pair[1] += value;
-            }
-        }
+        Accumulate(buy, e.volume, static_cast<double>(e.volume) * static_cast<double>(e.price) / 100.0);
 
         const ReportOrderLeg& leg = e.leg[0];
         const std::string orderNumber = Number("%16.0f", e.orderNumber);
@@ -617,14 +627,7 @@ void CFOReport::FormatTrades(uint8_t* message, int /*flag*/) {
                 WriteBranchDealerHeading();
             }
         } else if (page.nUserType == 5 && page.lUserId != 0 && t.userId != page.lUserId) {
-            if (PairHasQuantity(2)) WriteSubtotalPair(message, 2);
-            if (PairHasQuantity(0)) {
-                WriteSubtotalPair(message, 0);
-                contractWritten = true;
-            }
-            WriteSubtotalPair(message, 4);
-            page.lUserId = t.userId;
-            WriteBranchDealerHeading();
+            contractWritten = NewDealerOfBranch(message, t.userId);
         }
         // The contract.
         std::string key[6];
@@ -661,15 +664,7 @@ void CFOReport::FormatTrades(uint8_t* message, int /*flag*/) {
             WriteSubtotalPair(message, 2);
         // Only trades standing (status 2) are counted.
         const double value = static_cast<double>(t.volume) * static_cast<double>(t.price) / 100.0;
-        if (t.status == 2 && (page.nUserType == 4 || page.nUserType == 5)) {
-            std::vector<int> kinds{0, 6, 10};
-            if (page.nUserType == 5) kinds.insert(kinds.end(), {2, 4});
-            for (int kind : kinds) {
-                double* pair = page.dSubtotal[SubtotalIndex(t.buySell == 1 ? kind : kind + 1)];
-                pair[0] += t.volume;
-                pair[1] += value;
-            }
-        }
+        if (t.status == 2) Accumulate(t.buySell == 1, t.volume, value);
         char side[4] = {};
         GetSideText(side, sizeof side, t.buySell);
         const std::string openClose = (t.flags & 0x80) != 0 ? "OPEN" : "CLOSE";
