@@ -183,6 +183,8 @@ private:
     static std::string DurationText(const ReportOrderEntry& entry);
     // No BAL VALUE for an ATO order, nor for a zero price at market or in the auction market.
     bool ShowsBalanceValue(const ReportOrderEntry& entry) const;
+    static std::string BalanceValueText(const ReportOrderEntry& entry);
+    void StartPartyLine(const ReportOrderEntry& entry, const std::string& proClient);
     static std::string EntryTimeText(int32_t time);
     // Compared up to the first blank of each.
     bool DiffersFromMember(const std::string& text) const;

@@ -155,6 +155,19 @@ std::string CFOReport::PriceOrTypeText(const ReportOrderEntry& e) const {
     return PriceText(e.price);
 }
 
+std::string CFOReport::BalanceValueText(const ReportOrderEntry& e) {
+    return Number("%10.2f", static_cast<double>(e.balance) * static_cast<double>(e.price) / 100.0);
+}
+
+// Line 2 of an order begins with its participant and account (where they are not the member's
+// own) around the pro/client text.
+void CFOReport::StartPartyLine(const ReportOrderEntry& e, const std::string& proClient) {
+    ResetLine();
+    if (DiffersFromMember(e.participant)) PutText(0, e.participant);
+    PutText(14, proClient);
+    if (DiffersFromMember(e.account)) PutText(19, e.account);
+}
+
 bool CFOReport::ShowsBalanceValue(const ReportOrderEntry& e) const {
     if ((e.terms[0] & 0x80) != 0) return false;
     return e.price != 0 || ((e.terms[0] & 0x40) == 0 && MarketTypeText(e.bookType) != "AUCTION MARKET");
@@ -486,7 +499,7 @@ void CFOReport::FormatOpenOrders(uint8_t* message, int /*flag*/) {
         if (priced) PutRight(57, priceOrType);
         else PutText(50, priceOrType);
         if (ShowsBalanceValue(e))
-            PutText(58, Number("%10.2f", static_cast<double>(e.balance) * static_cast<double>(e.price) / 100.0));
+            PutText(58, BalanceValueText(e));
         WriteCurrentLine();
         if (page.nLine > m_nLinesPerPage) NewPage(message);
         // Line 2.
@@ -494,10 +507,7 @@ void CFOReport::FormatOpenOrders(uint8_t* message, int /*flag*/) {
         GetClientTypeText(proClient, sizeof proClient, e.proClient);
         char terms[16] = {};
         GetOrderTermsText(terms, e.terms);
-        ResetLine();
-        if (DiffersFromMember(e.participant)) PutText(0, e.participant);
-        PutText(14, proClient);
-        if (DiffersFromMember(e.account)) PutText(19, e.account);
+        StartPartyLine(e, proClient);
         PutText(31, leg.CoverText());
         PutText(40, EntryTimeText(e.entryTime));
         PutText(50, terms);
@@ -792,7 +802,7 @@ void CFOReport::FormatOrderLogEntries(uint8_t* message, bool spread) {
             if (isPrice) PutRight(59, priceOrType);
             else PutText(53, priceOrType);
             if (ShowsBalanceValue(e))
-                PutText(63, Number("%10.2f", static_cast<double>(e.balance) * static_cast<double>(e.price) / 100.0));
+                PutText(63, BalanceValueText(e));
         }
         WriteCurrentLine();
         // Line 2.
@@ -800,10 +810,7 @@ void CFOReport::FormatOrderLogEntries(uint8_t* message, bool spread) {
         GetClientTypeText(proClient, sizeof proClient, e.proClient);
         char terms[16] = {};
         GetOrderTermsText(terms, e.terms);
-        ResetLine();
-        if (DiffersFromMember(e.participant)) PutText(0, e.participant);
-        PutText(14, proClient);
-        if (DiffersFromMember(e.account)) PutText(19, e.account);
+        StartPartyLine(e, proClient);
         PutText(30, EntryTimeText(e.entryTime));
         PutText(40, terms);
         if (minFillTerm) PutRight(53, QuantityText(e.minFill));
