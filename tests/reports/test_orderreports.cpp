@@ -367,4 +367,35 @@ TEST_F(OrderReportsTest, TheOrderLogShowsEachOrdersLastActivityAndWhoDidIt) {
     EXPECT_EQ(endings, (std::vector<std::string>{",         ", ",OCXL     ", ",OMOD     "}));
 }
 
+TEST_F(OrderReportsTest, ABranchManagersNewDealerWithANewContractWritesTheContractPairOnce) {
+    host.AddLogonUser(21, "Brch@021", 5, "M0001", 1, "BRANCH MANAGER ONE");
+    host.AddLogonUser(27, "Deal@027", 0, "M0001", 1, "DEALER TWENTY SEVEN");
+    reportUser = 21;
+    reportPassword = "Brch@021";
+    reportUserLetter = 'B';
+    const int32_t lot = futures[0].regularLot;
+    const int32_t lot1 = futures[1].regularLot;
+    testhost::OrderSpec first = crossedorders::DealerOrder(futures[0], 1, lot, 9000);
+    ASSERT_GT(host.PlaceOrder(first), 0);
+    testhost::OrderSpec second = crossedorders::DealerOrder(futures[1], 1, lot1, 9000);
+    second.userId = 27;
+    ASSERT_GT(host.PlaceOrder(second), 0);
+
+    Download([](CReportStatDialog&) {});
+    const std::vector<std::string> lines = Lines(FileBytes(Folder() / Dated("OO")));
+    const std::string dealer = Padded({{0, "DEALER ID:"}, {12, "27   "}});
+    const size_t at = static_cast<size_t>(std::find(lines.begin(), lines.end(), dealer) - lines.begin());
+    ASSERT_LT(at + 2, lines.size());
+    ASSERT_GE(at, 13u);
+    const std::string blank(155, ' ');
+    // Account, contract and dealer pairs, each once; then the heading and the new contract.
+    const std::vector<std::string> expected = {
+        blank, Subtotal("CLIENT1   ", true, lot, lot * 90.0), Subtotal("CLIENT1   ", false, 0, 0), blank,
+        blank, Subtotal("", true, lot, lot * 90.0), Subtotal("", false, 0, 0), blank,
+        blank, Subtotal("   25", true, lot, lot * 90.0), Subtotal("   25", false, 0, 0), blank,
+        Padded({{0, "BRANCH ID:"}, {12, "1  "}}), dealer, blank,
+        Padded({{0, futures[1].instrument}, {7, futures[1].symbol}, {19, CReport::DateText(futures[1].expiry)}})};
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[at - 13 + i], expected[i]) << i;
+}
+
 }  // namespace
