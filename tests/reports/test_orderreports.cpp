@@ -398,4 +398,23 @@ TEST_F(OrderReportsTest, ABranchManagersNewDealerWithANewContractWritesTheContra
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[at - 13 + i], expected[i]) << i;
 }
 
+TEST_F(OrderReportsTest, AGoodTillDateOrderShowsItsDateAndDays) {
+    testhost::OrderSpec gtd = crossedorders::DealerOrder(futures[0], 1, futures[0].regularLot, 9000);
+    gtd.flags = 0;
+    gtd.goodTill = testhost::HostNow() + 3 * 86400 + 600;
+    const double number = host.PlaceOrder(gtd);
+    ASSERT_GT(number, 0);
+
+    Download([](CReportStatDialog&) {});
+    const std::vector<std::string> lines = Lines(FileBytes(Folder() / Dated("OO")));
+    const auto at = std::find_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.rfind(OrderNumber(number), 0) == 0; });
+    ASSERT_TRUE(at != lines.end() && at + 1 != lines.end());
+    EXPECT_EQ((at + 1)->substr(70, 11), CReport::DateText(gtd.goodTill));
+    const std::vector<std::string> data = Lines(FileBytes(Folder() / Dated("OD")));
+    ASSERT_EQ(data.size(), 1u);
+    // Terms (8 blank), good-till days, participant, entry time.
+    EXPECT_NE(data[0].find(",        ,3     ,            ,"), std::string::npos) << data[0];
+}
+
 }  // namespace
