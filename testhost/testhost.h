@@ -173,6 +173,10 @@ struct ReportScript {
     bool clearMidReport = false;
     bool headerWithoutTrailer = false;
     int extraMessages = 0;
+    // A trade's status in the trades report by fill number (5 modified, 6 cancelled, 7), and
+    // entries the first trades record claims beyond those it holds.
+    std::map<int32_t, int16_t> tradeStatus;
+    int tradesClaimMore = 0;
 };
 
 // A bhav copy as the host broadcasts it after the close (header user id 0): the market statistics
