@@ -24,9 +24,9 @@
 #include "net/tickerthrdhndlr.h"
 #include "platform/messages.h"
 #include "session/appsession.h"
+#include "session/windowtypes.h"
 #include "shell/appfactory.h"
 #include "shell/position.h"
-#include "session/windowtypes.h"
 #include "testhost/marketdata.h"
 #include "testhost/testhost.h"
 
@@ -80,7 +80,7 @@ struct TickerRig : bench::feed::Rig {
             if (c.token <= 1000) continue;
             testhost::TokenMarketData d;
             d.token = c.token;
-            d.kind = 1;
+            d.kind = 1;  // the normal market
             contracts.push_back(d);
         }
         if (contracts.empty()) {
