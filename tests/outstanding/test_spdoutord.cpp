@@ -1107,7 +1107,7 @@ TEST_F(SpdOutOrdTest, TheStatusWindowShowsThreeLegsAProSpreadAndItsOutputs) {
     // and the change reaches the window as the colours-changed notice.
     int sheets = 0;
     const COLORREF back = RGB(0x10, 0x20, 0x30), fore = RGB(0xF0, 0xE0, 0xD0);
-    VEVARORADEre::SetConfigurationSheet([&](CWnd* parent) {
+    VEVARORADEre::SetConfigurationSheet([&](CWnd* parent) -> INT_PTR {
         ++sheets;
         EXPECT_EQ(parent, gApp.m_pMainFrame);
         EXPECT_EQ(gApp.m_nConfigWindowType, WT_SPREAD_ORDER_STATUS);
@@ -1117,11 +1117,13 @@ TEST_F(SpdOutOrdTest, TheStatusWindowShowsThreeLegsAProSpreadAndItsOutputs) {
         scheme.CaptureWindowColours();
         size_t bytes = 0;
         COLORREF* block = scheme.m_Tables.Block(WT_SPREAD_ORDER_STATUS, gApp.m_nConfigWindowSlot, &bytes);
-        ASSERT_NE(block, nullptr);
-        ASSERT_EQ(bytes, sizeof(COLOR_ORDSTAT));
+        EXPECT_NE(block, nullptr);
+        EXPECT_EQ(bytes, sizeof(COLOR_ORDSTAT));
+        if (block == nullptr || bytes != sizeof(COLOR_ORDSTAT)) return IDCANCEL;
         block[0] = back;
         block[1] = fore;
         scheme.ApplyTablesToWindows();
+        return IDOK;
     });
     menu("Color");
     VEVARORADEre::SetConfigurationSheet(nullptr);
