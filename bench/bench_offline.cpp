@@ -1,13 +1,11 @@
 // A large offline order file from the file to the wire: a 5,000-line basket.txt of client orders on
 // the generated market's futures, worked through the offline order sheet's list page against the
-// test host, which answers the delay request with 0 seconds and each order at once.
+// test host, which answers the delay request with 0 seconds.
 //   (a) Load: the file read, each line's contract looked up, the list filled (items: lines).
 //   (b) the page's step to the host: the list page's own step command (the line's checks, its
 //       conversion, the order model's validation, the request number, the post, framing with its
 //       digest and the write), in batches of 500 timed until the host has read the 316-byte
 //       requests; the host holds its answers meanwhile (items: lines).
-//   (c) the whole run: Send pressed on the loaded list until its last answer is taken, each line
-//       sent after the previous one's answer, the result file written (items: lines).
 // The baselines of the same run: the order helper's request of a validated order to the same host,
 // in the same batches, with a block of request numbers reserved (stored) at the start of each run,
 // and with numbers from a block already reserved. The summary gives each against them; the aim for
@@ -328,35 +326,6 @@ void BM_StepToHost(benchmark::State& state) {
 }
 BENCHMARK(BM_StepToHost)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Send pressed on the loaded basket until the run's last answer is taken.
-void BM_WholeRun(benchmark::State& state) {
-    if (!Usable(state)) return;
-    for (auto _ : state) {
-        state.PauseTiming();
-        COfflnOrdList* list = OpenList();
-        if (list == nullptr || !LoadBasket(*list)) {
-            state.SkipWithError("the basket did not load");
-            return;
-        }
-        state.ResumeTiming();
-        Click(*list, resources::IDC_OFL_SEND);
-        if (!PumpUntil([&] { return !list->IsRunning(); }, 600000) || list->Placed() != kLines) {
-            state.SkipWithError("the run did not end");
-            return;
-        }
-        state.PauseTiming();
-        if (list->Successful() != kLines) {
-            state.SkipWithError(("lines refused: " + std::to_string(list->Failed())).c_str());
-            return;
-        }
-        COfflnOrd::Kept()->CloseSheet();
-        platform::PumpMessages();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kLines);
-}
-BENCHMARK(BM_WholeRun)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-
 // The order helper's request of a validated order, as bench_orders times it; with stored set,
 // each run of kLines starts with no block reserved and pays one block's commit.
 void OrderToLoopback(benchmark::State& state, bool stored) {
@@ -391,7 +360,6 @@ void PrintSummary(const bench::RateReporter::RateOf& rate) {
     } lines[] = {
         {"(a) lines loaded (contracts looked up, list filled)", "BM_LoadBasket/real_time"},
         {"(b) lines from the page's step to the host's 316 bytes", "BM_StepToHost/iterations:2/manual_time"},
-        {"(c) lines of the whole run, answers included", "BM_WholeRun/iterations:2/real_time"},
     };
     std::printf("\nbaseline: orders to the host per second: %.0f with the number stored, %.0f without\n", stored,
                 reserved);
