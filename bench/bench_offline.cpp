@@ -95,23 +95,9 @@ struct Rig {
         host.SetMarket(testhost::BuildHostMarket(spec));
         host.SetOfflineDelay(0);
         host.Start(options);
-        CNetEnvironment& env = GetNetEnvironment();
-        env.SetSetting(1, 0, "InteractiveProtocol", "TCP");
-        env.SetSetting(1, 0, "Interactive IP Address", "127.0.0.1");
-        env.SetSetting(1, 0, "Interactive TCP Port", std::to_string(host.Port()));
-        env.SetSetting(1, 0, "LocalIPAddress", "127.0.0.1");
         // The channel's thread is thread 2, whose window makes the offline sheet.
-        channelThread = std::make_unique<CZPlusThread>(2);
-        channelThread->Start();
-        channelThread->CreateInteractiveWindows();
-        uint8_t hello[40] = {};
-        orderreq::PutHost16(hello, 10, 9999);
-        orderreq::PutHost16(hello, 38, 40);
-        gApp.m_Utility.PostToWindow(gApp.GetChannelWindowHandle(1), WM_SEND_TO_HOST, 0, hello, sizeof hello);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (gApp.m_Utility.GetSendCredit(1) <= 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ready = gApp.m_Utility.GetSendCredit(1) > 0 && WriteBasket();
+        channelThread = bench::StartLoopbackChannel(host.Port());
+        ready = bench::ConnectChannel() && WriteBasket();
     }
 
     // The generated market as the contract file's upload stores it, and the derivatives session

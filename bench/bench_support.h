@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <chrono>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +28,9 @@
 #include "controls/controlmakers.h"
 #include "ldb/catalogue.h"
 #include "ldb/rdmdb.h"
+#include "net/zplusthread.h"
 #include "net/netenvironment.h"
+#include "orders/orderrequest.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -207,6 +211,33 @@ inline void RunAll(int& argc, char** argv, benchmark::BenchmarkReporter* reporte
         benchmark::RunSpecifiedBenchmarks();
     }
     benchmark::Shutdown();
+}
+
+// Market 1's interactive channel as TCP to a host on loopback at port, on the channel's thread 2,
+// started with its windows.
+inline std::unique_ptr<CZPlusThread> StartLoopbackChannel(uint16_t port) {
+    CNetEnvironment& env = GetNetEnvironment();
+    env.SetSetting(1, 0, "InteractiveProtocol", "TCP");
+    env.SetSetting(1, 0, "Interactive IP Address", "127.0.0.1");
+    env.SetSetting(1, 0, "Interactive TCP Port", std::to_string(port));
+    env.SetSetting(1, 0, "LocalIPAddress", "127.0.0.1");
+    auto channel = std::make_unique<CZPlusThread>(2);
+    channel->Start();
+    channel->CreateInteractiveWindows();
+    return channel;
+}
+
+// The channel connects with its first request, which the test host takes without an answer; true
+// once the host has granted credit.
+inline bool ConnectChannel() {
+    uint8_t hello[40] = {};
+    orderreq::PutHost16(hello, 10, 9999);
+    orderreq::PutHost16(hello, 38, 40);
+    gApp.m_Utility.PostToWindow(gApp.GetChannelWindowHandle(1), WM_SEND_TO_HOST, 0, hello, sizeof hello);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (gApp.m_Utility.GetSendCredit(1) <= 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return gApp.m_Utility.GetSendCredit(1) > 0;
 }
 
 }  // namespace bench
