@@ -100,37 +100,11 @@ struct Rig {
         ready = bench::ConnectChannel() && WriteBasket();
     }
 
-    // The generated market as the contract file's upload stores it, and the derivatives session
-    // as the logon's sign-on and system information leave it.
+    // The generated market and the logged-on session, its futures, and a client with a PAN.
     bool LoadContracts() {
-        const testhost::GeneratedMarket market = testhost::GenerateMarket(spec);
-        if (!testhost::WriteMasterFiles(CUtility::ToLocalPath("E:\\"), market, spec)) return false;
-        CUploadLDB upload(1, &db);
-        if (upload.UploadParticipantFile(1) != 1 || upload.UploadContractFile() != 1) return false;
-        const testhost::HostMarket hostMarket = testhost::BuildHostMarket(spec);
-        for (const testhost::HostInstrument& i : hostMarket.instruments) {
-            ldb_instrument_download d{};
-            d.iCode = d.iCode2 = i.code;
-            std::snprintf(d.cName, sizeof d.cName, "%s", i.name.c_str());
-            db.WriteInstrumentRecord(&d);
-        }
-        for (const testhost::ContractLine& c : hostMarket.contracts)
+        if (!bench::LoadMarketAsLoggedOn(db, spec, testhost::GenerateMarket(spec))) return false;
+        for (const testhost::ContractLine& c : testhost::BuildHostMarket(spec).contracts)
             if (c.instrument.rfind("FUT", 0) == 0) futures.push_back(c);
-        gApp.m_Utility.LoadSecurityMaps();
-        testhost::LogonUser user;
-        user.userId = 25;
-        user.memberId = "M0001";
-        user.memberName = "MEMBER M0001";
-        user.userName = "DEALER TWENTY FIVE";
-        const int32_t now = static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset);
-        CLogonHelperFO logon;
-        testhost::Bytes signOn = testhost::BuildSignOnAnswer(user, user.signOn, now);
-        CUtility::SwapHeader(signOn.data());
-        logon.StoreSignOnAnswer(signOn.data(), signOn.size());
-        testhost::Bytes info = testhost::BuildSystemInfoAnswer(testhost::SystemInfoValues{}, 900);
-        CUtility::SwapHeader(info.data());
-        logon.StoreSystemInformation(info.data(), info.size());
-        gApp.m_MarketSession[1].m_bActive.Store(1);
         ldb_client_info client{};
         Put(client.cAccountNumber, "CLT3001");
         Put(client.cName, "CLIENT CLT3001");

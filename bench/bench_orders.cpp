@@ -184,33 +184,7 @@ struct Rig {
         // Contracts expire at 14:30 exchange time, as the terminal keys them.
         spec.firstExpiry = testhost::ExpiryAhead(60);
         market = testhost::GenerateMarket(spec);
-        if (!testhost::WriteMasterFiles(CUtility::ToLocalPath("E:\\"), market, spec)) return;
-        CUploadLDB upload(1, &db);
-        contractsLoaded = upload.UploadParticipantFile(1) == 1 && upload.UploadContractFile() == 1;
-        for (const testhost::HostInstrument& i : testhost::BuildHostMarket(spec).instruments) {
-            ldb_instrument_download d{};
-            d.iCode = d.iCode2 = i.code;
-            std::snprintf(d.cName, sizeof d.cName, "%s", i.name.c_str());
-            db.WriteInstrumentRecord(&d);
-        }
-        gApp.m_Utility.LoadSecurityMaps();
-        // The derivatives session as the logon's handlers leave it (sign-on and system information).
-        testhost::LogonUser user;
-        user.userId = 25;
-        user.memberId = "M0001";
-        user.memberName = "MEMBER M0001";
-        user.userName = "DEALER TWENTY FIVE";
-        const int32_t now = static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset);
-        // Headers in host order, as the channel hands the answers over: the sign-on's log time
-        // sets the terminal's date, which the order checks compare with the contracts' dates.
-        CLogonHelperFO logon;
-        testhost::Bytes signOn = testhost::BuildSignOnAnswer(user, user.signOn, now);
-        CUtility::SwapHeader(signOn.data());
-        logon.StoreSignOnAnswer(signOn.data(), signOn.size());
-        testhost::Bytes info = testhost::BuildSystemInfoAnswer(testhost::SystemInfoValues{}, 900);
-        CUtility::SwapHeader(info.data());
-        logon.StoreSystemInformation(info.data(), info.size());
-        gApp.m_MarketSession[1].m_bActive.Store(1);
+        contractsLoaded = bench::LoadMarketAsLoggedOn(db, spec, market);
     }
 
     testhost::MarketSpec spec;
