@@ -311,8 +311,9 @@ TEST(Startup, TheDemoHostSendsALivingMarketAndTheTestsHostStaysQuiet) {
             continue;
         }
         EXPECT_TRUE(seenAll());
-        // Besides: the watch of every contract (7201) and the market by aggregate's two broadcasts.
-        const std::set<int16_t> besides = {7201, 7215, 7216};
+        // Besides: the watch of every contract (7201), the market by aggregate's two broadcasts and
+        // the main index's points (1201).
+        const std::set<int16_t> besides = {1201, 7201, 7215, 7216};
         for (int16_t code : codes) EXPECT_TRUE(living.count(code) == 1 || besides.count(code) == 1) << code;
         ASSERT_FALSE(messages.empty());
         EXPECT_EQ(Code(messages.front()), 6511);  // the open comes first
