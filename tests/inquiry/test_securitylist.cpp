@@ -23,6 +23,7 @@
 #include "tests/common/dealer_keys.h"
 #include "tests/depth/mbp_fixture.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
+#include "tests/common/print_view_list.h"
 
 using namespace mwtest;
 using namespace resources;
@@ -302,7 +303,7 @@ TEST_F(SecurityListTest, SortingByStrikeOrdersNumbersAscendingEveryClickAndPrint
     platform::SetPrintPreviewHook([](const platform::PrintPreviewRecord&) { return IDCANCEL; });
     Click(IDC_SL_PRINT);
     platform::SetPrintPreviewHook(nullptr);
-    const std::vector<std::string>& lines = CPrintView::Get().m_Lines;
+    const std::vector<std::string> lines = PreviewedList();
     ASSERT_EQ(lines.size(), 3u + static_cast<size_t>(Rows()));
     EXPECT_EQ(lines[0], " Security List Print Info");
     EXPECT_EQ(lines[1], "End of Report");

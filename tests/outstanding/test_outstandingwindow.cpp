@@ -13,6 +13,7 @@
 
 #include "tests/common/export_file.h"
 #include "tests/outstanding/osq_fixture.h"
+#include "tests/common/print_view_list.h"
 
 namespace osqtest {
 namespace {
@@ -453,7 +454,7 @@ TEST_F(OutstandingWindow, TheOutputsCarryThePage) {
     std::vector<std::string> listed;
     platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
         ++previews;
-        listed = CPrintView::Get().m_Lines;
+        listed = PreviewedList();
         return 0;
     });
     RightClick("Print P&review");
