@@ -18,7 +18,9 @@
 #include "orders/othosthelperfo.h"
 #include "platform/dialog.h"
 #include "platform/printer.h"
+#include "printing/offlineprint.h"
 #include "printing/printhandler.h"
+#include "platform/controls.h"
 #include "resources/resources.h"
 #include "testhost/orderbook.h"
 #include "tests/orderentry/orderentry_fixture.h"
@@ -136,6 +138,61 @@ protected:
         return "<none>";
     }
     static bool WaitSpooled(size_t n) { return PumpUntil([n] { return platform::SpooledDocuments().size() >= n; }); }
+
+    // The Offline Print dialog as Ctrl+F in the main window opens it.
+    static CDialog* OfflineDialog() { return dynamic_cast<CDialog*>(gApp.m_pOfflinePrintDlg); }
+    bool OpenOffline() {
+        return dealerkeys::Press(main->MainWindow(), Qt::Key_F, Qt::ControlModifier) &&
+               PumpUntil([] { return OfflineDialog() != nullptr; });
+    }
+    // The same command from the menu ("&Dialogs > O&ffLine Print"), with the order window in front.
+    bool OpenOfflineFromMenu() {
+        main->SendMessage(WM_COMMAND, ID_OFFLINE_PRINT, 0);
+        return PumpUntil([] { return OfflineDialog() != nullptr; });
+    }
+    static QAbstractButton* OfflineButton(int id) {
+        CWidgetWnd* control = OfflineDialog() != nullptr ? OfflineDialog()->GetDlgItem(id) : nullptr;
+        return control != nullptr ? qobject_cast<QAbstractButton*>(control->GetSafeWidget()) : nullptr;
+    }
+    static bool ClickOffline(int id) {
+        QAbstractButton* button = OfflineButton(id);
+        if (button == nullptr || !button->isEnabled()) return false;
+        button->click();
+        platform::PumpMessages();
+        return true;
+    }
+    static bool OfflineChecked(int id) { return OfflineButton(id) != nullptr && OfflineButton(id)->isChecked(); }
+    // The entries of a number list and the selected one's index.
+    static std::vector<std::string> Entries(int id, int* selected = nullptr) {
+        std::vector<std::string> out;
+        auto* list = dynamic_cast<CComboBox*>(OfflineDialog()->GetDlgItem(id));
+        if (list == nullptr) return out;
+        for (int i = 0; i < list->GetCount(); ++i) {
+            std::string text;
+            list->GetLBText(i, text);
+            out.push_back(text);
+        }
+        if (selected != nullptr) *selected = list->GetCurSel();
+        return out;
+    }
+    static std::string Status() {
+        std::string text;
+        OfflineDialog()->GetDlgItemText(resources::IDC_OFP_STATUS, text);
+        return text;
+    }
+    // Start, then the slips it sent spooled: their files, oldest first.
+    std::vector<std::filesystem::path> StartOffline(size_t* sent) {
+        const size_t before = platform::SpooledDocuments().size();
+        *sent = 0;
+        if (!ClickOffline(IDOK)) return {};
+        const std::string status = Status();
+        const std::string tail = " slips sent for printing";
+        if (status.size() <= tail.size() || status.compare(status.size() - tail.size(), tail.size(), tail) != 0) return {};
+        *sent = static_cast<size_t>(std::stoul(status));
+        if (!WaitSpooled(before + *sent)) return {};
+        const auto all = platform::SpooledDocuments();
+        return std::vector<std::filesystem::path>(all.begin() + static_cast<long>(before), all.end());
+    }
 };
 
 }  // namespace
@@ -466,6 +523,83 @@ TEST_F(SlipPrintTest, ATabularTradeSlipIsAPdfPage) {
     const std::string pdf = SlipFileBytes(files[1]);
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
     EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
+}
+
+// Offline printing after the host's answers: the menu command opens the dialog on "&Order" with the order
+// numbers; Start posts the stored confirmation rows, each a one-line slip; "&Trade" lists the fill
+// numbers; tabular slips are PDFs; each run stores its choices.
+TEST_F(SlipPrintTest, TheMenuCommandPrintsTheStoredOrdersAndTradesOffline) {
+    const int32_t fill = Fill(resources::IDC_ONLINE_PRINT_ONE_LINE);
+    ASSERT_NE(fill, 0);
+    ASSERT_TRUE(OpenOfflineFromMenu());
+    EXPECT_TRUE(OfflineChecked(resources::IDC_OFP_ORDER));
+    EXPECT_TRUE(OfflineChecked(resources::IDC_OFP_ONE_LINE));
+    int from = -1, to = -1;
+    const std::vector<std::string> orders = Entries(resources::IDC_OFP_FROM, &from);
+    EXPECT_EQ(orders, std::vector<std::string>{NumberOf(Own(2073).front())});
+    EXPECT_EQ(Entries(resources::IDC_OFP_TO, &to), orders);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, static_cast<int>(orders.size()) - 1);
+
+    size_t sent = 0;
+    auto slips = StartOffline(&sent);
+    ASSERT_GE(sent, 1u) << Status();
+    ASSERT_EQ(slips.size(), sent);
+    for (const auto& file : slips) {
+        EXPECT_EQ(file.extension(), ".prn");
+        EXPECT_EQ(SlipFileBytes(file).rfind("\n\rORDER CONFIRMATION SLIP at:", 0), 0u) << file;
+    }
+    EXPECT_EQ(UserSetting("Offline Print"), "0|0|1|1|1|1");
+
+    ASSERT_TRUE(ClickOffline(resources::IDC_OFP_TRADE));
+    EXPECT_EQ(Entries(resources::IDC_OFP_FROM), std::vector<std::string>{std::to_string(fill)});
+    slips = StartOffline(&sent);
+    ASSERT_GE(sent, 1u) << Status();
+    ASSERT_EQ(slips.size(), sent);
+    EXPECT_NE(SlipFileBytes(slips[0]).find(" Trade No: " + std::to_string(fill) + " "), std::string::npos);
+    EXPECT_EQ(UserSetting("Offline Print"), "1|0|1|1|1|1");
+
+    ASSERT_TRUE(ClickOffline(resources::IDC_OFP_ORDER));
+    ASSERT_TRUE(ClickOffline(resources::IDC_OFP_TABULAR));
+    slips = StartOffline(&sent);
+    ASSERT_GE(sent, 1u) << Status();
+    for (const auto& file : slips) EXPECT_EQ(file.extension(), ".pdf") << file;
+    EXPECT_EQ(UserSetting("Offline Print"), "0|1|1|1|1|1");
+
+    // Ctrl+F again shows the same dialog; Exit ends it.
+    CDialog* dialog = OfflineDialog();
+    ASSERT_TRUE(OpenOfflineFromMenu());
+    EXPECT_EQ(OfflineDialog(), dialog);
+    ASSERT_TRUE(ClickOffline(IDCANCEL));
+    ASSERT_TRUE(PumpUntil([] { return OfflineDialog() == nullptr; }));
+}
+
+// Stored choices with no print type: Start (enabled by the listed numbers) refuses with the box and
+// sends nothing; the statuses of a run without matching rows.
+TEST_F(SlipPrintTest, OfflineStartRefusesWithoutAPrintTypeAndSaysWhenNothingMatches) {
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return !Own(2073).empty(); }));
+    CAppRegistry registry;
+    registry.WriteUserValue("Offline Print", "0|0|0|0|0|0", 1);
+    ASSERT_TRUE(OpenOffline());
+    for (int id : {resources::IDC_OFP_CONFIRMATION, resources::IDC_OFP_MODIFICATION, resources::IDC_OFP_CANCELLATION,
+                   resources::IDC_OFP_REJECTION})
+        EXPECT_FALSE(OfflineChecked(id)) << id;
+    platform::ClearMessageBoxRecords();
+    ASSERT_TRUE(ClickOffline(IDOK));
+    const auto boxes = platform::MessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Please select a print type");
+    EXPECT_EQ(boxes[0].caption, "Offline Printing");
+    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(UserSetting("Offline Print"), "0|0|0|0|0|0");
+
+    // Only cancellations: the confirmed order has none.
+    ASSERT_TRUE(ClickOffline(resources::IDC_OFP_CANCELLATION));
+    ASSERT_TRUE(ClickOffline(IDOK));
+    EXPECT_EQ(Status(), "No Orders or Trades found.");
+    EXPECT_EQ(UserSetting("Offline Print"), "0|0|0|0|1|0");
+    EXPECT_TRUE(platform::SpooledDocuments().empty());
 }
 
 }  // namespace oetest
