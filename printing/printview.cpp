@@ -96,21 +96,24 @@ bool CPrintView::HasNoBody() const {
     return m_Lines.empty() || (m_bTakeHeadings != 0 && m_Lines.size() == 3);
 }
 
-void CPrintView::PreparePrinting() {
+bool CPrintView::PreparePrinting() {
     m_bWideLines = 0;
     m_nPagesAcross = 1;
+    // Headings alone start no job and ask nothing.
+    if (!HasNoBody()) return true;
+    ClearTexts();
+    OnEndPrinting(false);
+    return false;
+}
+
+void CPrintView::ClearTexts() {
+    m_strTitle.clear();
+    m_strEndText.clear();
+    m_strColumnHeader.clear();
 }
 
 void CPrintView::Print(bool withDialog, CWidgetWnd* owner) {
-    PreparePrinting();
-    // Headings alone start no job and ask nothing.
-    if (HasNoBody()) {
-        m_strTitle.clear();
-        m_strEndText.clear();
-        m_strColumnHeader.clear();
-        OnEndPrinting(false);
-        return;
-    }
+    if (!PreparePrinting()) return;
     PrintDialogChoice choice;
     if (withDialog && ShowPrintDialog(&choice, owner) != IDOK) {
         // Also after the preview's Print: the next window's list takes its own headings.
@@ -145,14 +148,7 @@ void CPrintView::Print(bool withDialog, CWidgetWnd* owner) {
 }
 
 void CPrintView::Preview(CWidgetWnd* owner) {
-    PreparePrinting();
-    if (HasNoBody()) {
-        m_strTitle.clear();
-        m_strEndText.clear();
-        m_strColumnHeader.clear();
-        OnEndPrinting(false);
-        return;
-    }
+    if (!PreparePrinting()) return;
     PrintJob job;
     job.landscape = m_bLandscape != 0;
     const RECT page = PrintPreviewPage(job);
@@ -208,9 +204,7 @@ int CPrintView::OnBeginPrinting(CPrinterDC& dc) {
         m_Lines.erase(m_Lines.begin(), m_Lines.begin() + 3);
     }
     if (m_Lines.empty()) {
-        m_strTitle.clear();
-        m_strEndText.clear();
-        m_strColumnHeader.clear();
+        ClearTexts();
         return 0;
     }
     if (static_cast<int>(m_Lines.front().size()) > m_nCharsPerLine) {

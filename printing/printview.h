@@ -51,9 +51,10 @@ public:
     int m_bLandscape = 0;
 
 private:
-    // Nothing to print: the texts and the list are emptied.
     bool HasNoBody() const;
-    void PreparePrinting();
+    // False when the list has no body line: the texts and the list are then emptied.
+    bool PreparePrinting();
+    void ClearTexts();
     void Print(bool withDialog, CWidgetWnd* owner);
     void Preview(CWidgetWnd* owner);
     void PrintPageHeader(CPrinterDC& dc, int page, int lastPage);
