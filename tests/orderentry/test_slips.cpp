@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <bit>
 #include <fstream>
 #include <iterator>
@@ -53,6 +54,11 @@ protected:
         // The logon makes the real message window.
         CMessageWindow::Register();
         ASSERT_TRUE(UseTradedFutures(kSlipAurivaToken, kSlipConfirmQuantity));
+        if (memberCategory != 1) {
+            testhost::SignOnValues values;
+            values.memberCategory = memberCategory;
+            host.SetSignOnValues(25, values);
+        }
         ASSERT_TRUE(LogOn());
         platform::ClearMessageBoxRecords();
         QApplication::setActiveWindow(main->MainWindow());
@@ -69,6 +75,9 @@ protected:
         DeleteOTHostHelperFO();
         InstallSlipPoster(nullptr);
     }
+
+    // The sign-on's member category of the dealer (1: give-up trades are not the dealer's).
+    int16_t memberCategory = 1;
 
     static CDialog* PrintDialog() { return dynamic_cast<CDialog*>(gApp.m_pOnlinePrintDlg); }
     static QAbstractButton* Button(int id) {
@@ -192,6 +201,15 @@ protected:
         if (!WaitSpooled(before + *sent)) return {};
         const auto all = platform::SpooledDocuments();
         return std::vector<std::filesystem::path>(all.begin() + static_cast<long>(before), all.end());
+    }
+};
+
+// A dealer of member category 2, whose give-up trades offline printing lists.
+class GiveUpSlipPrintTest : public SlipPrintTest {
+protected:
+    void SetUp() override {
+        memberCategory = 2;
+        SlipPrintTest::SetUp();
     }
 };
 
@@ -534,6 +552,9 @@ TEST_F(SlipPrintTest, TheMenuCommandPrintsTheStoredOrdersAndTradesOffline) {
     ASSERT_TRUE(OpenOfflineFromMenu());
     EXPECT_TRUE(OfflineChecked(resources::IDC_OFP_ORDER));
     EXPECT_TRUE(OfflineChecked(resources::IDC_OFP_ONE_LINE));
+    // Member kind 1: give-up trades are not this dealer's.
+    EXPECT_FALSE(OfflineButton(resources::IDC_OFP_GIVE_UP)->isEnabled());
+    EXPECT_TRUE(OfflineButton(resources::IDC_OFP_SPREAD)->isEnabled());
     int from = -1, to = -1;
     const std::vector<std::string> orders = Entries(resources::IDC_OFP_FROM, &from);
     EXPECT_EQ(orders, std::vector<std::string>{NumberOf(Own(2073).front())});
@@ -600,6 +621,51 @@ TEST_F(SlipPrintTest, OfflineStartRefusesWithoutAPrintTypeAndSaysWhenNothingMatc
     EXPECT_EQ(Status(), "No Orders or Trades found.");
     EXPECT_EQ(UserSetting("Offline Print"), "0|0|0|0|1|0");
     EXPECT_TRUE(platform::SpooledDocuments().empty());
+}
+
+// Give-up trades offline: "&Give Up Trd" relabels the first box "&Approve", checks "&Rejection",
+// disables the cancellation and modification boxes and lists the give-up numbers; a run without
+// approvals or rejections says so; "&Order" restores the boxes.
+TEST_F(GiveUpSlipPrintTest, GiveUpModeListsTheGiveUpNumbersAndChecksItsPrintTypes) {
+    const int32_t fill = Fill(resources::IDC_ONLINE_PRINT_ONE_LINE);
+    ASSERT_NE(fill, 0);
+    // The participant's notice stores the pending give-up row; the host's approval settles it.
+    ASSERT_TRUE(host.SendParticipantNotice(4508, fill, "PARTG"));
+    ASSERT_TRUE(WaitSpooled(3));
+    ASSERT_TRUE(host.SendGiveUpOfFill(4502, fill, "PARTG"));
+    ASSERT_TRUE(WaitSpooled(4));
+    ASSERT_TRUE(OpenOfflineFromMenu());
+    ASSERT_TRUE(ClickOffline(resources::IDC_OFP_GIVE_UP));
+    EXPECT_EQ(OfflineButton(resources::IDC_OFP_CONFIRMATION)->text().toStdString(), "&Approve");
+    EXPECT_TRUE(OfflineChecked(resources::IDC_OFP_REJECTION));
+    EXPECT_FALSE(OfflineButton(resources::IDC_OFP_CANCELLATION)->isEnabled());
+    EXPECT_FALSE(OfflineButton(resources::IDC_OFP_MODIFICATION)->isEnabled());
+    EXPECT_FALSE(OfflineChecked(resources::IDC_OFP_ORDER));
+    const std::vector<std::string> numbers = Entries(resources::IDC_OFP_FROM);
+    ASSERT_FALSE(numbers.empty());
+    for (const std::string& n : numbers) EXPECT_EQ(n, std::to_string(fill));
+
+    // The test host's answers leave the row's state 'N' (neither approved nor rejected): nothing
+    // prints, and the status says so with its trailing blank.
+    const size_t spooled = platform::SpooledDocuments().size();
+    ASSERT_TRUE(ClickOffline(IDOK));
+    EXPECT_EQ(Status(), "No Giveup Confirmation or Rejection found. ");
+    EXPECT_EQ(platform::SpooledDocuments().size(), spooled);
+    EXPECT_EQ(UserSetting("Offline Print"), "3|0|1|1|1|1");
+
+    // Without "&Approve" and "&Rejection" a give-up run is refused.
+    ASSERT_TRUE(ClickOffline(resources::IDC_OFP_CONFIRMATION));
+    ASSERT_TRUE(ClickOffline(resources::IDC_OFP_REJECTION));
+    platform::ClearMessageBoxRecords();
+    ASSERT_TRUE(ClickOffline(IDOK));
+    const auto boxes = platform::MessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Must select atleast one print type");
+
+    ASSERT_TRUE(ClickOffline(resources::IDC_OFP_ORDER));
+    EXPECT_EQ(OfflineButton(resources::IDC_OFP_CONFIRMATION)->text().toStdString(), "&Confirmation");
+    EXPECT_TRUE(OfflineButton(resources::IDC_OFP_CANCELLATION)->isEnabled());
+    EXPECT_TRUE(OfflineButton(resources::IDC_OFP_MODIFICATION)->isEnabled());
 }
 
 }  // namespace oetest
