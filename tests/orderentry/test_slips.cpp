@@ -668,4 +668,57 @@ TEST_F(GiveUpSlipPrintTest, GiveUpModeListsTheGiveUpNumbersAndChecksItsPrintType
     EXPECT_TRUE(OfflineButton(resources::IDC_OFP_MODIFICATION)->isEnabled());
 }
 
+// Seeded order rows: a number in both the order and the auction table is listed twice; Start takes
+// the rows whose status a checked type names (never 7 or 8); From equal to To prints only that
+// number; From above To is refused.
+TEST_F(SlipPrintTest, OfflineOrderRowsBySeededNumberAndStatus) {
+    struct Seed {
+        double number;
+        int16_t status;
+        bool auction;
+    };
+    for (const Seed& seed : {Seed{9001, 1, false}, Seed{9001, 1, true}, Seed{9002, 2, false}, Seed{9003, 7, false},
+                             Seed{9004, 8, false}, Seed{9005, 5, false}}) {
+        ldb_order_info row{};
+        row.iOrderTradeStatus = seed.status;
+        row.iLatestStatus = 1;
+        row.dOrderNumber = seed.number;
+        std::memcpy(row.cInstrumentName, "FUTBLN", 6);
+        std::memcpy(row.cSymbol, "AURIVA", 6);
+        if (seed.auction) {
+            ldb_auction_order_info a{};
+            std::memcpy(&a, &row, sizeof a);
+            ASSERT_EQ(gApp.m_pDB->AddAuctionOrderTradeRecord(&a, 1), 0) << seed.number;
+        } else {
+            ASSERT_EQ(gApp.m_pDB->AddOrderTradeRecord(&row, 1), 0) << seed.number;
+        }
+    }
+    ASSERT_TRUE(OpenOffline());
+    const std::vector<std::string> numbers = Entries(resources::IDC_OFP_FROM);
+    EXPECT_EQ(numbers, (std::vector<std::string>{"9001", "9001", "9002", "9003", "9004", "9005"}));
+
+    size_t sent = 0;
+    EXPECT_EQ(StartOffline(&sent).size(), 4u);
+    EXPECT_EQ(Status(), "4 slips sent for printing");
+
+    auto* from = dynamic_cast<CComboBox*>(OfflineDialog()->GetDlgItem(resources::IDC_OFP_FROM));
+    auto* to = dynamic_cast<CComboBox*>(OfflineDialog()->GetDlgItem(resources::IDC_OFP_TO));
+    ASSERT_TRUE(from != nullptr && to != nullptr);
+    from->SetCurSel(2);
+    to->SetCurSel(2);
+    const auto slips = StartOffline(&sent);
+    ASSERT_EQ(slips.size(), 1u) << Status();
+    EXPECT_NE(SlipFileBytes(slips[0]).find("Order:9002 "), std::string::npos);
+
+    from->SetCurSel(5);
+    to->SetCurSel(0);
+    platform::ClearMessageBoxRecords();
+    const size_t spooled = platform::SpooledDocuments().size();
+    ASSERT_TRUE(ClickOffline(IDOK));
+    const auto boxes = platform::MessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Please select the number range.");
+    EXPECT_EQ(platform::SpooledDocuments().size(), spooled);
+}
+
 }  // namespace oetest
