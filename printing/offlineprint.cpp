@@ -10,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/msgbox.h"
 #include "printing/printhandler.h"
+#include "printing/slipframe.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
 #include "session/appregistry.h"
@@ -33,17 +34,8 @@ std::vector<ldb_gvup_info> GiveUpRows() {
     return rows;
 }
 
-std::string Number(const char* format, double value) {
-    char text[48];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-std::string FillText(int32_t number) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%ld", static_cast<long>(number));
-    return text;
-}
+// The give-up (fill) number as the lists show it.
+std::string FillText(int32_t number) { return slipframe::Num(number); }
 
 }  // namespace
 
@@ -195,7 +187,7 @@ void COTOfflinePrint::FillNumberRange(int market, int kind) {
         }
     }
     for (const double n : numbers) {
-        const std::string text = kind == 2 ? FillText(static_cast<int32_t>(n)) : Number(kind == 5 ? "E%.0f" : "%.0f", n);
+        const std::string text = kind == 2 ? FillText(static_cast<int32_t>(n)) : slipframe::Fixed(kind == 5 ? "E%.0f" : "%.0f", n);
         from->AddString(text);
         to->AddString(text);
     }
