@@ -202,14 +202,7 @@ struct Rig {
         hostThread = FindThread("testhost");
         PlaceHostThread(hostThread);
         host.SetMarket(testhost::BuildHostMarket(Spec()));
-        CNetEnvironment& env = GetNetEnvironment();
-        env.SetSetting(1, 0, "InteractiveProtocol", "TCP");
-        env.SetSetting(1, 0, "Interactive IP Address", "127.0.0.1");
-        env.SetSetting(1, 0, "Interactive TCP Port", std::to_string(host.Port()));
-        env.SetSetting(1, 0, "LocalIPAddress", "127.0.0.1");
-        channelThread = std::make_unique<CZPlusThread>(2);
-        channelThread->Start();
-        channelThread->CreateInteractiveWindows();
+        channelThread = bench::StartLoopbackChannel(host.Port());
         logon = std::make_unique<CLogonSink>(&db);
         gApp.RegisterWindow(WT_LOGON, logon.get());
     }

@@ -173,23 +173,8 @@ struct Rig {
         testhost::HostOptions options;
         options.credit = 30000;
         host.Start(options);
-        CNetEnvironment& env = GetNetEnvironment();
-        env.SetSetting(1, 0, "InteractiveProtocol", "TCP");
-        env.SetSetting(1, 0, "Interactive IP Address", "127.0.0.1");
-        env.SetSetting(1, 0, "Interactive TCP Port", std::to_string(host.Port()));
-        env.SetSetting(1, 0, "LocalIPAddress", "127.0.0.1");
-        channelThread = std::make_unique<CZPlusThread>(2);
-        channelThread->Start();
-        channelThread->CreateInteractiveWindows();
-        // The channel connects with its first request; the host takes this one without an answer.
-        uint8_t hello[40] = {};
-        orderreq::PutHost16(hello, 10, 9999);
-        orderreq::PutHost16(hello, 38, 40);
-        gApp.m_Utility.PostToWindow(gApp.GetChannelWindowHandle(1), WM_SEND_TO_HOST, 0, hello, sizeof hello);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (gApp.m_Utility.GetSendCredit(1) <= 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ready = gApp.m_Utility.GetSendCredit(1) > 0;
+        channelThread = bench::StartLoopbackChannel(host.Port());
+        ready = bench::ConnectChannel();
         hostThread = ThreadNamed("testhost");
     }
 
@@ -199,33 +184,7 @@ struct Rig {
         // Contracts expire at 14:30 exchange time, as the terminal keys them.
         spec.firstExpiry = testhost::ExpiryAhead(60);
         market = testhost::GenerateMarket(spec);
-        if (!testhost::WriteMasterFiles(CUtility::ToLocalPath("E:\\"), market, spec)) return;
-        CUploadLDB upload(1, &db);
-        contractsLoaded = upload.UploadParticipantFile(1) == 1 && upload.UploadContractFile() == 1;
-        for (const testhost::HostInstrument& i : testhost::BuildHostMarket(spec).instruments) {
-            ldb_instrument_download d{};
-            d.iCode = d.iCode2 = i.code;
-            std::snprintf(d.cName, sizeof d.cName, "%s", i.name.c_str());
-            db.WriteInstrumentRecord(&d);
-        }
-        gApp.m_Utility.LoadSecurityMaps();
-        // The derivatives session as the logon's handlers leave it (sign-on and system information).
-        testhost::LogonUser user;
-        user.userId = 25;
-        user.memberId = "M0001";
-        user.memberName = "MEMBER M0001";
-        user.userName = "DEALER TWENTY FIVE";
-        const int32_t now = static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset);
-        // Headers in host order, as the channel hands the answers over: the sign-on's log time
-        // sets the terminal's date, which the order checks compare with the contracts' dates.
-        CLogonHelperFO logon;
-        testhost::Bytes signOn = testhost::BuildSignOnAnswer(user, user.signOn, now);
-        CUtility::SwapHeader(signOn.data());
-        logon.StoreSignOnAnswer(signOn.data(), signOn.size());
-        testhost::Bytes info = testhost::BuildSystemInfoAnswer(testhost::SystemInfoValues{}, 900);
-        CUtility::SwapHeader(info.data());
-        logon.StoreSystemInformation(info.data(), info.size());
-        gApp.m_MarketSession[1].m_bActive.Store(1);
+        contractsLoaded = bench::LoadMarketAsLoggedOn(db, spec, market);
     }
 
     testhost::MarketSpec spec;

@@ -19,19 +19,31 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <chrono>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/controlmakers.h"
 #include "ldb/catalogue.h"
+#include "core/utility.h"
+#include "core/wire.h"
 #include "ldb/rdmdb.h"
+#include "ldb/uploadldb.h"
+#include "logon/logonhelper.h"
+#include "net/zplusthread.h"
 #include "net/netenvironment.h"
+#include "orders/orderrequest.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "resources/resources.h"
+#include "platform/clock.h"
 #include "session/appsession.h"
+#include "testhost/hostmarket.h"
+#include "testhost/masterfiles.h"
+#include "testhost/testhost.h"
 
 namespace bench {
 
@@ -207,6 +219,66 @@ inline void RunAll(int& argc, char** argv, benchmark::BenchmarkReporter* reporte
         benchmark::RunSpecifiedBenchmarks();
     }
     benchmark::Shutdown();
+}
+
+// Market 1's interactive channel as TCP to a host on loopback at port, on the channel's thread 2,
+// started with its windows.
+inline std::unique_ptr<CZPlusThread> StartLoopbackChannel(uint16_t port) {
+    CNetEnvironment& env = GetNetEnvironment();
+    env.SetSetting(1, 0, "InteractiveProtocol", "TCP");
+    env.SetSetting(1, 0, "Interactive IP Address", "127.0.0.1");
+    env.SetSetting(1, 0, "Interactive TCP Port", std::to_string(port));
+    env.SetSetting(1, 0, "LocalIPAddress", "127.0.0.1");
+    auto channel = std::make_unique<CZPlusThread>(2);
+    channel->Start();
+    channel->CreateInteractiveWindows();
+    return channel;
+}
+
+// The channel connects with its first request, which the test host takes without an answer; true
+// once the host has granted credit.
+inline bool ConnectChannel() {
+    uint8_t hello[40] = {};
+    orderreq::PutHost16(hello, 10, 9999);
+    orderreq::PutHost16(hello, 38, 40);
+    gApp.m_Utility.PostToWindow(gApp.GetChannelWindowHandle(1), WM_SEND_TO_HOST, 0, hello, sizeof hello);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (gApp.m_Utility.GetSendCredit(1) <= 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return gApp.m_Utility.GetSendCredit(1) > 0;
+}
+
+// The generated market in the local database as the contract file's upload stores it, with the
+// host's instruments, and the derivatives session as the logon's handlers leave it (sign-on and
+// system information of dealer 25 of M0001); false when the upload failed.
+inline bool LoadMarketAsLoggedOn(CRDMDB& db, const testhost::MarketSpec& spec, const testhost::GeneratedMarket& market) {
+    if (!testhost::WriteMasterFiles(CUtility::ToLocalPath("E:\\"), market, spec)) return false;
+    CUploadLDB upload(1, &db);
+    const bool loaded = upload.UploadParticipantFile(1) == 1 && upload.UploadContractFile() == 1;
+    for (const testhost::HostInstrument& i : testhost::BuildHostMarket(spec).instruments) {
+        ldb_instrument_download d{};
+        d.iCode = d.iCode2 = i.code;
+        std::snprintf(d.cName, sizeof d.cName, "%s", i.name.c_str());
+        db.WriteInstrumentRecord(&d);
+    }
+    gApp.m_Utility.LoadSecurityMaps();
+    testhost::LogonUser user;
+    user.userId = 25;
+    user.memberId = "M0001";
+    user.memberName = "MEMBER M0001";
+    user.userName = "DEALER TWENTY FIVE";
+    const int32_t now = static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset);
+    // Headers in host order, as the channel hands the answers over: the sign-on's log time
+    // sets the terminal's date, which the order checks compare with the contracts' dates.
+    CLogonHelperFO logon;
+    testhost::Bytes signOn = testhost::BuildSignOnAnswer(user, user.signOn, now);
+    CUtility::SwapHeader(signOn.data());
+    logon.StoreSignOnAnswer(signOn.data(), signOn.size());
+    testhost::Bytes info = testhost::BuildSystemInfoAnswer(testhost::SystemInfoValues{}, 900);
+    CUtility::SwapHeader(info.data());
+    logon.StoreSystemInformation(info.data(), info.size());
+    gApp.m_MarketSession[1].m_bActive.Store(1);
+    return loaded;
 }
 
 }  // namespace bench

@@ -16,37 +16,39 @@ namespace {
 
 using H = ColourHolder;
 
+// Each kind with a block: its size, who holds it, and the items the appearance page names (the
+// page offers kinds 0, 12 and 47 none).
 constexpr SCHEME_KIND kSchemeKinds[] = {
-    {0, 1, H::kFrame},
-    {1, 2, H::kWindow},
-    {2, 3, H::kWindow},
-    {3, 3, H::kWindow},
-    {4, 2, H::kWindow},
-    {5, 8, H::kWindow},
-    {6, 8, H::kWindow},
-    {7, 11, H::kMarketWatch},
-    {8, 4, H::kWindowOrSession},
-    {9, 4, H::kWindow},
-    {10, 3, H::kWindow},
-    {11, 3, H::kWindowOrSession},
-    {12, 8, H::kSessionOnly},
-    {13, 5, H::kWindow},
-    {20, 8, H::kWindow},
-    {21, 4, H::kWindow},
-    {22, 6, H::kWindow},
-    {28, 4, H::kWindow},
-    {30, 7, H::kWindowOrSession},
-    {31, 2, H::kWindowOrSession},
-    {33, 4, H::kWindow},
-    {37, 4, H::kWindowOrSession},
-    {39, 3, H::kWindowOrSession},
-    {40, 4, H::kWindowOrSession},
-    {41, 4, H::kWindowOrSession},
-    {47, 4, H::kSessionOnly},
-    {68, 8, H::kWindow},
-    {73, 11, H::kWindow},
-    {74, 8, H::kWindow},
-    {77, 12, H::kWindow},
+    {0, 1, H::kFrame, 0, 0},
+    {1, 2, H::kWindow, 61359, 2},
+    {2, 3, H::kWindow, 61361, 3},
+    {3, 3, H::kWindow, 61361, 3},
+    {4, 2, H::kWindow, 61421, 2},
+    {5, 8, H::kWindow, 61372, 8},
+    {6, 8, H::kWindow, 61364, 8},
+    {7, 11, H::kMarketWatch, 61348, 11},
+    {8, 4, H::kWindowOrSession, 61399, 4},
+    {9, 4, H::kWindow, 61429, 4},
+    {10, 3, H::kWindow, 61417, 3},
+    {11, 3, H::kWindowOrSession, 61424, 3},
+    {12, 8, H::kSessionOnly, 0, 0},
+    {13, 5, H::kWindow, 61406, 5},
+    {20, 8, H::kWindow, 65157, 8},
+    {21, 4, H::kWindow, 65142, 4},
+    {22, 6, H::kWindow, 65168, 6},
+    {28, 4, H::kWindow, 65142, 4},
+    {30, 7, H::kWindowOrSession, 65142, 2},
+    {31, 2, H::kWindowOrSession, 65142, 2},
+    {33, 4, H::kWindow, 61429, 4},
+    {37, 4, H::kWindowOrSession, 65142, 4},
+    {39, 3, H::kWindowOrSession, 65176, 3},
+    {40, 4, H::kWindowOrSession, 65142, 4},
+    {41, 4, H::kWindowOrSession, 65142, 4},
+    {47, 4, H::kSessionOnly, 0, 0},
+    {68, 8, H::kWindow, 65331, 8},
+    {73, 11, H::kWindow, 65366, 11},
+    {74, 8, H::kWindow, 61372, 8},
+    {77, 12, H::kWindow, 65402, 8},
 };
 
 // Built-in colours. A slot marked kNone keeps its value; the system colours are read when the
@@ -132,6 +134,14 @@ const SCHEME_KIND* FindSchemeKind(int kind) {
     for (const SCHEME_KIND& k : kSchemeKinds)
         if (k.nKind == kind) return &k;
     return nullptr;
+}
+
+std::vector<std::string> SchemeItemNames(int kind) {
+    std::vector<std::string> names;
+    const SCHEME_KIND* info = FindSchemeKind(kind);
+    if (info == nullptr) return names;
+    for (int i = 0; i < info->nItems; ++i) names.push_back(LoadString(static_cast<UINT>(info->nFirstItemId + i)));
+    return names;
 }
 
 bool IsSafeSchemeName(const std::string& name) {
@@ -265,7 +275,6 @@ void CColorScheme::CollectOpenWindows() {
 
 void CColorScheme::BuildWindowNames() {
     for (int k = 0; k <= m_Windows.m_nHighestKind; ++k) {
-        std::string caption;
         WINDOWS_CREATED& entry = m_Windows.m_arrKinds[static_cast<size_t>(k)];
         CWnd* first = ColourWindow(k, 0);
         if (first == nullptr || !(IsView(first) || k == WT_INDEX_GRAPH || k == WT_ZCYC_GRAPH) || !IsListed(k, 0))
@@ -276,7 +285,12 @@ void CColorScheme::BuildWindowNames() {
             entry.arrNames[0] = name;
             continue;
         }
-        for (int j = 0; j < entry.nVisible && j < static_cast<int>(entry.arrNames.size()); ++j) {
+        // The visible windows by their own numbers (a closed one leaves a gap), each named from
+        // its own caption only.
+        for (int n = 0; n < entry.nVisible && n < static_cast<int>(entry.arrNumbers.size()); ++n) {
+            const int j = entry.arrNumbers[static_cast<size_t>(n)];
+            if (j < 0 || j >= static_cast<int>(entry.arrNames.size())) continue;
+            std::string caption;
             const int r = GetWindowCaption(static_cast<int16_t>(k), static_cast<int16_t>(j), caption);
             if (entry.nVisible == 1 && !(ColourWindow(k, j) != nullptr && r == 1)) {
                 entry.arrNames[static_cast<size_t>(j)] = name;

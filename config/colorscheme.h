@@ -20,6 +20,9 @@
 
 class CWnd;
 
+// The installation's standard scheme, shared by every user of the terminal.
+inline constexpr const char* kStandardColourScheme = "ZortCO";
+
 // The header in front of each block of a scheme file (little-endian on disk).
 struct SCHEME_RECORD_HEADER {
     int32_t nKind;
@@ -51,10 +54,15 @@ struct SCHEME_KIND {
     int nKind;
     int nSlots;  // COLORREF slots of the block
     ColourHolder holder;
+    int nFirstItemId;  // string id naming slot 0 on the appearance page; 0 when the page offers none
+    int nItems;        // slots the page offers, from slot 0 (the rest stay unnamed)
 };
 
 // The kind's entry; null for a kind that has no block in a scheme file.
 const SCHEME_KIND* FindSchemeKind(int kind);
+// The names of the slots the appearance page offers for kind, in slot order; empty when it offers
+// none.
+std::vector<std::string> SchemeItemNames(int kind);
 
 // A scheme name names a file in the colour folder and nothing else: no separators, no "..",
 // none of the characters a file name cannot hold, not empty.
@@ -157,10 +165,14 @@ public:
     // every kind (kind < 0) or one kind; number picks a market watch. Always 1: m_bLoadFailed
     // tells a missing or empty file, m_strLoadError a file refused as damaged.
     int32_t LoadSchemeFile(int32_t kind, int32_t number);
-    // Writes the scheme in force from the tables; always 1 (a failure is shown in a message box).
+    // Writes the scheme in force from the tables; 1 when written, 0 when not (the user was told,
+    // the previous file stays whole and the edits stay marked).
     int32_t SaveSchemeFile();
     // The file of a scheme name in the colour folder (empty for an unsafe name).
     static std::string SchemeFilePath(const std::string& name);
+    // The names of the first `most` scheme files of the colour folder in name order (the folder
+    // gives no order of its own), without their extension; empty names left out.
+    static std::vector<std::string> ListSchemeNames(size_t most);
 
     // ---- state the page, the loader and the saver share ----
     int32_t m_nLoaded[81] = {};

@@ -1,5 +1,6 @@
 // Scheme files: loading into the windows, the session copies and the market-watch table, the
 // fallbacks of a missing file, and saving.
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -26,7 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kStandardScheme = "ZortCO";
 // Far above any scheme the terminal writes (about 2 KB); a larger file is not a scheme.
 constexpr size_t kMaxSchemeFileBytes = 64 * 1024;
 
@@ -120,6 +120,24 @@ std::string CColorScheme::SchemeFilePath(const std::string& name) {
     return ColourFolder() + "\\" + name + ".zcf";
 }
 
+std::vector<std::string> CColorScheme::ListSchemeNames(size_t most) {
+    std::vector<std::string> names;
+    const std::optional<fs::path> folder = platform::MapPath(ColourFolder());
+    std::error_code ec;
+    if (!folder || !fs::is_directory(*folder, ec)) return names;
+    for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (file.size() < 4 || ::strcasecmp(file.c_str() + file.size() - 4, ".zcf") != 0) continue;
+        if (it->is_directory(ec)) continue;
+        names.push_back(file);
+    }
+    std::sort(names.begin(), names.end());
+    if (names.size() > most) names.resize(most);
+    for (std::string& name : names) name.resize(name.size() - 4);
+    names.erase(std::remove(names.begin(), names.end(), std::string()), names.end());
+    return names;
+}
+
 // ---- loading ----
 
 int32_t CColorScheme::LoadSchemeFile(int32_t kind, int32_t number) {
@@ -160,6 +178,9 @@ int32_t CColorScheme::LoadSchemeFile(int32_t kind, int32_t number) {
         return 1;
     }
     if (ApplyRecords(data, kind, number)) return 1;
+    // A load for a market watch that is not open fills the table only: the open watches keep
+    // their own colours.
+    if (kind == WT_MARKET_WATCH && FindMarketWatch(number) < 0) return 1;
     CopyFirstSlotForward();
     return 1;
 }
@@ -255,8 +276,8 @@ void CColorScheme::LoadStandardOrBuiltIn(int32_t kind, int32_t number) {
     if (!m_bLoadFailed) {
         m_bLoadFailed = 1;
         if (m_bNameGiven) return;
-        m_strScheme = kStandardScheme;
-        gApp.m_strColorScheme = kStandardScheme;
+        m_strScheme = kStandardColourScheme;
+        gApp.m_strColorScheme = kStandardColourScheme;
         if (kind < 0) {
             LoadSchemeFile(-1, -1);
             return;
@@ -281,10 +302,25 @@ void CColorScheme::LoadStandardOrBuiltIn(int32_t kind, int32_t number) {
         }
         return;
     }
-    // Neither the named nor the standard scheme: the user's own scheme from the built-in colours.
+    // Neither the named nor the standard scheme: the user's own scheme. One that exists is loaded
+    // as it is and never replaced; only an absent one is made from the built-in colours.
+    const std::string own = gApp.m_Utility.GetColorSchemeKey();
+    const std::string ownPath = SchemeFilePath(own);
+    const std::optional<fs::path> ownFile = ownPath.empty() ? std::nullopt : platform::MapPath(ownPath);
+    std::error_code ec;
+    if (ownFile && fs::exists(*ownFile, ec)) {
+        gApp.m_strColorScheme = own;
+        CAppRegistry().WriteColorScheme(gApp.m_nMarket.load());
+        // Once only: the user's file that cannot be opened either leaves the colours as they are.
+        if (m_strScheme != own) {
+            m_strScheme = own;
+            LoadSchemeFile(kind, number);
+        }
+        return;
+    }
     ApplyDefaultColours();
     SetDefaultSessionColours();
-    gApp.m_strColorScheme = gApp.m_Utility.GetColorSchemeKey();
+    gApp.m_strColorScheme = own;
     CollectOpenWindows();
     CaptureWindowColours();
     SaveSchemeFile();
@@ -378,5 +414,5 @@ int32_t CColorScheme::SaveSchemeFile() {
     }
     if (path.empty()) AppendApplicationLog("Colour scheme name \"" + m_strScheme + "\" is not a file name; not saved");
     AfxMessageBox(" FileOpen for writing not successful!!", MB_OK);
-    return 1;
+    return 0;
 }

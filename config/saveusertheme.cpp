@@ -39,9 +39,9 @@ void CSaveUserTheme::OnOK() {
     EndDialog(IDOK);
 }
 
-void CSaveUserTheme::SaveThemeAs(CWidgetWnd* parent) {
+bool CSaveUserTheme::SaveThemeAs(CWidgetWnd* parent, std::string* newName, std::string* newPath) {
     CSaveUserTheme dialog(parent);
-    if (dialog.DoModal() != IDOK) return;
+    if (dialog.DoModal() != IDOK) return false;
     const std::string name = dialog.m_strThemeName;
     const HWND owner = parent != nullptr ? parent->GetSafeHwnd() : nullptr;
     CTheme theme;
@@ -64,19 +64,21 @@ void CSaveUserTheme::SaveThemeAs(CWidgetWnd* parent) {
                          numbers[static_cast<size_t>(found)] <= 1000;
     if (modified || builtIn) {
         MessageBox(owner, "Cannot overwrite theme " + name, "Overwrite", MB_OK | MB_ICONSTOP);
-        return;
+        return false;
     }
     int32_t checksum = 0;
     if (found < 0) {
         const std::string path = theme.GetUserThemeFilePath(name);
-        if (path.empty()) return;
-        theme.WriteThemeFile(name, path, kUserThemeNumber, checksum, 1, 0);
-        return;
+        if (path.empty() || theme.WriteThemeFile(name, path, kUserThemeNumber, checksum, 1, 0) == 0) return false;
+        if (newName) *newName = name;
+        if (newPath) *newPath = path;
+        return true;
     }
     if (MessageBox(owner, "Do you want to overwrite theme " + name + "?", "Overwrite Theme",
                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
         theme.WriteThemeFile(name, paths[static_cast<size_t>(found)], kUserThemeNumber, checksum, 1, 0);
     }
+    return false;
 }
 
 void CSaveUserTheme::Install(VEVARORADEre& app) {

@@ -29,7 +29,8 @@ public:
 
     // Saves the current layout under a name the user gives: a new user theme, or over one of his
     // own after asking; built-in and modified themes are not overwritten. The current theme stays.
-    static void SaveThemeAs(CWidgetWnd* parent);
+    // True with the name and file of a theme that did not exist before and was written.
+    static bool SaveThemeAs(CWidgetWnd* parent, std::string* newName = nullptr, std::string* newPath = nullptr);
 
     // Registers the Save Theme command with the application.
     static void Install(VEVARORADEre& app);

@@ -230,7 +230,10 @@ void CMarketWatch::PrepareRows(int reload) {
 LRESULT CMarketWatch::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_SAVE_USER_SETTINGS: return OnSaveUserSettings(wParam, lParam);
-    case WM_COLOURS_CHANGED: ApplyColours(); return 1;
+    case WM_COLOURS_CHANGED:
+        ++m_nColourNotices;
+        ApplyColours();
+        return 1;
     case WM_GRID_DIVIDER_DBLCLK: SyncFrameScrollBar(); return 1;
     case WM_LOGON_RELAY: return OnLogonRelay();
     case WM_ADD_SECURITIES_TO_MW: return OnAddFromSecurityList(false);

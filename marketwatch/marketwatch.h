@@ -350,6 +350,8 @@ public:
     COLORREF* GetColourBlock(int kind, size_t* bytes) override {
         return kind == WT_MARKET_WATCH ? ColourBlockOf(m_Colours, bytes) : nullptr;
     }
+    // The repaint notices (WM_COLOURS_CHANGED) the watch was sent.
+    int GetColourNotices() const { return m_nColourNotices; }
     static COLOR_MKTWATCH DefaultColours();
 
     // ---- the focused row (marketwatch_focus.cpp) ----
@@ -509,6 +511,7 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
+    int m_nColourNotices = 0;
     LRESULT OnSaveUserSettings(WPARAM wParam, LPARAM lParam);
     // ---- contract entry and the grid's notifications ----
     LRESULT OnGridNotify(GRIDNOTIFY* note);

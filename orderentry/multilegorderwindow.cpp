@@ -327,7 +327,10 @@ LRESULT CMultiLegOrderWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_OPEN_WINDOW: return PrefillOrder(wParam, lParam);
     case WM_HOST_DATA: return OnMultiLegHostData(wParam, lParam);
-    case WM_COLOURS_CHANGED: RepaintForm(); return 1;
+    case WM_COLOURS_CHANGED:
+        if (m_bCombinationColours) SetCombinationColours();
+        RepaintForm();
+        return 1;
     // The order window's forwarded keys and queue notices are not this window's.
     case WM_ORDER_LIST_KEY:
     case WM_ORDER_LIST_VIEW_KEY:
@@ -356,16 +359,7 @@ LRESULT CMultiLegOrderWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     return COrderWindow::WindowProc(msg, wParam, lParam);
 }
 
-void CMultiLegOrderWindow::RepaintForm() {
-    // The window layer draws only while painting, and a control asks for its colours when it
-    // paints: every field and label is painted again with the kind's colours.
-    Invalidate();
-    for (int i = 0; i < kMultiLegFieldCount; ++i)
-        if (CWidgetWnd* c = GetControl(i)) c->Invalidate();
-    for (int i = 0; i < kMultiLegLabelCount; ++i)
-        if (CWidgetWnd* l = GetLabel(i)) l->Invalidate();
-    UpdateWindow();
-}
+void CMultiLegOrderWindow::RepaintForm() { RepaintControls(kMultiLegFieldCount, kMultiLegLabelCount); }
 
 void CMultiLegOrderWindow::OnPaint() {
     CPaintDC dc(this);
@@ -383,8 +377,8 @@ HBRUSH CMultiLegOrderWindow::OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor
     COLORREF back = m_crForm;
     // The message line is red on white in every kind, enabled or not.
     if (wnd != nullptr && wnd == GetLabel(LBL_STATUS_CENTRE)) {
-        text = m_crMessageText;
-        back = m_crMessageBack;
+        text = m_SpreadColours.c[kSpreadMessageText];
+        back = m_SpreadColours.c[kSpreadMessageBack];
     }
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(text);

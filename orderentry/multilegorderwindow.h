@@ -84,6 +84,8 @@ inline constexpr COLORREF kMultiLegLightText = 0xFFFFFF;
 inline constexpr COLORREF kMultiLegDarkText = 0x000000;
 inline constexpr COLORREF kMultiLegMessageBackground = 0xFFFFFF;
 inline constexpr COLORREF kMultiLegMessageText = 0x0000FF;
+// The slots of the multi-leg window's colour block.
+enum SpreadColourSlot : int { kSpreadBack, kSpreadText, kSpreadMessageBack, kSpreadMessageText };
 
 // Open kinds of WM_OPEN_WINDOW to this window (low 16 bits of wParam).
 inline constexpr int kMultiLegOpenRequest = 0;
@@ -173,6 +175,19 @@ public:
     void SetFormColours(COLORREF form, COLORREF text) {
         m_crForm = form;
         m_crFormText = text;
+        m_bCombinationColours = false;
+    }
+    // The two- and three-leg form's colours, from the block (the spreads keep their own).
+    void SetCombinationColours() {
+        SetFormColours(m_SpreadColours.c[kSpreadBack], m_SpreadColours.c[kSpreadText]);
+        m_bCombinationColours = true;
+    }
+
+    // The colour block the colour scheme writes: the two- and three-leg form and the message line.
+    COLOR_SPREAD_ORDER m_SpreadColours{
+        {kMultiLegCombinationBackground, kMultiLegDarkText, kMultiLegMessageBackground, kMultiLegMessageText}};
+    COLORREF* GetColourBlock(int kind, size_t* bytes) override {
+        return kind == WT_MULTI_LEG_ORDER ? ColourBlockOf(m_SpreadColours, bytes) : nullptr;
     }
     // Paints the form again in its colours (what WM_COLOURS_CHANGED does).
     void RepaintForm();
@@ -202,10 +217,10 @@ protected:
     static std::string WithPrefix(unsigned id);
 
     // ---- members ----
+    // The colours the form is painted in now; while the combination's, they follow the block.
     COLORREF m_crForm = kMultiLegCombinationBackground;
     COLORREF m_crFormText = kMultiLegDarkText;
-    COLORREF m_crMessageBack = kMultiLegMessageBackground;
-    COLORREF m_crMessageText = kMultiLegMessageText;
+    bool m_bCombinationColours = true;
     // "QP", "YD" or "VP": the legs' price mode for an interest-rate future leg; empty at first.
     std::string m_strMultiLegPriceMode;
     std::array<uint32_t, 4> m_nKindStringIds{61670, 61671, 61672, 61673};

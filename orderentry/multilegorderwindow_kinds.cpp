@@ -154,6 +154,11 @@ void PaintKind(CMultiLegOrderWindow& w, COLORREF form, COLORREF text) {
     w.RepaintForm();
 }
 
+void PaintCombination(CMultiLegOrderWindow& w) {
+    w.SetCombinationColours();
+    w.RepaintForm();
+}
+
 }  // namespace
 
 // ---- the kind set-ups ----
@@ -202,7 +207,7 @@ void CMultiLegOrderWindow::SetupTwoLeg() {
     if (leg1Irt || leg2Irt) ShowPriceModeField(*this);
 
     if (!FromCombinationRow())
-        PaintKind(*this, kMultiLegCombinationBackground, kMultiLegDarkText);
+        PaintCombination(*this);
     else
         PaintKind(*this, side == 1 ? kMultiLegBuyBackground : kMultiLegSellBackground, kMultiLegLightText);
 
@@ -244,7 +249,7 @@ void CMultiLegOrderWindow::SetupThreeLeg() {
     SetChecked(FLD_IOC, true);
     OpenField(FLD_IOC, false);
     SetChecked(FLD_AON, false);
-    PaintKind(*this, kMultiLegCombinationBackground, kMultiLegDarkText);
+    PaintCombination(*this);
 }
 
 void CMultiLegOrderWindow::SetupBuySpread() {

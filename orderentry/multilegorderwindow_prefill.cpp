@@ -305,7 +305,7 @@ void CMultiLegOrderWindow::ApplyColoursOfKind() {
     if (kind == Str(kStrBuySpread) || kind == Str(kStrSellSpread)) {
         SetKindColours(kind == Str(kStrSellSpread));
     } else {
-        SetFormColours(kMultiLegCombinationBackground, kMultiLegDarkText);
+        SetCombinationColours();
     }
 }
 

@@ -360,9 +360,19 @@ LRESULT COrderWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT COrderWindow::OnColoursChanged() {
-    Invalidate();
-    UpdateWindow();
+    RepaintControls(kOrderFieldCount, kOrderLabelCount);
     return 0;
+}
+
+void COrderWindow::RepaintControls(int fields, int labels) {
+    // The window layer draws only while painting, and a control asks for its colours when it
+    // paints: every field and label is painted again.
+    Invalidate();
+    for (int i = 0; i < fields; ++i)
+        if (CWidgetWnd* c = GetControl(i)) c->Invalidate();
+    for (int i = 0; i < labels; ++i)
+        if (CWidgetWnd* l = GetLabel(i)) l->Invalidate();
+    UpdateWindow();
 }
 
 void COrderWindow::OnPaint() {
@@ -377,11 +387,11 @@ HBRUSH COrderWindow::OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) {
     const bool enabled = wnd != nullptr && wnd->IsWindowEnabled();
     if (enabled && wnd == GetControl(FLD_ORDERNO)) return CMDIChildView::OnCtlColor(dc, wnd, nCtlColor);
     const bool buy = IsBuyForm();
-    COLORREF text = buy ? m_crBuyText : m_crSellText;
+    COLORREF text = m_Colours.c[buy ? kOrderBuyText : kOrderSellText];
     COLORREF back = GetFormBackground();
     if (enabled && wnd == GetLabel(LBL_STATUS_CENTRE)) {
-        text = buy ? m_crBuyMessageText : m_crSellMessageText;
-        back = buy ? m_crBuyMessageBack : m_crSellMessageBack;
+        text = m_Colours.c[buy ? kOrderBuyMessageText : kOrderSellMessageText];
+        back = m_Colours.c[buy ? kOrderBuyMessageBack : kOrderSellMessageBack];
     }
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(text);

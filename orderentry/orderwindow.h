@@ -17,6 +17,7 @@
 #include "core/ctrlnotify.h"
 #include "orderentry/otinitiator.h"
 #include "orders/order.h"
+#include "session/colourblocks.h"
 #include "shell/mdichildview.h"
 
 // Keys that list and depth windows forward to the order window: wParam the key, lParam the row's
@@ -94,11 +95,22 @@ inline constexpr const char* kOrderEntryInProgressText = "Order entry in progres
 // The form's colours (0x00BBGGRR).
 inline constexpr COLORREF kOrderBuyBackground = RGB(6, 6, 152);
 inline constexpr COLORREF kOrderSellBackground = RGB(178, 45, 4);
+// The slots of the order window's colour block.
+enum OrderColourSlot : int {
+    kOrderBuyBack,
+    kOrderBuyText,
+    kOrderSellBack,
+    kOrderSellText,
+    kOrderBuyMessageBack,
+    kOrderBuyMessageText,
+    kOrderSellMessageBack,
+    kOrderSellMessageText,
+};
 
 class CGEdit;
 class CComboBox;
 
-class COrderWindow : public CMDIChildView {
+class COrderWindow : public CMDIChildView, public IColourBlockWindow {
 public:
     COrderWindow();
     ~COrderWindow() override;
@@ -362,7 +374,14 @@ public:
     const ORDER_ACTION_REQUEST* GetRequest() const { return m_pRequest.get(); }
     int GetState() const { return m_nState; }
     bool IsBuyForm() const { return m_pRequest != nullptr && m_pRequest->nSide == 1; }
-    COLORREF GetFormBackground() const { return IsBuyForm() ? m_crBuyBack : m_crSellBack; }
+    COLORREF GetFormBackground() const { return m_Colours.c[IsBuyForm() ? kOrderBuyBack : kOrderSellBack]; }
+
+    // The colour block the colour scheme writes, slots as the kOrder* names below.
+    COLOR_ORDER m_Colours{{kOrderBuyBackground, RGB(255, 255, 255), kOrderSellBackground, RGB(255, 255, 255),
+                           RGB(255, 255, 255), RGB(255, 0, 0), RGB(255, 255, 255), RGB(255, 0, 0)}};
+    COLORREF* GetColourBlock(int kind, size_t* bytes) override {
+        return kind == WT_ORDER_WINDOW ? ColourBlockOf(m_Colours, bytes) : nullptr;
+    }
     CGEdit* Field(int field) const;
     std::string FieldText(int field) const;
     void SetFieldText(int field, const std::string& text);
@@ -400,6 +419,8 @@ protected:
     LRESULT OnPendingQueueEmpty(WPARAM cut);
     LRESULT OnClientDetailsClosed(WPARAM wParam, LPARAM lParam);
     LRESULT OnColoursChanged();
+    // Paints the view and its first fields and labels again (a new colour reaches every control).
+    void RepaintControls(int fields, int labels);
     void OnContextCommand(UINT id);
     // The status line of the state: its two parts shown, the message line emptied and hidden.
     virtual void UpdateStatusLine();
@@ -416,14 +437,6 @@ protected:
     std::string m_strSavedInstrument;
     std::string m_strSavedSymbol;
     int32_t m_bPriceHidden = 0;
-    COLORREF m_crBuyBack = kOrderBuyBackground;
-    COLORREF m_crBuyText = RGB(255, 255, 255);
-    COLORREF m_crSellBack = kOrderSellBackground;
-    COLORREF m_crSellText = RGB(255, 255, 255);
-    COLORREF m_crBuyMessageBack = RGB(255, 255, 255);
-    COLORREF m_crBuyMessageText = RGB(255, 0, 0);
-    COLORREF m_crSellMessageBack = RGB(255, 255, 255);
-    COLORREF m_crSellMessageText = RGB(255, 0, 0);
     std::unique_ptr<ORDER_ACTION_REQUEST> m_pRequest;
     int32_t m_nState = 0;
     int32_t m_nOpeningKind = -1;

@@ -634,17 +634,16 @@ int CListCtrl::GetNextItem(int start, int flags) const {
     // Only the selected lines and the focused one can answer: they are looked up rather than
     // every line's state, which would cost a list of a day's orders a walk per question.
     const QModelIndex current = v->selectionModel()->currentIndex();
-    std::vector<int> candidates;
-    if (flags & LVNI_SELECTED) {
-        for (const QModelIndex& i : v->selectionModel()->selectedRows()) candidates.push_back(i.row());
-    } else if (current.isValid()) {
-        candidates.push_back(current.row());
-    }
+    if (!(flags & LVNI_SELECTED)) return current.isValid() && current.row() >= from && current.row() < n ? current.row() : -1;
+    // The selection's ranges, not selectedRows(): that tests every selected line against every
+    // range, so walking a file of thousands of lines selected one by one took minutes.
     int next = -1;
-    for (const int r : candidates) {
-        if (r < from || r >= n || (next >= 0 && r >= next)) continue;
-        if ((flags & LVNI_FOCUSED) && current.row() != r) continue;
-        next = r;
+    for (const QItemSelectionRange& range : v->selectionModel()->selection()) {
+        if (range.left() != 0 || range.bottom() < from) continue;
+        const int r = std::max(range.top(), from);
+        if (r >= n || (next >= 0 && r >= next)) continue;
+        if ((flags & LVNI_FOCUSED) && (current.row() < r || current.row() > range.bottom())) continue;
+        next = (flags & LVNI_FOCUSED) ? current.row() : r;
     }
     return next;
 }
@@ -663,7 +662,19 @@ int CListCtrl::GetNextSelectedItem(POSITION& pos) const {
 
 UINT CListCtrl::GetSelectedCount() const {
     QTreeView* v = View();
-    return v ? static_cast<UINT>(v->selectionModel()->selectedRows().size()) : 0;
+    if (v == nullptr) return 0;
+    // Counted from the ranges, as GetNextItem walks them.
+    std::vector<bool> selected(static_cast<size_t>(std::max(0, GetItemCount())));
+    UINT count = 0;
+    for (const QItemSelectionRange& range : v->selectionModel()->selection()) {
+        if (range.left() != 0) continue;
+        for (int r = std::max(0, range.top()); r <= range.bottom() && r < static_cast<int>(selected.size()); ++r)
+            if (!selected[static_cast<size_t>(r)]) {
+                selected[static_cast<size_t>(r)] = true;
+                ++count;
+            }
+    }
+    return count;
 }
 
 int CListCtrl::GetSelectionMark() const { return m_selectionMark; }

@@ -72,8 +72,8 @@ public:
 
     // ---- the section formatters (the order, trade and statistics sections fill them) ----
     virtual void FormatOpenOrders(uint8_t* message, int flag);
-    virtual void FormatOrderLog(uint8_t* /*message*/, int /*flag*/) {}
-    virtual void FormatSpreadOrderLog(uint8_t* /*message*/, int /*flag*/) {}
+    virtual void FormatOrderLog(uint8_t* message, int flag);
+    virtual void FormatSpreadOrderLog(uint8_t* message, int flag);
     virtual void FormatTrades(uint8_t* message, int flag);
     virtual void WriteSubtotalLine(int kind, uint8_t* message, double quantity, double value);
     virtual void FormatMarketStatistics(uint8_t* /*message*/) {}
@@ -163,11 +163,16 @@ private:
     void OrderMarketBreak(uint8_t* message, int16_t bookType, bool newContract, bool blankAfter);
     void KeepOrderContract(const ReportOrderEntry& entry, bool spread);
     void PutContract(const ReportOrderLeg& leg);
+    void FormatOrderLogEntries(uint8_t* message, bool spread);
+    ReportDataLine OrderDataLine(int16_t branch, const ReportOrderEntry& entry, const std::string& orderNumber) const;
+    static void ContractFields(ReportDataLine& data, const ReportOrderLeg& leg);
     // A new page when `lines` more do not fit.
     void PageTest(uint8_t* message, int lines);
     // The pair of subtotal kinds buyKind, buyKind + 1 written and cleared.
     void WriteSubtotalPair(uint8_t* message, int buyKind);
     bool PairHasQuantity(int buyKind);
+    bool NewDealerOfBranch(uint8_t* message, int32_t userId);
+    void Accumulate(bool buy, double quantity, double value);
     static std::string QuantityText(int32_t quantity);
     std::string PriceText(int32_t price) const;
     std::string MarketTypeText(int bookType) const;
@@ -176,6 +181,10 @@ private:
     // "ATA", "ATO", "MKT" or the price text.
     std::string PriceOrTypeText(const ReportOrderEntry& entry) const;
     static std::string DurationText(const ReportOrderEntry& entry);
+    // No BAL VALUE for an ATO order, nor for a zero price at market or in the auction market.
+    bool ShowsBalanceValue(const ReportOrderEntry& entry) const;
+    static std::string BalanceValueText(const ReportOrderEntry& entry);
+    void StartPartyLine(const ReportOrderEntry& entry, const std::string& proClient);
     static std::string EntryTimeText(int32_t time);
     // Compared up to the first blank of each.
     bool DiffersFromMember(const std::string& text) const;

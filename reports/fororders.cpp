@@ -155,6 +155,24 @@ std::string CFOReport::PriceOrTypeText(const ReportOrderEntry& e) const {
     return PriceText(e.price);
 }
 
+std::string CFOReport::BalanceValueText(const ReportOrderEntry& e) {
+    return Number("%10.2f", static_cast<double>(e.balance) * static_cast<double>(e.price) / 100.0);
+}
+
+// Line 2 of an order begins with its participant and account (where they are not the member's
+// own) around the pro/client text.
+void CFOReport::StartPartyLine(const ReportOrderEntry& e, const std::string& proClient) {
+    ResetLine();
+    if (DiffersFromMember(e.participant)) PutText(0, e.participant);
+    PutText(14, proClient);
+    if (DiffersFromMember(e.account)) PutText(19, e.account);
+}
+
+bool CFOReport::ShowsBalanceValue(const ReportOrderEntry& e) const {
+    if ((e.terms[0] & 0x80) != 0) return false;
+    return e.price != 0 || ((e.terms[0] & 0x40) == 0 && MarketTypeText(e.bookType) != "AUCTION MARKET");
+}
+
 std::string CFOReport::DurationText(const ReportOrderEntry& e) {
     if ((e.terms[0] & 0x04) != 0) return LoadText(61840);
     if ((e.terms[0] & 0x08) != 0) return LoadText(61613);
@@ -359,9 +377,60 @@ void CFOReport::WriteSubtotalPair(uint8_t* message, int buyKind) {
     }
 }
 
+// A branch manager's report at a new dealer: the account and contract pairs that hold anything,
+// the dealer's pair, the heading. True when the contract pair was written.
+bool CFOReport::NewDealerOfBranch(uint8_t* message, int32_t userId) {
+    bool contractWritten = false;
+    if (PairHasQuantity(2)) WriteSubtotalPair(message, 2);
+    if (PairHasQuantity(0)) {
+        WriteSubtotalPair(message, 0);
+        contractWritten = true;
+    }
+    WriteSubtotalPair(message, 4);
+    Page().lUserId = userId;
+    WriteBranchDealerHeading();
+    return contractWritten;
+}
+
+// Adds to the pairs a manager's report keeps: contract, branch and report; for a branch manager
+// account and dealer as well. A dealer's report keeps none.
+void CFOReport::Accumulate(bool buy, double quantity, double value) {
+    REPORT_PAGE_STATE& page = Page();
+    if (page.nUserType != 4 && page.nUserType != 5) return;
+    std::vector<int> kinds{0, 6, 10};
+    if (page.nUserType == 5) kinds.insert(kinds.end(), {2, 4});
+    for (int kind : kinds) {
+        double* pair = page.dSubtotal[SubtotalIndex(buy ? kind : kind + 1)];
+        pair[0] += quantity;
+        pair[1] += value;
+    }
+}
+
 bool CFOReport::PairHasQuantity(int buyKind) {
     const REPORT_PAGE_STATE& page = Page();
     return page.dSubtotal[SubtotalIndex(buyKind)][0] != 0 || page.dSubtotal[SubtotalIndex(buyKind + 1)][0] != 0;
+}
+
+// The data line's first fields of an order: member, branch, dealer, market type, order number.
+ReportDataLine CFOReport::OrderDataLine(int16_t branch, const ReportOrderEntry& e, const std::string& orderNumber) const {
+    ReportDataLine data;
+    data.Field(Page().strMemberId, 5);
+    data.Field(IntText("%*d", 4, branch), 4);
+    data.Field(IntText("%*d", 4, e.userId), 4);
+    data.Field(MarketTypeWord(e.bookType), 7);
+    data.Field(orderNumber, 16);
+    return data;
+}
+
+// A leg's contract in a data line; no strike or option type leaves its field and "," blank.
+void CFOReport::ContractFields(ReportDataLine& data, const ReportOrderLeg& leg) {
+    data.Field(leg.instrument, 6);
+    data.Field(leg.symbol, 10);
+    data.Field(leg.ExpiryText(), 11);
+    if (leg.StrikeText() == "-0.01") data.Blank(11);
+    else data.Field(leg.StrikeText(), 11);
+    if (leg.optionType == "XX") data.Blank(2);
+    else data.Field(leg.optionType, 2);
 }
 
 // ---- open orders ----
@@ -400,16 +469,7 @@ void CFOReport::FormatOpenOrders(uint8_t* message, int /*flag*/) {
             }
         } else if (page.nUserType == 5) {
             if (!page.strLastAccount.empty() && page.strLastAccount != e.account) WriteSubtotalPair(message, 2);
-            if (page.lUserId != 0 && e.userId != page.lUserId) {
-                if (PairHasQuantity(2)) WriteSubtotalPair(message, 2);
-                if (PairHasQuantity(0)) {
-                    WriteSubtotalPair(message, 0);
-                    contractWritten = true;
-                }
-                WriteSubtotalPair(message, 4);
-                page.lUserId = e.userId;
-                WriteBranchDealerHeading();
-            }
+            if (page.lUserId != 0 && e.userId != page.lUserId) contractWritten = NewDealerOfBranch(message, e.userId);
         }
         const bool newContract = OrderContractBreak(message, e, index, false, [&] {
             if (page.nUserType == 5 && PairHasQuantity(2)) WriteSubtotalPair(message, 2);
@@ -420,17 +480,7 @@ void CFOReport::FormatOpenOrders(uint8_t* message, int /*flag*/) {
         if (page.nLine > m_nLinesPerPage) NewPage(message);
 
         const bool buy = e.buySell == 1;
-        if (page.nUserType == 4 || page.nUserType == 5) {
-            const double quantity = e.volume;
-            const double value = static_cast<double>(e.volume) * static_cast<double>(e.price) / 100.0;
-            std::vector<int> kinds{0, 6, 10};
-            if (page.nUserType == 5) kinds.insert(kinds.end(), {2, 4});
-            for (int kind : kinds) {
-                double* pair = page.dSubtotal[SubtotalIndex(buy ? kind : kind + 1)];
-                pair[0] += quantity;
-                pair[1] += value;
-            }
-        }
+        Accumulate(buy, e.volume, static_cast<double>(e.volume) * static_cast<double>(e.price) / 100.0);
 
         const ReportOrderLeg& leg = e.leg[0];
         const std::string orderNumber = Number("%16.0f", e.orderNumber);
@@ -448,11 +498,8 @@ void CFOReport::FormatOpenOrders(uint8_t* message, int /*flag*/) {
         PutRight(43, QuantityText(e.balance));
         if (priced) PutRight(57, priceOrType);
         else PutText(50, priceOrType);
-        const bool ato = (e.terms[0] & 0x80) != 0;
-        const bool noValue =
-            ato || (e.price == 0 && ((e.terms[0] & 0x40) != 0 || MarketTypeText(e.bookType) == "AUCTION MARKET"));
-        if (!noValue)
-            PutText(58, Number("%10.2f", static_cast<double>(e.balance) * static_cast<double>(e.price) / 100.0));
+        if (ShowsBalanceValue(e))
+            PutText(58, BalanceValueText(e));
         WriteCurrentLine();
         if (page.nLine > m_nLinesPerPage) NewPage(message);
         // Line 2.
@@ -460,10 +507,7 @@ void CFOReport::FormatOpenOrders(uint8_t* message, int /*flag*/) {
         GetClientTypeText(proClient, sizeof proClient, e.proClient);
         char terms[16] = {};
         GetOrderTermsText(terms, e.terms);
-        ResetLine();
-        if (DiffersFromMember(e.participant)) PutText(0, e.participant);
-        PutText(14, proClient);
-        if (DiffersFromMember(e.account)) PutText(19, e.account);
+        StartPartyLine(e, proClient);
         PutText(31, leg.CoverText());
         PutText(40, EntryTimeText(e.entryTime));
         PutText(50, terms);
@@ -483,20 +527,9 @@ void CFOReport::FormatOpenOrders(uint8_t* message, int /*flag*/) {
         }
         // The data line.
         if (m_DataFile.IsOpen()) {
-            ReportDataLine data;
-            data.Field(page.strMemberId, 5);
-            data.Field(IntText("%*d", 4, recordBranch), 4);
-            data.Field(IntText("%*d", 4, e.userId), 4);
-            data.Field(MarketTypeWord(e.bookType), 7);
-            data.Field(orderNumber, 16);
+            ReportDataLine data = OrderDataLine(recordBranch, e, orderNumber);
             data.Own(side);
-            data.Field(leg.instrument, 6);
-            data.Field(leg.symbol, 10);
-            data.Field(leg.ExpiryText(), 11);
-            if (leg.StrikeText() == "-0.01") data.Blank(11);
-            else data.Field(leg.StrikeText(), 11);
-            if (leg.optionType == "XX") data.Blank(2);
-            else data.Field(leg.optionType, 2);
+            ContractFields(data, leg);
             data.Field(QuantityText(e.volume), 9);
             data.Field(e.disclosed != 0 ? QuantityText(e.disclosed) : "", 9);
             data.Field(e.minFill != 0 ? QuantityText(e.minFill) : "", 9);
@@ -604,14 +637,7 @@ void CFOReport::FormatTrades(uint8_t* message, int /*flag*/) {
                 WriteBranchDealerHeading();
             }
         } else if (page.nUserType == 5 && page.lUserId != 0 && t.userId != page.lUserId) {
-            if (PairHasQuantity(2)) WriteSubtotalPair(message, 2);
-            if (PairHasQuantity(0)) {
-                WriteSubtotalPair(message, 0);
-                contractWritten = true;
-            }
-            WriteSubtotalPair(message, 4);
-            page.lUserId = t.userId;
-            WriteBranchDealerHeading();
+            contractWritten = NewDealerOfBranch(message, t.userId);
         }
         // The contract.
         std::string key[6];
@@ -648,15 +674,7 @@ void CFOReport::FormatTrades(uint8_t* message, int /*flag*/) {
             WriteSubtotalPair(message, 2);
         // Only trades standing (status 2) are counted.
         const double value = static_cast<double>(t.volume) * static_cast<double>(t.price) / 100.0;
-        if (t.status == 2 && (page.nUserType == 4 || page.nUserType == 5)) {
-            std::vector<int> kinds{0, 6, 10};
-            if (page.nUserType == 5) kinds.insert(kinds.end(), {2, 4});
-            for (int kind : kinds) {
-                double* pair = page.dSubtotal[SubtotalIndex(t.buySell == 1 ? kind : kind + 1)];
-                pair[0] += t.volume;
-                pair[1] += value;
-            }
-        }
+        if (t.status == 2) Accumulate(t.buySell == 1, t.volume, value);
         char side[4] = {};
         GetSideText(side, sizeof side, t.buySell);
         const std::string openClose = (t.flags & 0x80) != 0 ? "OPEN" : "CLOSE";
@@ -725,5 +743,140 @@ void CFOReport::FormatTrades(uint8_t* message, int /*flag*/) {
         page.lUserId = t.userId;
         page.nBranchId = recordBranch;
         page.strBranchName = recordBranchName;
+    }
+}
+
+// ---- order log and spread order log ----
+
+void CFOReport::FormatOrderLog(uint8_t* message, int /*flag*/) { FormatOrderLogEntries(message, false); }
+
+void CFOReport::FormatSpreadOrderLog(uint8_t* message, int /*flag*/) { FormatOrderLogEntries(message, true); }
+
+void CFOReport::FormatOrderLogEntries(uint8_t* message, bool spread) {
+    REPORT_PAGE_STATE& page = Page();
+    const size_t entrySize = spread ? kSpreadOrderEntrySize : kOrderEntrySize;
+    const int16_t count = OrderEntryCount(message, entrySize);
+    const int16_t recordBranch = static_cast<int16_t>(ReadBE16(message + 42));
+    for (int16_t index = 0; index < count; ++index) {
+        const ReportOrderEntry e = ReadOrderEntry(message + kEntriesAt + static_cast<size_t>(index) * entrySize, spread);
+        ResetLine();
+        // Branch and dealer for every user type.
+        if (recordBranch != page.nBranchId || e.userId != page.lUserId) {
+            page.nBranchId = recordBranch;
+            page.lUserId = e.userId;
+            WriteBlankLine();
+            WriteBranchDealerHeading();
+        }
+        const bool newContract = OrderContractBreak(message, e, index, spread, [&] {
+            WriteBlankLine();
+            PageTest(message, 6);
+        });
+        if (page.nLine > m_nLinesPerPage) NewPage(message);
+        OrderMarketBreak(message, e.bookType, newContract, false);
+        PageTest(message, 4);
+
+        const bool minFillTerm = (e.terms[1] & 0x80) != 0;
+        const int32_t price = spread ? e.priceDifference : e.price;
+        ReportOrderEntry priced = e;
+        priced.price = price;
+        const std::string orderNumber = Number("%16.0f", e.orderNumber);
+        char side[4] = {};
+        GetSideText(side, sizeof side, e.buySell);
+        const std::string priceOrType = PriceOrTypeText(priced);
+        const bool isPrice = priceOrType == PriceText(price);
+        auto noneIfEmpty = [](const std::string& text) { return text.empty() ? std::string("NONE") : text; };
+        // Line 1.
+        ResetLine();
+        PutText(0, orderNumber);
+        PutText(17, side);
+        PutText(19, noneIfEmpty(e.leg[0].OpenCloseText()));
+        if (spread) {
+            PutText(29, noneIfEmpty(e.leg[1].OpenCloseText()));
+            PutRight(43, QuantityText(e.volume));
+            PutRight(53, QuantityText(e.balance));
+            if (isPrice) PutRight(69, priceOrType);
+            else PutText(63, priceOrType);
+        } else {
+            PutRight(33, QuantityText(e.volume));
+            PutRight(43, QuantityText(e.balance));
+            if (isPrice) PutRight(59, priceOrType);
+            else PutText(53, priceOrType);
+            if (ShowsBalanceValue(e))
+                PutText(63, BalanceValueText(e));
+        }
+        WriteCurrentLine();
+        // Line 2.
+        char proClient[8] = {};
+        GetClientTypeText(proClient, sizeof proClient, e.proClient);
+        char terms[16] = {};
+        GetOrderTermsText(terms, e.terms);
+        StartPartyLine(e, proClient);
+        PutText(30, EntryTimeText(e.entryTime));
+        PutText(40, terms);
+        if (minFillTerm) PutRight(53, QuantityText(e.minFill));
+        const std::string duration = DurationText(e);
+        if ((e.terms[0] & 0x0E) != 0) PutText(59, duration);
+        else if (e.goodTill != 0) PutText(55, duration);
+        if (e.trigger != 0) PutRight(77, PriceText(std::abs(e.trigger)));
+        WriteCurrentLine();
+        // Line 3 (and line 4 of a spread), always.
+        char activity[16] = {};
+        GetOrderActionText(activity, sizeof activity, e.activity);
+        std::string modifiedBy;
+        if (e.activity == 3 || e.activity == 4)
+            modifiedBy = (e.modifierFlags & 0x40) != 0 ? LoadText(61863) : std::to_string(e.modifiedBy);
+        ResetLine();
+        if (e.disclosed != 0) PutRight(8, QuantityText(e.disclosed));
+        if (e.disclosedRemaining != 0) PutRight(19, QuantityText(e.disclosedRemaining));
+        PutText(26, activity);
+        PutText(42, e.leg[0].CoverText());
+        if (spread) {
+            PutText(54, e.leg[1].CoverText());
+            WriteCurrentLine();
+            ResetLine();
+            PutText(0, modifiedBy);
+            PutText(6, e.remarks);
+        } else {
+            PutText(54, modifiedBy);
+            PutText(60, e.remarks);
+        }
+        WriteCurrentLine();
+        // The data line.
+        if (m_DataFile.IsOpen()) {
+            ReportDataLine data = OrderDataLine(recordBranch, e, orderNumber);
+            if (spread) data.Own(side);
+            else data.Field(side, 1);
+            for (int l = 0; l < (spread ? 2 : 1); ++l) {
+                const ReportOrderLeg& leg = e.leg[l];
+                ContractFields(data, leg);
+                if (spread) {
+                    if (leg.OpenCloseText().empty()) data.Blank(6);
+                    else data.Field(leg.OpenCloseText(), 6);
+                }
+            }
+            data.Field(QuantityText(e.volume), 9);
+            data.Field(e.disclosed != 0 ? QuantityText(e.disclosed) : "", 9);
+            data.Field(minFillTerm ? QuantityText(e.minFill) : "", 9);
+            data.Field(spread ? priceOrType : PriceText(e.price), 10);
+            data.Field(e.trigger != 0 ? PriceText(std::abs(e.trigger)) : "", 10);
+            data.Own(proClient);
+            data.Field(e.account, 10);
+            if (!spread) {
+                if (e.leg[0].OpenCloseText().empty()) data.Blank(6);
+                else data.Field(e.leg[0].OpenCloseText(), 6);
+            }
+            data.Field(QuantityText(e.balance), 9);
+            data.Field(terms, 8);
+            data.Field(std::to_string(e.goodTill != 0 ? (e.goodTill - e.entryTime) / 86400 : 0), 6);
+            data.Field(e.participant, 12);
+            data.Field(EntryTimeText(e.entryTime), 8);
+            std::string last = activity;
+            last.resize(9, ' ');
+            WriteLine(m_DataFile, data.Last(last));
+        }
+        KeepOrderContract(e, spread);
+        page.lUserId = e.userId;
+        page.strUserText = e.userText;
+        page.nLastBookType = e.bookType;
     }
 }

@@ -1,4 +1,5 @@
-// The System Configuration sheet's pages: the connection configuration and the user settings.
+// The System Configuration sheet's pages: the connection configuration, the user settings and the
+// appearance settings.
 #include "resources/resources.h"
 #include "resources/tables.h"
 
@@ -109,6 +110,34 @@ void AddConfigurationDialogs(std::vector<DialogTemplate>& t) {
         {"ComboBox", IDC_UC_VIEW, "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 48, 154, 90, 40},
     };
     t.push_back(user);
+
+    DialogTemplate appearance;
+    appearance.id = IDD_COLOR_CONFIG;
+    appearance.caption = "Appearance Settings";
+    appearance.style = WS_CHILD | WS_CAPTION | DS_SETFONT;
+    appearance.fontFace = "Tahoma";
+    appearance.fontPoints = 8;
+    appearance.cx = 298;
+    appearance.cy = 233;
+    const DWORD button = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+    appearance.controls = {
+        {"Static", -1, "Preview Not Available", WS_VISIBLE | SS_CENTER | SS_SUNKEN, 15, 15, 268, 100},
+        {"Button", -1, "", group, 15, 120, 268, 47},
+        {"Static", -1, "&Theme", label, 32, 130, 23, 8},
+        {"ComboBox", IDC_CC_THEME, "", list | CBS_SORT | WS_DISABLED, 99, 128, 102, 97},
+        {"Button", IDC_CC_THEME_SAVE, "Save &As...", button, 220, 128, 45, 13},
+        {"Static", -1, "Colo&ur Scheme", label, 32, 150, 49, 8},
+        {"ComboBox", IDC_CC_SCHEME, "", list, 99, 148, 102, 86},
+        {"Button", IDC_CC_SCHEME_SAVE, "Sa&ve As...", button, 220, 148, 45, 12},
+        {"Button", -1, "", group, 15, 167, 268, 51},
+        {"Static", -1, "Appearance &Settings for", label, 32, 177, 77, 8},
+        {"ComboBox", IDC_CC_WINDOW, "", list, 120, 175, 148, 104},
+        {"Static", -1, "&Item", label, 32, 197, 14, 8},
+        {"ComboBox", IDC_CC_ITEM, "", list, 60, 195, 97, 85},
+        {"Static", -1, "Ch&oose Colour", label, 168, 197, 47, 8},
+        {"Button", IDC_CC_COLOUR, "", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 226, 195, 41, 17},
+    };
+    t.push_back(appearance);
 }
 
 }  // namespace resources

@@ -535,6 +535,16 @@ inline constexpr int IDC_GC_INT_CALL_DATA = 1016;
 inline constexpr int IDC_GC_INT_ADDRESS_LABEL = 1019;
 inline constexpr int IDC_GC_INT_CALL_DATA_LABEL = 1020;
 
+// The appearance page (143).
+inline constexpr UINT IDD_COLOR_CONFIG = 143;
+inline constexpr int IDC_CC_THEME = 1053;
+inline constexpr int IDC_CC_THEME_SAVE = 1034;
+inline constexpr int IDC_CC_SCHEME = 1054;
+inline constexpr int IDC_CC_SCHEME_SAVE = 1080;
+inline constexpr int IDC_CC_WINDOW = 1049;
+inline constexpr int IDC_CC_ITEM = 1047;
+inline constexpr int IDC_CC_COLOUR = 1050;
+
 inline constexpr UINT IDD_USER_CONFIG = 180;
 inline constexpr int IDC_UC_MARKET = 1085;
 inline constexpr int IDC_UC_USER_ID = 1027;

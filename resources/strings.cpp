@@ -33,9 +33,70 @@ const std::map<UINT, std::string>& StringTable() {
         {65128, "Outstanding Orders"}, {65129, "Secondary Outstanding Orders"}, {65130, "Order Status"},
         {65131, "Spread Order Status"}, {65132, "Previous Trades"}, {65133, "Secondary Previous Trades"},
         {65134, "Activity Log "}, {65135, "Secondary Activity Log "}, {65137, "Snap Quote"},
-        {65138, "Spread Outstanding Orders"}, {65141, "Spread Activity Log Details"}, {65192, "Auction Inquiry "},
+        {65138, "Spread Outstanding Orders"}, {65141, "Spread Activity Log Details"}, {65191, "No valid Auction."}, {65192, "Auction Inquiry "},
         {65193, "Secondary Auction Inquiry"}, {65330, "ASSET MBP"}, {65365, "Market By Aggregate"},
         {65393, "91 Day T Bill MBP"}, {65401, "Options Chain"},
+        // The colour items of each window kind, in slot order (some with two blanks or a trailing one).
+        // Market watch.
+        {61348, "BackGround"}, {61349, "ForeGround"}, {61350, "Price Increment Highlight"},
+        {61351, "Price Decrement Highlight"}, {61352, "Price Increment ForeGround"},
+        {61353, "Price Decrement ForeGround"}, {61354, "Row Selector"}, {61355, "Selection Block Highlight"},
+        {61356, "Selection Block ForeGround"}, {61357, "Indicator Highlight"}, {61358, "Grid Lines"},
+        // Logon window.
+        {61359, "BackGround"}, {61360, "ForeGround"},
+        // Tickers.
+        {61361, "BackGround"}, {61362, "Tick1"}, {61363, "Tick2"},
+        // Asset window.
+        {61364, "Screen BackGround"}, {61365, "Screen ForeGround"}, {61366, "Price Increment Highlight"},
+        {61367, "Price Decrement Highlight"}, {61368, "Price Increment Text"},
+        {61369, "Price Decrement Text"}, {61370, "Data BackGround"}, {61371, "Data ForeGround"},
+        // Market by price.
+        {61372, "BackGround"}, {61373, "ForeGround"}, {61374, "Price Increment Highlight"},
+        {61375, "Price Decrement Highlight"}, {61376, "Price Increment Text"},
+        {61377, "Price Decrement Text"}, {61378, "Selection BackGround"}, {61379, "Selection ForeGround"},
+        // Spread market by price.
+        {61399, "BackGround"}, {61400, "ForeGround"}, {61401, "Spread MBP Data BackGround"},
+        {61402, "Spread MBP Data ForeGround"},
+        // Index graph.
+        {61406, "Controls Background"}, {61407, "Graph background"}, {61408, "Axis"}, {61409, "Scale"},
+        {61410, "Text"},
+        // Main frame.
+        {61413, "BackGround"},
+        // Full message display.
+        {61417, "BackGround"}, {61418, "ForeGround"}, {61419, "Grid Lines"},
+        // Message window.
+        {61421, "BackGround"}, {61422, "ForeGround CD"},
+        // Market inquiry.
+        {61424, "BackGround"}, {61425, "ForeGround"}, {61426, "Label Text"},
+        // Common inquiry and previous trades.
+        {61429, "BackGround"}, {61430, "ForeGround"}, {61431, "Error Message BackGround"},
+        {61432, "Error Message ForeGround"},
+        // Main frame's second colour.
+        {61435, "BackGround"},
+        // Order lists, order status, multi-leg order and snap quote.
+        {65142, "Background "}, {65143, "Text"}, {65144, "Error Line Background"}, {65145, "Error Line Text"},
+        // Order window.
+        {65157, "Buy Background"}, {65158, "Buy Text"}, {65159, "Sell Background"}, {65160, "Sell Text"},
+        {65161, "Buy Error Line Background"}, {65162, "Buy  Error Line Text"},
+        {65163, "Sell Error Line Background"}, {65164, "Sell  Error Line Text"},
+        // Trade window.
+        {65168, "Buy Background"}, {65169, "Buy Text"}, {65170, "Sell Background"}, {65171, "Sell Text"},
+        {65172, "Error Line Background"}, {65173, "Error Line Text"},
+        // Spread activity log.
+        {65176, "Background"}, {65177, "Text"}, {65178, "Row Separator"},
+        // Asset market by price.
+        {65331, "BackGround"}, {65332, "ForeGround"}, {65333, "Price Increment Highlight"},
+        {65334, "Price Decrement Highlight"}, {65335, "Price Increment Text"},
+        {65336, "Price Decrement Text"}, {65337, "Selection BackGround"}, {65338, "Selection ForeGround"},
+        // Market by aggregate.
+        {65366, "BackGround"}, {65367, "ForeGround"}, {65368, "Label Text"}, {65369, "Error Line BackGround"},
+        {65370, "Error Line Text"}, {65371, "Increment Highlight"}, {65372, "Decrement Highlight"},
+        {65373, "Increment Text"}, {65374, "Decrement Text"}, {65375, "Selection BackGround"},
+        {65376, "Selection ForeGround"},
+        // Options chain.
+        {65402, "BackGround"}, {65403, "ForeGround"}, {65404, "Price Increment Highlight"},
+        {65405, "Price Decrement Highlight"}, {65406, "Price Increment ForeGround"},
+        {65407, "Price Decrement ForeGround"}, {65408, "Row Selector"}, {65409, "Grid Lines"},
         // The main toolbar's buttons: the tool tip follows the line break.
         {7002, "\nMarket By Price (F6)"}, {7003, "\nMarket Movement (Shift+F10)"},
         {7004, "\nMarket Inquiry (F11)"}, {7006, "\nSnap Quote (F9)"}, {7007, "\nMarket Watch (F4)"},
@@ -208,6 +269,7 @@ const std::map<UINT, std::string>& StringTable() {
         {61708, "Cancellation of order/trade of your TM not allowed."},
         {61709, "Order Number does not exist in the book."},
         {61710, "Order Modifications for Auctions Not Allowed."},
+        {61713, "Invalid Symbol/Series."},
         {61722, "Communications has failed - Call Support"},
         {61743, "Modification of order/trade of your TM not allowed."},
         // The order forms: the items of their field lists, the texts an empty field shows, the

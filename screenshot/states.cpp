@@ -24,6 +24,8 @@
 #include <memory>
 #include <sstream>
 
+#include "config/colorconfig.h"
+#include "config/sysconfiguration.h"
 #include "controls/gridctrl.h"
 #include "core/wire.h"
 #include "depth/mbo.h"
@@ -31,6 +33,7 @@
 #include "depth/mbawnd.h"
 #include "depth/mbp.h"
 #include "indices/ticker.h"
+#include "inquiry/aucinquiry.h"
 #include "inquiry/cominquirywnd.h"
 #include "inquiry/marketmovement.h"
 #include "inquiry/mktinq.h"
@@ -69,11 +72,16 @@
 #include "session/appsession.h"
 #include "trades/prevtradesvlistwnd.h"
 #include "trades/tradewindow.h"
+#include "shell/app.h"
 #include "shell/appfactory.h"
 #include "shell/mdichild.h"
 #include "shell/mdichildview.h"
 #include "shell/zortmain.h"
 #include "ldb/uploadldb.h"
+#include "offline/offlnord.h"
+#include "offline/offlnordhelper.h"
+#include "offline/offlnordlist.h"
+#include "platform/commondlg.h"
 #include "testhost/hostmarket.h"
 #include "testhost/marketdata.h"
 #include "testhost/masterfiles.h"
@@ -598,6 +606,45 @@ std::optional<QPixmap> TakeMbo(ShotContext& s) {
     };
     if (!RunUntil(shown, 20000)) return Fail("F5 did not show the auction's market by order");
     Settle(300);
+    return Grab(s);
+}
+
+// The auction inquiry (Shift+F11) asked for all auctions: the host's first page of seven held
+// auctions of KESTRA GS, one of them with a buy quantity at no price ("ATA").
+std::optional<QPixmap> TakeAuctionInquiry(ShotContext& s) {
+    testhost::MarketSpec spec = testhost::DealerMarketSpec();
+    spec.rateAndAuctionContracts = true;
+    s.host->SetMarket(testhost::BuildHostMarket(spec));
+    for (int16_t n = 11; n <= 17; ++n) {
+        testhost::HostAuction auction;
+        auction.number = n;
+        auction.side = n % 2 == 0 ? 2 : 1;
+        auction.symbol = "KESTRA";
+        auction.series = "GS";
+        auction.settlement = 2;
+        auction.initiatorQuantity = 100 * (n - 10);
+        auction.initiatorPrice = n == 13 ? 0 : 5000 + 25 * (n - 10);
+        auction.auctionPrice = n == 11 ? 5025 : 0;
+        auction.auctionQuantity = n == 11 ? 100 : 0;
+        s.host->AddAuction(auction);
+    }
+    if (!LogOn(s)) return std::nullopt;
+    QApplication::setActiveWindow(s.main->MainWindow());
+    if (!ChooseMenuItem(s, ID_AUCTION_INQUIRY)) return Fail("Inquiry > Auction Inquiry is not enabled");
+    auto* inquiry = dynamic_cast<CAucInquiry*>(gApp.GetWindow(WT_AUCTION_INQUIRY, 0));
+    const auto open = [&] {
+        inquiry = dynamic_cast<CAucInquiry*>(gApp.GetWindow(WT_AUCTION_INQUIRY, 0));
+        return inquiry != nullptr && inquiry->GetFrame() && inquiry->GetFrame()->IsWindowVisible();
+    };
+    if (!RunUntil(open, 5000)) return Fail("Shift+F11 did not open the auction inquiry");
+    Settle(300);
+    inquiry->GetControl(IC_SYMBOL)->SetFocus();
+    Settle(50);
+    for (int i = 0; i < 8; ++i) PressKey(FocusOr(s), Qt::Key_Backspace, Qt::NoModifier);
+    for (int i = 0; i < 8; ++i) PressKey(FocusOr(s), Qt::Key_Delete, Qt::NoModifier);
+    PressKey(FocusOr(s), Qt::Key_Return, Qt::NoModifier, "\r");
+    if (!RunUntil([&] { return inquiry->DisplayMode() == 1; }, 10000)) return Fail("the host's page did not come");
+    Settle(500);
     return Grab(s);
 }
 
@@ -1133,6 +1180,37 @@ std::optional<QPixmap> TakeSysConfig(ShotContext& s) {
                                        dialog->EndDialog(IDCANCEL);
                                    });
     if (!opened || !picture) return Fail("the System Configuration sheet did not open");
+    return picture;
+}
+
+// The appearance page that the first market watch's "System Configuration" opens, its second item
+// chosen, the live watch behind the sheet.
+std::optional<QPixmap> TakeAppearance(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    if (gApp.GetWindow(WT_MARKET_WATCH, 0) == nullptr) return Fail("no market watch opened");
+    std::optional<QPixmap> picture;
+    const bool opened = WhileModal(
+        [&] {
+            // What the watch's menu item hands over before it opens the sheet.
+            gApp.m_nConfigWindowType = WT_MARKET_WATCH;
+            gApp.m_nConfigWindowSlot = 0;
+            gApp.m_nConfigMode = 2;
+            if (VEVARORADEre* app = AfxGetApp()) app->ShowSystemConfiguration();
+        },
+        [&](CDialog* dialog, QWidget* box) {
+            auto* sheet = dynamic_cast<CSysConfiguration*>(dialog);
+            auto* page = sheet != nullptr ? dynamic_cast<CColorConfig*>(sheet->GetActivePage()) : nullptr;
+            if (page != nullptr) {
+                if (auto* items = dynamic_cast<CComboBox*>(page->GetDlgItem(resources::IDC_CC_ITEM))) {
+                    items->SetCurSel(1);
+                    page->OnSelchangeItem();
+                }
+            }
+            Settle(300);
+            picture = GrabWithBox(s, box);
+            dialog->EndDialog(IDCANCEL);
+        });
+    if (!opened || !picture) return Fail("the Appearance Settings page did not open");
     return picture;
 }
 
@@ -2289,6 +2367,96 @@ std::optional<QPixmap> TakePortfolioMonitor(ShotContext& s) {
     return picture;
 }
 
+// ---- the offline order sheet ----
+// Five client orders of the host's futures written to an offline file, loaded into the sheet that
+// Shift+F9 opens on the market watch, and sent: four confirmed with their order numbers, one above
+// its contract's band refused with the host's code.
+std::optional<QPixmap> TakeOfflineOrders(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    if (MarketWatchFrame() == nullptr) return Fail("the market watch did not open");
+    // The clients' accounts with their PANs, as the client master's upload leaves them.
+    for (const char* account : {"CLT2001", "CLT2002"}) {
+        ldb_client_info c{};
+        std::snprintf(c.cAccountNumber, sizeof c.cAccountNumber, "%s", account);
+        std::snprintf(c.cName, sizeof c.cName, "CLIENT %s", account);
+        std::snprintf(c.cMemberId, sizeof c.cMemberId, "M0001");
+        std::snprintf(c.cPAN, sizeof c.cPAN, "FGHIJ%s", account + 3);
+        if (gApp.m_pDB->AddClient(c) != 0) return Fail("a client account was not stored");
+    }
+    auto put = [](auto& field, const std::string& text) {
+        std::memset(field, 0, sizeof field);
+        std::memcpy(field, text.data(), std::min(text.size(), sizeof field - 1));
+    };
+    auto priceText = [](int32_t hundredths) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d.%02d", hundredths / 100, hundredths % 100);
+        return std::string(text);
+    };
+    const testhost::HostMarket market = testhost::BuildHostMarket(testhost::DealerMarketSpec());
+    COfflnOrdHelperFO maker;
+    int lines = 0;
+    for (const testhost::ContractLine& c : market.contracts) {
+        if (c.instrument.rfind("FUT", 0) != 0 || c.bandHigh <= c.bandLow || c.basePrice <= c.bandLow) continue;
+        const int32_t tick = c.tickSize > 0 ? c.tickSize : 5;
+        ORDER_INFO o{};
+        o.nAction = 5;
+        o.iBookType = kBookRegularLot;
+        o.iBuySell = static_cast<int16_t>(lines % 2 == 0 ? 1 : 2);
+        put(o.cInstrumentName, c.instrument);
+        put(o.cSymbol, c.symbol);
+        char expiry[16] = {};
+        CUtility::FormatDateTime(c.expiry, expiry, nullptr);
+        put(o.cExpiryDate, expiry);
+        put(o.cStrikePrice, "-1");
+        put(o.cOptionType, "XX");
+        // Resting away from the market; the fourth line above the band, which the host refuses.
+        int32_t price = o.iBuySell == 1 ? c.bandLow + (c.basePrice - c.bandLow) / 3
+                                        : c.basePrice + (c.bandHigh - c.basePrice) * 2 / 3;
+        if (lines == 3) price = c.bandHigh + 10 * tick;
+        put(o.cPrice, priceText(price - price % tick));
+        put(o.cQuantity, std::to_string((c.regularLot > 0 ? c.regularLot : 50) * (lines + 1)));
+        put(o.cDisclosedVol, kNoDisclosed);
+        put(o.cAccountNumber, lines % 2 == 0 ? "CLT2001" : "CLT2002");
+        o.cOpenClose = 'O';
+        o.cCoverUncover = 'U';
+        o.iProClient = 2;
+        o.iValidity = 1;
+        o.iStopLossKind = -1;
+        maker.AddOrderLine(o, -1);
+        if (++lines == 5) break;
+    }
+    if (lines < 5) return Fail("the host's market has fewer than five futures with a band");
+    const std::string file = (platform::DataFolder() / "basket.txt").string();
+    if (maker.SaveFile(file) != 0) return Fail("the offline file was not written");
+
+    Settle(300);
+    PressKey(FocusOr(s), Qt::Key_F9, Qt::ShiftModifier);
+    if (!RunUntil([] { return COfflnOrd::Kept() != nullptr && COfflnOrd::Kept()->IsWindowVisible(); }, 5000))
+        return Fail("Shift+F9 did not open the offline order sheet");
+    COfflnOrd* sheet = COfflnOrd::Kept();
+    COfflnOrdList& list = sheet->ListPage();
+    auto click = [&](int id) {
+        CWidgetWnd* item = list.GetDlgItem(id);
+        if (auto* b = item != nullptr ? dynamic_cast<QAbstractButton*>(item->GetSafeWidget()) : nullptr) b->click();
+        Settle(100);
+    };
+    platform::SetFileDialogHook([file](const platform::FileDialogRequest&) {
+        platform::FileDialogAnswer a;
+        a.ok = true;
+        a.path = file;
+        return a;
+    });
+    click(resources::IDC_OFL_LOAD);
+    platform::SetFileDialogHook({});
+    click(resources::IDC_OFL_SEND);
+    if (!RunUntil([&] { return list.Placed() == lines && !list.IsRunning(); }, 30000))
+        return Fail("the offline orders were not all answered");
+    if (list.Failed() != 1) return Fail("the host did not refuse exactly the line above its band");
+    Settle(400);
+    return GrabWithBox(s, sheet->GetSafeWidget());
+}
+// ---- end the offline order sheet ----
+
 const std::vector<ShotState>& ShotStates() {
     static const std::vector<ShotState> states = {
         {"frame", "the main frame as it first shows", TakeFrame},
@@ -2340,10 +2508,13 @@ const std::vector<ShotState>& ShotStates() {
         {"security-list", "the security list sheet (Shift+F7) after a search of every contract, five of them saved as a portfolio", TakeSecurityList},
         {"market-movement", "the market movement of a future selected in the watch, the host's day listed interval by interval", TakeMarketMovement},
         {"online-backup", "the dealer's orders backed up by OK in the online backup dialog (Alt+F7), its status line saying when", TakeOnlineBackup},
+        {"auction-inquiry", "the auction inquiry (Shift+F11) of all auctions: the host's first page", TakeAuctionInquiry},
         {"market-inquiry", "the market inquiry (F11, Enter) of a future selected in the watch, answered by the host", TakeMarketInquiry},
         {"user-limits", "the dealer's own order value limits read from the host (Ctrl+Shift+L, OK)", TakeUserLimits},
         {"sysconfig", "the System Configuration sheet that Ctrl+Space opens at the logon screen, on its general page", TakeSysConfig},
         {"giveup-trades", "the trades of corporate manager 20 that the host gave up to his member, listed pending by Ctrl+G's menu item", TakeGiveUpTrades},
+        {"appearance", "the Appearance Settings page opened from the first market watch after the logon, an item chosen", TakeAppearance},
+        {"offline-orders", "an offline file of five orders loaded into the sheet that Shift+F9 opens and sent to the host: four order numbers and one host code", TakeOfflineOrders},
         {"previous-trades", "dealer 25's trades of a watch row's future asked of the host by the CONTROL user: F8 with \"Disable Inquiry\" on", TakePreviousTrades},
     };
     return states;

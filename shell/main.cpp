@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backup/onlinebackupdlg.h"
+#include "config/colorconfig.h"
 #include "config/customizegrid.h"
 #include "config/saveusertheme.h"
 #include "config/sysconfiguration.h"
@@ -26,6 +27,7 @@
 #include "indices/indexdbhandler.h"
 #include "inquiry/activesec.h"
 #include "inquiry/assetwindow.h"
+#include "inquiry/aucinquiry.h"
 #include "inquiry/cominquirywnd.h"
 #include "inquiry/marketmovement.h"
 #include "inquiry/mktinq.h"
@@ -155,6 +157,7 @@ int main(int argc, char** argv) {
     CIndexDBHandler::Register();
     CFOTicker::Register();
     CTickerSelector::Install();
+    CAucInquiry::Register();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     CMarketMovement::Install();
@@ -168,6 +171,7 @@ int main(int argc, char** argv) {
     CAlertConfigDlg::Install();
     CTheme::Install();
     CSysConfiguration::Install();
+    CColorConfig::Install();
     CPrintThrdHndlr::Install();
 
     int rc = 0;

@@ -283,7 +283,7 @@ Bytes BuildSpreadRecordMessage(const ContractLine& a, const ContractLine& b, con
     Put32(m, 100, b.strike);
     PutText(m, 104, b.optionType, 2);
     std::memcpy(m.data() + 106, &b.caLevel, 2);
-    for (size_t i = 0; i < 5; ++i) Put32(m, 108 + 4 * i, 1 + static_cast<int32_t>(i));
+    for (size_t i = 0; i < 5; ++i) Put32(m, 108 + 4 * i, s.values[i]);
     m[128] = 0x80;
     m[130] = static_cast<uint8_t>(s.deleteFlag);
     return m;

@@ -35,6 +35,9 @@ struct HostSpread {
     int32_t token2 = 0;
     int32_t time = 0;
     char deleteFlag = 'N';
+    // The record's five values; the last two are the day's band of the price difference
+    // (hundredths).
+    int32_t values[5] = {1, 2, 3, 4, 5};
 };
 
 struct HostAsset {

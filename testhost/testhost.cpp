@@ -686,7 +686,7 @@ void CTestHost::ReadFrames() {
              AnswerPortfoliosLocked(frame.body) ||
              AnswerOfflineDelayLocked(frame.body) ||
              AnswerExPlLocked(frame.body) || AnswerExPlInquiryLocked(frame.body) ||
-             AnswerMovementLocked(frame.body) || AnswerMarketInquiryLocked(frame.body) ||
+             AnswerMovementLocked(frame.body) || AnswerMarketInquiryLocked(frame.body) || AnswerAuctionInquiryLocked(frame.body) ||
              AnswerNetPositionLocked(frame.body) ||
              AnswerPrevTradesLocked(frame.body))) {
             if (m_conn == -1) return;

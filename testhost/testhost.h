@@ -76,6 +76,8 @@ struct HostAuction {
     int16_t status = 1;              // 1 to 7, as the auction block carries it (SetAuctionStatus)
     int32_t initiatorPrice = 0;      // hundredths; 0 is shown as "ATA"
     int32_t initiatorQuantity = 0;
+    int32_t auctionPrice = 0;        // hundredths, as the auction inquiry (1091) shows them
+    int32_t auctionQuantity = 0;
 };
 
 // A notice of a trade (CTestHost::SendTradeNotice). Empty texts and NUL characters keep what the
@@ -171,6 +173,10 @@ struct ReportScript {
     bool clearMidReport = false;
     bool headerWithoutTrailer = false;
     int extraMessages = 0;
+    // A trade's status in the trades report by fill number (5 modified, 6 cancelled, 7), and
+    // entries the first trades record claims beyond those it holds.
+    std::map<int32_t, int16_t> tradeStatus;
+    int tradesClaimMore = 0;
 };
 
 // A bhav copy as the host broadcasts it after the close (header user id 0): the market statistics
@@ -1074,6 +1080,8 @@ private:
     bool AnswerMovementLocked(const Bytes& request);
     // Answers 1000 and 1120 (testhost_marketinquiry.cpp); false for another request or a wrong form.
     bool AnswerMarketInquiryLocked(const Bytes& request);
+    // Answers 1090 with a 1091 page of the held auctions (testhost_auctions.cpp).
+    bool AnswerAuctionInquiryLocked(const Bytes& request);
     // Answers 1060 (the previous trades of a token the asker may see) and 1140 (its market data).
     bool AnswerPrevTradesLocked(const Bytes& request);
     void RecordMovementLocked(int32_t token, const MovementEvent& event);

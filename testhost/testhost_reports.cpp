@@ -8,6 +8,7 @@
 // manager's member.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <tuple>
 
 #include "testhost/orderdesk.h"
@@ -64,6 +65,35 @@ void PutContract(Bytes& m, size_t at, const ContractLine* c) {
     fields::Put32(m, at + 16, c->expiry);
     fields::Put32(m, at + 20, c->strike);
     fields::PutText(m, at + 24, c->optionType.empty() ? "XX" : c->optionType, 2);
+}
+
+// An order's entry of the open orders and the order log from its record.
+Bytes OrderEntry(const LiveOrder& x, const ContractLine* c) {
+    const Bytes& r = x.record;
+    Bytes e(kOrderEntry, 0);
+    PutContract(e, 0, c);
+    fields::Put16(e, 28, ReportBookType(x.entry.book));
+    PutDouble(e, 30, x.entry.orderNumber);
+    fields::Put32(e, 38, x.entry.remaining + x.entry.filled);
+    fields::Put32(e, 42, x.entry.remaining);
+    fields::Put32(e, 46, fields::I32(r, o::kDisclosedVol));
+    fields::Put32(e, 50, fields::I32(r, o::kDisclosedVolRemaining));
+    fields::Put32(e, 54, x.entry.market ? 0 : x.entry.price);
+    fields::Put32(e, 58, x.entry.trigger);
+    fields::Put32(e, 62, fields::I32(r, o::kMinFillQty));
+    if (x.entry.book != 7) fields::Put32(e, 66, fields::I32(r, o::kGoodTillDate));
+    fields::PutText(e, 70, fields::TextAt(r, o::kAccountNumber, 10), 10);
+    std::memcpy(e.data() + 80, r.data() + o::kRemarks, 24);
+    e[104] = r[o::kOpenClose];
+    std::memcpy(e.data() + 106, r.data() + o::kParticipant, 12);
+    fields::Put32(e, 118, fields::I32(r, o::kEntryDateTime));
+    fields::Put32(e, 148, x.entry.userId);
+    fields::Put16(e, 152, x.entry.side);
+    fields::Put16(e, 156, fields::I16(r, o::kProClient));
+    // The terms as the order carried them, never turned.
+    e[164] = r[o::kTermsByte0];
+    e[165] = r[o::kTermsByte1];
+    return e;
 }
 
 }  // namespace
@@ -142,32 +172,32 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
     std::vector<ReportEntry> orders;
     for (const LiveOrder& x : desk.books.LiveOrders(now)) {
         if (!inScope(x.entry.userId)) continue;
-        const Bytes& r = x.record;
-        Bytes e(kOrderEntry, 0);
-        PutContract(e, 0, contract(x.entry.token));
-        fields::Put16(e, 28, ReportBookType(x.entry.book));
-        PutDouble(e, 30, x.entry.orderNumber);
-        fields::Put32(e, 38, x.entry.remaining + x.entry.filled);
-        fields::Put32(e, 42, x.entry.remaining);
-        fields::Put32(e, 46, fields::I32(r, o::kDisclosedVol));
-        fields::Put32(e, 50, fields::I32(r, o::kDisclosedVolRemaining));
-        fields::Put32(e, 54, x.entry.market ? 0 : x.entry.price);
-        fields::Put32(e, 58, x.entry.trigger);
-        fields::Put32(e, 62, fields::I32(r, o::kMinFillQty));
-        if (x.entry.book != 7) fields::Put32(e, 66, fields::I32(r, o::kGoodTillDate));
-        const std::string account = fields::TextAt(r, o::kAccountNumber, 10);
-        fields::PutText(e, 70, account, 10);
-        std::memcpy(e.data() + 80, r.data() + o::kRemarks, 24);
-        e[104] = r[o::kOpenClose];
-        std::memcpy(e.data() + 106, r.data() + o::kParticipant, 12);
-        fields::Put32(e, 118, fields::I32(r, o::kEntryDateTime));
-        fields::Put32(e, 148, x.entry.userId);
-        fields::Put16(e, 152, x.entry.side);
-        fields::Put16(e, 156, fields::I16(r, o::kProClient));
-        // The terms as the order carried them, never turned.
-        e[164] = r[o::kTermsByte0];
-        e[165] = r[o::kTermsByte1];
+        Bytes e = OrderEntry(x, contract(x.entry.token));
+        const std::string account = fields::TextAt(x.record, o::kAccountNumber, 10);
         orders.push_back({branchOf(x.entry.userId), x.entry.userId, account, x.entry.token, std::move(e)});
+    }
+    // The order log: every order of the day in scope with its last state and its last activity
+    // from its answers (2074 modified, 2075 cancelled, by the owner).
+    std::vector<ReportEntry> orderLog;
+    std::vector<double> seen;
+    for (const OrderMessage& m : desk.messages) {
+        if (m.Code() != 2073 || m.msg.size() < o::kRegularLength || !inScope(m.userId)) continue;
+        const double number = fields::GetDouble(m.msg, o::kOrderNumber);
+        if (std::find(seen.begin(), seen.end(), number) != seen.end()) continue;
+        seen.push_back(number);
+        const std::optional<LiveOrder> last = desk.books.LastRecord(number, now);
+        if (!last) continue;
+        int16_t activity = 0;
+        for (const OrderMessage& a : desk.messages) {
+            if (a.msg.size() < o::kRegularLength || fields::GetDouble(a.msg, o::kOrderNumber) != number) continue;
+            if (a.Code() == 2074) activity = 4;
+            if (a.Code() == 2075) activity = 3;
+        }
+        Bytes e = OrderEntry(*last, contract(last->entry.token));
+        fields::Put16(e, 154, activity);
+        if (activity != 0) fields::Put32(e, 158, m.userId);
+        orderLog.push_back({branchOf(m.userId), m.userId, fields::TextAt(last->record, o::kAccountNumber, 10),
+                            last->entry.token, std::move(e)});
     }
     std::vector<ReportEntry> trades;
     for (const HostTrade& t : desk.books.Trades()) {
@@ -184,14 +214,16 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
             fields::Put16(e, 50, side);
             fields::PutText(e, 52, who.memberId, 10);
             e[84] = 0x80;
-            fields::Put16(e, 86, 2);
+            // Standing (2) unless a script says otherwise.
+            const auto status = m_reportScript.tradeStatus.find(t.fillNumber);
+            fields::Put16(e, 86, status != m_reportScript.tradeStatus.end() ? status->second : int16_t{2});
             fields::Put32(e, 88, t.fillNumber);
             fields::Put32(e, 92, t.time);
             trades.push_back({branchOf(user), user, who.memberId, t.token, std::move(e)});
         }
     }
     reports.push_back(report(1821, orders, kOrderEntry));
-    reports.push_back(report(1824, {}, kOrderEntry));
+    reports.push_back(report(1824, orderLog, kOrderEntry));
     reports.push_back(report(1827, trades, kTradeEntry));
     reports.push_back(report(1992, {}, 200));
     reports.push_back(report(1993, {}, kTradeEntry));
@@ -202,6 +234,12 @@ void CTestHost::ApplyReportScriptLocked(std::vector<std::vector<Bytes>>& reports
     const ReportScript& s = m_reportScript;
     if (reports.empty()) return;
     std::vector<Bytes>& first = reports.front();
+    // The first trades record claims more entries than it holds.
+    if (s.tradesClaimMore > 0 && reports.size() > 2 && reports[2].size() > 2) {
+        Bytes& record = reports[2][1];
+        const int claimed = static_cast<int16_t>(ReadBE16(record.data() + 70)) + s.tradesClaimMore;
+        fields::Put16(record, 70, claimed);
+    }
     if (s.extraMessages > 0) {
         // One report of many records: open orders padded with records of no entries.
         std::vector<Bytes>& open = reports.front();

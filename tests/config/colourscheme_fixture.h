@@ -77,6 +77,14 @@ inline Bytes operator+(Bytes a, const Bytes& b) {
     return a;
 }
 
+// A scheme file in the colour folder of a terminal whose data drive is C, before it logs on.
+inline void WriteDataScheme(const std::string& name, const Bytes& bytes) {
+    const std::filesystem::path folder = *platform::MapPath("C:\\ZortCOData-KWL\\Colour");
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / (name + ".zcf"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 // The records of a file as {kind, number} pairs (the blocks sized by kind).
 inline std::vector<std::pair<int, int>> RecordKeys(const Bytes& file) {
     std::vector<std::pair<int, int>> keys;

@@ -12,6 +12,7 @@
 #include "logon/logonwnd.h"
 #include "messages/messagewindow.h"
 #include "platform/msgbox.h"
+#include "resources/resources.h"
 #include "session/appregistry.h"
 #include "tests/common/mutations.h"
 #include "tests/common/settings_fixture.h"
@@ -108,6 +109,26 @@ TEST_F(ColourSchemeTest, AMissingSchemeFallsBackToTheStandardOne) {
     EXPECT_FALSE(std::filesystem::exists(FileOf("Color_25_CO")));
 }
 
+TEST_F(ColourSchemeTest, WithoutTheNamedAndTheStandardSchemeTheUsersOwnFileIsLoadedAsItIs) {
+    OpenDepthWindows();
+    const Bytes own = Record(5, 0, Seq(0xC000, 8)) + Record(5, 1, Seq(0xC100, 8));
+    WriteScheme("Color_25_CO", own);
+    CColorScheme scheme;
+    scheme.LoadSchemeFile(-1, -1);
+    EXPECT_EQ(mbp[0]->Block(), Seq(0xC000, 8));
+    EXPECT_EQ(mbp[1]->Block(), Seq(0xC100, 8));
+    EXPECT_EQ(ReadScheme("Color_25_CO"), own);
+    EXPECT_EQ(gApp.m_strColorScheme, "Color_25_CO");
+    EXPECT_EQ(StoredValue(CAppRegistry::MarketUserPath(1) + "\\25", "ColorScheme"), "Color_25_CO");
+    // A user's file that is there but empty is not replaced either; the colours stay.
+    WriteScheme("Color_25_CO", {});
+    gApp.m_strColorScheme = "Blue";
+    CColorScheme again;
+    again.LoadSchemeFile(-1, -1);
+    EXPECT_EQ(mbp[0]->Block(), Seq(0xC000, 8));
+    EXPECT_TRUE(ReadScheme("Color_25_CO").empty());
+}
+
 TEST_F(ColourSchemeTest, WithoutAnySchemeTheBuiltInColoursBecomeTheUsersOwnScheme) {
     platform::ResetRegistryForTests();
     OpenDepthWindows();
@@ -200,10 +221,25 @@ TEST_F(ColourSchemeTest, SavingCreatesTheFolderOncePerRunThenTellsTheUser) {
     // The data root gone as well: the folder is not tried again; the user is told.
     std::filesystem::remove_all(DataRoot());
     scheme.m_bEdited = 1;
-    scheme.SaveSchemeFile();
+    EXPECT_EQ(scheme.SaveSchemeFile(), 0);
     EXPECT_EQ(Boxes(), std::vector<std::string>{" FileOpen for writing not successful!!"});
     EXPECT_FALSE(std::filesystem::exists(Folder()));
     EXPECT_EQ(scheme.m_bEdited, 1);
+}
+
+TEST_F(ColourSchemeTest, AFolderThatCannotBeMadeFailsTheSaveAndKeepsWhatStandsThere) {
+    // A plain file where the colour folder belongs.
+    std::filesystem::remove_all(Folder());
+    { std::ofstream(Folder(), std::ios::binary) << "not a folder"; }
+    gApp.m_strColorScheme = "Mine";
+    CColorScheme scheme;
+    scheme.m_bEdited = 1;
+    EXPECT_EQ(scheme.SaveSchemeFile(), 0);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{" FileOpen for writing not successful!!"});
+    EXPECT_EQ(scheme.m_bEdited, 1);
+    ASSERT_TRUE(std::filesystem::is_regular_file(Folder()));
+    std::ifstream in(Folder(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "not a folder");
 }
 
 TEST_F(ColourSchemeTest, AnExistingFileIsReplacedWhole) {
@@ -309,6 +345,68 @@ TEST_F(ColourSchemeTest, ASchemeNameNeverLeavesTheColourFolder) {
     EXPECT_EQ(Boxes(), std::vector<std::string>{" FileOpen for writing not successful!!"});
     std::ifstream evil(DataRoot() / "evil.zcf", std::ios::binary);
     EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(evil), std::istreambuf_iterator<char>()), Record(5, 0, Seq(0xE000, 8)));
+}
+
+// Every kind's items as the appearance page offers them: the stored texts in slot order, no more
+// than the block holds, and none for the kinds the page leaves out.
+TEST(SchemeKinds, EachKindNamesItsOfferedSlotsInOrder) {
+    resources::Install();
+    struct CASE {
+        int kind;
+        std::vector<std::string> items;
+    };
+    const std::vector<std::string> order = {"Buy Background", "Buy Text", "Sell Background", "Sell Text",
+                                            "Buy Error Line Background", "Buy  Error Line Text",
+                                            "Sell Error Line Background", "Sell  Error Line Text"};
+    const std::vector<std::string> lists = {"Background ", "Text", "Error Line Background", "Error Line Text"};
+    const std::vector<std::string> depth = {"BackGround", "ForeGround", "Price Increment Highlight",
+                                            "Price Decrement Highlight", "Price Increment Text",
+                                            "Price Decrement Text", "Selection BackGround", "Selection ForeGround"};
+    const CASE cases[] = {
+        {0, {}},
+        {1, {"BackGround", "ForeGround"}},
+        {4, {"BackGround", "ForeGround CD"}},
+        {5, depth},
+        {68, depth},
+        {74, depth},
+        {7,
+         {"BackGround", "ForeGround", "Price Increment Highlight", "Price Decrement Highlight",
+          "Price Increment ForeGround", "Price Decrement ForeGround", "Row Selector", "Selection Block Highlight",
+          "Selection Block ForeGround", "Indicator Highlight", "Grid Lines"}},
+        {9, {"BackGround", "ForeGround", "Error Message BackGround", "Error Message ForeGround"}},
+        {12, {}},
+        {13, {"Controls Background", "Graph background", "Axis", "Scale", "Text"}},
+        {20, order},
+        {21, lists},
+        {28, lists},
+        {30, {"Background ", "Text"}},
+        {31, {"Background ", "Text"}},
+        {39, {"Background", "Text", "Row Separator"}},
+        {41, lists},
+        {47, {}},
+        {73,
+         {"BackGround", "ForeGround", "Label Text", "Error Line BackGround", "Error Line Text", "Increment Highlight",
+          "Decrement Highlight", "Increment Text", "Decrement Text", "Selection BackGround", "Selection ForeGround"}},
+        {77,
+         {"BackGround", "ForeGround", "Price Increment Highlight", "Price Decrement Highlight",
+          "Price Increment ForeGround", "Price Decrement ForeGround", "Row Selector", "Grid Lines"}},
+        {29, {}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(SchemeItemNames(c.kind), c.items);
+    }
+    // Every offered item has its text and fits its block.
+    for (int kind = 0; kind <= 101; ++kind) {
+        const SCHEME_KIND* info = FindSchemeKind(kind);
+        if (info == nullptr) continue;
+        SCOPED_TRACE(kind);
+        EXPECT_LE(info->nItems, info->nSlots);
+        for (const std::string& name : SchemeItemNames(kind)) EXPECT_FALSE(name.empty());
+    }
+    // The main frame's two colours keep their names though the page offers neither.
+    EXPECT_EQ(LoadString(61413), "BackGround");
+    EXPECT_EQ(LoadString(61435), "BackGround");
 }
 
 // ---- market watches ----

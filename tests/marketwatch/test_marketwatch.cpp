@@ -200,11 +200,7 @@ TEST_F(MarketWatchWindow, AColourSchemeColoursTheWatchesByNumber) {
     // Watch 1 on dark green, watch 2 on navy; every other slot follows its background.
     const colourtest::Colours one = Seq(RGB(0, 64, 0), 11);
     const colourtest::Colours two = Seq(RGB(0, 0, 96), 11);
-    const std::filesystem::path folder = *platform::MapPath("C:\\ZortCOData-KWL\\Colour");
-    std::filesystem::create_directories(folder);
-    const colourtest::Bytes file = Record(WT_MARKET_WATCH, 1, one) + Record(WT_MARKET_WATCH, 2, two);
-    std::ofstream(folder / "Dealer.zcf", std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    colourtest::WriteDataScheme("Dealer", Record(WT_MARKET_WATCH, 1, one) + Record(WT_MARKET_WATCH, 2, two));
     ASSERT_TRUE(LogOn());
     ASSERT_EQ(WatchCount(), 2);
     for (int slot = 0; slot < 2; ++slot) {
@@ -217,6 +213,51 @@ TEST_F(MarketWatchWindow, AColourSchemeColoursTheWatchesByNumber) {
         EXPECT_EQ(watch->GetGrid()->GetGridLineColor(), wanted[10]) << slot;
         EXPECT_EQ(watch->GetGrid()->GetMarkBkColor(0), wanted[2]) << slot;
     }
+}
+
+TEST_F(MarketWatchWindow, WithoutTheNamedAndTheStandardSchemeTheLogonLoadsTheUsersOwnFile) {
+    using colourtest::Record;
+    using colourtest::operator+;
+    WriteUserSetting("PaneInfo", "1,0,MW1:2,0,MW2");
+    WriteUserSetting("ColorScheme", "Gone");
+    const colourtest::Colours one = colourtest::Seq(RGB(0, 70, 10), 11);
+    const colourtest::Colours two = colourtest::Seq(RGB(10, 0, 70), 11);
+    const colourtest::Bytes own = Record(WT_MARKET_WATCH, 1, one) + Record(WT_MARKET_WATCH, 2, two);
+    colourtest::WriteDataScheme("Color_25_CO", own);
+    ASSERT_TRUE(LogOn());
+    ASSERT_EQ(WatchCount(), 2);
+    for (int slot = 0; slot < 2; ++slot) {
+        CMarketWatch* watch = Watch(slot);
+        const colourtest::Colours& wanted = watch->GetMarketWatchNumber() == 1 ? one : two;
+        EXPECT_EQ(watch->GetGrid()->GetBkColor(), wanted[0]) << slot;
+    }
+    std::ifstream in(*platform::MapPath("C:\\ZortCOData-KWL\\Colour\\Color_25_CO.zcf"), std::ios::binary);
+    EXPECT_EQ(colourtest::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), own);
+    EXPECT_EQ(UserSetting("ColorScheme"), "Color_25_CO");
+}
+
+TEST_F(MarketWatchWindow, TheColourSurveyNamesTheOpenWatchesByTheirOwnNumbers) {
+    WriteUserSetting("PaneInfo", "1,0,MW1:2,0,MW2:3,0,MW3");
+    ASSERT_TRUE(LogOn());
+    ASSERT_EQ(WatchCount(), 3);
+    // The dealer closes the second: window numbers 0 and 2 stay.
+    CMarketWatch* second = Watch(1);
+    ASSERT_EQ(second->GetMarketWatchNumber(), 2);
+    ASSERT_EQ(CUtility::UpdateMarketWatchEntry(-2, 0), 1);
+    ASSERT_EQ(second->GetFrame()->RemovePane(second->GetPaneId(), 1), 1);
+    ASSERT_TRUE(PumpUntil([] { return WatchCount() == 2; }));
+    ASSERT_NE(Watch(2), nullptr);
+    CColorScheme scheme;
+    scheme.SetWindowKindNames();
+    scheme.CollectOpenWindows();
+    const WINDOWS_CREATED& watches = scheme.m_Windows.m_arrKinds[WT_MARKET_WATCH];
+    ASSERT_EQ(watches.nVisible, 2);
+    EXPECT_EQ(watches.arrNumbers[0], 0);
+    EXPECT_EQ(watches.arrNumbers[1], 2);
+    ASSERT_GE(watches.arrNames.size(), 3u);
+    EXPECT_EQ(watches.arrNames[0], "MW1Market Watch");
+    EXPECT_EQ(watches.arrNames[1], "");
+    EXPECT_EQ(watches.arrNames[2], "MW3Market Watch");
 }
 
 TEST_F(MarketWatchWindow, ThePriceFontSwitchReachesEveryOpenWatch) {

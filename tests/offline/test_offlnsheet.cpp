@@ -6,7 +6,10 @@
 #include <set>
 
 #include "core/applog.h"
+#include "logon/logoffdlg.h"
+#include "logon/signoff.h"
 #include "session/windowtypes.h"
+#include "tests/common/modal_dialog.h"
 #include "tests/offline/offline_sheet_fixture.h"
 
 namespace {
@@ -431,6 +434,31 @@ TEST_F(OfflineSendTest, StopWhileALineWaitsEndsAfterItsAnswer) {
     EXPECT_EQ(list->Selected(IDC_OFL_LIST), std::vector<int>{1});
     EXPECT_FALSE(NumberIn(ResultLine(FileBytes(ResultFile()), 0)).empty());
     ASSERT_TRUE(PumpUntil([&] { return host.OfflineDelayRequests().size() == 2; }));
+}
+
+// While a line waits for its answer, the frame's close box brings the sign-off strip, whose Enter
+// is refused with the text; the session, the sheet and the run go on.
+TEST_F(OfflineSendTest, SignOffIsRefusedWhileALineWaits) {
+    ASSERT_TRUE(OpenSheet());
+    Load(WriteBasket("basket.txt", {Line(Futures(0), "100.00"), Line(Futures(1), "101.00")}));
+    host.HoldNewOrderAnswers(true);
+    list->Click(IDC_OFL_SEND);
+    ASSERT_TRUE(WaitHeld(1));
+    platform::ClearMessageBoxRecords();
+    const bool looked = modaltest::WithModalDialog<CSignOff>([&] { main->SendMessage(WM_CLOSE); }, [&](CSignOff& strip) {
+        strip.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SIGNOFF_PERMANENT, BN_CLICKED), 0);
+        strip.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SIGNOFF_ENTER, BN_CLICKED), 0);
+        EXPECT_EQ(Boxes(), std::vector<std::string>{kTextOfflineEntryInProgress});
+        EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 1);
+    });
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(gApp.m_bLoggedOn, 1);
+    ASSERT_TRUE(SheetShown());
+    EXPECT_TRUE(Sheet()->ListPage().IsRunning());
+    host.HoldNewOrderAnswers(false);
+    ASSERT_TRUE(PumpUntil([&] { return !Sheet()->ListPage().IsRunning(); }));
+    EXPECT_EQ(Status(), "2 Orders Placed : 2 Successful : 0 Failed");
+    EXPECT_EQ(NewOrders().size(), 2u);
 }
 
 // While a run sends: F1 on the watch opens no order window and a second Shift+F9 changes nothing;

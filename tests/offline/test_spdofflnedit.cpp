@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "marketwatch/marketwatch.h"
 #include "tests/offline/offline_sheet_fixture.h"
 
 namespace {
@@ -23,6 +24,7 @@ protected:
         far_->regularLot = 75;
         near = *near_;
         far = *far_;
+        spreads = market.spreads;
     }
     CSPDOfflnEdit& Page() { return Sheet()->SpreadPage(); }
     void AddSpread() {
@@ -62,6 +64,7 @@ protected:
     testhost::ContractLine* near_ = nullptr;
     testhost::ContractLine* far_ = nullptr;
     testhost::ContractLine near, far;
+    std::vector<testhost::HostSpread> spreads;
     std::unique_ptr<limitstest::Hand> edit;
 };
 
@@ -159,6 +162,40 @@ TEST_F(SpreadEditTest, AnIocOrderIsNotHeldToTheDaysRange) {
     EXPECT_EQ(Sheet()->GetActivePage(), &Sheet()->ListPage()) << edit->Text(IDC_SOE_STATUS);
     EXPECT_EQ(Status(), "Order added");
     EXPECT_EQ(list->Column(IDC_OFL_LIST, 7), std::vector<std::string>{"0.10"});
+}
+
+}  // namespace
+
+namespace {
+
+using namespace offlinetest;
+
+// Add on the spread list with a spread row focused in the watch: the watch hands over both legs.
+TEST_F(SpreadEditTest, ASpreadWatchRowPrefillsBothLegs) {
+    ASSERT_FALSE(spreads.empty());
+    const testhost::ContractLine* legs[2] = {};
+    for (const testhost::ContractLine& c : contracts) {
+        if (c.token == spreads[0].token1) legs[0] = &c;
+        if (c.token == spreads[0].token2) legs[1] = &c;
+    }
+    ASSERT_TRUE(legs[0] != nullptr && legs[1] != nullptr);
+    CMarketWatch* watch = Watch(0);
+    CGridCtrl* grid = watch->GetGrid();
+    const TOKEN_ITEM_SPD_DATA row{spreads[0].token1, spreads[0].token2, 1};
+    grid->SelectRow(watch->RowAtPosition(4), 1);
+    ASSERT_TRUE(CMarketWatch::PostListItems(watch->GetSafeHwnd(), WM_MW_ADD_SPREADS, &row, 1));
+    platform::PumpMessages();
+    grid->SelectRow(watch->RowAtPosition(4), 1);
+    ASSERT_EQ(grid->GetRowData(watch->RowAtPosition(4), kMwAttrToken), spreads[0].token1);
+
+    ASSERT_TRUE(OpenSheet());
+    AddSpread();
+    ASSERT_TRUE(PumpUntil([&] { return !Page().PrefillPending(); }));
+    EXPECT_EQ(edit->Text(IDC_SOE_SYMBOL1), legs[0]->symbol);
+    EXPECT_EQ(edit->Text(IDC_SOE_EXPIRY1), Expiry(*legs[0]));
+    EXPECT_EQ(edit->Text(IDC_SOE_SYMBOL2), legs[1]->symbol);
+    EXPECT_EQ(edit->Text(IDC_SOE_EXPIRY2), Expiry(*legs[1]));
+    EXPECT_EQ(offlnedit::SelectedText(Page(), IDC_SOE_INSTRUMENT), legs[0]->instrument);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "orderentry/multilegorderwindow.h"
+#include "tests/orderentry/multileg_typing.h"
 #include "tests/orderentry/open_fixture.h"
 
 namespace oetest {
@@ -133,34 +134,11 @@ protected:
         return items;
     }
     // A key pressed in a field of the multi-leg window.
-    // The field takes the focus first: the dealer's keys reach no other.
     static void PressInML(int field, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        CWidgetWnd* c = MultiLeg()->GetControl(field);
-        if (CWidgetWnd::GetFocus() != c) {
-            c->SetFocus();
-            platform::PumpMessages();
-        }
-        dealerkeys::Press(c->GetSafeWidget(), key, modifiers);
+        mltyping::Press(MultiLeg(), field, key, modifiers);
     }
-    // Steps through a list field with the Down key until it shows the text.
-    static bool ChooseInML(int field, const std::string& text) {
-        for (int i = 0; i < 40; ++i) {
-            if (ML(field) == text) return true;
-            PressInML(field, Qt::Key_Down);
-        }
-        return ML(field) == text;
-    }
-    // The dealer selects a field's text and types over it (nothing typed: the field emptied).
-    static void TypeInML(int field, const std::string& text) {
-        CWidgetWnd* c = MultiLeg()->GetControl(field);
-        c->SetFocus();
-        c->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
-        platform::PumpMessages();
-        if (text.empty())
-            dealerkeys::Press(c->GetSafeWidget(), Qt::Key_Backspace);
-        else
-            dealerkeys::Type(c->GetSafeWidget(), QString::fromStdString(text));
-    }
+    static bool ChooseInML(int field, const std::string& text) { return mltyping::Choose(MultiLeg(), field, text); }
+    static void TypeInML(int field, const std::string& text) { mltyping::TypeIn(MultiLeg(), field, text); }
 };
 
 }  // namespace oetest

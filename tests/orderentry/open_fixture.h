@@ -65,7 +65,7 @@ public:
     }
     void OnDefaultAction() override {}
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_ORDER_COMMAND || msg == WM_OUTSTANDING_ORDERS_ACTION || msg == WM_SPREAD_OUTSTANDING_ACTION) {
+        if (msg == WM_ORDER_COMMAND || msg == WM_OUTSTANDING_ORDERS_ACTION) {
             ORDER_ACTION_REQUEST r{};
             if (GetWindowType() == WT_AUCTION_INQUIRY) {
                 r.nSide = static_cast<int16_t>(wParam);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/applog.h"
+#include "controls/gridctrl.h"
 #include "core/wire.h"
+#include "inquiry/aucinquiry.h"
 #include "ldb/razevurodb.h"
 #include "ldb/storekeys.h"
 #include "net/fomessage_fields.h"
@@ -1029,6 +1031,85 @@ TEST_F(ChangeTest, TheAuctionInquiryAsksTheHostForTheDetailsThatOpenTheQuantity)
     EXPECT_FALSE(Open(FLD_AUCTIONNO));
     EXPECT_TRUE(Focused(FLD_QUANTITY));
     EXPECT_TRUE(PumpUntil([held] { return HeldNodes() <= held; }));
+}
+
+// The real auction inquiry: the buy key on it goes through its order command; a double-click on a row
+// opens the auction form with the row's number and
+// asks the host for the details at once; with the order window on top, Down, digits and the keypad
+// Enter typed in the grid reach it and the main Enter does not; Escape in the grid goes to the order
+// window first.
+TEST_F(ChangeTest, TheAuctionInquiryWindowOpensAndFeedsTheAuctionOrder) {
+    CComInquiryWnd::Register();
+    CAucInquiry::Register();
+    standIns.insert(standIns.end(), {"CComInquiryWnd", "CAucInquiry"});
+    AddSellAuction(42, "AURIVA");
+    AddSellAuction(43, "AURIVA");
+    dealerkeys::Press(main->MainWindow(), Qt::Key_F11, Qt::ShiftModifier);
+    CAucInquiry* inquiry = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        inquiry = dynamic_cast<CAucInquiry*>(gApp.GetWindow(WT_AUCTION_INQUIRY, 0));
+        return inquiry != nullptr && inquiry->GetFrame()->IsWindowVisible() && inquiry->IsAwaitingAnswer() == 1;
+    }));
+    QWidget* frame = inquiry->GetFrame()->GetSafeWidget();
+    // The symbol field emptied: all auctions.
+    inquiry->GetControl(IC_SYMBOL)->SetFocus();
+    for (int i = 0; i < 8; ++i) dealerkeys::Press(frame, Qt::Key_Backspace);
+    for (int i = 0; i < 8; ++i) dealerkeys::Press(frame, Qt::Key_Delete);
+    dealerkeys::Press(frame, Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([&] { return inquiry->DisplayMode() == 1; }));
+    ASSERT_EQ(inquiry->Cell(0, 0), "42");
+    EXPECT_EQ(inquiry->Cell(0, 2), "Sell");
+
+    // The buy key with the inquiry on top: its order command takes row 0 (none selected) and selects it.
+    dealerkeys::Press(frame, Qt::Key_F1);
+    ASSERT_TRUE(PumpUntil([] { return OrderShown() && Order()->GetRequest() != nullptr; }));
+    EXPECT_EQ(Order()->GetRequest()->nSide, 1);
+    EXPECT_EQ(Order()->GetRequest()->nAuctionNumber, 42);
+    EXPECT_EQ(Order()->GetRequest()->nRequester, kRequesterAuction);
+    EXPECT_EQ(inquiry->GetGrid()->GetSelectedRow(), 0);
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 3; }));
+    ASSERT_TRUE(EscapeOrder());
+    ASSERT_TRUE(PumpUntil([&] { return Requests(1740).size() == 1; }));
+    host.ClearReceived();
+
+    // A double-click below the last row does nothing; on row 0 it opens the form.
+    CGridCtrl* grid = inquiry->GetGrid();
+    const auto cellPoint = [&](int row) {
+        const RECT r = grid->GetCellRect(row, 0);
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    QTest::mouseClick(grid->ClientWidget(), Qt::LeftButton, Qt::NoModifier, cellPoint(3));
+    QTest::mouseDClick(grid->ClientWidget(), Qt::LeftButton, Qt::NoModifier, cellPoint(3));
+    Settle();
+    EXPECT_FALSE(OrderShown());
+    QTest::mouseClick(grid->ClientWidget(), Qt::LeftButton, Qt::NoModifier, cellPoint(0));
+    QTest::mouseDClick(grid->ClientWidget(), Qt::LeftButton, Qt::NoModifier, cellPoint(0));
+    ASSERT_TRUE(PumpUntil([] { return OrderShown(); }));
+    const ORDER_ACTION_REQUEST* request = Order()->GetRequest();
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->nRequester, kRequesterAuction);
+    EXPECT_EQ(request->nSide, 1) << "the initiator sells: the dealer buys";
+    EXPECT_EQ(request->nAuctionNumber, 42);
+    ASSERT_TRUE(PumpUntil([&] { return Requests(1740).size() == 1; })) << "the details asked at once";
+    EXPECT_EQ(static_cast<int16_t>(ReadBE16(Requests(1740).front().body.data() + 40)), 42);
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 3; }));
+    EXPECT_EQ(Field(FLD_AUCTIONNO), "42");
+
+    // The keys typed in the grid while the order window is on top.
+    grid->SetFocus();
+    platform::PumpMessages();
+    dealerkeys::Press(frame, Qt::Key_Down);
+    ASSERT_TRUE(PumpUntil([] { return Field(FLD_AUCTIONNO) == "43"; })) << Field(FLD_AUCTIONNO);
+    const int enters = Order()->defaultActions;
+    dealerkeys::Press(frame, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(Order()->defaultActions, enters) << "the main Enter stays in the grid";
+    dealerkeys::Press(frame, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(PumpUntil([&] { return Order()->defaultActions == enters + 1; }));
+    dealerkeys::Press(frame, Qt::Key_Escape);
+    ASSERT_TRUE(PumpUntil([] { return !OrderShown(); }));
+    if (inquiry->GetFrame()->IsWindowVisible()) dealerkeys::Press(frame, Qt::Key_Escape);
+    EXPECT_TRUE(PumpUntil([&] { return !inquiry->GetFrame()->IsWindowVisible(); }));
 }
 
 // ---- answers while no order is under way ----

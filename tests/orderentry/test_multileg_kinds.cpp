@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/config/colourscheme_fixture.h"
 #include "tests/orderentry/multileg_kinds_fixture.h"
 
 namespace oetest {
@@ -163,6 +164,39 @@ TEST_F(MultiLegKindsTest, EachKindChosenByKeysSetsUpTheLegsTheBoxesAndTheColours
     EXPECT_FALSE(MLShown(FLD_LEG3_BUYSELL));
     for (int f : {FLD_LEG3_INSTRUMENT, FLD_LEG3_SYMBOL, FLD_LEG3_EXPIRY, FLD_LEG3_QUANTITY, FLD_LEG3_PRICE})
         EXPECT_TRUE(MLShown(f)) << f;
+}
+
+// The dealer's scheme colours the two- and three-leg form; the spreads keep their side colours.
+class MultiLegSchemeTest : public MultiLegKindsTest {
+protected:
+    void BeforeLogOn() override {
+        WriteUserSetting("ColorScheme", "Dealer");
+        colourtest::WriteDataScheme("Dealer", colourtest::Record(WT_MULTI_LEG_ORDER, 0, scheme));
+    }
+    const colourtest::Colours scheme = {RGB(60, 0, 90), RGB(255, 255, 0), RGB(0, 80, 0), RGB(255, 200, 200)};
+};
+
+TEST_F(MultiLegSchemeTest, TheTwoAndThreeLegFormsTakeTheSchemesColours) {
+    ASSERT_NO_FATAL_FAILURE(OpenSpread());
+    EXPECT_EQ(colourtest::Colours(MultiLeg()->m_SpreadColours.c, MultiLeg()->m_SpreadColours.c + 4), scheme);
+    const struct {
+        const char* kind;
+        COLORREF back, fore;
+    } cases[] = {{"SSP", kSell, kWhite}, {"2L", scheme[0], scheme[1]}, {"3L", scheme[0], scheme[1]}, {"BSP", kBuy, kWhite}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        PressInML(FLD_MLKIND, Qt::Key_Down);
+        ASSERT_EQ(ML(FLD_MLKIND), c.kind);
+        EXPECT_EQ(Back(), c.back);
+        EXPECT_EQ(Fore(), c.fore);
+        const QImage form = MultiLeg()->GetSafeWidget()->grab().toImage();
+        EXPECT_EQ(form.pixel(4, 30), qRgb(GetRValue(c.back), GetGValue(c.back), GetBValue(c.back)));
+    }
+    // The message line in every kind.
+    MultiLeg()->ShowMessage("Quantity entered is invalid.", -1);
+    platform::PumpMessages();
+    const QImage line = MultiLeg()->GetLabel(LBL_STATUS_CENTRE)->GetSafeWidget()->grab().toImage();
+    EXPECT_EQ(line.pixel(1, 1), qRgb(0, 80, 0));
 }
 
 TEST_F(MultiLegKindsTest, ACombinationKindKeepsALegTwoQuantityTheDealerEntered) {

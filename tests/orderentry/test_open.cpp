@@ -190,7 +190,8 @@ TEST_F(OpenTest, TheAuctionInquiryAsksForTheDetailsWhoseAnswerOpensTheQuantity) 
 // ---- the order-number form ----
 
 // The outstanding orders window's own keys and clicks are tested with the window itself
-// (tests/outstanding: TheOrderKeysActOnTheSelectedOrder, WithTheOrderWindowOpenTheResultsKeysGoToIt).
+// (tests/outstanding: TheOrderKeysActOnTheSelectedOrder, WithTheOrderWindowOpenTheResultsKeysGoToIt),
+// and so are the spread outstanding orders window's (TheOrderKeysActOnTheSelectedSpread).
 TEST_F(OpenTest, TheOrderNumberFormThroughTheOrderKeys) {
     struct CASE {
         const char* what;
@@ -207,8 +208,6 @@ TEST_F(OpenTest, TheOrderNumberFormThroughTheOrderKeys) {
     const CASE cases[] = {
         {"modification, no list", nullptr, 0, nullptr, Qt::Key_F2, 0, 0, "Order Modification", "", false},
         {"cancellation, no list", nullptr, 0, nullptr, Qt::Key_F1, 0, 0, "Order Cancellation", "", false},
-        {"spread outstanding orders", "CSpdOutOrdDetails", WT_SPREAD_OUTSTANDING_DETAILS,
-         &CAppFactory::CreateSpdOutOrdDetails, Qt::Key_F2, 2002.0, 1, "Order Modification", "2002", true},
         {"outstanding list, 16 digits", "COutstandingVListWnd", WT_OUTSTANDING_ORDERS_LIST,
          &CAppFactory::CreateOutstandingVListWnd, Qt::Key_F1, 1000000000000001.0, 0, "Order Cancellation",
          "1000000000000001", true},

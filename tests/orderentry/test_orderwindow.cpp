@@ -7,6 +7,7 @@
 #include "orders/ordertext.h"
 #include "platform/keys.h"
 #include "platform/menu.h"
+#include "tests/config/colourscheme_fixture.h"
 #include "tests/orderentry/orderentry_fixture.h"
 
 namespace oetest {
@@ -112,6 +113,39 @@ TEST_F(OrderWindowTest, TheFormTakesTheSideColours) {
     for (int y = 0; y < line.height() && !red; ++y)
         for (int x = 0; x < line.width() && !red; ++x) red = qRed(line.pixel(x, y)) - qGreen(line.pixel(x, y)) > 100;
     EXPECT_TRUE(red);
+}
+
+// The dealer's scheme reaches the order window the logon makes: each side's form and message line.
+class OrderWindowSchemeTest : public OrderWindowTest {
+protected:
+    void SetUp() override {
+        logOnAtStart = false;
+        OrderWindowTest::SetUp();
+    }
+};
+
+TEST_F(OrderWindowSchemeTest, TheDealersSchemeColoursBothSidesAndTheMessageLine) {
+    const colourtest::Colours order = {RGB(0, 90, 30),    RGB(250, 250, 0), RGB(120, 0, 120), RGB(0, 255, 255),
+                                       RGB(200, 200, 200), RGB(0, 0, 160),   RGB(255, 255, 150), RGB(0, 120, 0)};
+    WriteUserSetting("ColorScheme", "Dealer");
+    colourtest::WriteDataScheme("Dealer", colourtest::Record(WT_ORDER_WINDOW, 0, order));
+    ASSERT_TRUE(LogOn());
+    QApplication::setActiveWindow(main->MainWindow());
+    EXPECT_EQ(colourtest::Colours(Order()->m_Colours.c, Order()->m_Colours.c + 8), order);
+    struct CASE {
+        int side;
+        COLORREF back, messageBack;
+    };
+    for (const CASE& c : {CASE{2, order[2], order[6]}, CASE{1, order[0], order[4]}}) {
+        SCOPED_TRACE(c.side);
+        ASSERT_TRUE(OpenOrder(c.side));
+        EXPECT_EQ(FormBackground(), Rgb(c.back));
+        Order()->ShowMessage("Quantity entered is invalid.", -1);
+        Settle();
+        const QImage line = Order()->GetLabel(LBL_STATUS_CENTRE)->GetSafeWidget()->grab().toImage();
+        EXPECT_EQ(line.pixel(1, 1), Rgb(c.messageBack));
+        ASSERT_TRUE(EscapeOrder());
+    }
 }
 
 TEST_F(OrderWindowTest, TheContextMenuOffersTheConfigurationAndTheCaption) {

@@ -6,7 +6,9 @@
 #include <QToolTip>
 
 #include <bit>
+#include <set>
 
+#include "config/colorscheme.h"
 #include "controls/gridctrl.h"
 #include "limits/clientdialogsimpl.h"
 #include "printing/printview.h"
@@ -19,6 +21,7 @@
 #include "tests/common/mutations.h"
 #include "net/msgpoolmgr.h"
 #include "orderentry/multilegorderwindow.h"
+#include "tests/orderentry/multileg_typing.h"
 #include "orderstatus/spdorderstatuswin.h"
 #include "outstanding/spdoutord.h"
 #include "outstanding/spdoutorddetails.h"
@@ -35,9 +38,20 @@ protected:
         CMultiLegOrderWindow::Register();
         CSpdOrderStatusWin::Register();
         OsqFixture::SetUp();
+        if (HasFatalFailure()) return;
+        // The spreads the dealer enters: quantities in lots of 5, differences up to 100.00.
+        host.EditMarket([](testhost::HostMarket& m) {
+            for (testhost::ContractLine& c : m.contracts)
+                if (c.instrument == "FUTIDX") c.minimumLot = c.regularLot = 5;
+            for (testhost::HostSpread& s : m.spreads) {
+                s.values[3] = -10000;
+                s.values[4] = 10000;
+            }
+        });
     }
     void TearDown() override {
         InstallClientDialogs(nullptr);
+        VEVARORADEre::SetConfigurationSheet(nullptr);
         OsqFixture::TearDown();
         for (const char* name : {"CSpdOutOrdDetails", "CMultiLegOrderWindow", "CSpdOrderStatusWin"}) CAppFactory::UnregisterClass(name);
         CComInquiryWnd::RegisterHelper(INQ_SPREAD_OUTSTANDING, nullptr);
@@ -74,26 +88,92 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
         ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
     }
-    // A resting two-leg spread of dealer 25 on the first two futures, sent as the multi-leg window
-    // sends it: leg 2's side, the quantity and the price difference (hundredths); its number.
+    // A resting two-leg spread of dealer 25 on the first two futures, entered as the dealer enters
+    // it: leg 2's side ("BSP" buys leg 2, "SSP" sells it), the quantity and the price difference
+    // (hundredths), the account (the member's own is a pro order); its number.
     double RestSpread(int16_t leg2Side, int32_t quantity, int32_t difference, const char* account = "CLIAB12",
                       const char* participant = "M0001") {
-        MULTI_LEG_ORDER o{};
-        o.lSpreadKind = leg2Side == 1 ? 0 : 1;
-        o.Legs[0] = spreadtest::HostLeg(futures[0], leg2Side == 1 ? 2 : 1, quantity, difference);
-        o.Legs[1] = spreadtest::HostLeg(futures[1], leg2Side, quantity, 0);
-        // The member's own account is a pro order.
-        o.cClientMark = std::string(account) == "M0001" ? 0 : 1;
-        std::strcpy(o.cAccount, account);
-        std::strcpy(o.cParticipant, participant);
         const size_t before = Own(2124).size();
-        EXPECT_EQ(COTHostHelperFO::Get()->SendSpreadOrder(&o), 1);
-        EXPECT_TRUE(PumpUntil([&] { return Own(2124).size() > before; }));
+        if (std::string(participant) == "M0001") {
+            EnterSpread(leg2Side == 1 ? "BSP" : "SSP", quantity, difference, account);
+            if (HasFatalFailure()) return 0;
+        } else {
+            // A participant the exchange does not know is refused by the window's last checks; such
+            // a spread reaches the book only as the order helper sends it.
+            MULTI_LEG_ORDER o{};
+            o.lSpreadKind = leg2Side == 1 ? 0 : 1;
+            o.Legs[0] = spreadtest::HostLeg(futures[0], leg2Side == 1 ? 2 : 1, quantity, difference);
+            o.Legs[1] = spreadtest::HostLeg(futures[1], leg2Side, quantity, 0);
+            o.cClientMark = 1;
+            std::strcpy(o.cAccount, account);
+            std::strcpy(o.cParticipant, participant);
+            EXPECT_EQ(COTHostHelperFO::Get()->SendSpreadOrder(&o), 1);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return Own(2124).size() > before; })) << ::testing::PrintToString(Boxes()) << Traffic();
         if (Own(2124).size() <= before) return 0;
         const double n = std::bit_cast<double>(ReadBE64(Own(2124).back().data() + 98));
         EXPECT_TRUE(PumpUntil([&] { return Stored(n); }));
         return n;
     }
+    // Ctrl+F3 on the watch, the kind, both legs, the quantity and the difference typed, pro or the
+    // client's account (its participant comes from the client master), the keypad Enter and the
+    // Confirm key; the window closed again.
+    void EnterSpread(const std::string& kind, int32_t quantity, int32_t difference, const std::string& account) {
+        if (account != "M0001" && clients.insert(account).second)
+            ASSERT_NO_FATAL_FAILURE(oetest::AddClientAccount(account, "M0001", "AAAPL1234C"));
+        const int32_t savedConfirmation = gApp.m_bOrderConfirmation;
+        gApp.m_bOrderConfirmation = 1;
+        // A difference away from the legs' reference prices: the dealer goes on.
+        yesNoAnswer = IDYES;
+        PressOnWatch(Qt::Key_F3, Qt::ControlModifier);
+        ASSERT_TRUE(PumpUntil([] { return MultiLegShown() && MultiLeg()->GetRequest() != nullptr; }))
+            << ::testing::PrintToString(Boxes());
+        CMultiLegOrderWindow* w = MultiLeg();
+        ASSERT_TRUE(mltyping::Choose(w, FLD_MLKIND, kind)) << w->FieldText(FLD_MLKIND);
+        const struct {
+            int instrument, symbol, expiry;
+            const testhost::ContractLine& leg;
+        } legs[] = {{FLD_INSTRUMENT, FLD_SYMBOL, FLD_EXPIRY, futures[0]},
+                    {FLD_LEG2_INSTRUMENT, FLD_LEG2_SYMBOL, FLD_LEG2_EXPIRY, futures[1]}};
+        for (const auto& l : legs) {
+            ASSERT_TRUE(mltyping::Choose(w, l.instrument, l.leg.instrument)) << w->FieldText(l.instrument);
+            mltyping::TypeIn(w, l.symbol, l.leg.symbol);
+            mltyping::TypeIn(w, l.expiry, ExpiryText(l.leg));
+        }
+        mltyping::TypeIn(w, FLD_QUANTITY, std::to_string(quantity));
+        char price[16];
+        std::snprintf(price, sizeof price, "%d.%02d", difference / 100, difference % 100);
+        mltyping::TypeIn(w, FLD_PRICE, price);
+        if (account == "M0001") {
+            ASSERT_TRUE(mltyping::Choose(w, FLD_PROCLI, "PRO"));
+        } else {
+            ASSERT_TRUE(mltyping::Choose(w, FLD_PROCLI, "CLI"));
+            mltyping::TypeIn(w, FLD_ACCOUNT, account);
+        }
+        mltyping::Press(w, FLD_QUANTITY, Qt::Key_Enter, Qt::KeypadModifier);
+        platform::PumpMessages();
+        ASSERT_EQ(w->GetState(), 4) << w->GetLabel(LBL_STATUS_CENTRE)->GetWindowTextString();
+        EXPECT_TRUE(dealerkeys::PressCtrl(w->GetFrame()->GetSafeWidget(), dealerkeys::kXkControlR, [] { Settle(); }));
+        EXPECT_EQ(w->GetState(), 6) << Traffic();
+        gApp.m_bOrderConfirmation = savedConfirmation;
+        yesNoAnswer = IDNO;
+        if (MultiLegShown()) {
+            dealerkeys::Press(w->GetFrame()->GetSafeWidget(), Qt::Key_Escape);
+            ASSERT_TRUE(PumpUntil([] { return !MultiLegShown(); }));
+        }
+    }
+    // What a failed entry leaves to read: the codes the host took and sent, the window's fields,
+    // state and message.
+    std::string Traffic() {
+        std::string out;
+        for (const auto& f : host.Received()) out += std::to_string(f.Code()) + " ";
+        out += "| ";
+        for (const auto& m : host.OrderMessages()) out += std::to_string(m.Code()) + " ";
+        if (MultiLeg()) out += "| part [" + MultiLeg()->FieldText(FLD_PARTICIPANT) + "] acct [" + MultiLeg()->FieldText(FLD_ACCOUNT) + "]";
+        if (MultiLeg()) out += "| state " + std::to_string(MultiLeg()->GetState()) + " " + MultiLeg()->GetLabel(LBL_STATUS_CENTRE)->GetWindowTextString();
+        return out;
+    }
+    std::set<std::string> clients;  // the accounts added to the client master
     static bool Stored(double number) {
         LdbSpreadOrderList all;
         if (gApp.m_pDB == nullptr) return false;
@@ -961,6 +1041,8 @@ TEST_F(SpdOutOrdTest, TheStatusWindowShowsThreeLegsAProSpreadAndItsOutputs) {
     three.lSpreadKind = 3;
     for (size_t k = 0; k < 3; ++k)
         three.Legs[k] = spreadtest::HostLeg(futures[k], 1, 100, 10000 + 100 * static_cast<int32_t>(k));
+    // The host's record of the third leg carries no expiry (-1): its date shows empty.
+    three.Legs[2].Entry.lExpiryDate = -1;
     three.cClientMark = 1;
     std::strcpy(three.cAccount, "CLISP1");
     const size_t before = Own(2126).size();
@@ -980,6 +1062,7 @@ TEST_F(SpdOutOrdTest, TheStatusWindowShowsThreeLegsAProSpreadAndItsOutputs) {
         SCOPED_TRACE(leg);
         EXPECT_EQ(Trim(w->Grid(kSosLegsGrid)->GetItemText(leg, 0)), std::string("L") + std::to_string(leg + 1));
         EXPECT_EQ(Trim(w->Grid(kSosLegsGrid)->GetItemText(leg, 5)), futures[static_cast<size_t>(leg)].symbol);
+        EXPECT_EQ(Trim(w->Grid(kSosLegsGrid)->GetItemText(leg, 6)).empty(), leg == 2);
         EXPECT_EQ(Trim(quantities->GetItemText(leg, 1)), "100");
         EXPECT_EQ(Trim(quantities->GetItemText(leg, 4)), "0");
         EXPECT_EQ(Trim(quantities->GetItemText(leg, 5)), leg == 0 ? "100.00" : leg == 1 ? "101.00" : "102.00");
@@ -1018,6 +1101,38 @@ TEST_F(SpdOutOrdTest, TheStatusWindowShowsThreeLegsAProSpreadAndItsOutputs) {
                                                caption ? "Hide caption" : "Show caption"}));
     EXPECT_NE(w->GetFrame()->HasCaption(), caption);
     EXPECT_EQ(menu("").back(), caption ? "Show caption" : "Hide caption");
+
+    // "Color" opens the system configuration for this window. The program has no configuration
+    // sheet of its own yet: the test's sheet plays the colour page with the scheme's own copies,
+    // and the change reaches the window as the colours-changed notice.
+    int sheets = 0;
+    const COLORREF back = RGB(0x10, 0x20, 0x30), fore = RGB(0xF0, 0xE0, 0xD0);
+    VEVARORADEre::SetConfigurationSheet([&](CWnd* parent) -> INT_PTR {
+        ++sheets;
+        EXPECT_EQ(parent, gApp.m_pMainFrame);
+        EXPECT_EQ(gApp.m_nConfigWindowType, WT_SPREAD_ORDER_STATUS);
+        EXPECT_EQ(gApp.m_nConfigWindowSlot, 0);
+        EXPECT_EQ(gApp.m_nConfigMode, 2);
+        CColorScheme scheme;
+        scheme.CaptureWindowColours();
+        size_t bytes = 0;
+        COLORREF* block = scheme.m_Tables.Block(WT_SPREAD_ORDER_STATUS, gApp.m_nConfigWindowSlot, &bytes);
+        EXPECT_NE(block, nullptr);
+        EXPECT_EQ(bytes, sizeof(COLOR_ORDSTAT));
+        if (block == nullptr || bytes != sizeof(COLOR_ORDSTAT)) return IDCANCEL;
+        block[0] = back;
+        block[1] = fore;
+        scheme.ApplyTablesToWindows();
+        return IDOK;
+    });
+    menu("Color");
+    VEVARORADEre::SetConfigurationSheet(nullptr);
+    EXPECT_EQ(sheets, 1);
+    ASSERT_TRUE(PumpUntil([&] { return trades->GetBkColor() == back; }));
+    for (UINT id : {kSosLegsGrid, kSosOrderGrid, kSosTradesGrid, kSosQuantityGrid}) {
+        EXPECT_EQ(w->Grid(id)->GetBkColor(), back) << id;
+        EXPECT_EQ(w->Grid(id)->GetTextColor(), fore) << id;
+    }
 
     // The copy: title, the blocks each after empty lines, the end.
     std::string copied;

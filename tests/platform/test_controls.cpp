@@ -611,6 +611,26 @@ TEST_F(Controls, OwnerDataCountChangesForgetTheSelectionAndNextItemFindsMarkedLi
     }
 }
 
+// Lines selected one by one, then every third deselected: the walk from line to line meets
+// exactly the selected ones, in order, and the count agrees.
+TEST_F(Controls, TheSelectedLinesOfALongListAreWalkedAndCounted) {
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{10, 10, 400, 200}, &parent, 34));
+    list.InsertColumn(0, "A", LVCFMT_LEFT, 100);
+    list.InsertColumn(1, "B", LVCFMT_LEFT, 100);
+    constexpr int kLines = 1500;
+    for (int i = 0; i < kLines; ++i) list.InsertItem(i, std::to_string(i).c_str());
+    for (int i = 0; i < kLines; ++i) list.SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    for (int i = 0; i < kLines; i += 3) list.SetItemState(i, 0, LVIS_SELECTED);
+    std::vector<int> walked;
+    for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED)) walked.push_back(i);
+    std::vector<int> expected;
+    for (int i = 0; i < kLines; ++i)
+        if (i % 3 != 0) expected.push_back(i);
+    EXPECT_EQ(walked, expected);
+    EXPECT_EQ(list.GetSelectedCount(), expected.size());
+}
+
 // A tab strip that sees every deletion, whoever asks for it.
 class WatchedTabs : public CTabCtrl {
 public:

@@ -3,9 +3,11 @@
 // order or trade, subtotals) and its data file's comma-separated lines.
 #include "tests/reports/report_download_fixture.h"
 
+#include <algorithm>
 #include <regex>
 
 #include "orders/orderrequest.h"
+#include "tests/common/app_log.h"
 
 using namespace reporttest;
 
@@ -271,6 +273,148 @@ TEST_F(OrderReportsTest, ADealersTradeLinesAndDataLine) {
                            futures[1].instrument + "," + symbol + "," + expiry + "," + std::string(16, ' ') + " " +
                            Quantity(lot) + " , 120.00  ," + Value(lot * 120.0) + ",M0001     ,            ,OPEN  ," +
                            clock + "," + date + ",");
+}
+
+TEST_F(OrderReportsTest, ModifiedAndCancelledTradesShowUncountedAClaimBeyondTheRecordIsCut) {
+    reportUser = 20;
+    reportPassword = "Corp@020";
+    reportUserLetter = 'C';
+    const int32_t lot = futures[1].regularLot;
+    std::vector<double> numbers;
+    for (int32_t price : {12000, 12100, 12200, 12300}) {
+        testhost::OrderSpec sold = crossedorders::DealerOrder(futures[1], 2, lot, price);
+        numbers.push_back(host.PlaceOrder(sold));
+        ASSERT_GT(numbers.back(), 0);
+        ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
+    }
+    const auto trades = host.Trades();
+    ASSERT_EQ(trades.size(), 4u);
+    // Modified, cancelled, gone, standing; the record of the four claims six.
+    testhost::ReportScript script;
+    script.tradeStatus = {{trades[0].fillNumber, 5}, {trades[1].fillNumber, 6}, {trades[2].fillNumber, 7}};
+    script.tradesClaimMore = 2;
+    host.SetReportScript(script);
+
+    Download([](CReportStatDialog&) {});
+    const std::string bytes = FileBytes(Folder() / Dated("TD"));
+    const std::vector<std::string> lines = Lines(bytes);
+    auto lineOf = [&](double number) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].size() > 26 && lines[i].substr(10, 16) == OrderNumber(number)) return i;
+        return lines.size();
+    };
+    const struct {
+        size_t trade;
+        const char* activity;
+    } shown[] = {{0, "TMOD"}, {1, "TCXL"}, {3, "    "}};
+    for (const auto& c : shown) {
+        const size_t at = lineOf(numbers[c.trade]);
+        ASSERT_LT(at + 1, lines.size()) << c.trade;
+        EXPECT_EQ(lines[at + 1].substr(31, 4), c.activity) << c.trade;
+    }
+    EXPECT_EQ(lineOf(numbers[2]), lines.size());
+    // Only the standing trade is counted: a sell of one lot at 123.00.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), Subtotal("TOTAL                      SELL QTY:", false, lot, lot * 123.0)),
+              lines.end());
+    const std::vector<std::string> data = Lines(FileBytes(Folder() / Dated("TT")));
+    ASSERT_EQ(data.size(), 3u);
+    EXPECT_EQ(data[0].substr(data[0].size() - 5), ",TMOD");
+    EXPECT_EQ(data[1].substr(data[1].size() - 5), ",TCXL");
+    EXPECT_EQ(data[2].back(), ',');
+    EXPECT_NE(ApplicationLogText().find("Report 1827 record claims 6 entries, holds 4"), std::string::npos);
+}
+
+TEST_F(OrderReportsTest, TheOrderLogShowsEachOrdersLastActivityAndWhoDidIt) {
+    const int32_t lot = futures[0].regularLot;
+    const double cancelled = host.PlaceOrder(crossedorders::DealerOrder(futures[0], 1, lot, 9000));
+    const double modified = host.PlaceOrder(crossedorders::DealerOrder(futures[0], 1, lot, 9000));
+    const double untouched = host.PlaceOrder(crossedorders::DealerOrder(futures[0], 1, lot, 8800));
+    ASSERT_GT(untouched, 0);
+    testhost::OrderSpec cancel = crossedorders::DealerOrder(futures[0], 1, lot, 9000);
+    cancel.code = 2070;
+    cancel.orderNumber = cancelled;
+    ASSERT_EQ(host.PlaceOrder(cancel), cancelled);
+    testhost::OrderSpec modify = crossedorders::DealerOrder(futures[0], 1, lot, 9100);
+    modify.code = 2040;
+    modify.orderNumber = modified;
+    ASSERT_EQ(host.PlaceOrder(modify), modified);
+
+    Download([](CReportStatDialog&) {});
+    const std::vector<std::string> lines = Lines(FileBytes(Folder() / Dated("OL")));
+    auto lineOf = [&](double number) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].rfind(OrderNumber(number), 0) == 0) return i;
+        return lines.size();
+    };
+    const struct {
+        double number;
+        const char* price;
+        std::string activity, by;
+    } cases[] = {{cancelled, "  90.00", "OCXL", "25"}, {modified, "  91.00", "OMOD", "25"}, {untouched, "  88.00", "", ""}};
+    for (const auto& c : cases) {
+        const size_t at = lineOf(c.number);
+        ASSERT_LT(at + 2, lines.size()) << c.activity;
+        EXPECT_EQ(lines[at].substr(17, 6), "B OPEN") << c.activity;
+        EXPECT_EQ(lines[at].substr(53, 7), c.price) << c.activity;
+        EXPECT_EQ(lines[at + 2], Padded({{26, c.activity}, {42, "UNCOVERED"}, {54, c.by}})) << c.activity;
+    }
+    // The data lines end with the activity in 9 columns.
+    const std::vector<std::string> data = Lines(FileBytes(Folder() / Dated("LD")));
+    ASSERT_EQ(data.size(), 3u);
+    std::vector<std::string> endings;
+    for (const std::string& d : data) endings.push_back(d.substr(d.size() - 10));
+    std::sort(endings.begin(), endings.end());
+    EXPECT_EQ(endings, (std::vector<std::string>{",         ", ",OCXL     ", ",OMOD     "}));
+}
+
+TEST_F(OrderReportsTest, ABranchManagersNewDealerWithANewContractWritesTheContractPairOnce) {
+    host.AddLogonUser(21, "Brch@021", 5, "M0001", 1, "BRANCH MANAGER ONE");
+    host.AddLogonUser(27, "Deal@027", 0, "M0001", 1, "DEALER TWENTY SEVEN");
+    reportUser = 21;
+    reportPassword = "Brch@021";
+    reportUserLetter = 'B';
+    const int32_t lot = futures[0].regularLot;
+    const int32_t lot1 = futures[1].regularLot;
+    testhost::OrderSpec first = crossedorders::DealerOrder(futures[0], 1, lot, 9000);
+    ASSERT_GT(host.PlaceOrder(first), 0);
+    testhost::OrderSpec second = crossedorders::DealerOrder(futures[1], 1, lot1, 9000);
+    second.userId = 27;
+    ASSERT_GT(host.PlaceOrder(second), 0);
+
+    Download([](CReportStatDialog&) {});
+    const std::vector<std::string> lines = Lines(FileBytes(Folder() / Dated("OO")));
+    const std::string dealer = Padded({{0, "DEALER ID:"}, {12, "27   "}});
+    const size_t at = static_cast<size_t>(std::find(lines.begin(), lines.end(), dealer) - lines.begin());
+    ASSERT_LT(at + 2, lines.size());
+    ASSERT_GE(at, 13u);
+    const std::string blank(155, ' ');
+    // Account, contract and dealer pairs, each once; then the heading and the new contract.
+    const std::vector<std::string> expected = {
+        blank, Subtotal("CLIENT1   ", true, lot, lot * 90.0), Subtotal("CLIENT1   ", false, 0, 0), blank,
+        blank, Subtotal("", true, lot, lot * 90.0), Subtotal("", false, 0, 0), blank,
+        blank, Subtotal("   25", true, lot, lot * 90.0), Subtotal("   25", false, 0, 0), blank,
+        Padded({{0, "BRANCH ID:"}, {12, "1  "}}), dealer, blank,
+        Padded({{0, futures[1].instrument}, {7, futures[1].symbol}, {19, CReport::DateText(futures[1].expiry)}})};
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[at - 13 + i], expected[i]) << i;
+}
+
+TEST_F(OrderReportsTest, AGoodTillDateOrderShowsItsDateAndDays) {
+    testhost::OrderSpec gtd = crossedorders::DealerOrder(futures[0], 1, futures[0].regularLot, 9000);
+    gtd.flags = 0;
+    gtd.goodTill = testhost::HostNow() + 3 * 86400 + 600;
+    const double number = host.PlaceOrder(gtd);
+    ASSERT_GT(number, 0);
+
+    Download([](CReportStatDialog&) {});
+    const std::vector<std::string> lines = Lines(FileBytes(Folder() / Dated("OO")));
+    const auto at = std::find_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.rfind(OrderNumber(number), 0) == 0; });
+    ASSERT_TRUE(at != lines.end() && at + 1 != lines.end());
+    EXPECT_EQ((at + 1)->substr(70, 11), CReport::DateText(gtd.goodTill));
+    const std::vector<std::string> data = Lines(FileBytes(Folder() / Dated("OD")));
+    ASSERT_EQ(data.size(), 1u);
+    // Terms (8 blank), good-till days, participant, entry time.
+    EXPECT_NE(data[0].find(",        ,3     ,            ,"), std::string::npos) << data[0];
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST_F(ReportDownloadTest, ADealersDownloadFromTheReportButtonToTheFilesAndPrint
         // Reports with records are ticked; those without only finish.
         EXPECT_TRUE(dialog.IsDlgButtonChecked(resources::IDC_REPORT_OPEN_ORDERS));
         EXPECT_TRUE(dialog.IsDlgButtonChecked(resources::IDC_REPORT_TRADES));
-        EXPECT_FALSE(dialog.IsDlgButtonChecked(resources::IDC_REPORT_ORDER_LOG));
+        EXPECT_TRUE(dialog.IsDlgButtonChecked(resources::IDC_REPORT_ORDER_LOG));
         EXPECT_FALSE(dialog.IsDlgButtonChecked(resources::IDC_REPORT_SPREAD_ORDER_LOG));
         EXPECT_TRUE(dialog.GetDlgItem(IDOK)->IsWindowEnabled());
     });
@@ -40,8 +40,8 @@ TEST_F(ReportDownloadTest, ADealersDownloadFromTheReportButtonToTheFilesAndPrint
     EXPECT_EQ(acknowledged, (std::vector<int>{1821, 1824, 1827, 1992, 1993}));
     EXPECT_TRUE(PumpUntil([&] { return !host.IsXotConnected(testhost::XotCircuit::Report); }));
 
-    // replay.sto: one 512-byte record per message (open orders H R T, trades H R T, three H T).
-    EXPECT_EQ(fs::file_size(CReportWnd::StorePath(1)), 12u * 512u);
+    // replay.sto: one 512-byte record per message (open orders, order log and trades H R T, two H T).
+    EXPECT_EQ(fs::file_size(CReportWnd::StorePath(1)), 13u * 512u);
 
     // The five sections' files under their dated names, published as TRPT00025.A0n.
     for (const char* kinds : {"OO", "OD", "OL", "LD", "TD", "TT", "SPL", "SLD", "SPT", "STT"})
@@ -53,21 +53,22 @@ TEST_F(ReportDownloadTest, ADealersDownloadFromTheReportButtonToTheFilesAndPrint
     EXPECT_FALSE(fs::exists(Folder() / "TRPT00025.A04"));
     EXPECT_EQ(FileBytes(Folder() / "TRPT00025.A01"), FileBytes(Folder() / Dated("OO")));
 
-    // The order log without records, byte for byte: a page heading and the no-records line.
+    // The spread order log without records, byte for byte: a page heading and the no-records line.
     char date[16] = {};
     CUtility::FormatDateTimeText(testhost::HostNow(), date, nullptr, TRUE);
-    const std::string orderLog = FileBytes(Folder() / Dated("OL"));
+    const std::string spreadLog = FileBytes(Folder() / Dated("SPL"));
     const std::string expected =
-        Line({}) + Line({{30, "ORDER LOG REPORT"}}) +
+        Line({}) + Line({{30, "SPREAD ORDER LOG REPORT"}}) +
         Line({{0, "TM ID  :"}, {12, "M0001"}, {50, "PAGE        :"}, {64, "1"}}) +
         Line({{0, "TM NAME:"}, {12, std::string("MEMBER M0001")}, {50, "REPORT DATE :"}, {64, date}}) +
         Line({{0, "USER ID:"}, {12, "25  "}, {17, "DEALER"}}) + Line({}) +
-        Line({{0, "ORDER NO       B/S OPEN/CLOSE  QTY     BAL QTY      PRICE        BAL VALUE"}}) +
+        Line({{0, "ORDER NO       B/S (OPEN/CLOSE)1 (OPEN/CLOSE)2  QTY     BAL QTY     PRICE DIFF"}}) +
         Line({{0, "PARTCPT     PRO/CLI  A/C No   TIME    SP TERM   MF QTY  ORD DUR  TRIG PRICE"}}) +
-        Line({{0, "DISCL QTY  DISPL QTY      ACTIVITY    COVERED/UNCOVERED CXL/MOD DEALER  REMARKS"}}) + Line({}) +
+        Line({{0, "DISCL QTY  DISPL QTY      ACTIVITY   (COVERED/UNCOVERED)1 (COVERED/UNCOVERED)2"}}) +
+        Line({{0, "CXL/MOD DEALER  REMARKS"}}) + Line({}) +
         Line({{0, "BRANCH ID:"}}) + Line({{0, "DEALER ID:"}, {12, "25   "}}) + Line({}) +
-        "****** NO ORDER LOG RECORDS FOR THIS REPORT ******\r\n";
-    EXPECT_EQ(orderLog, expected);
+        "****** NO SPREAD ORDER LOG RECORDS FOR THIS REPORT ******\r\n";
+    EXPECT_EQ(spreadLog, expected);
     // The open orders: the branch and dealer of its first record, its end line; CR LF only.
     const std::string openOrders = FileBytes(Folder() / Dated("OO"));
     EXPECT_NE(openOrders.find(Line({{0, "BRANCH ID:"}, {12, "1  "}})), std::string::npos);
@@ -87,10 +88,11 @@ TEST_F(ReportDownloadTest, ADealersDownloadFromTheReportButtonToTheFilesAndPrint
 
     // Printed: the complete sections with records, trades first.
     const auto docs = recorder->Documents();
-    ASSERT_EQ(docs.size(), 2u);
+    ASSERT_EQ(docs.size(), 3u);
     EXPECT_EQ(docs[0].name, "TRADES DONE TODAY REPORT");
-    EXPECT_EQ(docs[1].name, "OPEN ORDERS REPORT");
-    EXPECT_EQ(docs[1].data, openOrders);
+    EXPECT_EQ(docs[1].name, "ORDER LOG REPORT");
+    EXPECT_EQ(docs[2].name, "OPEN ORDERS REPORT");
+    EXPECT_EQ(docs[2].data, openOrders);
 }
 
 TEST_F(ReportDownloadTest, AReportCountedOneShortIsNotPublishedAndAsksBeforePrinting) {
@@ -108,11 +110,13 @@ TEST_F(ReportDownloadTest, AReportCountedOneShortIsNotPublishedAndAsksBeforePrin
     Download([&](CReportStatDialog&) {
         EXPECT_TRUE(AllIntact());  // set again after the done event
     });
-    // Exactly that report was incomplete: asked about, not printed; the open orders printed.
+    // Exactly that report was incomplete: asked about, not printed; the order log and the open
+    // orders printed.
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"\n Trades Done Today Report Not Complete\n                   -- "
                                                     "Contact Support\n\n\n Continue Printing Anyway ?"}));
     const auto docs = recorder->Documents();
-    ASSERT_EQ(docs.size(), printed + 1);
+    ASSERT_EQ(docs.size(), printed + 2);
+    EXPECT_EQ(docs[printed].name, "ORDER LOG REPORT");
     EXPECT_EQ(docs.back().name, "OPEN ORDERS REPORT");
     // What was published stays; the incomplete report waits in its work file.
     EXPECT_EQ(FileBytes(Folder() / "TRPT00025.A03"), published);

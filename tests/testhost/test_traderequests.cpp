@@ -2,6 +2,9 @@
 // the socket as the terminal reads them.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <string>
+
 #include "tests/testhost/host_exchange.h"
 
 using namespace testhost;
@@ -49,6 +52,36 @@ TEST(HostTradeRequests, AnInquiryUsersRequestsAreRefused) {
         EXPECT_EQ(I16At(x.client->messages[from], 12), kErrorTradeModDisabled);
         EXPECT_EQ(I32At(x.client->messages[from], 72), trades[0].fillNumber);
     }
+}
+
+// A member's dealer who is not its corporate manager may not answer a give-up: his approval comes
+// back as 4511 with the trade and order numbers and that reason, before any look for the give-up.
+TEST(HostTradeRequests, OnlyTheCorporateManagerAnswersAGiveUp) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    OrderSpec own = Buy(50, 10000);
+    own.userId = kDealer;
+    own.brokerId = "M0001";
+    const double order = x.host.PlaceOrder(own);
+    ASSERT_GT(order, 0);
+    x.Other(Sell(50, 10000));
+    const auto trades = x.host.Trades();
+    ASSERT_EQ(trades.size(), 1u);
+    ASSERT_TRUE(x.host.SendParticipantNotice(4508, trades[0].fillNumber, "M0002"));
+    x.client->Drain(100);
+    Bytes approve = BuildHostMessage(4500, 122);
+    WriteBE64(approve.data() + 42, std::bit_cast<uint64_t>(order));
+    WriteBE32(approve.data() + 50, static_cast<uint32_t>(trades[0].fillNumber));
+    const size_t from = x.client->messages.size();
+    x.SendRawAndRead(approve, 1);
+    ASSERT_EQ(x.CodesFrom(from), std::vector<int16_t>{4511});
+    const Bytes& refusal = x.client->messages[from];
+    ASSERT_EQ(refusal.size(), 290u);
+    EXPECT_EQ(static_cast<int64_t>(ReadBE64(refusal.data() + 14)), trades[0].fillNumber);
+    EXPECT_EQ(static_cast<double>(static_cast<int64_t>(ReadBE64(refusal.data() + 30))), order);
+    const std::string reason = "Only the corporate manager may answer give up trades";
+    EXPECT_EQ(I16At(refusal, 48), static_cast<int16_t>(reason.size()));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(refusal.data() + 50), reason.size()), reason);
 }
 
 }  // namespace

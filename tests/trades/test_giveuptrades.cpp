@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <bit>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ namespace {
 
 class GiveUpTrades : public tradestest::TradesFixture {
 protected:
+    static constexpr int16_t kAuctionBook = 7;
+    static constexpr int16_t kAuctionNumber = 1;
     void SetUp() override {
         TradesFixture::SetUp();
         if (HasFatalFailure()) return;
@@ -46,13 +49,17 @@ protected:
     }
     // A trade of the corporate manager's own, given up to his member by the host: its fill number,
     // once the terminal has stored the pending give-up.
-    int32_t GivenUp(int16_t side, int lots = 1, size_t contract = 0) {
+    int32_t GivenUp(int16_t side, int lots = 1, size_t contract = 0, int16_t book = 1) {
         const testhost::ContractLine& f = futures[contract];
         testhost::OrderSpec own = crossedorders::DealerOrder(f, side, lots * f.regularLot, 10000, "CLIGVU");
         own.userId = 20;
+        own.book = book;
+        if (book == kAuctionBook) own.auction = kAuctionNumber;
         EXPECT_GT(host.PlaceOrder(own), 0);
         const size_t before = host.Trades().size();
         EXPECT_GT(host.PlaceOrder(crossedorders::CounterOrder(own)), 0);
+        // Auction orders are held until the auction closes.
+        if (book == kAuctionBook) EXPECT_EQ(host.CloseAuction(f.token, kAuctionNumber), 1);
         if (host.Trades().size() <= before) return 0;
         const int32_t fill = host.Trades().back().fillNumber;
         const size_t stored = StoredGiveUps().size();
@@ -104,6 +111,14 @@ protected:
         ASSERT_NE(view, nullptr);
         const QRect r = view->visualRect(view->model()->index(row, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, r.center());
+        platform::PumpMessages();
+    }
+    static void ClickHeader(CGiveUpTrdDlg& d, int column) {
+        auto* view = qobject_cast<QTreeView*>(List(d)->GetSafeWidget());
+        ASSERT_NE(view, nullptr);
+        QHeaderView* header = view->header();
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
         platform::PumpMessages();
     }
     static std::string Status(CGiveUpTrdDlg& d) {
@@ -484,14 +499,6 @@ TEST_F(GiveUpTrades, PrintInLandscapeAndAHeaderClickSorts) {
         printed = CPrintView::Get().m_Lines;
         return IDCANCEL;
     });
-    const auto clickHeader = [](CGiveUpTrdDlg& d, int column) {
-        auto* view = qobject_cast<QTreeView*>(List(d)->GetSafeWidget());
-        ASSERT_NE(view, nullptr);
-        QHeaderView* header = view->header();
-        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
-        platform::PumpMessages();
-    };
     const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
         Click(d, resources::IDC_GVU_PRINT);
         ASSERT_TRUE(PumpUntil([&] { return !printed.empty(); }));
@@ -512,13 +519,13 @@ TEST_F(GiveUpTrades, PrintInLandscapeAndAHeaderClickSorts) {
             {1, {std::to_string(a), std::to_string(b), std::to_string(c)}},   // B, B, S: equal sides keep order
         };
         for (const auto& k : clicks) {
-            clickHeader(d, k.column);
+            ClickHeader(d, k.column);
             EXPECT_EQ(Column(d, 0), k.firstColumn) << k.column;
         }
         // The expiry: a and c expire together; their order stays as it was both ways.
-        clickHeader(d, 6);
+        ClickHeader(d, 6);
         const std::vector<std::string> up = Column(d, 0);
-        clickHeader(d, 6);
+        ClickHeader(d, 6);
         const std::vector<std::string> down = Column(d, 0);
         const auto before = [](const std::vector<std::string>& v, int32_t x, int32_t y) {
             return std::find(v.begin(), v.end(), std::to_string(x)) < std::find(v.begin(), v.end(), std::to_string(y));
@@ -528,6 +535,88 @@ TEST_F(GiveUpTrades, PrintInLandscapeAndAHeaderClickSorts) {
     });
     platform::SetPrintDialogHook(nullptr);
     EXPECT_TRUE(looked);
+}
+
+
+// A host refusal whose text length lies: the text stays within its 240 bytes, a negative length
+// shows nothing, and what cannot be printed is shown as blanks.
+TEST_F(GiveUpTrades, ARefusalsTextIsKeptWithinItsFieldAndWhatArrived) {
+    LogOnAs("20", "Corp@020");
+    if (HasFatalFailure()) return;
+    constexpr int16_t kRefusalLength = 290;
+    const std::string longText(260, 'x');
+    struct Case {
+        const char* what;
+        int said;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"a length past the field", 1000, longText, std::string(240, 'x')},
+        {"a negative length", -3, "Never shown", ""},
+        {"a bell in the text", 9, "Bad\atext.", "Bad text."},
+    };
+    const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            // A status the refusal must replace.
+            d.SetDlgItemText(resources::IDC_GVU_STATUS, "before");
+            testhost::Bytes m = testhost::BuildHostMessage(4511, kRefusalLength);
+            WriteBE16(m.data() + 48, static_cast<uint16_t>(c.said));
+            std::memcpy(m.data() + 50, c.text.data(), std::min<size_t>(c.text.size(), kRefusalLength - 50));
+            ASSERT_TRUE(host.SendHostMessage(m));
+            ASSERT_TRUE(PumpUntil([&] { return Status(d) != "before"; }));
+            EXPECT_EQ(Status(d), c.shown);
+        }
+    });
+    EXPECT_TRUE(looked);
+}
+
+// The normal market's status broadcast ends an approve-all under way: an answer needs one click
+// again.
+TEST_F(GiveUpTrades, TheMarketStatusBroadcastEndsTheApproveAllUnderWay) {
+    LogOnAs("20", "Corp@020");
+    if (HasFatalFailure()) return;
+    const int32_t first = GivenUp(1);
+    ASSERT_NE(first, 0);
+    const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
+        Click(d, resources::IDC_GVU_APPROVE_ALL);
+        ASSERT_TRUE(PumpUntil([&] { return host.GiveUpState(OrderOf(first), first) == 'A'; }));
+        ASSERT_TRUE(CGiveUpTrdDlg::IsApproveAllPending());
+        ASSERT_TRUE(host.SendHostMessage(testhost::BuildMarketStatus(6511, "  ", 1, "Normal Market is Open")));
+        ASSERT_TRUE(PumpUntil([] { return !CGiveUpTrdDlg::IsApproveAllPending(); }));
+        // One click answers again, and finds the give-up the approve-all approved.
+        ClickRow(d, 0);
+        Click(d, resources::IDC_GVU_APPROVE);
+        EXPECT_EQ(Status(d), "Record(s) already approved/rejected.Refresh for new status");
+    });
+    EXPECT_TRUE(looked);
+}
+
+// A give-up of a trade of the auction book (market type 7) has no expiry: the list shows ten
+// blanks, the expiry sort puts it before every date both ways round as a date would not, and
+// Approve sends -1 for the expiry with the market type, which the host approves.
+TEST_F(GiveUpTrades, AGiveUpOfTheAuctionBookHasNoExpiryAndIsApprovedWithMinusOne) {
+    LogOnAs("20", "Corp@020");
+    if (HasFatalFailure()) return;
+    const int32_t dated = GivenUp(1), undated = GivenUp(2, 1, 0, kAuctionBook);
+    ASSERT_TRUE(dated != 0 && undated != 0);
+    const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
+        ClickHeader(d, 6);
+        ASSERT_EQ(Column(d, 0), (std::vector<std::string>{std::to_string(undated), std::to_string(dated)}));
+        EXPECT_EQ(Column(d, 6)[0], std::string(10, ' '));
+        EXPECT_NE(Column(d, 6)[1].find_first_not_of(' '), std::string::npos);
+        ClickHeader(d, 6);
+        ASSERT_EQ(Column(d, 0), (std::vector<std::string>{std::to_string(dated), std::to_string(undated)}));
+        ClickRow(d, 1);
+        Click(d, resources::IDC_GVU_APPROVE);
+        ASSERT_TRUE(PumpUntil([&] { return host.GiveUpState(OrderOf(undated), undated) == 'A'; }));
+    });
+    EXPECT_TRUE(looked);
+    const std::vector<testhost::Bytes> sent = OfCode(host.GiveUpRequests(), 4500);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(sent[0].data() + 50)), undated);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(sent[0].data() + 70)), -1);
+    EXPECT_EQ(static_cast<int16_t>(ReadBE16(sent[0].data() + 98)), 7);
 }
 
 }  // namespace
