@@ -28,7 +28,6 @@ constexpr int16_t kMostActiveAnswer = 1071;
 constexpr size_t kRecordsAt = 42;
 constexpr size_t kRecordLength = 36;
 constexpr int kMarketCO = 1;
-constexpr int kPrintFont = 7;
 constexpr const char* kSending = "Sending Request To Host...";
 
 struct Column {
@@ -304,7 +303,6 @@ void CActiveSec::Print() {
     CListCtrl* list = m_pPage->List();
     if (list == nullptr) return;
     view.m_Lines.clear();
-    if (SessionExists() && gApp.m_pFont[kPrintFont] != nullptr) view.SetFont(*gApp.m_pFont[kPrintFont]);
     view.m_Lines.push_back("ACTIVE SECURITY  REPORT");
     view.m_Lines.push_back("End of REPORT");
     for (const char* heading :

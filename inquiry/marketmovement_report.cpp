@@ -56,8 +56,6 @@ void CMarketMovement::OnPrint() {
     CPrintView& view = CPrintView::Get();
     if (view.IsPrinting()) return;
     view.m_Lines.clear();
-    // Printing replaces the view's font by the print font.
-    view.m_pFont = nullptr;
     view.m_Lines.push_back("MARKET  MOVEMENT  REPORT");
     view.m_Lines.push_back("End of MARKET  MOVEMENT  REPORT");
     std::vector<std::string> body = PrintHeaderLines();

@@ -765,7 +765,6 @@ void CSecurityList::PrintList(int listId) {
     CInquiryWaitCursor wait;
     const bool securities = listId == IDC_SL_LIST;
     view.m_Lines.clear();
-    view.m_pFont = nullptr;  // the print font
     if (securities) {
         view.m_Lines.push_back(" Security List Print Info");
     } else {

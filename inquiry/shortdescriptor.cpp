@@ -656,7 +656,6 @@ void CShortDescriptor::OnPrint() {
         return;
     }
     view.m_Lines.clear();
-    view.m_pFont = nullptr;  // the print font
     view.m_Lines.push_back(" Short Descriptor Print Info");
     view.m_Lines.push_back("End of Report");
     char header[256];

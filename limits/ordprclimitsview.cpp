@@ -30,7 +30,6 @@ constexpr int kOplvColumnCount = static_cast<int>(std::size(kOplvColumns));
 constexpr UINT kOplvInstrumentFlags = 12;
 constexpr UINT kOplvOptionTypeFlags = 17;
 // The direct print command; the preview stands in until direct printing exists.
-constexpr UINT kOplvPrintDirect = 57608;
 
 std::string OplvText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
@@ -145,6 +144,5 @@ void COrdPrcLimitsView::PrintLimits() {
     CPrintView& view = CPrintView::Get();
     if (view.IsPrinting()) return;
     view.m_Lines = PrintLines();
-    // Direct printing is not built yet: the command shows the preview with the same lines.
-    if (view.OnCommand(kOplvPrintDirect, this) == 0) view.OnCommand(ID_FILE_PRINT_PREVIEW, this);
+    view.OnCommand(ID_FILE_PRINT_DIRECT, this);
 }

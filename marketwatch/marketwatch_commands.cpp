@@ -273,7 +273,6 @@ void CMarketWatch::CreatePortfolio() {
 void CMarketWatch::PrintRange(int range) {
     CPrintView& view = CPrintView::Get();
     if (view.IsPrinting()) return;
-    if (SessionExists() && gApp.m_pFont[7] != nullptr) view.SetFont(*gApp.m_pFont[7]);
     std::vector<std::string> lines;
     // Whole grid, the block selection (-3), the visible page (-2).
     const int bound = range == 0 ? -1 : range == 1 ? -3 : -2;

@@ -39,8 +39,6 @@ void PrintLines(CWidgetWnd* owner, const std::vector<std::string>& lines) {
     view.m_Lines.push_back("Message Header");
     view.m_Lines.push_back("End Of Message");
     view.m_Lines.push_back(std::string());
-    // Printing replaces the view's font by the print font.
-    view.m_pFont = nullptr;
     view.m_Lines.insert(view.m_Lines.end(), lines.begin(), lines.end());
     view.OnCommand(ID_FILE_PRINT_PREVIEW, owner);
 }

@@ -285,6 +285,11 @@ public:
         std::filesystem::rename(m_partial, m_target, ec);
         return ec ? -1 : 1;
     }
+    CSize GetTextExtent(const std::string& text) override {
+        CDC measure;
+        measure.SelectQtFont(PrinterFont(m_pFont, kPrinterDpi));
+        return measure.GetTextExtent(text);
+    }
     BOOL TextOut(int x, int y, const std::string& text) override {
         if (!m_dc) return FALSE;
         m_dc->SelectQtFont(PrinterFont(m_pFont, kPrinterDpi));
@@ -470,6 +475,12 @@ CFont* CPrinterDC::SelectObject(CFont* font) {
     CFont* old = m_pFont;
     m_pFont = font;
     return old;
+}
+
+CSize CPrinterDC::GetTextExtent(const std::string& text) {
+    TEXTMETRIC tm{};
+    if (!GetTextMetrics(&tm)) return CSize(0, 0);
+    return CSize(static_cast<int>(text.size()) * tm.tmAveCharWidth, tm.tmHeight);
 }
 
 CPrinterDC* CreateDC(const char* driver, const char* device, const char* port, const void*) {

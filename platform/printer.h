@@ -63,6 +63,9 @@ public:
     virtual int EndPage() = 0;
     virtual int EndDoc() = 0;
     virtual BOOL TextOut(int x, int y, const std::string& text) = 0;
+    // The text's width and height in the selected font (by default from the metrics' average
+    // character width and height).
+    virtual CSize GetTextExtent(const std::string& text);
     // The font before (null: the device's default font).
     CFont* SelectObject(CFont* font);
     CFont* GetCurrentFont() const { return m_pFont; }

@@ -1,6 +1,7 @@
-// Print preview: a document drawn page by page through a device context the size of the
-// printer's page, shown in a preview window from which the user may print. A test hook receives
-// the drawn pages instead.
+// Print preview and print dialog. The preview shows a document drawn page by page through a device
+// context the size of the printer's page; its Print button does not print but closes the preview
+// and tells the caller, who prints through the print dialog. Test hooks receive the drawn pages
+// and answer the print dialog instead.
 #pragma once
 
 #include <QImage>
@@ -22,8 +23,22 @@ struct PrintJob {
     std::function<bool(CDC& dc, int page, const RECT& pageRect)> drawPage;
 };
 
-// Modal, on the GUI thread: IDOK when the document was printed from the preview, else IDCANCEL.
+// The page every drawPage call of the job gets: A4 at the job's resolution and orientation.
+RECT PrintPreviewPage(const PrintJob& job);
+
+// Modal, on the GUI thread: IDOK when the user chose Print in the preview, else IDCANCEL.
 int ShowPrintPreview(const PrintJob& job, CWidgetWnd* owner = nullptr);
+
+// The printer the print dialog chose, as CreateDC takes it; an empty device is the default
+// printer.
+struct PrintDialogChoice {
+    std::string driver;
+    std::string device;
+    std::string port;
+};
+
+// Modal, on the GUI thread: IDOK with the chosen printer in choice, else IDCANCEL.
+int ShowPrintDialog(PrintDialogChoice* choice, CWidgetWnd* owner = nullptr);
 
 namespace platform {
 
@@ -36,5 +51,12 @@ struct PrintPreviewRecord {
     std::vector<QImage> pages;  // each page as drawn, A4 at the job's resolution
 };
 void SetPrintPreviewHook(std::function<int(const PrintPreviewRecord&)> hook);
+// Closes the open preview as its Close button would; false when none is open.
+bool ClosePrintPreview();
+
+// Answers the print dialog: IDOK (choice left empty: the default printer) or IDCANCEL.
+void SetPrintDialogHook(std::function<int(PrintDialogChoice* choice)> hook);
+// Answers the print dialog when no hook does (a headless run nobody can answer).
+void SetPrintDialogFallback(std::function<int(PrintDialogChoice* choice)> fallback);
 
 }  // namespace platform

@@ -75,7 +75,6 @@ void CExPLPrint::Print() {
     std::vector<std::string> items;
     for (int i = 0; i < m_List.GetItemCount(); ++i) items.push_back(m_List.GetItemText(i, 0));
     view.m_Lines.clear();
-    if (QWidget* w = m_List.GetSafeWidget()) view.SetFont(w->font());
     view.m_Lines = BuildLines(items, m_Selection, std::time(nullptr));
     view.OnCommand(ID_FILE_PRINT, nullptr);
 }

@@ -124,7 +124,7 @@ void COTPrintHandler::PrintExerciseRowSlip(const uint8_t* row) {
     CExPlHostHelperFO::BuildExPlConfirmation(stored, built);
     std::array<uint8_t, 160> record{};
     std::memcpy(record.data(), built, record.size());
-    PrintExercise(record, gApp.m_bOfflineTabularSlip);
+    PrintExercise(record, m_RowTabular);
 }
 
 void COTPrintHandler::PrintExerciseOneLine(std::array<uint8_t, 160> record) {

@@ -107,7 +107,7 @@ void COTPrintHandler::PrintGiveUpSlip(const uint8_t* msg) {
 void COTPrintHandler::PrintGiveUpRowSlip(const uint8_t* row) {
     OT_GIVEUP_SLIP_INFO slip;
     giveupslip::FillFromRow(row, &slip);
-    PrintGiveUp(slip, gApp.m_bOfflineTabularSlip);
+    PrintGiveUp(slip, m_RowTabular);
 }
 
 void COTPrintHandler::PrintGiveUpOneLine(const OT_GIVEUP_SLIP_INFO& s) {

@@ -280,7 +280,7 @@ void COTPrintHandler::PrintCMOrderSlip(const uint8_t* msg) {
 void COTPrintHandler::PrintCMOrderRowSlip(const ldb_order_info* row) {
     OT_ORDER_SLIP_INFO slip;
     orderslip::FillFromCMRow(*row, &slip);
-    PrintOrder(slip, true, gApp.m_bOfflineTabularSlip);
+    PrintOrder(slip, true, m_RowTabular);
 }
 
 void COTPrintHandler::PrintOrderSlip(const uint8_t* msg) {
@@ -292,7 +292,7 @@ void COTPrintHandler::PrintOrderSlip(const uint8_t* msg) {
 void COTPrintHandler::PrintOrderRowSlip(const ldb_order_info* row) {
     OT_ORDER_SLIP_INFO slip;
     orderslip::FillFromRow(*row, &slip);
-    PrintOrder(slip, false, gApp.m_bOfflineTabularSlip);
+    PrintOrder(slip, false, m_RowTabular);
 }
 
 void COTPrintHandler::PrintCMOrderOneLine(const OT_ORDER_SLIP_INFO& s) {

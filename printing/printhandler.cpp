@@ -9,6 +9,7 @@
 #include "net/threadwnd.h"
 #include "platform/msgbox.h"
 #include "platform/resource.h"
+#include "printing/offlineprint.h"
 #include "printing/onlineprint.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
@@ -205,12 +206,14 @@ void CPrintThrdHndlr::Install() {
     static CPrintSlipPoster poster;
     InstallSlipPoster(&poster);
     COTOnlinePrint::Install();
+    COTOfflinePrint::Install();
 }
 
 LRESULT CPrintThrdHndlr::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_PRINT_RECORD) {
         auto* block = reinterpret_cast<uint8_t*>(lParam);
-        m_pPrintHandler->PrintRecord(static_cast<int>(wParam), block);
+        m_pPrintHandler->m_RowTabular = HIWORD(wParam) != 0 ? 1 : 0;
+        m_pPrintHandler->PrintRecord(LOWORD(wParam), block);
         FreeSlipBlock(block);
         return 0;
     }
@@ -258,12 +261,14 @@ int CPrintThrdHndlr::PostExerciseSlip(const uint8_t* msg, size_t length, int pri
     return PostQueued(WM_QUEUE_EXERCISE_SLIP, msg, length, printNow);
 }
 
-bool CPrintThrdHndlr::PostRecord(int kind, const uint8_t* row, size_t length) {
+bool CPrintThrdHndlr::PostRecord(int kind, const uint8_t* row, size_t length, int tabular) {
     if (row == nullptr) return false;
+    if (tabular < 0) tabular = gApp.m_bOfflineTabularSlip.load();
     uint8_t* block = NewSlipBlock(row, length, std::max<size_t>(length, 1));
     const HWND window = gApp.GetPrintThreadHandle();
+    const auto param = static_cast<WPARAM>(MAKEWPARAM(static_cast<WORD>(kind), tabular != 0 ? 1 : 0));
     if (window == nullptr ||
-        !PostMessageOwned(window, WM_PRINT_RECORD, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(block),
+        !PostMessageOwned(window, WM_PRINT_RECORD, param, reinterpret_cast<LPARAM>(block),
                           ReleaseSlipPost)) {
         FreeSlipBlock(block);
         return false;
@@ -271,22 +276,30 @@ bool CPrintThrdHndlr::PostRecord(int kind, const uint8_t* row, size_t length) {
     return true;
 }
 
-void CPrintThrdHndlr::PostCMOrderRowSlip(const uint8_t* row) { PostRecord(kPrintCMOrderRow, row, kSlipOrderRowBytes); }
-void CPrintThrdHndlr::PostOrderRowSlip(const uint8_t* row) { PostRecord(kPrintOrderRow, row, kSlipOrderRowBytes); }
-void CPrintThrdHndlr::PostCMTradeRowSlip(const uint8_t* row) { PostRecord(kPrintCMTradeRow, row, kSlipOrderRowBytes); }
+void CPrintThrdHndlr::PostCMOrderRowSlip(const uint8_t* row, int tabular) {
+    PostRecord(kPrintCMOrderRow, row, kSlipOrderRowBytes, tabular);
+}
+void CPrintThrdHndlr::PostOrderRowSlip(const uint8_t* row, int tabular) {
+    PostRecord(kPrintOrderRow, row, kSlipOrderRowBytes, tabular);
+}
+void CPrintThrdHndlr::PostCMTradeRowSlip(const uint8_t* row, int tabular) {
+    PostRecord(kPrintCMTradeRow, row, kSlipOrderRowBytes, tabular);
+}
 
-void CPrintThrdHndlr::PostTradeRowSlip(const uint8_t* row) {
+void CPrintThrdHndlr::PostTradeRowSlip(const uint8_t* row, int tabular) {
     if (row == nullptr) return;
     uint8_t copy[kSlipOrderRowBytes];
     std::memcpy(copy, row, sizeof copy);
     // These slips show no remarks.
     std::memset(copy + 128, 0, 26);
-    PostRecord(kPrintTradeRow, copy, sizeof copy);
+    PostRecord(kPrintTradeRow, copy, sizeof copy, tabular);
 }
 
-void CPrintThrdHndlr::PostSpreadRowSlip(const uint8_t* row) { PostRecord(kPrintSpreadRow, row, kSlipSpreadRowBytes); }
+void CPrintThrdHndlr::PostSpreadRowSlip(const uint8_t* row, int tabular) {
+    PostRecord(kPrintSpreadRow, row, kSlipSpreadRowBytes, tabular);
+}
 
-void CPrintThrdHndlr::PostGiveUpRowSlip(const uint8_t* row) {
+void CPrintThrdHndlr::PostGiveUpRowSlip(const uint8_t* row, int tabular) {
     if (row == nullptr) return;
     uint8_t copy[kSlipGiveUpRowBytes];
     std::memcpy(copy, row, sizeof copy);
@@ -296,11 +309,11 @@ void CPrintThrdHndlr::PostGiveUpRowSlip(const uint8_t* row) {
     std::memcpy(&expiry, copy + 32, sizeof expiry);
     CUtility::ClearPriceForMarketTypeC(book, &expiry);
     std::memcpy(copy + 32, &expiry, sizeof expiry);
-    PostRecord(kPrintGiveUpRow, copy, sizeof copy);
+    PostRecord(kPrintGiveUpRow, copy, sizeof copy, tabular);
 }
 
-void CPrintThrdHndlr::PostExerciseRowSlip(const uint8_t* row) {
-    PostRecord(kPrintExerciseRow, row, kSlipExerciseRowBytes);
+void CPrintThrdHndlr::PostExerciseRowSlip(const uint8_t* row, int tabular) {
+    PostRecord(kPrintExerciseRow, row, kSlipExerciseRowBytes, tabular);
 }
 
 long CPrintThrdHndlr::LiveBlocks() { return gLiveSlipBlocks.load(); }

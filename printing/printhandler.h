@@ -107,6 +107,8 @@ public:
     size_t QueuedSlips() const { return m_PrintQueue.size(); }
     // The print operation of a direct kind (outside 0 to 13 nothing).
     void PrintRecord(int kind, const uint8_t* record);
+    // The format of the offline row being printed, as its post carried it.
+    std::atomic<int32_t> m_RowTabular{0};
 
     // The order kinds.
     void PrintCMOrderSlip(const uint8_t* msg);
@@ -196,17 +198,19 @@ public:
     // Any queueing message (WM_QUEUE_...), as the posts above.
     static int PostQueued(UINT msg, const uint8_t* record, size_t length, int printNow);
 
-    // The offline posts (any thread): printing on or off, one WM_PRINT_RECORD each.
-    static void PostCMOrderRowSlip(const uint8_t* row);
-    static void PostOrderRowSlip(const uint8_t* row);
-    static void PostCMTradeRowSlip(const uint8_t* row);
-    static void PostTradeRowSlip(const uint8_t* row);
-    static void PostSpreadRowSlip(const uint8_t* row);
-    static void PostGiveUpRowSlip(const uint8_t* row);
-    static void PostExerciseRowSlip(const uint8_t* row);
-    // WM_PRINT_RECORD of kind with a copy of length bytes (a kind outside 0 to 13 still goes, so
-    // that the window frees it).
-    static bool PostRecord(int kind, const uint8_t* row, size_t length);
+    // The offline posts (any thread): printing on or off, one WM_PRINT_RECORD each. Each post
+    // carries its slip format (tabular non-zero; -1: the offline switch as it stands now), so that
+    // a later run with another format leaves the slips still waiting as they were asked.
+    static void PostCMOrderRowSlip(const uint8_t* row, int tabular = -1);
+    static void PostOrderRowSlip(const uint8_t* row, int tabular = -1);
+    static void PostCMTradeRowSlip(const uint8_t* row, int tabular = -1);
+    static void PostTradeRowSlip(const uint8_t* row, int tabular = -1);
+    static void PostSpreadRowSlip(const uint8_t* row, int tabular = -1);
+    static void PostGiveUpRowSlip(const uint8_t* row, int tabular = -1);
+    static void PostExerciseRowSlip(const uint8_t* row, int tabular = -1);
+    // WM_PRINT_RECORD of kind (low word) and format (high word) with a copy of length bytes (a kind
+    // outside 0 to 13 still goes, so that the window frees it).
+    static bool PostRecord(int kind, const uint8_t* row, size_t length, int tabular = -1);
 
     // Heap blocks posted and not yet freed (all threads).
     static long LiveBlocks();

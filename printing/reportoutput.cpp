@@ -91,8 +91,6 @@ bool Print(CWidgetWnd* owner, const std::string& heading, const std::string& end
     view.m_Lines.push_back(ending);
     view.m_Lines.emplace_back();
     view.m_Lines.insert(view.m_Lines.end(), lines.begin(), lines.end());
-    if (SessionExists() && gApp.m_pFont[7] != nullptr) view.SetFont(*gApp.m_pFont[7]);
-    else view.m_pFont = nullptr;
     if (command != 0) view.OnCommand(command, owner);
     return true;
 }

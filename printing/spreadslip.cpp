@@ -206,7 +206,7 @@ void COTPrintHandler::PrintSpreadSlip(const uint8_t* msg) {
 void COTPrintHandler::PrintSpreadRowSlip(const uint8_t* row) {
     OT_SPREAD_SLIP_INFO slip;
     if (!spreadslip::FillFromRow(row, &slip)) return;
-    PrintSpread(slip, gApp.m_bOfflineTabularSlip);
+    PrintSpread(slip, m_RowTabular);
 }
 
 void COTPrintHandler::PrintSpreadOneLine(const OT_SPREAD_SLIP_INFO& s) {

@@ -335,13 +335,13 @@ void COTPrintHandler::PrintTradeSlip(const uint8_t* msg) {
 void COTPrintHandler::PrintTradeRowSlip(const ldb_order_info* row) {
     OT_TRADE_SLIP_INFO slip;
     tradeslip::FillFromRow(*row, &slip);
-    PrintTrade(slip, false, gApp.m_bOfflineTabularSlip);
+    PrintTrade(slip, false, m_RowTabular);
 }
 
 void COTPrintHandler::PrintCMTradeRowSlip(const ldb_order_info* row) {
     OT_TRADE_SLIP_INFO slip;
     tradeslip::FillFromCMRow(*row, &slip);
-    PrintTrade(slip, true, gApp.m_bOfflineTabularSlip);
+    PrintTrade(slip, true, m_RowTabular);
 }
 
 void COTPrintHandler::PrintCMTradeSlip(const uint8_t* msg) {

@@ -444,6 +444,25 @@ inline constexpr int IDC_ONLINE_PRINT_DISABLED = 1099;
 inline constexpr int IDC_ONLINE_PRINT_ONE_LINE = 1100;
 inline constexpr int IDC_ONLINE_PRINT_TABULAR = 1089;
 
+// The Offline Print dialog: slips of stored orders, trades, spreads, give-ups and exercises.
+inline constexpr UINT IDD_OFFLINE_PRINT = 168;
+inline constexpr int IDC_OFP_ONE_LINE = 1088;
+inline constexpr int IDC_OFP_TABULAR = 1089;
+inline constexpr int IDC_OFP_CONFIRMATION = 1090;
+inline constexpr int IDC_OFP_CANCELLATION = 1091;
+inline constexpr int IDC_OFP_MODIFICATION = 1092;
+inline constexpr int IDC_OFP_REJECTION = 1093;
+inline constexpr int IDC_OFP_FROM = 1094;
+inline constexpr int IDC_OFP_TO = 1095;
+inline constexpr int IDC_OFP_STATUS = 1035;
+inline constexpr int IDC_OFP_CM = 1096;
+inline constexpr int IDC_OFP_CO = 1097;
+inline constexpr int IDC_OFP_ORDER = 1085;
+inline constexpr int IDC_OFP_TRADE = 1086;
+inline constexpr int IDC_OFP_SPREAD = 1087;
+inline constexpr int IDC_OFP_GIVE_UP = 1103;
+inline constexpr int IDC_OFP_EXERCISE = 1099;
+
 // User order value limits (page 194 of the user and branch limits sheet).
 inline constexpr UINT IDD_USER_LIMITS = 194;
 inline constexpr int IDC_UL_CM = 1096;

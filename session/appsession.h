@@ -499,6 +499,8 @@ public:
     void (*m_pDeletePrintHandler)(COTPrintHandler*) = nullptr;
     // The open "Online Print" dialog (GUI thread); null when none is open.
     CWnd* m_pOnlinePrintDlg = nullptr;
+    // The open "Offline Print" dialog (GUI thread); null when none is open.
+    CWnd* m_pOfflinePrintDlg = nullptr;
     // The order trace log's next line is followed by two blank lines.
     std::atomic<int32_t> m_bLogSeparator{0};
     // The market of the last interactive host message.

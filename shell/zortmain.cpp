@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QPrintPreviewDialog>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
@@ -30,6 +29,7 @@
 #include "shell/commandrules.h"
 #include "shell/mdichildview.h"
 #include "platform/resource.h"
+#include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "platform/sysmetrics.h"
 #include "shell/aboutdlg.h"
@@ -312,7 +312,7 @@ BOOL CZORTMain::OnCommand(WPARAM wParam, LPARAM lParam) {
         case ID_REPORT_REPRINT: OnReportReprint(); return TRUE;
         case ID_FILE_PRINT: OnFilePrint(); return TRUE;
         case ID_PREVIEW_CLOSE:
-            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) preview->reject();
+            platform::ClosePrintPreview();
             return TRUE;
         case ID_VIEW_TOOLBAR:
             if (m_pToolbar && m_pToolbar->Bar()) m_pToolbar->Bar()->setVisible(!m_pToolbar->IsVisible());
@@ -364,9 +364,9 @@ void CZORTMain::OnReportReprint() {
 }
 
 void CZORTMain::OnFilePrint() {
+    // The preview's Print arrives here: the lines it kept print with the texts it took.
     CPrintView& view = CPrintView::Get();
-    if (SessionExists() && gApp.m_pFont[7] != nullptr) view.SetFont(*gApp.m_pFont[7]);
-    view.m_bOnePageAcross = 0;
+    view.m_bTakeHeadings = 0;
     view.OnCommand(ID_FILE_PRINT, this);
 }
 

@@ -1,5 +1,5 @@
 // A print preview as the user asks for it: act() chooses the command, the print view's preview is
-// answered at once, and the lines the print view held then are given back.
+// answered at once, and the list the window handed the print view is given back (headings first).
 #pragma once
 
 #include <functional>
@@ -8,6 +8,7 @@
 
 #include "platform/printpreview.h"
 #include "printing/printview.h"
+#include "tests/common/print_view_list.h"
 #include "tests/common/pump_until.h"
 
 // The print view's lines at the preview act() asked for; empty when none came.
@@ -16,7 +17,7 @@ inline std::vector<std::string> PreviewedLines(const std::function<void()>& act)
     std::vector<std::string> listed;
     platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
         ++previews;
-        listed = CPrintView::Get().m_Lines;
+        listed = PreviewedList();
         return 0;
     });
     act();

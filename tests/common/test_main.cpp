@@ -21,6 +21,7 @@
 
 #include "platform/messages.h"
 #include "platform/msgbox.h"
+#include "platform/printpreview.h"
 
 #ifdef ZORTCO_LEAK_CHECKS
 namespace {
@@ -57,6 +58,11 @@ int main(int argc, char** argv) {
     platform::SetMessageBoxFallback([](const platform::MessageBoxRecord& r) {
         std::fprintf(stderr, "unanswered message box [%s]: %s\n", r.caption.c_str(), r.text.c_str());
         return platform::DefaultMessageBoxAnswer(r.type);
+    });
+    // Likewise a print dialog: cancelled.
+    platform::SetPrintDialogFallback([](PrintDialogChoice*) {
+        std::fprintf(stderr, "unanswered print dialog: cancelled\n");
+        return IDCANCEL;
     });
     ::testing::InitGoogleTest(&argc, argv);
 #ifdef ZORTCO_LEAK_CHECKS

@@ -13,6 +13,7 @@
 #include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "tests/depth/mbo_fixture.h"
+#include "tests/common/print_view_list.h"
 
 using namespace mbotest;
 
@@ -223,7 +224,7 @@ TEST_F(MboCommands, ReportsCopyExportAndPrint) {
     std::vector<std::string> listed;
     platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
         ++previews;
-        listed = CPrintView::Get().m_Lines;
+        listed = PreviewedList();
         return 0;
     });
     RightClick(w, "Print P&review");

@@ -18,6 +18,7 @@
 #include "printing/printview.h"
 #include "tests/common/child_session.h"
 #include "tests/depth/mbp_fixture.h"
+#include "tests/common/print_view_list.h"
 
 using namespace mbptest;
 
@@ -244,7 +245,7 @@ TEST_F(MbpCommands, ReportsCopyExportAndPrint) {
     std::vector<std::string> listed;
     platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
         ++previews;
-        listed = CPrintView::Get().m_Lines;
+        listed = PreviewedList();
         return 0;
     });
     RightClick(w, "Print P&review");

@@ -12,6 +12,7 @@
 #include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "tests/depth/mbp_fixture.h"
+#include "tests/common/print_view_list.h"
 
 using namespace mbptest;
 
@@ -194,7 +195,7 @@ TEST_F(SpreadDepth, AClickOpensTheMultiLegOrderWindowAndThePrintShowsTheTotals) 
     // Print: the contract line, the side titles, the ladders, and the totals line.
     std::vector<std::string> listed;
     platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
-        listed = CPrintView::Get().m_Lines;
+        listed = PreviewedList();
         return 0;
     });
     Spread()->SendMessage(WM_COMMAND, 1, 0);

@@ -11,6 +11,7 @@
 #include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "tests/depth/mbp_fixture.h"
+#include "tests/common/print_view_list.h"
 
 using namespace mbptest;
 
@@ -397,7 +398,7 @@ TEST_F(TBillMbp, ReportsStackThePanel) {
     std::vector<std::string> listed;
     platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
         ++previews;
-        listed = CPrintView::Get().m_Lines;
+        listed = PreviewedList();
         return 0;
     });
     w->SendMessage(WM_COMMAND, kMbpCmdPreview, 0);

@@ -11,6 +11,7 @@
 #include "resources/commandids.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
+#include "tests/common/print_view_list.h"
 
 using namespace mwtest;
 
@@ -200,7 +201,7 @@ TEST_F(ActiveSecurityList, PrintThenCancelAndOpenAgain) {
     });
     Click(static_cast<int>(ID_APPLY_NOW));
     EXPECT_EQ(previews, 1);
-    const std::vector<std::string>& lines = CPrintView::Get().m_Lines;
+    const std::vector<std::string> lines = PreviewedList();
     ASSERT_EQ(lines.size(), 2u + 6u + 2u);
     EXPECT_EQ(lines[0], "ACTIVE SECURITY  REPORT");
     EXPECT_EQ(lines[1], "End of REPORT");

@@ -38,6 +38,7 @@
 #include "tests/marketwatch/marketwatch_fixture.h"
 #include "tests/marketwatch/mw_keys.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/common/print_view_list.h"
 
 using namespace mwtest;
 
@@ -476,7 +477,7 @@ TEST_F(MarketInquiry, PrintEscapeAndColours) {
     CPrintView::Get().m_Lines.clear();
     window->SendMessage(WM_COMMAND, CMktInq::kCmdPreview, 0);
     EXPECT_EQ(previews, 1);
-    const std::vector<std::string>& lines = CPrintView::Get().m_Lines;
+    const std::vector<std::string> lines = PreviewedList();
     ASSERT_EQ(lines.size(), 3u + 2 * CMktInq::kRows);
     EXPECT_EQ(lines[0], "MARKET  INQUIRY");
     EXPECT_EQ(lines[1], "End of Market Inquiry");

@@ -290,6 +290,7 @@ TEST_F(MarketMovementTest, SaveWritesTheReportAndPrintFillsThePrintView) {
         return platform::FileDialogAnswer{true, answer, 1};
     });
     std::string expiry;
+    std::vector<std::string> printed;
     EXPECT_TRUE(WithDialog([&](CMarketMovement& d) {
         ASSERT_TRUE(SearchAndWait(d));
         expiry = Text(d, 1042);
@@ -299,9 +300,14 @@ TEST_F(MarketMovementTest, SaveWritesTheReportAndPrintFillsThePrintView) {
         EXPECT_EQ(Text(d, IDC_MM_STATUS), "The report could not be saved.");
 
         CPrintView::Get().m_Lines.clear();
-        platform::SetPrintPreviewHook([](const platform::PrintPreviewRecord&) { return IDCANCEL; });
+        // Print asks the print dialog with the whole list; cancelled, nothing prints.
+        platform::SetPrintDialogHook([&printed](PrintDialogChoice*) {
+            printed = CPrintView::Get().m_Lines;
+            return IDCANCEL;
+        });
         Click(d, IDC_MM_PRINT);
-        platform::SetPrintPreviewHook(nullptr);
+        platform::SetPrintDialogHook(nullptr);
+        EXPECT_TRUE(CPrintView::Get().m_Lines.empty());
     }));
     platform::SetFileDialogHook(nullptr);
     auto pad = [](std::string s) {
@@ -327,7 +333,7 @@ TEST_F(MarketMovementTest, SaveWritesTheReportAndPrintFillsThePrintView) {
     EXPECT_EQ(written, expected);
     fs::remove(saved);
 
-    const std::vector<std::string>& lines = CPrintView::Get().m_Lines;
+    const std::vector<std::string>& lines = printed;
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "MARKET  MOVEMENT  REPORT");
     EXPECT_EQ(lines[1], "End of MARKET  MOVEMENT  REPORT");

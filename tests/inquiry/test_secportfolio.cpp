@@ -3,6 +3,7 @@
 // watch and printed; the exchange's portfolios asked of the test host after a logon that announces
 // them, and a record the host pushes later.
 #include "tests/common/full_disk.h"
+#include "tests/common/print_view_list.h"
 #include "tests/inquiry/securitylist_fixture.h"
 
 using namespace sltest;
@@ -120,7 +121,7 @@ TEST_F(SecurityListTest, PortfolioSetToMarketWatchSendsTheRowsShownAndPrintsThem
     platform::SetPrintPreviewHook([](const platform::PrintPreviewRecord&) { return IDCANCEL; });
     Click(IDC_SL_PORTFOLIO_PRINT);
     platform::SetPrintPreviewHook(nullptr);
-    const std::vector<std::string>& lines = CPrintView::Get().m_Lines;
+    const std::vector<std::string> lines = PreviewedList();
     CListCtrl* portfolio = page->List(IDC_SL_PORTFOLIO_LIST);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], " Portfolio List Print Info" + std::string(16, ' ') + "     PORTFOLIO : MINE");

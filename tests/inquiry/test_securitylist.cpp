@@ -4,6 +4,7 @@
 // logon downloaded and go on to a real market watch.
 #include "ldb/uploadldb.h"
 #include "testhost/masterfiles.h"
+#include "tests/common/print_view_list.h"
 #include "tests/inquiry/securitylist_fixture.h"
 
 using namespace sltest;
@@ -142,7 +143,7 @@ TEST_F(SecurityListTest, SortingByStrikeOrdersNumbersAscendingEveryClickAndPrint
     platform::SetPrintPreviewHook([](const platform::PrintPreviewRecord&) { return IDCANCEL; });
     Click(IDC_SL_PRINT);
     platform::SetPrintPreviewHook(nullptr);
-    const std::vector<std::string>& lines = CPrintView::Get().m_Lines;
+    const std::vector<std::string> lines = PreviewedList();
     ASSERT_EQ(lines.size(), 3u + static_cast<size_t>(Rows()));
     EXPECT_EQ(lines[0], " Security List Print Info");
     EXPECT_EQ(lines[1], "End of Report");

@@ -24,6 +24,7 @@
 #include "tests/common/dealer_keys.h"
 #include "tests/marketwatch/mw_keys.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
+#include "tests/common/print_view_list.h"
 
 using namespace mwtest;
 using namespace resources;
@@ -355,7 +356,7 @@ TEST_F(ShortDescriptorTest, ColumnClicksSortAscendingAndPrintFillsThePrintView) 
     platform::SetPrintPreviewHook([](const platform::PrintPreviewRecord&) { return IDCANCEL; });
     Click(IDC_SD_PRINT);
     platform::SetPrintPreviewHook(nullptr);
-    const std::vector<std::string>& lines = CPrintView::Get().m_Lines;
+    const std::vector<std::string> lines = PreviewedList();
     ASSERT_EQ(lines.size(), static_cast<size_t>(3 + Rows()));
     EXPECT_EQ(lines[0], " Short Descriptor Print Info");
     EXPECT_EQ(lines[1], "End of Report");

@@ -5,12 +5,15 @@
 
 #include <QComboBox>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ldb/records.h"
 #include "limits/ordprclimitsview.h"
+#include "platform/printer.h"
 #include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "tests/limits/userlimits_fixture.h"
@@ -111,22 +114,52 @@ TEST_F(OrdPrcLimitsView, OptionsAreSearchedWithAllOptionTypesAndPrintedCellByCel
     hand->Click(IDC_OPLV_SEARCH);
     EXPECT_EQ(hand->Column(IDC_OPLV_LIST, 0).size(), all);
 
+    // Print goes straight to the default printer, without a dialog or a preview.
+    auto printer = std::make_shared<platform::CRecordingPrinter>();
+    printer->name = "LimitsPrinter";
+    platform::InstallRecordingPrinter(printer);
+    WriteProfileString("windows", "device", "LimitsPrinter,REC,");
+    std::vector<std::string> lines;
+    platform::SetPrintDialogHook([&](PrintDialogChoice*) { return IDCANCEL; });
     hand->Click(IDC_OPLV_PRINT);
-    EXPECT_EQ(previews, 1);
-    const std::vector<std::string>& lines = CPrintView::Get().m_Lines;
-    ASSERT_EQ(lines.size(), 7 + 2 * all);
-    EXPECT_EQ(lines[0], "PRICE LIMITS");
-    EXPECT_EQ(lines[1], "End of Report");
-    EXPECT_EQ(lines[3], "Instr \tSymb       Exp Dt.    \tSt.Pri    \tOp BasePri    BuyMin     BuyMax     SellMin    SellMax    ");
+    platform::SetPrintDialogHook(nullptr);
+    platform::InstallRecordingPrinter(nullptr);
+    EXPECT_EQ(previews, 0);
+    const std::vector<platform::RecordedDocument> docs = printer->Documents();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].name, "PRICE LIMITS");
+    std::vector<std::string> texts;
+    for (const auto& page : docs[0].pages)
+        for (const platform::RecordedText& t : page) texts.push_back(t.text);
+    auto has = [&](const std::string& text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+    EXPECT_TRUE(has("PRICE LIMITS"));
+    EXPECT_TRUE(has("End of Report"));
+    // The heading row, its tabs expanded to the stops of every eight characters.
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.rfind("Instr   Symb       Exp Dt.", 0) == 0;
+    }));
     // "OPTIDX" is longer than its print width of 4: the symbol follows at once.
     const std::vector<std::string> cells = Row(0);
     std::string expected = "OPTIDX" + cells[1] + std::string(10 - cells[1].size(), ' ');
-    EXPECT_EQ(lines[7].substr(0, expected.size()), expected);
-    EXPECT_EQ(lines[8], "");
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(expected, 0) == 0; }));
 
-    // Print again while the preview is up: the running job keeps the print view to itself.
-    EXPECT_EQ(limitstest::PrintWhilePrinting(*hand, IDC_OPLV_PRINT, previews), std::vector<std::string>{"the running job's lines"});
-    EXPECT_EQ(previews, 2);
+    // Print clicked while another list's preview is up: the running preview keeps the print view
+    // to itself and nothing goes to the printer.
+    platform::InstallRecordingPrinter(printer);
+    std::vector<std::string> duringPreview;
+    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
+        ++previews;
+        CPrintView::Get().m_Lines = {"the running job's lines"};
+        hand->Click(IDC_OPLV_PRINT);
+        duringPreview = CPrintView::Get().m_Lines;
+        return IDCANCEL;
+    });
+    CPrintView::Get().m_Lines = {"OTHER LIST", "End of List", "Heading", "a row"};
+    CPrintView::Get().OnCommand(ID_FILE_PRINT_PREVIEW);
+    platform::InstallRecordingPrinter(nullptr);
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(duringPreview, std::vector<std::string>{"the running job's lines"});
+    EXPECT_EQ(printer->Documents().size(), 1u);
 }
 
 }  // namespace

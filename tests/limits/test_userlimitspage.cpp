@@ -14,6 +14,7 @@
 #include "printing/printview.h"
 #include "session/windowtypes.h"
 #include "tests/limits/userlimits_fixture.h"
+#include "tests/common/print_view_list.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ TEST_F(UserLimitsPage, PrintFillsTheTwentyTwoLinesAndShowsThePreview) {
     ReadUser("25");
     hand->Click(IDC_UL_PRINT);
     EXPECT_EQ(previews, 1);
-    const std::vector<std::string>& lines = CPrintView::Get().m_Lines;
+    const std::vector<std::string> lines = PreviewedList();
     ASSERT_EQ(lines.size(), 22u);
     const std::string rule(90, '-');
     EXPECT_EQ(lines[0], "USER ORDER VALUE LIMIT");

@@ -20,6 +20,7 @@
 #include "tests/marketwatch/mw_broadcast.h"
 #include "tests/marketwatch/mw_keys.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
+#include "tests/common/print_view_list.h"
 
 using namespace mwtest;
 
@@ -498,7 +499,7 @@ TEST_F(WatchMenus, PrintingShowsThePreviewInLandscapeWithTheWatchsLines) {
     EXPECT_EQ(previews[0].title, "Market Watch");
     ASSERT_FALSE(previews[0].pages.empty());
     EXPECT_GT(previews[0].pages[0].width(), previews[0].pages[0].height());
-    const std::vector<std::string>& lines = CPrintView::Get().m_Lines;
+    const std::vector<std::string> lines = PreviewedList();
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "Market Watch");
     EXPECT_EQ(lines[1], "End of Market Watch");
@@ -512,6 +513,6 @@ TEST_F(WatchMenus, PrintingShowsThePreviewInLandscapeWithTheWatchsLines) {
     // The visible page prints fewer.
     RightClick(0, "&Print>&Page");
     ASSERT_EQ(previews.size(), 2u);
-    EXPECT_LT(CPrintView::Get().m_Lines.size(), whole);
+    EXPECT_LT(PreviewedList().size(), whole);
     platform::SetPrintPreviewHook(nullptr);
 }

@@ -20,6 +20,7 @@
 #include "shell/app.h"
 #include "shell/maintoolbar.h"
 #include "tests/messages/messages_fixture.h"
+#include "tests/common/print_view_list.h"
 
 using namespace messagestest;
 
@@ -232,14 +233,13 @@ TEST_F(MessageWindowTest, PrintHandsThePrintViewItsHeadingsAndTheShownLines) {
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].title, "Message Header");
     EXPECT_EQ(jobs[0].pages.size(), 1u);
-    EXPECT_EQ(CPrintView::Get().m_Lines,
-              (std::vector<std::string>{"Message Header", "End Of Message", "", "oldest", "newest"}));
+    EXPECT_EQ(PreviewedList(), (std::vector<std::string>{"Message Header", "End Of Message", "", "oldest", "newest"}));
 
     view->GetGrid()->SelectBlock(11, 0, 11, 0);
     view->RunCommand(CMessageWindow::kPrintSelection);
     ASSERT_EQ(jobs.size(), 2u);
-    EXPECT_EQ(CPrintView::Get().m_Lines.back(), "newest");
-    EXPECT_EQ(CPrintView::Get().m_Lines.size(), 4u);
+    EXPECT_EQ(PreviewedList().back(), "newest");
+    EXPECT_EQ(PreviewedList().size(), 4u);
 }
 
 TEST_F(MessageWindowTest, CopyFullPutsEveryRowOnTheClipboard) {

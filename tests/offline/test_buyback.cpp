@@ -301,14 +301,14 @@ TEST_F(BuyBackTest, PrintHandsTheReportLinesInOrderAndWaitsForARunningJob) {
 
     int jobs = 0;
     std::vector<std::string> printed;
-    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
+    // Print asks the print dialog with the whole list.
+    platform::SetPrintDialogHook([&](PrintDialogChoice*) {
         ++jobs;
         printed = CPrintView::Get().m_Lines;
-        // A second Print while this job runs does nothing.
-        window->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BUY_BACK_PRINT, BN_CLICKED), 0);
         return IDCANCEL;
     });
     window->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BUY_BACK_PRINT, BN_CLICKED), 0);
+    platform::SetPrintDialogHook(nullptr);
     EXPECT_EQ(jobs, 1);
     // Title, closing line, then per text line (heading, row) its first 100 characters, the rest and
     // a dashed line.

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <bit>
 #include <fstream>
 #include <iterator>
@@ -18,7 +19,9 @@
 #include "orders/othosthelperfo.h"
 #include "platform/dialog.h"
 #include "platform/printer.h"
+#include "printing/offlineprint.h"
 #include "printing/printhandler.h"
+#include "platform/controls.h"
 #include "resources/resources.h"
 #include "testhost/orderbook.h"
 #include "tests/common/pdf_text.h"
@@ -52,6 +55,11 @@ protected:
         // The logon makes the real message window.
         CMessageWindow::Register();
         ASSERT_TRUE(UseTradedFutures(kSlipAurivaToken, kSlipConfirmQuantity));
+        if (memberCategory != 1) {
+            testhost::SignOnValues values;
+            values.memberCategory = memberCategory;
+            host.SetSignOnValues(25, values);
+        }
         ASSERT_TRUE(LogOn());
         platform::ClearMessageBoxRecords();
         QApplication::setActiveWindow(main->MainWindow());
@@ -68,6 +76,9 @@ protected:
         DeleteOTHostHelperFO();
         InstallSlipPoster(nullptr);
     }
+
+    // The sign-on's member category of the dealer (1: give-up trades are not the dealer's).
+    int16_t memberCategory = 1;
 
     static CDialog* PrintDialog() { return dynamic_cast<CDialog*>(gApp.m_pOnlinePrintDlg); }
     static QAbstractButton* Button(int id) {
@@ -137,6 +148,70 @@ protected:
         return "<none>";
     }
     static bool WaitSpooled(size_t n) { return PumpUntil([n] { return platform::SpooledDocuments().size() >= n; }); }
+
+    // The Offline Print dialog as Ctrl+F in the main window opens it.
+    static CDialog* OfflineDialog() { return dynamic_cast<CDialog*>(gApp.m_pOfflinePrintDlg); }
+    bool OpenOffline() {
+        return dealerkeys::Press(main->MainWindow(), Qt::Key_F, Qt::ControlModifier) &&
+               PumpUntil([] { return OfflineDialog() != nullptr; });
+    }
+    // The same command from the menu ("&Dialogs > O&ffLine Print"), with the order window in front.
+    bool OpenOfflineFromMenu() {
+        main->SendMessage(WM_COMMAND, ID_OFFLINE_PRINT, 0);
+        return PumpUntil([] { return OfflineDialog() != nullptr; });
+    }
+    static QAbstractButton* OfflineButton(int id) {
+        CWidgetWnd* control = OfflineDialog() != nullptr ? OfflineDialog()->GetDlgItem(id) : nullptr;
+        return control != nullptr ? qobject_cast<QAbstractButton*>(control->GetSafeWidget()) : nullptr;
+    }
+    static bool ClickOffline(int id) {
+        QAbstractButton* button = OfflineButton(id);
+        if (button == nullptr || !button->isEnabled()) return false;
+        button->click();
+        platform::PumpMessages();
+        return true;
+    }
+    static bool OfflineChecked(int id) { return OfflineButton(id) != nullptr && OfflineButton(id)->isChecked(); }
+    // The entries of a number list and the selected one's index.
+    static std::vector<std::string> Entries(int id, int* selected = nullptr) {
+        std::vector<std::string> out;
+        auto* list = dynamic_cast<CComboBox*>(OfflineDialog()->GetDlgItem(id));
+        if (list == nullptr) return out;
+        for (int i = 0; i < list->GetCount(); ++i) {
+            std::string text;
+            list->GetLBText(i, text);
+            out.push_back(text);
+        }
+        if (selected != nullptr) *selected = list->GetCurSel();
+        return out;
+    }
+    static std::string Status() {
+        std::string text;
+        OfflineDialog()->GetDlgItemText(resources::IDC_OFP_STATUS, text);
+        return text;
+    }
+    // Start, then the slips it sent spooled: their files, oldest first.
+    std::vector<std::filesystem::path> StartOffline(size_t* sent) {
+        const size_t before = platform::SpooledDocuments().size();
+        *sent = 0;
+        if (!ClickOffline(IDOK)) return {};
+        const std::string status = Status();
+        const std::string tail = " slips sent for printing";
+        if (status.size() <= tail.size() || status.compare(status.size() - tail.size(), tail.size(), tail) != 0) return {};
+        *sent = static_cast<size_t>(std::stoul(status));
+        if (!WaitSpooled(before + *sent)) return {};
+        const auto all = platform::SpooledDocuments();
+        return std::vector<std::filesystem::path>(all.begin() + static_cast<long>(before), all.end());
+    }
+};
+
+// A dealer of member category 2, whose give-up trades offline printing lists.
+class GiveUpSlipPrintTest : public SlipPrintTest {
+protected:
+    void SetUp() override {
+        memberCategory = 2;
+        SlipPrintTest::SetUp();
+    }
 };
 
 }  // namespace
@@ -485,6 +560,184 @@ TEST_F(SlipPrintTest, ATabularTradeSlipIsAPdfPage) {
     const std::string memberLine = lineWith("COUNTER MEMBER");
     EXPECT_NE(memberLine.find(" : CLIVA1"), std::string::npos) << memberLine;
     EXPECT_NE(lineWith("ORDER NO.").find(" : " + NumberOf(Own(2073).front())), std::string::npos) << text;
+}
+
+// Offline printing after the host's answers: the menu command opens the dialog on "&Order" with the order
+// numbers; Start posts the stored confirmation rows, each a one-line slip; "&Trade" lists the fill
+// numbers; tabular slips are PDFs; each run stores its choices.
+TEST_F(SlipPrintTest, TheMenuCommandPrintsTheStoredOrdersAndTradesOffline) {
+    const int32_t fill = Fill(resources::IDC_ONLINE_PRINT_ONE_LINE);
+    ASSERT_NE(fill, 0);
+    ASSERT_TRUE(OpenOfflineFromMenu());
+    EXPECT_TRUE(OfflineChecked(resources::IDC_OFP_ORDER));
+    EXPECT_TRUE(OfflineChecked(resources::IDC_OFP_ONE_LINE));
+    // Member kind 1: give-up trades are not this dealer's.
+    EXPECT_FALSE(OfflineButton(resources::IDC_OFP_GIVE_UP)->isEnabled());
+    EXPECT_TRUE(OfflineButton(resources::IDC_OFP_SPREAD)->isEnabled());
+    int from = -1, to = -1;
+    const std::vector<std::string> orders = Entries(resources::IDC_OFP_FROM, &from);
+    EXPECT_EQ(orders, std::vector<std::string>{NumberOf(Own(2073).front())});
+    EXPECT_EQ(Entries(resources::IDC_OFP_TO, &to), orders);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, static_cast<int>(orders.size()) - 1);
+
+    size_t sent = 0;
+    auto slips = StartOffline(&sent);
+    ASSERT_GE(sent, 1u) << Status();
+    ASSERT_EQ(slips.size(), sent);
+    for (const auto& file : slips) {
+        EXPECT_EQ(file.extension(), ".prn");
+        EXPECT_EQ(SlipFileBytes(file).rfind("\n\rORDER CONFIRMATION SLIP at:", 0), 0u) << file;
+    }
+    EXPECT_EQ(UserSetting("Offline Print"), "0|0|1|1|1|1");
+
+    ASSERT_TRUE(ClickOffline(resources::IDC_OFP_TRADE));
+    EXPECT_EQ(Entries(resources::IDC_OFP_FROM), std::vector<std::string>{std::to_string(fill)});
+    slips = StartOffline(&sent);
+    ASSERT_GE(sent, 1u) << Status();
+    ASSERT_EQ(slips.size(), sent);
+    EXPECT_NE(SlipFileBytes(slips[0]).find(" Trade No: " + std::to_string(fill) + " "), std::string::npos);
+    EXPECT_EQ(UserSetting("Offline Print"), "1|0|1|1|1|1");
+
+    ASSERT_TRUE(ClickOffline(resources::IDC_OFP_ORDER));
+    ASSERT_TRUE(ClickOffline(resources::IDC_OFP_TABULAR));
+    slips = StartOffline(&sent);
+    ASSERT_GE(sent, 1u) << Status();
+    for (const auto& file : slips) EXPECT_EQ(file.extension(), ".pdf") << file;
+    EXPECT_EQ(UserSetting("Offline Print"), "0|1|1|1|1|1");
+
+    // Ctrl+F again shows the same dialog; Exit ends it.
+    CDialog* dialog = OfflineDialog();
+    ASSERT_TRUE(OpenOfflineFromMenu());
+    EXPECT_EQ(OfflineDialog(), dialog);
+    ASSERT_TRUE(ClickOffline(IDCANCEL));
+    ASSERT_TRUE(PumpUntil([] { return OfflineDialog() == nullptr; }));
+}
+
+// Stored choices with no print type: Start (enabled by the listed numbers) refuses with the box and
+// sends nothing; the statuses of a run without matching rows.
+TEST_F(SlipPrintTest, OfflineStartRefusesWithoutAPrintTypeAndSaysWhenNothingMatches) {
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return !Own(2073).empty(); }));
+    CAppRegistry registry;
+    registry.WriteUserValue("Offline Print", "0|0|0|0|0|0", 1);
+    ASSERT_TRUE(OpenOffline());
+    for (int id : {resources::IDC_OFP_CONFIRMATION, resources::IDC_OFP_MODIFICATION, resources::IDC_OFP_CANCELLATION,
+                   resources::IDC_OFP_REJECTION})
+        EXPECT_FALSE(OfflineChecked(id)) << id;
+    platform::ClearMessageBoxRecords();
+    ASSERT_TRUE(ClickOffline(IDOK));
+    const auto boxes = platform::MessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Please select a print type");
+    EXPECT_EQ(boxes[0].caption, "Offline Printing");
+    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(UserSetting("Offline Print"), "0|0|0|0|0|0");
+
+    // Only cancellations: the confirmed order has none.
+    ASSERT_TRUE(ClickOffline(resources::IDC_OFP_CANCELLATION));
+    ASSERT_TRUE(ClickOffline(IDOK));
+    EXPECT_EQ(Status(), "No Orders or Trades found.");
+    EXPECT_EQ(UserSetting("Offline Print"), "0|0|0|0|1|0");
+    EXPECT_TRUE(platform::SpooledDocuments().empty());
+}
+
+// Give-up trades offline: "&Give Up Trd" relabels the first box "&Approve", checks "&Rejection",
+// disables the cancellation and modification boxes and lists the give-up numbers; a run without
+// approvals or rejections says so; "&Order" restores the boxes.
+TEST_F(GiveUpSlipPrintTest, GiveUpModeListsTheGiveUpNumbersAndChecksItsPrintTypes) {
+    const int32_t fill = Fill(resources::IDC_ONLINE_PRINT_ONE_LINE);
+    ASSERT_NE(fill, 0);
+    // The participant's notice stores the pending give-up row; the host's approval settles it.
+    ASSERT_TRUE(host.SendParticipantNotice(4508, fill, "PARTG"));
+    ASSERT_TRUE(WaitSpooled(3));
+    ASSERT_TRUE(host.SendGiveUpOfFill(4502, fill, "PARTG"));
+    ASSERT_TRUE(WaitSpooled(4));
+    ASSERT_TRUE(OpenOfflineFromMenu());
+    ASSERT_TRUE(ClickOffline(resources::IDC_OFP_GIVE_UP));
+    EXPECT_EQ(OfflineButton(resources::IDC_OFP_CONFIRMATION)->text().toStdString(), "&Approve");
+    EXPECT_TRUE(OfflineChecked(resources::IDC_OFP_REJECTION));
+    EXPECT_FALSE(OfflineButton(resources::IDC_OFP_CANCELLATION)->isEnabled());
+    EXPECT_FALSE(OfflineButton(resources::IDC_OFP_MODIFICATION)->isEnabled());
+    EXPECT_FALSE(OfflineChecked(resources::IDC_OFP_ORDER));
+    const std::vector<std::string> numbers = Entries(resources::IDC_OFP_FROM);
+    ASSERT_FALSE(numbers.empty());
+    for (const std::string& n : numbers) EXPECT_EQ(n, std::to_string(fill));
+
+    // The test host's answers leave the row's state 'N' (neither approved nor rejected): nothing
+    // prints, and the status says so with its trailing blank.
+    const size_t spooled = platform::SpooledDocuments().size();
+    ASSERT_TRUE(ClickOffline(IDOK));
+    EXPECT_EQ(Status(), "No Giveup Confirmation or Rejection found. ");
+    EXPECT_EQ(platform::SpooledDocuments().size(), spooled);
+    EXPECT_EQ(UserSetting("Offline Print"), "3|0|1|1|1|1");
+
+    // Without "&Approve" and "&Rejection" a give-up run is refused.
+    ASSERT_TRUE(ClickOffline(resources::IDC_OFP_CONFIRMATION));
+    ASSERT_TRUE(ClickOffline(resources::IDC_OFP_REJECTION));
+    platform::ClearMessageBoxRecords();
+    ASSERT_TRUE(ClickOffline(IDOK));
+    const auto boxes = platform::MessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Must select atleast one print type");
+
+    ASSERT_TRUE(ClickOffline(resources::IDC_OFP_ORDER));
+    EXPECT_EQ(OfflineButton(resources::IDC_OFP_CONFIRMATION)->text().toStdString(), "&Confirmation");
+    EXPECT_TRUE(OfflineButton(resources::IDC_OFP_CANCELLATION)->isEnabled());
+    EXPECT_TRUE(OfflineButton(resources::IDC_OFP_MODIFICATION)->isEnabled());
+}
+
+// Seeded order rows: a number in both the order and the auction table is listed twice; Start takes
+// the rows whose status a checked type names (never 7 or 8); From equal to To prints only that
+// number; From above To is refused.
+TEST_F(SlipPrintTest, OfflineOrderRowsBySeededNumberAndStatus) {
+    struct Seed {
+        double number;
+        int16_t status;
+        bool auction;
+    };
+    for (const Seed& seed : {Seed{9001, 1, false}, Seed{9001, 1, true}, Seed{9002, 2, false}, Seed{9003, 7, false},
+                             Seed{9004, 8, false}, Seed{9005, 5, false}}) {
+        ldb_order_info row{};
+        row.iOrderTradeStatus = seed.status;
+        row.iLatestStatus = 1;
+        row.dOrderNumber = seed.number;
+        std::memcpy(row.cInstrumentName, "FUTBLN", 6);
+        std::memcpy(row.cSymbol, "AURIVA", 6);
+        if (seed.auction) {
+            ldb_auction_order_info a{};
+            std::memcpy(&a, &row, sizeof a);
+            ASSERT_EQ(gApp.m_pDB->AddAuctionOrderTradeRecord(&a, 1), 0) << seed.number;
+        } else {
+            ASSERT_EQ(gApp.m_pDB->AddOrderTradeRecord(&row, 1), 0) << seed.number;
+        }
+    }
+    ASSERT_TRUE(OpenOffline());
+    const std::vector<std::string> numbers = Entries(resources::IDC_OFP_FROM);
+    EXPECT_EQ(numbers, (std::vector<std::string>{"9001", "9001", "9002", "9003", "9004", "9005"}));
+
+    size_t sent = 0;
+    EXPECT_EQ(StartOffline(&sent).size(), 4u);
+    EXPECT_EQ(Status(), "4 slips sent for printing");
+
+    auto* from = dynamic_cast<CComboBox*>(OfflineDialog()->GetDlgItem(resources::IDC_OFP_FROM));
+    auto* to = dynamic_cast<CComboBox*>(OfflineDialog()->GetDlgItem(resources::IDC_OFP_TO));
+    ASSERT_TRUE(from != nullptr && to != nullptr);
+    from->SetCurSel(2);
+    to->SetCurSel(2);
+    const auto slips = StartOffline(&sent);
+    ASSERT_EQ(slips.size(), 1u) << Status();
+    EXPECT_NE(SlipFileBytes(slips[0]).find("Order:9002 "), std::string::npos);
+
+    from->SetCurSel(5);
+    to->SetCurSel(0);
+    platform::ClearMessageBoxRecords();
+    const size_t spooled = platform::SpooledDocuments().size();
+    ASSERT_TRUE(ClickOffline(IDOK));
+    const auto boxes = platform::MessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Please select the number range.");
+    EXPECT_EQ(platform::SpooledDocuments().size(), spooled);
 }
 
 }  // namespace oetest

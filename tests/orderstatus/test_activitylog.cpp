@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "tests/common/mutations.h"
+#include "tests/common/print_view_list.h"
 
 namespace altest {
 namespace {
@@ -287,7 +288,7 @@ TEST_F(ActivityLogTest, TheMenuCopiesExportsAndPrintsThePage) {
     std::vector<std::string> listed;
     platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
         ++previews;
-        listed = CPrintView::Get().m_Lines;
+        listed = PreviewedList();
         return 0;
     });
     choose("Print P&review");

@@ -12,6 +12,7 @@
 #include "printing/printview.h"
 #include "tests/common/export_file.h"
 #include "tests/orderstatus/ost_fixture.h"
+#include "tests/common/print_view_list.h"
 
 namespace osttest {
 namespace {
@@ -359,7 +360,7 @@ TEST_F(OrderStatusTrades, CopyExportAndPrintTakeTheReportLines) {
     int previews = 0;
     platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
         ++previews;
-        listed = CPrintView::Get().m_Lines;
+        listed = PreviewedList();
         return 0;
     });
     choose("Preview");

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 #include "tests/orders/spread_leg.h"
+#include "tests/common/print_view_list.h"
 
 namespace altest {
 namespace {
@@ -338,7 +339,7 @@ TEST_F(SpdActivityLogTest, TheFilterAndTheOutputs) {
     std::vector<std::string> listed;
     platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
         ++previews;
-        listed = CPrintView::Get().m_Lines;
+        listed = PreviewedList();
         return 0;
     });
     w->SendMessage(WM_COMMAND, kSalCmdPreview, 0);

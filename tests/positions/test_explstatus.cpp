@@ -256,14 +256,14 @@ TEST_F(ExPlStatusTest, PrintHandsTheTitleContractHeadingAndLinesOnce) {
         ASSERT_EQ(1u, page.Lines().size());
         int jobs = 0;
         std::vector<std::string> printed;
-        platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
+        // Print asks the print dialog with the whole list.
+        platform::SetPrintDialogHook([&](PrintDialogChoice*) {
             ++jobs;
             printed = CPrintView::Get().m_Lines;
-            // A second Print while this job runs does nothing.
-            page.SendMessage(WM_COMMAND, MAKEWPARAM(st::kPrint, BN_CLICKED), 0);
             return IDCANCEL;
         });
         Click(page, st::kPrint);
+        platform::SetPrintDialogHook(nullptr);
         ASSERT_EQ(1, jobs);
         ASSERT_EQ(14u, printed.size());
         EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d        EXCERSICE AND POSITION LIQUIDATION    \\d\\d "

@@ -255,10 +255,13 @@ TEST_F(NetPositionTest, AFirmsPositionComesFromTheHostPageByPage) {
         // Printed: the firm's headings (8541, and the missing 8542 and 8543 as empty lines, with the
         // day's captions) and the lines, but no grand total after a host answer.
         CPrintView::Get().m_Lines.clear();
-        platform::SetPrintPreviewHook([](const platform::PrintPreviewRecord&) { return IDCANCEL; });
+        std::vector<std::string> printed;
+        platform::SetPrintDialogHook([&printed](PrintDialogChoice*) {
+            printed = CPrintView::Get().m_Lines;
+            return IDCANCEL;
+        });
         Click(sheet, netposctl::kPrint);
-        platform::SetPrintPreviewHook(nullptr);
-        const std::vector<std::string>& printed = CPrintView::Get().m_Lines;
+        platform::SetPrintDialogHook(nullptr);
         ASSERT_EQ(printed.size(), 3u + 3 + 8 + 60 + 1);
         EXPECT_NE(printed[0].find("Today's Net Position"), std::string::npos) << printed[0];
         EXPECT_EQ(printed[3], "Net Position For : ALL     TM : M0001    Branch :        User :      ");

@@ -246,6 +246,7 @@ TEST_F(NetPosReportTest, AParticipantsPositionComesFromItsApprovedGiveUps) {
 // the title, the identification line, the headings, the list and the grand total; the next
 // opening starts the save in the folder saved to.
 TEST_F(NetPosReportTest, TheDealersPositionIsPrintedAndSavedWithItsGrandTotals) {
+    std::vector<std::string> printedList;
     LogOn();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
@@ -274,13 +275,15 @@ TEST_F(NetPosReportTest, TheDealersPositionIsPrintedAndSavedWithItsGrandTotals) 
         EXPECT_EQ(Item(sheet, netposctl::kStatus), " Net Position  details saved in file successfully ");
 
         CPrintView::Get().m_Lines.clear();
-        int previews = 0;
-        platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
-            ++previews;
+        int dialogs = 0;
+        platform::SetPrintDialogHook([&](PrintDialogChoice*) {
+            ++dialogs;
+            printedList = CPrintView::Get().m_Lines;
             return IDCANCEL;
         });
         Click(sheet, netposctl::kPrint);
-        EXPECT_EQ(previews, 1);
+        platform::SetPrintDialogHook(nullptr);
+        EXPECT_EQ(dialogs, 1);
         Click(sheet, netposctl::kExit);
     }));
     ASSERT_FALSE(fileRequests.empty());
@@ -293,7 +296,7 @@ TEST_F(NetPosReportTest, TheDealersPositionIsPrintedAndSavedWithItsGrandTotals) 
         Golden("netpos_four_line.txt", {{"{CONTRACT1}", ContractText(f1)}, {"{CONTRACT2}", ContractText(f2)}});
     EXPECT_EQ(report.substr(report.find("\r\n")), expected.substr(expected.find("\r\n")));
 
-    const std::vector<std::string>& printed = CPrintView::Get().m_Lines;
+    const std::vector<std::string>& printed = printedList;
     ASSERT_GE(printed.size(), 3u + 3 + 8 + list.size() + 5);
     EXPECT_TRUE(std::regex_match(printed[0], std::regex(" {7}[0-9]{2}:[0-9]{2}:[0-9]{2} {23}Today's Net Position {23}[0-9]{2}[A-Z]{3}[0-9]{4}")))
         << printed[0];

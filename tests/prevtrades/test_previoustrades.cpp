@@ -15,6 +15,7 @@
 #include "tests/common/mutations.h"
 #include "tests/prevtrades/ptq_fixture.h"
 #include "trades/prevtrdanswer.h"
+#include "tests/common/print_view_list.h"
 
 namespace ptqtest {
 namespace {
@@ -469,8 +470,8 @@ TEST_F(PreviousTrades, TheGridMenuAndTheReport) {
     });
     RightClick("Print P&review");
     EXPECT_EQ(previews, 1);
-    EXPECT_EQ(CPrintView::Get().m_Lines.front(), "PREVIOUS TRADES REPORT");
-    EXPECT_EQ(CPrintView::Get().m_Lines[1], "End of PREVIOUS TRADES  REPORT");
+    EXPECT_EQ(PreviewedList().front(), "PREVIOUS TRADES REPORT");
+    EXPECT_EQ(PreviewedList()[1], "End of PREVIOUS TRADES  REPORT");
 
     // An export to a folder that is not there: a box naming the file.
     platform::ClearMessageBoxRecords();
@@ -590,11 +591,15 @@ TEST_F(PreviousTrades, TheReportOfAnEmptyAndAFullPageByteForByte) {
             if (whilePrinting.empty()) whilePrinting = RightClick();
             return IDCANCEL;
         });
+        platform::SetPrintDialogHook([&](PrintDialogChoice*) {
+            o.print = CPrintView::Get().m_Lines;
+            return IDCANCEL;
+        });
         RightClick("&Print");
-        o.print = CPrintView::Get().m_Lines;
         RightClick("Print P&review");
-        o.preview = CPrintView::Get().m_Lines;
+        o.preview = PreviewedList();
         platform::SetPrintPreviewHook(nullptr);
+        platform::SetPrintDialogHook(nullptr);
         EXPECT_NE(std::find(whilePrinting.begin(), whilePrinting.end(), "(g) &Print"), whilePrinting.end());
         EXPECT_NE(std::find(whilePrinting.begin(), whilePrinting.end(), "(g) Print P&review"), whilePrinting.end());
         return o;

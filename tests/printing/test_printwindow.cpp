@@ -5,7 +5,9 @@
 
 #include <bit>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "core/utility.h"
 #include "core/wire.h"
@@ -253,6 +255,31 @@ TEST_F(PrintWindowTest, OnlineAndOfflineFormatsAreIndependent) {
     CPrintThrdHndlr::PostRecord(14, reinterpret_cast<const uint8_t*>(&row), sizeof row);
     ASSERT_TRUE(Drained());
     EXPECT_EQ(Docs().size(), 2u);
+}
+
+// Each offline row prints in the format of the run that posted it: a tabular run and then a
+// one-line run, both posted while thread 3 is busy, give a drawn slip and then a raw one.
+TEST_F(PrintWindowTest, AnOfflineRowKeepsTheFormatItWasPostedWith) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> busy;
+    std::thread holder([&] { thread->RunOnThread([&] { busy.set_value(), released.wait(); }); });
+    busy.get_future().wait();
+    const ldb_order_info row = Row(1, 2, 500);
+    gApp.m_bOfflineTabularSlip = 1;
+    CPrintThrdHndlr::PostOrderRowSlip(reinterpret_cast<const uint8_t*>(&row));
+    gApp.m_bOfflineTabularSlip = 0;
+    CPrintThrdHndlr::PostOrderRowSlip(reinterpret_cast<const uint8_t*>(&row));
+    EXPECT_TRUE(Docs().empty());
+    release.set_value();
+    holder.join();
+    ASSERT_TRUE(Drained());
+    const auto docs = Docs();
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_FALSE(docs[0].raw);
+    EXPECT_EQ(docs[0].pages.size(), 1u);
+    EXPECT_TRUE(docs[1].raw);
+    EXPECT_TRUE(Has(docs[1].data, "Order:8080 "));
 }
 
 // The slips' value texts over host bytes and local rows, as printed.

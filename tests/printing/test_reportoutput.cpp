@@ -149,5 +149,9 @@ TEST_F(ReportOutputTest, ThePrintViewGetsAnEmptyThirdHeadSoEveryLinePrints) {
                               ID_FILE_PRINT_PREVIEW));
     EXPECT_EQ(previews, 1);
     EXPECT_TRUE(refused);
-    EXPECT_EQ(view.m_Lines, filled);
+    // The preview took the three heading lines; the body and the texts stay for a print from it.
+    EXPECT_EQ(view.m_Lines, std::vector<std::string>(filled.begin() + 3, filled.end()));
+    EXPECT_EQ(view.m_strTitle, "MARKET  BY  PRICE  REPORT");
+    EXPECT_EQ(view.m_strEndText, "End of MARKET  BY  PRICE  REPORT");
+    EXPECT_EQ(view.m_strColumnHeader, "");
 }

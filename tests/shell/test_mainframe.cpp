@@ -458,18 +458,23 @@ TEST_F(MainFrameTest, CloseSignsOffReturnsToTheSessionOrWaits) {
     EXPECT_FALSE(FrameOf(WT_LOGON)->IsWindowVisible());
     EXPECT_EQ(main->GetAcceleratorTable(), resources::IDR_LOGGEDON_KEYS);
     EXPECT_EQ(gApp.m_bLogonWindowBuilt, 0);
-    // A print job running in its preview: the close ends the preview, not the session.
+    // A print job running in its preview: the close ends the preview (its Print not taken), not the
+    // session.
     int previews = 0;
+    int printDialogs = 0;
     platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
         ++previews;
         main->SendMessage(WM_CLOSE);
-        return IDCANCEL;
+        return IDOK;
     });
-    CPrintView::Get().m_Lines = {"Title", "End", ""};
-    main->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+    platform::SetPrintDialogHook([&](PrintDialogChoice*) { return ++printDialogs, IDCANCEL; });
+    CPrintView::Get().m_Lines = {"Title", "End", "", "a line"};
+    CPrintView::Get().OnCommand(ID_FILE_PRINT_PREVIEW, main);
     platform::SetPrintPreviewHook(nullptr);
-    CPrintView::Get().m_pFont = nullptr;
+    platform::SetPrintDialogHook(nullptr);
+    CPrintView::Get().m_Lines.clear();
     EXPECT_EQ(previews, 1);
+    EXPECT_EQ(printDialogs, 0);
     EXPECT_EQ(dialogs, 1);
     // During the message download nothing happens; a minimised frame is maximised first.
     gApp.m_nMessageDownload = 1;
@@ -611,26 +616,24 @@ TEST_F(MainFrameTest, TheSecurityGraphHidesWithTheMinimisedFrameAndComesBackWith
     gApp.UnregisterWindow(WT_SECURITY_GRAPH, &graph);
 }
 
-TEST_F(MainFrameTest, FilePrintPrintsTheViewsLinesInThePrintFontNotOnePageAcross) {
+// The frame's print command (where the preview's Print arrives) prints the kept lines with the
+// texts the preview took: it asks the print dialog without taking headings again.
+TEST_F(MainFrameTest, FilePrintPrintsTheKeptLinesWithoutTakingHeadingsAgain) {
     CPrintView& view = CPrintView::Get();
-    view.m_Lines = {"Heading", "End", "Columns", "a line"};
-    view.m_bOnePageAcross = 1;
-    view.m_pFont = nullptr;
-    int jobs = 0;
-    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord& r) {
-        ++jobs;
-        EXPECT_EQ(r.title, "Heading");
+    view.m_Lines = {"a line", "another"};
+    std::vector<std::string> asked;
+    int takeHeadings = -1;
+    platform::SetPrintDialogHook([&](PrintDialogChoice*) {
+        asked = view.m_Lines;
+        takeHeadings = view.m_bTakeHeadings;
         return IDCANCEL;
     });
     main->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
-    platform::SetPrintPreviewHook(nullptr);
-    EXPECT_EQ(jobs, 1);
-    EXPECT_EQ(view.m_bOnePageAcross, 0);
-    ASSERT_NE(view.m_pFont, nullptr);
-    ASSERT_NE(gApp.m_pFont[7], nullptr);
-    EXPECT_EQ(view.m_pFont->QtFont().family(), gApp.m_pFont[7]->family());
-    EXPECT_EQ(view.m_pFont->QtFont().pixelSize(), gApp.m_pFont[7]->pixelSize());
-    view.m_pFont = nullptr;
+    platform::SetPrintDialogHook(nullptr);
+    EXPECT_EQ(asked, (std::vector<std::string>{"a line", "another"}));
+    EXPECT_EQ(takeHeadings, 0);
+    EXPECT_TRUE(view.m_Lines.empty());
+    EXPECT_EQ(view.m_bTakeHeadings, 1);
 }
 
 TEST_F(MainFrameTest, SystemConfigurationAndReportReprintWaitForTheirWindowsAndAreRefusedUntilThen) {

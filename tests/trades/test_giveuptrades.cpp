@@ -493,10 +493,11 @@ TEST_F(GiveUpTrades, PrintInLandscapeAndAHeaderClickSorts) {
     ASSERT_TRUE(a != 0 && b != 0 && c != 0);
     bool landscape = false;
     std::vector<std::string> printed;
-    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord& r) {
-        landscape = r.landscape;
+    // Print asks the print dialog with the whole list, the printer turned to landscape meanwhile.
+    platform::SetPrintDialogHook([&](PrintDialogChoice*) {
+        landscape = CPrintView::Get().m_bLandscape != 0;
         printed = CPrintView::Get().m_Lines;
-        return 0;
+        return IDCANCEL;
     });
     const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
         Click(d, resources::IDC_GVU_PRINT);
@@ -532,7 +533,7 @@ TEST_F(GiveUpTrades, PrintInLandscapeAndAHeaderClickSorts) {
         EXPECT_EQ(before(up, a, c), before(down, a, c));
         EXPECT_NE(before(up, a, b), before(down, a, b));
     });
-    platform::SetPrintPreviewHook(nullptr);
+    platform::SetPrintDialogHook(nullptr);
     EXPECT_TRUE(looked);
 }
 
