@@ -231,15 +231,19 @@ TEST_F(AuctionInquiry, PagingThroughTheHostsAuctions) {
         const std::string shownBefore = window->Cell(0, 0);
         window->GetGrid()->SetFocus();
         Press(s.key, Qt::NoModifier, window->GetFrame()->GetSafeWidget());
-        if (s.direction == 'E') EXPECT_EQ(window->IsLastPage(), 1) << "set before the answer";
-        if (s.direction == 'H') EXPECT_EQ(window->IsFirstPage(), 1) << "set before the answer";
+        if (s.direction == 'E') {
+            EXPECT_EQ(window->IsLastPage(), 1) << "set before the answer";
+        }
+        if (s.direction == 'H') {
+            EXPECT_EQ(window->IsFirstPage(), 1) << "set before the answer";
+        }
         if (s.sends) {
             ASSERT_TRUE(PumpUntil([&] { return Requests().size() == before + 1; }));
             const testhost::Bytes r = Requests().back();
             EXPECT_EQ(static_cast<char>(r[54]), s.direction);
             EXPECT_EQ(ReadBE16(r.data() + 52), s.number);
             ASSERT_TRUE(PumpUntil([&] {
-                return window->Cell(0, 0) != shownBefore || window->GetStatusText() == s.status && !s.status.empty();
+                return window->Cell(0, 0) != shownBefore || (window->GetStatusText() == s.status && !s.status.empty());
             }) || s.first[0] == shownBefore);
             PumpUntil([] { return false; }, 150);
         } else {
