@@ -1163,7 +1163,9 @@ TEST_F(SpdOutOrdTest, TheStatusWindowShowsThreeLegsAProSpreadAndItsOutputs) {
     ASSERT_EQ(text.size(), lines.size());
     EXPECT_EQ(text[2].rfind("    Leg       B/S       O/C", 0), 0u) << text[2];
     for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].find('\t') == std::string::npos) EXPECT_EQ(text[i], lines[i]) << i;
+        if (lines[i].find('\t') == std::string::npos) {
+            EXPECT_EQ(text[i], lines[i]) << i;
+        }
 
     // The preview: the print view's title and end, then the same blocks without the report's own.
     const std::vector<std::string> listed = PreviewedLines([&] { menu("Preview"); });

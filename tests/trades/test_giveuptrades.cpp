@@ -59,7 +59,9 @@ protected:
         const size_t before = host.Trades().size();
         EXPECT_GT(host.PlaceOrder(crossedorders::CounterOrder(own)), 0);
         // Auction orders are held until the auction closes.
-        if (book == kAuctionBook) EXPECT_EQ(host.CloseAuction(f.token, kAuctionNumber), 1);
+        if (book == kAuctionBook) {
+            EXPECT_EQ(host.CloseAuction(f.token, kAuctionNumber), 1);
+        }
         if (host.Trades().size() <= before) return 0;
         const int32_t fill = host.Trades().back().fillNumber;
         const size_t stored = StoredGiveUps().size();
