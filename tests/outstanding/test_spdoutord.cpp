@@ -119,8 +119,9 @@ protected:
     // client's account (its participant comes from the client master), the keypad Enter and the
     // Confirm key; the window closed again.
     void EnterSpread(const std::string& kind, int32_t quantity, int32_t difference, const std::string& account) {
-        if (account != "M0001" && clients.insert(account).second)
+        if (account != "M0001" && clients.insert(account).second) {
             ASSERT_NO_FATAL_FAILURE(oetest::AddClientAccount(account, "M0001", "AAAPL1234C"));
+        }
         const int32_t savedConfirmation = gApp.m_bOrderConfirmation;
         gApp.m_bOrderConfirmation = 1;
         // A difference away from the legs' reference prices: the dealer goes on.
