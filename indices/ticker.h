@@ -6,6 +6,7 @@
 
 #include <QFont>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -54,13 +55,14 @@ public:
     QFont Font() const { return m_font; }
     int Measure(const std::string& text) const;
     // Whether the bar shows: records that arrive while it is hidden are not queued.
-    bool Shown() const { return m_bShown; }
-    void SetShown(bool shown) { m_bShown = shown; }
+    bool Shown() const { return m_bShown.load(std::memory_order_relaxed); }
+    void SetShown(bool shown) { m_bShown.store(shown, std::memory_order_relaxed); }
 
 private:
     std::mutex m_lock;
     QFont m_font;
-    bool m_bShown = false;
+    // Set by the GUI thread's clock, read by the adding thread.
+    std::atomic<bool> m_bShown{false};
 };
 
 class CGTicker : public CMDIChildView, public IColourBlockWindow {
