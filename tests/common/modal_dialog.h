@@ -29,8 +29,10 @@ bool WithModalDialog(const std::function<void()>& open, const std::function<void
         // A dialog that look() ended keeps the result look() gave it.
         if (QWidget* w = dialog->GetSafeWidget(); w != nullptr && w->isVisible()) dialog->EndDialog(IDCANCEL);
     });
-    QObject failsafe;  // only against a hang
-    QTimer::singleShot(15000, &failsafe, [] {
+    // Only against a hang: a loaded machine runs a long look() well past 15 s, and ending the
+    // dialog under it would fail the look's later steps.
+    QObject failsafe;
+    QTimer::singleShot(120000, &failsafe, [] {
         if (auto* d = dynamic_cast<CDialog*>(CWidgetWnd::FromWidget(QApplication::activeModalWidget()))) d->EndDialog(-5);
     });
     poll.start();
