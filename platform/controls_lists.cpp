@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QValidator>
 
@@ -61,9 +63,38 @@ public:
 
 namespace {
 
+// Windows' combo metrics: a 2-pixel frame and a 16-pixel button. The default style's wider button
+// and margins cut short texts in the narrow combos the dialog templates lay out ("NORMAL").
+class ComboStyle : public QProxyStyle {
+public:
+    QRect subControlRect(ComplexControl cc, const QStyleOptionComplex* opt, SubControl sc,
+                         const QWidget* w) const override {
+        if (cc != CC_ComboBox || opt == nullptr) return QProxyStyle::subControlRect(cc, opt, sc, w);
+        constexpr int kFrame = 2;
+        constexpr int kButton = 16;
+        const QRect r = opt->rect;
+        const int button = std::min(kButton, std::max(0, r.width() - 2 * kFrame));
+        switch (sc) {
+        case SC_ComboBoxArrow:
+            return visualRect(opt->direction, r, QRect(r.right() - kFrame - button + 1, r.top(), button + kFrame, r.height()));
+        case SC_ComboBoxEditField:
+            return visualRect(opt->direction, r,
+                              r.adjusted(kFrame + 1, kFrame, -(kFrame + button + 1), -kFrame));
+        default:
+            return QProxyStyle::subControlRect(cc, opt, sc, w);
+        }
+    }
+};
+
+QStyle* TheComboStyle() {
+    // Kept for the program's life: combos of a later application object use it too.
+    static ComboStyle* style = new ComboStyle;
+    return style;
+}
+
 class ComboWidget : public QComboBox {
 public:
-    using QComboBox::QComboBox;
+    explicit ComboWidget(QWidget* parent) : QComboBox(parent) { setStyle(TheComboStyle()); }
     void showPopup() override {
         ComboAccess::Dropped(this, true);
         QComboBox::showPopup();

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -126,6 +128,34 @@ TEST_F(Dialogs, ControlsArePlacedInDialogUnitsOfTheTemplatesFont) {
     EXPECT_EQ(1, dlg.init);
     EXPECT_EQ("0", dlg.GetDlgItem(kNumber)->GetWindowTextString());  // the member, put there by OnInitDialog
     EXPECT_EQ(static_cast<DWORD>(MAKELONG(IDOK, DC_HASDEFID)), dlg.GetDefID());
+}
+
+TEST_F(Dialogs, ANarrowComboShowsAShortChoiceWhole) {
+    FormDialog dlg(&tmpl);
+    ASSERT_TRUE(dlg.CreateIndirect(&tmpl));
+    auto* narrow = dynamic_cast<CComboBox*>(dlg.GetDlgItem(1005));
+    ASSERT_NE(nullptr, narrow);
+    CComboBox wide;
+    ASSERT_TRUE(wide.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, RECT{0, 0, 300, 60}, &dlg, 1006));
+    auto* n = qobject_cast<QComboBox*>(narrow->GetSafeWidget());
+    auto* w = qobject_cast<QComboBox*>(wide.GetSafeWidget());
+    ASSERT_TRUE(n != nullptr && w != nullptr);
+    w->setFont(n->font());
+    // As narrow as the templates lay combos out for Windows' metrics: a 2-pixel frame each side,
+    // a 16-pixel button and a pixel of margin round the text.
+    const int text = n->fontMetrics().horizontalAdvance("NORMAL");
+    n->resize(2 + 2 + text + 2 + 16 + 2, n->height());
+    w->resize(w->width(), n->height());
+    for (CComboBox* c : {narrow, &wide}) c->SetCurSel(c->AddString("NORMAL"));
+    // The narrow combo draws the text's pixels as the wide one does: none cut by the button.
+    const QImage a = n->grab().toImage();
+    const QImage b = w->grab().toImage();
+    const int textEnd = 4 + text;
+    int differing = 0;
+    for (int y = 3; y < a.height() - 3; ++y) {
+        for (int x = 3; x < textEnd; ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+    }
+    EXPECT_EQ(0, differing);
 }
 
 TEST_F(Dialogs, EnterPressesTheDefaultButtonAndEscapeCancels) {
