@@ -196,6 +196,23 @@ bool WhileModal(const std::function<void()>& open, const std::function<void(CDia
     return seen;
 }
 
+// A picture of the modal box that open shows, taken once prepare has set it up (false: the box is
+// not as the picture needs); the box then ends with endCode.
+std::optional<QPixmap> GrabModal(const ShotContext& s, const std::function<void()>& open, int endCode,
+                                 const char* failure, const std::function<bool(CDialog*)>& prepare = {},
+                                 int settleMs = 300) {
+    std::optional<QPixmap> picture;
+    const bool opened = WhileModal(open, [&](CDialog* dialog, QWidget* box) {
+        if (!prepare || prepare(dialog)) {
+            Settle(settleMs);
+            picture = GrabWithBox(s, box);
+        }
+        dialog->EndDialog(endCode);
+    });
+    if (!opened || !picture) return Fail(failure);
+    return picture;
+}
+
 CMDIChildView* LogonWindow() {
     CMDIChildView* view = nullptr;
     RunUntil(
@@ -274,15 +291,7 @@ std::optional<QPixmap> TakeLoggedOn(ShotContext& s) {
 
 std::optional<QPixmap> TakeAbout(ShotContext& s) {
     if (!LogOn(s)) return std::nullopt;
-    std::optional<QPixmap> picture;
-    const bool opened = WhileModal([&] { ChooseMenuItem(s, ID_APP_ABOUT); },
-                                   [&](CDialog* dialog, QWidget* box) {
-                                       Settle(300);
-                                       picture = GrabWithBox(s, box);
-                                       dialog->EndDialog(IDOK);
-                                   });
-    if (!opened || !picture) return Fail("the about box did not open");
-    return picture;
+    return GrabModal(s, [&] { ChooseMenuItem(s, ID_APP_ABOUT); }, IDOK, "the about box did not open");
 }
 
 CMessageWindow* Pane(int index) { return dynamic_cast<CMessageWindow*>(gApp.GetWindow(WT_MESSAGE_WINDOW, index)); }
@@ -1172,15 +1181,8 @@ std::optional<QPixmap> TakeMultiLegConfirm(ShotContext& s) {
 // configuration as the settings hold it.
 std::optional<QPixmap> TakeSysConfig(ShotContext& s) {
     if (LogonWindow() == nullptr) return Fail("the logon window did not open");
-    std::optional<QPixmap> picture;
-    const bool opened = WhileModal([&] { PressKey(FocusOr(s), Qt::Key_Space, Qt::ControlModifier, " "); },
-                                   [&](CDialog* dialog, QWidget* box) {
-                                       Settle(300);
-                                       picture = GrabWithBox(s, box);
-                                       dialog->EndDialog(IDCANCEL);
-                                   });
-    if (!opened || !picture) return Fail("the System Configuration sheet did not open");
-    return picture;
+    return GrabModal(s, [&] { PressKey(FocusOr(s), Qt::Key_Space, Qt::ControlModifier, " "); }, IDCANCEL,
+                     "the System Configuration sheet did not open");
 }
 
 // The appearance page that the first market watch's "System Configuration" opens, its second item
@@ -1188,8 +1190,8 @@ std::optional<QPixmap> TakeSysConfig(ShotContext& s) {
 std::optional<QPixmap> TakeAppearance(ShotContext& s) {
     if (!LogOn(s)) return std::nullopt;
     if (gApp.GetWindow(WT_MARKET_WATCH, 0) == nullptr) return Fail("no market watch opened");
-    std::optional<QPixmap> picture;
-    const bool opened = WhileModal(
+    return GrabModal(
+        s,
         [&] {
             // What the watch's menu item hands over before it opens the sheet.
             gApp.m_nConfigWindowType = WT_MARKET_WATCH;
@@ -1197,7 +1199,8 @@ std::optional<QPixmap> TakeAppearance(ShotContext& s) {
             gApp.m_nConfigMode = 2;
             if (VEVARORADEre* app = AfxGetApp()) app->ShowSystemConfiguration();
         },
-        [&](CDialog* dialog, QWidget* box) {
+        IDCANCEL, "the Appearance Settings page did not open",
+        [&](CDialog* dialog) {
             auto* sheet = dynamic_cast<CSysConfiguration*>(dialog);
             auto* page = sheet != nullptr ? dynamic_cast<CColorConfig*>(sheet->GetActivePage()) : nullptr;
             if (page != nullptr) {
@@ -1206,29 +1209,20 @@ std::optional<QPixmap> TakeAppearance(ShotContext& s) {
                     page->OnSelchangeItem();
                 }
             }
-            Settle(300);
-            picture = GrabWithBox(s, box);
-            dialog->EndDialog(IDCANCEL);
+            return true;
         });
-    if (!opened || !picture) return Fail("the Appearance Settings page did not open");
-    return picture;
 }
 
 std::optional<QPixmap> TakeOrderDefaults(ShotContext& s) {
     if (!LogOn(s)) return std::nullopt;
-    std::optional<QPixmap> picture;
-    const bool opened = WhileModal([&] { ChooseMenuItem(s, ID_ORDER_ENTRY_DEFAULT); },
-                                   [&](CDialog* dialog, QWidget* box) {
-                                       for (int id : {resources::IDC_OED_ENABLE, resources::IDC_OED_QTY_DEFAULT})
-                                           if (auto* b = dynamic_cast<QAbstractButton*>(dialog->GetDlgItem(id)->GetSafeWidget()))
-                                               b->click();
-                                       TypeInto(dialog->GetDlgItem(resources::IDC_OED_QTY_DEFAULT_EDIT), "25");
-                                       Settle(300);
-                                       picture = GrabWithBox(s, box);
-                                       dialog->EndDialog(IDCANCEL);
-                                   });
-    if (!opened || !picture) return Fail("the order entry default dialog did not open");
-    return picture;
+    return GrabModal(s, [&] { ChooseMenuItem(s, ID_ORDER_ENTRY_DEFAULT); }, IDCANCEL,
+                     "the order entry default dialog did not open", [&](CDialog* dialog) {
+                         for (int id : {resources::IDC_OED_ENABLE, resources::IDC_OED_QTY_DEFAULT})
+                             if (auto* b = dynamic_cast<QAbstractButton*>(dialog->GetDlgItem(id)->GetSafeWidget()))
+                                 b->click();
+                         TypeInto(dialog->GetDlgItem(resources::IDC_OED_QTY_DEFAULT_EDIT), "25");
+                         return true;
+                     });
 }
 
 // ---- the client master ----
@@ -1246,8 +1240,8 @@ std::optional<QPixmap> TakeClientMaster(ShotContext& s) {
                    f);
         std::fclose(f);
     }
-    std::optional<QPixmap> picture;
-    const bool opened = WhileModal([&] { ChooseMenuItem(s, ID_CLIENT_MASTER); }, [&](CDialog* dialog, QWidget* box) {
+    return GrabModal(s, [&] { ChooseMenuItem(s, ID_CLIENT_MASTER); }, IDOK, "the client master did not open",
+                     [&](CDialog* dialog) {
         auto click = [&](int id) {
             if (auto* b = dynamic_cast<QAbstractButton*>(dialog->GetDlgItem(id)->GetSafeWidget())) b->click();
             Settle(100);
@@ -1257,12 +1251,8 @@ std::optional<QPixmap> TakeClientMaster(ShotContext& s) {
         click(resources::IDC_CLM_SEARCH);
         if (auto* list = dynamic_cast<CListCtrl*>(dialog->GetDlgItem(resources::IDC_CLM_LIST)))
             list->SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        Settle(300);
-        picture = GrabWithBox(s, box);
-        dialog->EndDialog(IDOK);
+        return true;
     });
-    if (!opened || !picture) return Fail("the client master did not open");
-    return picture;
 }
 
 // ---- the user order value limits ----
@@ -1333,20 +1323,14 @@ std::optional<QPixmap> TakeMarketMovement(ShotContext& s) {
         const int32_t price = 10000 + 35 * i - (i > 7 ? 60 * (i - 7) : 0);
         s.host->RecordMovement(token, {open + 900 * i + 120, 40 + 7 * i, 35 + 5 * (i % 4), 10 + 3 * i, price, 5000 + 150 * i});
     }
-    std::optional<QPixmap> picture;
-    const bool opened = WhileModal([&] { ChooseMenuItem(s, ID_MARKET_MOVEMENT); }, [&](CDialog* dialog, QWidget* box) {
+    return GrabModal(s, [&] { ChooseMenuItem(s, ID_MARKET_MOVEMENT); }, IDOK,
+                     "the market movement did not list the host's day", [&](CDialog* dialog) {
         auto* movement = dynamic_cast<CMarketMovement*>(dialog);
         if (auto* b = dynamic_cast<QAbstractButton*>(dialog->GetDlgItem(resources::IDC_MM_SEARCH)->GetSafeWidget())) b->click();
         auto* list = dynamic_cast<CListCtrl*>(dialog->GetDlgItem(resources::IDC_MM_LIST));
-        if (movement != nullptr && list != nullptr &&
-            RunUntil([&] { return !movement->IsPending() && list->GetItemCount() > 0; }, 5000)) {
-            Settle(300);
-            picture = GrabWithBox(s, box);
-        }
-        dialog->EndDialog(IDOK);
+        return movement != nullptr && list != nullptr &&
+               RunUntil([&] { return !movement->IsPending() && list->GetItemCount() > 0; }, 5000);
     });
-    if (!opened || !picture) return Fail("the market movement did not list the host's day");
-    return picture;
 }
 // ---- end the market movement ----
 
@@ -2023,16 +2007,12 @@ std::optional<QPixmap> TakeGiveUpTrades(ShotContext& s) {
         },
         10000);
     if (!stored) return Fail("the given-up trades were not stored");
-    std::optional<QPixmap> picture;
-    const bool opened = WhileModal([&] { ChooseMenuItem(s, ID_GIVE_UP_TRADES); }, [&](CDialog* dialog, QWidget* box) {
-        if (auto* list = dynamic_cast<CListCtrl*>(dialog->GetDlgItem(resources::IDC_GVU_LIST)))
-            list->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        Settle(300);
-        picture = GrabWithBox(s, box);
-        dialog->EndDialog(IDOK);
-    });
-    if (!opened || !picture) return Fail("the give-up trades dialog did not open");
-    return picture;
+    return GrabModal(s, [&] { ChooseMenuItem(s, ID_GIVE_UP_TRADES); }, IDOK, "the give-up trades dialog did not open",
+                     [&](CDialog* dialog) {
+                         if (auto* list = dynamic_cast<CListCtrl*>(dialog->GetDlgItem(resources::IDC_GVU_LIST)))
+                             list->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+                         return true;
+                     });
 }
 
 // Dealer 25's two-leg spreads on the market's first spread pair, sent as the multi-leg window sends
@@ -2333,15 +2313,8 @@ std::optional<QPixmap> TakeNetPosition(ShotContext& s) {
     if (start.log == nullptr) return std::nullopt;
     if (const char* failed = TradeTwoFutures(s, start)) return Fail(failed);
     Settle(300);
-    std::optional<QPixmap> picture;
-    const bool opened = WhileModal([&] { PressKey(FocusOr(s), Qt::Key_F6, Qt::AltModifier); },
-                                   [&](CDialog* dialog, QWidget* box) {
-                                       Settle(400);
-                                       picture = GrabWithBox(s, box);
-                                       dialog->EndDialog(IDCANCEL);
-                                   });
-    if (!opened || !picture) return Fail("the net position did not open");
-    return picture;
+    return GrabModal(s, [&] { PressKey(FocusOr(s), Qt::Key_F6, Qt::AltModifier); }, IDCANCEL,
+                     "the net position did not open", {}, 400);
 }
 
 // ---- the portfolio monitor ----
@@ -2353,18 +2326,15 @@ std::optional<QPixmap> TakePortfolioMonitor(ShotContext& s) {
     if (start.log == nullptr) return std::nullopt;
     if (const char* failed = TradeTwoFutures(s, start)) return Fail(failed);
     Settle(300);
-    std::optional<QPixmap> picture;
-    const bool opened = WhileModal(
-        [&] { PressKey(FocusOr(s), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier); },
-        [&](CDialog* dialog, QWidget* box) {
+    return GrabModal(
+        s, [&] { PressKey(FocusOr(s), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier); }, IDCANCEL,
+        "the portfolio monitor did not open",
+        [&](CDialog* dialog) {
             auto* monitor = dynamic_cast<CPortfolioMonitorDlg*>(dialog);
             if (monitor != nullptr && monitor->Positions().GetItemCount() > 0) monitor->Positions().SetCheck(0, TRUE);
-            Settle(400);
-            picture = GrabWithBox(s, box);
-            dialog->EndDialog(IDCANCEL);
-        });
-    if (!opened || !picture) return Fail("the portfolio monitor did not open");
-    return picture;
+            return true;
+        },
+        400);
 }
 
 // ---- the offline order sheet ----
