@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "orders/orderrequest.h"
+#include "platform/clock.h"
 #include "tests/common/app_log.h"
 
 using namespace reporttest;
@@ -690,6 +691,49 @@ TEST_F(OrderReportsTest, EntriesSentUnsortedAreAllReportedUnderTheirOwnHeadings)
     }
     // The report's totals count every order once.
     EXPECT_EQ(report->GetReport(1)->m_bIntact[0], 1);
+}
+
+TEST_F(OrderReportsTest, ACorporateManagersSmallDayGivesTheFilesWrittenByHand) {
+    // The day at a fixed instant: 10 March 2026, 10:15:00 at the exchange, for the host and the
+    // terminal alike; the clock stands still for the whole download.
+    platform::FakeClock clock;
+    clock.seconds = 1773117900;
+    clock.localTime = {2026, 3, 0, 10, 10, 15, 0, 0};
+    platform::SetFakeClock(clock);
+    struct Restore {
+        ~Restore() { platform::ClearFakeClock(); }
+    } restore;
+    reportUser = 20;
+    reportPassword = "Corp@020";
+    reportUserLetter = 'C';
+    ASSERT_EQ(futures[0].expiry, 1000000000);  // 09 SEP 2011, the next 09 OCT 2011
+    auto place = [&](testhost::OrderSpec s, int32_t user) {
+        s.userId = user;
+        const double number = host.PlaceOrder(s);
+        EXPECT_GT(number, 0);
+        return number;
+    };
+    // Dealer 25 (branch 1): a buy of the first future left open, a sale of the second traded in
+    // full with another member; dealer 26 (branch 2): a buy of the first future he cancels.
+    EXPECT_EQ(place(crossedorders::DealerOrder(futures[0], 1, 50, 9000), 25), 1000000000000001.0);
+    testhost::OrderSpec sold = crossedorders::DealerOrder(futures[1], 2, 50, 12000);
+    place(sold, 25);
+    ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
+    testhost::OrderSpec bought = crossedorders::DealerOrder(futures[0], 1, 50, 8900);
+    const double cancelled = place(bought, 26);
+    EXPECT_EQ(cancelled, 1000000000000004.0);
+    bought.code = 2070;
+    bought.orderNumber = cancelled;
+    EXPECT_EQ(place(bought, 26), cancelled);
+
+    Download([](CReportStatDialog&) {});
+    const fs::path expected = fs::path(__FILE__).parent_path() / "data" / "manager_day";
+    for (const char* kind : {"OO", "OD", "OL", "LD", "TD", "TT", "SPL", "SLD", "SPT", "STT"}) {
+        ASSERT_TRUE(fs::exists(expected / kind)) << kind;
+        const fs::path written = Folder() / ("100300020.C" + std::string(kind));
+        ASSERT_TRUE(fs::exists(written)) << kind;
+        EXPECT_EQ(FileBytes(written), FileBytes(expected / kind)) << kind;
+    }
 }
 
 }  // namespace
