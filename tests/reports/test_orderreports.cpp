@@ -72,6 +72,18 @@ protected:
         std::snprintf(text, sizeof text, "%16.0f", number);
         return text;
     }
+    // Dealer 25's sales of a lot of the second future at each price, each met by another member:
+    // their order numbers.
+    std::vector<double> SalesTraded(std::initializer_list<int32_t> prices) {
+        std::vector<double> numbers;
+        for (int32_t price : prices) {
+            testhost::OrderSpec sold = crossedorders::DealerOrder(futures[1], 2, futures[1].regularLot, price);
+            numbers.push_back(host.PlaceOrder(sold));
+            EXPECT_GT(numbers.back(), 0);
+            EXPECT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
+        }
+        return numbers;
+    }
     std::vector<testhost::ContractLine> options;
 };
 
@@ -282,13 +294,7 @@ TEST_F(OrderReportsTest, ModifiedAndCancelledTradesShowUncountedAClaimBeyondTheR
     reportPassword = "Corp@020";
     reportUserLetter = 'C';
     const int32_t lot = futures[1].regularLot;
-    std::vector<double> numbers;
-    for (int32_t price : {12000, 12100, 12200, 12300}) {
-        testhost::OrderSpec sold = crossedorders::DealerOrder(futures[1], 2, lot, price);
-        numbers.push_back(host.PlaceOrder(sold));
-        ASSERT_GT(numbers.back(), 0);
-        ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
-    }
+    const std::vector<double> numbers = SalesTraded({12000, 12100, 12200, 12300});
     const auto trades = host.Trades();
     ASSERT_EQ(trades.size(), 4u);
     // Modified, cancelled, gone, standing; the record of the four claims six.
@@ -622,14 +628,7 @@ TEST_F(OrderReportsTest, ASpreadAndATwoLegOrderTradedShowInTheSpreadLogAndTheSpr
 }
 
 TEST_F(OrderReportsTest, TradesTheExchangeModifiedOrCancelledOnRequestShowTmodAndTcxl) {
-    const int32_t lot = futures[1].regularLot;
-    std::vector<double> numbers;
-    for (int32_t price : {12000, 12100, 12200}) {
-        testhost::OrderSpec sold = crossedorders::DealerOrder(futures[1], 2, lot, price);
-        numbers.push_back(host.PlaceOrder(sold));
-        ASSERT_GT(numbers.back(), 0);
-        ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
-    }
+    const std::vector<double> numbers = SalesTraded({12000, 12100, 12200});
     const auto trades = host.Trades();
     ASSERT_EQ(trades.size(), 3u);
     // The approvals of a modification and of a cancellation of the dealer's trades.
