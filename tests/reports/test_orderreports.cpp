@@ -465,6 +465,11 @@ TEST_F(OrderReportsTest, OrdersOfEveryKindShowTheirPriceOrTypeParticipantAndPosi
     testhost::OrderSpec other = Order(futures[1], lot1, 9100, kFlagDay);
     other.participant = "PART01";
     other.openClose = ' ';
+    // Market-if-touched alone gives no terms text.
+    testhost::OrderSpec touched = Order(futures[0], lot, 9000, kFlagDay | kFlagMarketIfTouched);
+    touched.code = 2080;
+    touched.book = 3;
+    touched.trigger = 8900;
     // A balance whose value passes 32 bits (150,000 x 150.00): its value is worked in doubles.
     host.SetFreezeHandling(testhost::FreezeHandling::Approve);
     const testhost::OrderSpec large = Order(futures[1], 150000, 15000, kFlagDay);
@@ -484,6 +489,8 @@ TEST_F(OrderReportsTest, OrdersOfEveryKindShowTheirPriceOrTypeParticipantAndPosi
         {"neither open nor close", other, "   91.00" + Value(lot1 * 91.0),
          Padded({{0, "PART01"}, {14, "PRO"}, {19, "CLIENT1"}}), "NONE",
          ",PRO,CLIENT1   ,       " + Quantity(lot1) + ","},
+        {"market-if-touched alone", touched, "   90.00" + Value(lot * 90.0), Padded({{14, "PRO"}, {19, "CLIENT1"}}),
+         "OPEN", ",OPEN  ," + Quantity(lot) + ",        ,0     ,"},
         {"a value beyond 32 bits", large, "  150.0022500000.00", Padded({{14, "PRO"}, {19, "CLIENT1"}}), "OPEN",
          ",PRO,CLIENT1   ,OPEN  ,   150000,"},
     };
