@@ -3,11 +3,9 @@
 // and handed record by record to the derivatives report object, which writes the report and data
 // files, publishes each report and records it in the request file. Beside it in the same run the
 // bare baseline: the same replay.sto read the same way, and the same bytes (the files' content,
-// made beforehand by one replay) written with the same file calls, line by line, and the same
-// copies. Records per second; the aim is within 3x.
+// made beforehand by one replay, the published copies included) written with the same file calls,
+// line by line. Records per second; the aim is within 3x.
 #include <benchmark/benchmark.h>
-
-#include <QApplication>
 
 #include <array>
 #include <cstdio>
@@ -246,13 +244,10 @@ void PrintReplaySummary(const bench::RateReporter::RateOf& rate) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A GUI application, offscreen: the report object makes its report font.
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     bench::TempHome home;
     if (!home.Ok()) return 1;
-    QApplication app(argc, argv);
-    platform::SetCurrentThreadIndex(0);
-    platform::AttachMessageQueue();
+    // The report object makes its report font.
+    bench::OffscreenGuiThread thread(argc, argv);
     bench::StartInterfaceSession();
     gApp.m_Config[1].SetField("Market", "CO");
     gApp.m_Config[1].SetField("ReportDrive", "C");
