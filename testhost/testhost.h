@@ -632,6 +632,10 @@ public:
     // type 4: any of the member), or the answer carries kQuickCancelErrorScope and its text.
     // Orders are those of the user's member in that scope.
     void AddAuction(const HostAuction& auction);
+    // One of those requests made on the host's side as the user's own (a manager's quick
+    // cancellation of his dealers' orders, say): answered the same; the answers are kept, and sent
+    // when he is on. False when it is none of them.
+    bool AnswerInquiryAs(const Bytes& request, int32_t userId);
     // ---- notices of orders, give-ups, limits and the outage (testhost_notices.cpp) ----
     // Each goes to the signed-on user on a test's request (and is kept with OrderMessages());
     // false when the order or fill is not the host's or nobody is signed on.
@@ -1036,6 +1040,7 @@ private:
     // Answers an inquiry or a quick cancellation (testhost_inquiries.cpp), a spread or combination
     // order (testhost_spreads.cpp); false for another request or when the host did not take it.
     bool AnswerInquiryLocked(const Bytes& request);
+    bool AnswerInquiryForLocked(const Bytes& request, int32_t asker);
     // The outstanding-orders inquiry 1040 (testhost_outstanding.cpp); false for another request.
     bool AnswerOutstandingLocked(const Bytes& request);
     // The spread order details inquiry 1240 (testhost_spreaddetails.cpp); false for another request.

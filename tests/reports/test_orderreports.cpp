@@ -521,7 +521,7 @@ TEST_F(OrderReportsTest, OrdersOfEveryKindShowTheirPriceOrTypeParticipantAndPosi
     EXPECT_NE(DataLineOf(data, numbers[4]).find(",PART01      ,"), std::string::npos);
 }
 
-TEST_F(OrderReportsTest, TheOrderLogNamesTheExchangeAndTheSystemAndKeepsALastModification) {
+TEST_F(OrderReportsTest, TheOrderLogNamesTheExchangeTheSystemOrTheManagerAndKeepsALastModification) {
     const int32_t lot = futures[0].regularLot;
     // A market order with nothing to meet: the exchange cancels it.
     testhost::OrderSpec market = crossedorders::DealerOrder(futures[0], 1, lot, 0);
@@ -541,6 +541,13 @@ TEST_F(OrderReportsTest, TheOrderLogNamesTheExchangeAndTheSystemAndKeepsALastMod
     counter.code = 2000;
     counter.orderNumber = 0;
     ASSERT_GT(host.PlaceOrder(counter), 0);
+    // The corporate manager's quick cancellation of the dealer's buy orders of the second future.
+    const int32_t lot1 = futures[1].regularLot;
+    const double byManager = host.PlaceOrder(crossedorders::DealerOrder(futures[1], 1, lot1, 11000));
+    ASSERT_GT(byManager, 0);
+    testhost::OrderSpec criteria = crossedorders::DealerOrder(futures[1], 1, 0, 0);
+    criteria.code = 2060;
+    ASSERT_TRUE(host.AnswerInquiryAs(testhost::BuildOrderRequest(criteria), 20));
 
     Download([](CReportStatDialog&) {});
     const std::vector<std::string> lines = Lines(FileBytes(Folder() / Dated("OL")));
@@ -558,6 +565,8 @@ TEST_F(OrderReportsTest, TheOrderLogNamesTheExchangeAndTheSystemAndKeepsALastMod
          Padded({{0, "SYS CXL"}, {16, "UNCOVERED"}}).substr(0, 129), ",SYS CXL  "},
         {"modified, then traded", modified, " 121.00   " + Value(0), Padded({{0, "OMOD"}, {16, "UNCOVERED"}, {28, "25"}}).substr(0, 129),
          ",OMOD     "},
+        {"by the manager", byManager, " 110.00   " + Value(lot1 * 110.0),
+         Padded({{0, "OCXL"}, {16, "UNCOVERED"}, {28, "20"}}).substr(0, 129), ",OCXL     "},
     };
     for (const auto& c : cases) {
         const size_t at = LineOf(lines, c.number);
