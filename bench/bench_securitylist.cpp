@@ -4,9 +4,6 @@
 // the bare read to it.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QGuiApplication>
-
 #include <cstdio>
 #include <cstring>
 
@@ -79,12 +76,9 @@ void PrintRatio(const bench::RateReporter::RateOf& rate) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     bench::TempHome home;
     if (!home.Ok()) return 1;
-    QApplication app(argc, argv);
-    platform::SetCurrentThreadIndex(0);
-    platform::AttachMessageQueue();
+    bench::OffscreenGuiThread thread(argc, argv);
     bench::StartInterfaceSession();
     CRDMDB db;
     const TFS_HANDLE tfs = bench::OpenDatabases(db, home.Path() / "db");

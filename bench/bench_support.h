@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <stdlib.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QThread>
 
@@ -162,6 +163,24 @@ public:
 
 private:
     QCoreApplication m_app;
+};
+
+// An offscreen Qt GUI application on this thread, thread 0 with its message queue, for benchmarks
+// whose objects make fonts or widgets (offscreen whatever the environment says: a display's speed
+// is not theirs).
+class OffscreenGuiThread {
+public:
+    OffscreenGuiThread(int& argc, char** argv) : m_app(Offscreen(argc), argv) {
+        platform::SetCurrentThreadIndex(0);
+        platform::AttachMessageQueue();
+    }
+
+private:
+    static int& Offscreen(int& argc) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return argc;
+    }
+    QApplication m_app;
 };
 
 // The session and the interface thread's part of the terminal, as the shell starts them: folders,

@@ -838,7 +838,10 @@ void CFOReport::FormatOrderLogEntries(uint8_t* message, bool spread) {
             PutText(6, e.remarks);
         } else {
             PutText(54, modifiedBy);
-            PutText(60, e.remarks);
+            // Remarks without their trailing blanks: blank remarks leave "BY EXCHANGE" whole.
+            std::string remarks = e.remarks;
+            CUtility::TrimRightString(remarks);
+            PutText(60, remarks);
         }
         WriteCurrentLine();
         // The data line.

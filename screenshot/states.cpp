@@ -256,12 +256,12 @@ std::optional<QPixmap> TakeLogon(ShotContext& s) {
     return Grab(s);
 }
 
-// The dealer's reports: ids and password typed, Enter on "&Report"; the status dialog once the
-// host has sent them all and ended the call.
-std::optional<QPixmap> TakeReportDownload(ShotContext& s) {
+// A report download: ids and password of the logon typed, Enter on "&Report"; the status dialog
+// once the host has sent every report and ended the call.
+std::optional<QPixmap> ReportDownloadPicture(ShotContext& s, const std::string& logonWords) {
     CMDIChildView* logon = LogonWindow();
     if (logon == nullptr) return Fail("the logon window did not open");
-    std::istringstream words(s.logon);
+    std::istringstream words(logonWords);
     std::string user, member, password;
     words >> user >> member >> password;
     std::optional<QPixmap> picture;
@@ -282,6 +282,56 @@ std::optional<QPixmap> TakeReportDownload(ShotContext& s) {
         });
     if (!opened || !picture) return Fail("the report download did not show its status");
     return picture;
+}
+
+// The dealer's reports.
+std::optional<QPixmap> TakeReportDownload(ShotContext& s) { return ReportDownloadPicture(s, s.logon); }
+
+// A corporate manager's reports of a day with something in each: orders of dealers of two
+// branches, one resting, a trade, and a spread traded with another member; all five boxes ticked.
+std::optional<QPixmap> TakeReportDownloadManager(ShotContext& s) {
+    const testhost::HostMarket market = testhost::BuildHostMarket(testhost::DealerMarketSpec());
+    std::vector<testhost::ContractLine> futures;
+    for (const testhost::ContractLine& c : market.contracts)
+        if (c.instrument == "FUTIDX" && (futures.empty() || c.symbol == futures[0].symbol)) futures.push_back(c);
+    if (futures.size() < 2) return Fail("the host's market has no two futures of one index");
+    // A price on the contract's tick, steps ticks above the bottom of its band.
+    auto priceOf = [](const testhost::ContractLine& c, int steps) {
+        const int32_t tick = std::max(c.tickSize, 1);
+        return (c.bandLow + tick - 1) / tick * tick + steps * tick;
+    };
+    auto order = [](const testhost::ContractLine& c, int16_t side, int32_t price, int32_t user, const char* member) {
+        testhost::OrderSpec o;
+        o.token = c.token;
+        o.side = side;
+        o.volume = c.regularLot;
+        o.price = price;
+        o.userId = user;
+        o.brokerId = member;
+        o.account = user == 41 ? "OTHER01" : "CLIENT1";
+        o.instrument = c.instrument;
+        o.symbol = c.symbol;
+        o.expiry = c.expiry;
+        o.strike = c.strike;
+        o.optionType = c.optionType;
+        return o;
+    };
+    const testhost::ContractLine& near = futures[0];
+    const testhost::ContractLine& next = futures[1];
+    if (s.host->PlaceOrder(order(near, 1, priceOf(near, 1), 25, "M0001")) == 0 ||
+        s.host->PlaceOrder(order(next, 1, priceOf(next, 2), 26, "M0001")) == 0)
+        return Fail("the host refused a resting order");
+    const int32_t traded = priceOf(next, 40);
+    if (s.host->PlaceOrder(order(next, 2, traded, 25, "M0001")) == 0 ||
+        s.host->PlaceOrder(order(next, 1, traded, 41, "M0002")) == 0)
+        return Fail("the host refused a traded order");
+    const testhost::Bytes resting =
+        testhost::BuildSpreadRequest(2100, {order(near, 2, 0, 41, "M0002"), order(next, 1, 0, 41, "M0002")}, 100);
+    const testhost::Bytes taking =
+        testhost::BuildSpreadRequest(2100, {order(near, 1, 0, 25, "M0001"), order(next, 2, 0, 25, "M0001")}, 100);
+    if (s.host->PlaceSpread(resting, 41) == 0 || s.host->PlaceSpread(taking, 25) == 0)
+        return Fail("the host refused a spread order");
+    return ReportDownloadPicture(s, "20 M0001 Corp@020");
 }
 
 std::optional<QPixmap> TakeLoggedOn(ShotContext& s) {
@@ -2434,6 +2484,9 @@ const std::vector<ShotState>& ShotStates() {
         {"loggedon", "the frame after a logon typed into the logon window", TakeLoggedOn},
         {"report-download", "the logon window's \"&Report\" download: its status dialog after the host's reports",
          TakeReportDownload},
+        {"report-download-manager",
+         "a corporate manager's \"&Report\" download: the status dialog with all five reports ticked",
+         TakeReportDownloadManager},
         {"about", "the about box, chosen from the Help menu after the logon", TakeAbout},
         {"panes", "the tall message strip (F10) with its two panes' tabs", TakePanes},
         {"messages", "both message panes, filled by the host's texts", TakeMessages},

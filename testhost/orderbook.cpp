@@ -103,8 +103,9 @@ Bytes BuildOrderRequest(const OrderSpec& s) {
     PutTerms(m, o::kTermsByte0, static_cast<uint16_t>(s.flags | (s.market ? kFlagMarket : 0)));
     Put32(m, o::kTraderNum, s.userId);
     PutText(m, o::kBrokerId, s.brokerId, 5);
-    m[o::kOpenClose] = 'O';
-    PutText(m, o::kParticipant, "", 12);
+    if (!s.remarks.empty()) PutText(m, o::kRemarks, s.remarks, 24);
+    m[o::kOpenClose] = static_cast<uint8_t>(s.openClose);
+    PutText(m, o::kParticipant, s.participant, 12);
     Put16(m, o::kProClient, s.proClient);
     m[219] = 'P';
     Put32(m, 220, s.sequence);

@@ -84,6 +84,9 @@ struct OrderSpec {
     std::string brokerId;         // the member, 5 characters
     std::string counterBroker;    // a negotiated order's counter party
     std::string account;
+    std::string participant;      // 12 characters; empty: blank
+    std::string remarks;          // 24 characters
+    char openClose = 'O';         // 'O' or 'C' in either case, or anything else for neither
     int16_t proClient = 2;        // 1 client, 2 proprietary
     int32_t sequence = 0;         // the number at 220
     // A modification's or cancellation's view of the order, as its last answer gave them (the
@@ -98,6 +101,9 @@ struct OrderSpec {
 
 // The 316-byte order request of spec, as the terminal lays it out (header in network order).
 Bytes BuildOrderRequest(const OrderSpec& spec);
+// A 480-byte spread (2100) or combination (2102, 2104) request of up to three legs, each leg as
+// its order request would carry it; the spread's price difference in hundredths.
+Bytes BuildSpreadRequest(int16_t code, const std::vector<OrderSpec>& legs, int32_t difference);
 
 // A message of the books and the user it goes to.
 struct OrderMessage {

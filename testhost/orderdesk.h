@@ -38,6 +38,8 @@ struct CTestHost::OrderDesk {
     std::map<int16_t, std::deque<OrderRefusal>> scripts;
     std::vector<HostAuction> auctions;
     std::map<double, KeptSpread> spreads;
+    // The last state of spread and combination orders that left the book traded in full.
+    std::map<double, Bytes> spreadsDone;
     double lastSpreadNumber = 0;
     // The self-trade prevention bit each user's requests must carry, where a test said.
     std::map<int32_t, bool> expectedStp;

@@ -91,6 +91,7 @@ struct TradeNotice {
     int32_t newQuantity = 0;    // 5446, 5447, 5566 at 86, 2287 at 168; 0: the traded quantity
     char requestingSide = '1';  // notices: '1' buyer, '2' seller, '3' both
     char bookDigit = 0;         // the trade's book as sent ('7': the auction book); 0 keeps the trade's
+    int32_t userId = 0;         // whose trade; 0: the signed-on user's (kept, and sent when he is on)
     // Notices: the parties as changed; 2287: the user's side as changed (the record's own values
     // go to the compared fields 165, 172, 194, 220).
     std::string buyAccount, sellAccount, buyParticipant, sellParticipant, pan;
@@ -173,8 +174,11 @@ struct ReportScript {
     bool clearMidReport = false;
     bool headerWithoutTrailer = false;
     int extraMessages = 0;
-    // A trade's status in the trades report by fill number (5 modified, 6 cancelled, 7), and
-    // entries the first trades record claims beyond those it holds.
+    // Entries of every report sent in the reverse of the order its breaks group them by.
+    bool unsorted = false;
+    // A trade's status in the trades report by fill number (5 modified, 6 cancelled, 7) over what
+    // the exchange's approvals (2287, 2282) give, and entries the first trades record claims
+    // beyond those it holds.
     std::map<int32_t, int16_t> tradeStatus;
     int tradesClaimMore = 0;
 };
@@ -600,7 +604,8 @@ public:
     std::vector<HostTrade> TradesFrom(size_t first) const;
 
     // ---- trade cancellation and modification notices (testhost_trades.cpp) ----
-    // The exchange's word on a trade of the signed-on user, sent on a test's request: the echoes
+    // The exchange's word on a trade of the signed-on user (or of TradeNotice::userId, kept for
+    // him and sent only when he is on), sent on a test's request: the echoes
     // and notices 5441, 5442, 5446, 5447, 5561 and 5566 (234 bytes, the layout of the trade
     // requests) and the results 2282, 2286, 2287 and 2288 (the user's trade record of the fill,
     // changed as the notice says). The record, or the notice's market digit, says the book. false
@@ -627,10 +632,15 @@ public:
     // type 4: any of the member), or the answer carries kQuickCancelErrorScope and its text.
     // Orders are those of the user's member in that scope.
     void AddAuction(const HostAuction& auction);
+    // One of those requests made on the host's side as the user's own (a manager's quick
+    // cancellation of his dealers' orders, say): answered the same; the answers are kept, and sent
+    // when he is on. False when it is none of them.
+    bool AnswerInquiryAs(const Bytes& request, int32_t userId);
     // ---- notices of orders, give-ups, limits and the outage (testhost_notices.cpp) ----
     // Each goes to the signed-on user on a test's request (and is kept with OrderMessages());
     // false when the order or fill is not the host's or nobody is signed on.
-    // 9002: a resting order taken out of its book by the system, with the error given.
+    // 9002: a resting order taken out of its book by the system, with the error given (kept,
+    // and sent when its user is on).
     bool CancelBySystem(double orderNumber, int16_t error = 0);
     // 2012: the exchange changes a resting order's price (a stop-loss order's trigger, at 144)
     // in its book and says so in the order-answer layout, with bit 0x40 of byte 164 as asked.
@@ -681,6 +691,10 @@ public:
     // one, and a self-trade prevention bit other than the one expected go to OrderFaults().
     // The kept spread and combination orders.
     std::vector<double> SpreadOrderNumbers() const;
+    // A spread or combination request of a user placed on the host's side (BuildSpreadRequest),
+    // answered as the user's own; its answers are kept (and sent when he is on). Its order number,
+    // 0 when not confirmed.
+    double PlaceSpread(const Bytes& request, int32_t userId);
     // The spread book of a leg pair as its 7211 shows it, sent after every new spread of the pair.
     SpreadBookQuote SpreadBook(int32_t leg1, int32_t leg2) const;
     // The exchange cancels a kept order (9004 with the error code); false when none is kept.
@@ -1026,6 +1040,7 @@ private:
     // Answers an inquiry or a quick cancellation (testhost_inquiries.cpp), a spread or combination
     // order (testhost_spreads.cpp); false for another request or when the host did not take it.
     bool AnswerInquiryLocked(const Bytes& request);
+    bool AnswerInquiryForLocked(const Bytes& request, int32_t asker);
     // The outstanding-orders inquiry 1040 (testhost_outstanding.cpp); false for another request.
     bool AnswerOutstandingLocked(const Bytes& request);
     // The spread order details inquiry 1240 (testhost_spreaddetails.cpp); false for another request.
@@ -1035,6 +1050,8 @@ private:
     // 1030: the order status of one order (testhost_orderstatus.cpp).
     bool AnswerOrderStatusLocked(const Bytes& request);
     bool AnswerSpreadLocked(const Bytes& request);
+    // The same for a user's request placed on the host's side (fromTerminal false: no number check).
+    bool AnswerSpreadForLocked(const Bytes& request, int32_t user, bool fromTerminal);
     // A trade request (testhost_trades.cpp); false for another request.
     bool AnswerTradeRequestLocked(const Bytes& request);
     bool SendTradeNoticeLocked(const TradeNotice& notice);

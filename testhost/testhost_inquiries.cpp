@@ -119,10 +119,16 @@ bool CTestHost::InOrderScopeLocked(int32_t asker, int16_t branch, int32_t user) 
     return branch == u.branch && user == u.userId;
 }
 
-bool CTestHost::AnswerInquiryLocked(const Bytes& request) {
+bool CTestHost::AnswerInquiryAs(const Bytes& request, int32_t userId) {
+    std::lock_guard guard(m_lock);
+    return AnswerInquiryForLocked(request, userId);
+}
+
+bool CTestHost::AnswerInquiryLocked(const Bytes& request) { return AnswerInquiryForLocked(request, m_nSignedOnUser); }
+
+bool CTestHost::AnswerInquiryForLocked(const Bytes& request, int32_t asker) {
     const int16_t code = I16(request, 10);
     if (!IsInquiryCode(code)) return false;
-    const int32_t asker = m_nSignedOnUser;
     auto fault = [&](const std::string& what) {
         OrderFaultLocked("request " + std::to_string(code) + " of user " + std::to_string(asker) + ": " + what);
     };

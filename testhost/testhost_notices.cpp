@@ -23,7 +23,6 @@ Bytes Stamped(int16_t code, int16_t length, int16_t error = 0) {
 
 bool CTestHost::CancelBySystem(double orderNumber, int16_t error) {
     std::lock_guard guard(m_lock);
-    if (m_nSignedOnUser == 0) return false;
     std::vector<OrderMessage> out;
     if (!BooksLocked().CancelOrder(orderNumber, HostNow(), &out)) return false;
     for (OrderMessage& m : out) {

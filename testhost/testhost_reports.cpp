@@ -1,13 +1,16 @@
 // The host's report connection: after an accepted report logon (1900 answered by 1901) on an X.25
 // circuit whose call data ends "rpt", the user's reports of the host's day go one after another,
 // each as a header 'H', records 'R' of at most 512 bytes and a trailer 'T' counting the report's
-// messages: open orders 1821 from the books (166-byte entries), order log 1824, trades 1827 from
-// the trades (96-byte entries), spread order log 1992 and spread trades 1993. The next report goes
+// messages: open orders 1821 from the books (166-byte entries), order log 1824 from the day's
+// orders and their answers, trades 1827 from the trades (96-byte entries), spread order log 1992
+// from the day's spread and two-leg orders (200-byte entries) and spread trades 1993 from their
+// legs' fills. The next report goes
 // when the terminal has echoed the trailer's 40-byte header; after the last the host clears the
 // circuit. The user type decides the scope: a dealer's own, a branch manager's branch, a corporate
 // manager's member.
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <tuple>
 
@@ -24,6 +27,10 @@ constexpr int kReportRecordMax = 512;
 constexpr size_t kRecordEntries = 72;
 constexpr size_t kOrderEntry = 166;
 constexpr size_t kTradeEntry = 96;
+constexpr size_t kSpreadEntry = 200;
+constexpr size_t kSpreadLength = 480;
+constexpr size_t kSpreadSecondLeg = 320;  // the second leg's block of a spread order
+constexpr size_t kSpreadDifference = 316;
 
 // An entry of a report and the keys it is grouped by.
 struct ReportEntry {
@@ -96,6 +103,75 @@ Bytes OrderEntry(const LiveOrder& x, const ContractLine* c) {
     return e;
 }
 
+// A two-leg order's entry of the spread order log from its record (480 bytes): the first leg and
+// the common fields at the order entry's places, the second leg and the price difference behind.
+Bytes SpreadEntry(const Bytes& r, int32_t userId, const ContractLine* first, const ContractLine* second) {
+    Bytes e(kSpreadEntry, 0);
+    PutContract(e, 0, first);
+    fields::Put16(e, 28, ReportBookType(fields::I16(r, o::kBookType)));
+    PutDouble(e, 30, fields::GetDouble(r, o::kOrderNumber));
+    fields::Put32(e, 38, fields::I32(r, o::kVolume));
+    fields::Put32(e, 42, fields::I32(r, o::kTotalVolRemaining));
+    fields::Put32(e, 46, fields::I32(r, o::kDisclosedVol));
+    fields::Put32(e, 50, fields::I32(r, o::kDisclosedVolRemaining));
+    fields::Put32(e, 62, fields::I32(r, o::kMinFillQty));
+    fields::PutText(e, 70, fields::TextAt(r, o::kAccountNumber, 10), 10);
+    std::memcpy(e.data() + 80, r.data() + o::kRemarks, 24);
+    e[104] = r[o::kOpenClose];
+    std::memcpy(e.data() + 106, r.data() + o::kParticipant, 12);
+    fields::Put32(e, 118, fields::I32(r, o::kEntryDateTime));
+    fields::Put32(e, 148, userId);
+    fields::Put16(e, 152, fields::I16(r, o::kBuySell));
+    fields::Put16(e, 156, fields::I16(r, o::kProClient));
+    e[164] = r[o::kTermsByte0];
+    e[165] = r[o::kTermsByte1];
+    PutContract(e, 166, second);
+    fields::Put32(e, 194, fields::I32(r, kSpreadDifference));
+    e[198] = r[kSpreadSecondLeg + 76];
+    return e;
+}
+
+// An order's last activity and who did it.
+struct LastActivity {
+    int16_t activity = 0;  // 3 cancelled, 4 modified, 8 cancelled by the system
+    int32_t by = 0;
+    bool exchange = false;
+};
+
+// From the order's answers (at least minLength bytes) in order: the last modification,
+// cancellation or system cancellation. A cancellation by the exchange carries 'C' at 46; one
+// made by another user (a manager's quick cancellation) went to him too.
+LastActivity OrderActivity(const std::vector<OrderMessage>& messages, double number, int32_t owner, size_t minLength,
+                           std::initializer_list<int16_t> modified, std::initializer_list<int16_t> cancelled,
+                           std::initializer_list<int16_t> bySystem) {
+    auto among = [](int16_t code, std::initializer_list<int16_t> codes) {
+        return std::find(codes.begin(), codes.end(), code) != codes.end();
+    };
+    LastActivity last;
+    const Bytes* previous = nullptr;
+    for (const OrderMessage& a : messages) {
+        if (a.msg.size() < minLength || fields::GetDouble(a.msg, o::kOrderNumber) != number) continue;
+        const int16_t code = a.Code();
+        const bool copy = previous != nullptr && a.userId != owner && *previous == a.msg;
+        previous = &a.msg;
+        if (copy) {
+            // The same answer again, to the user who asked for it.
+            last.by = a.userId;
+            continue;
+        }
+        if (among(code, modified)) last = {4, a.userId, a.msg[46] == 'C'};
+        else if (among(code, cancelled)) last = {3, a.userId, a.msg[46] == 'C'};
+        else if (among(code, bySystem)) last = {8, 0, false};
+    }
+    return last;
+}
+
+void PutActivity(Bytes& e, const LastActivity& a) {
+    fields::Put16(e, 154, a.activity);
+    if (a.activity == 3 || a.activity == 4) fields::Put32(e, 158, a.by);
+    if (a.exchange) e[162] |= 0x40;
+}
+
 }  // namespace
 
 void CTestHost::SetReportScript(const ReportScript& script) {
@@ -149,6 +225,15 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
         std::stable_sort(entries.begin(), entries.end(), [](const ReportEntry& a, const ReportEntry& b) {
             return std::tie(a.branch, a.userId, a.account, a.token) < std::tie(b.branch, b.userId, b.account, b.token);
         });
+        if (m_reportScript.unsorted) {
+            // First, last, second, last but one ...: every neighbour a break.
+            std::vector<ReportEntry> mixed;
+            for (size_t i = 0, j = entries.size(); i < j;) {
+                mixed.push_back(std::move(entries[i++]));
+                if (i < j) mixed.push_back(std::move(entries[--j]));
+            }
+            entries = std::move(mixed);
+        }
         std::vector<Bytes> messages{header(code)};
         const size_t perRecord = (kReportRecordMax - kRecordEntries) / entrySize;
         for (size_t at = 0; at < entries.size();) {
@@ -178,6 +263,10 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
     }
     // The order log: every order of the day in scope with its last state and its last activity
     // from its answers (2074 modified, 2075 cancelled, by the owner).
+    // The order log: every order of the day in scope with its last state and its last activity
+    // from its answers: 2074 modified, 2075 cancelled (by the exchange when its modifier is 'C',
+    // by another user when a copy went to him: a manager's quick cancellation), 9002 cancelled by
+    // the system.
     std::vector<ReportEntry> orderLog;
     std::vector<double> seen;
     for (const OrderMessage& m : desk.messages) {
@@ -187,46 +276,74 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
         seen.push_back(number);
         const std::optional<LiveOrder> last = desk.books.LastRecord(number, now);
         if (!last) continue;
-        int16_t activity = 0;
-        for (const OrderMessage& a : desk.messages) {
-            if (a.msg.size() < o::kRegularLength || fields::GetDouble(a.msg, o::kOrderNumber) != number) continue;
-            if (a.Code() == 2074) activity = 4;
-            if (a.Code() == 2075) activity = 3;
-        }
+        const LastActivity activity = OrderActivity(desk.messages, number, m.userId, o::kRegularLength,
+                                                    {2074}, {2075}, {9002});
         Bytes e = OrderEntry(*last, contract(last->entry.token));
-        fields::Put16(e, 154, activity);
-        if (activity != 0) fields::Put32(e, 158, m.userId);
+        PutActivity(e, activity);
         orderLog.push_back({branchOf(m.userId), m.userId, fields::TextAt(last->record, o::kAccountNumber, 10),
                             last->entry.token, std::move(e)});
     }
+    // The spread order log: the day's spreads and two-leg orders in scope (confirmed 2124, 2125)
+    // with their last state: kept, traded out, or their last answer.
+    std::vector<ReportEntry> spreadLog;
+    std::vector<double> spreadNumbers;
+    for (const OrderMessage& m : desk.messages) {
+        if ((m.Code() != 2124 && m.Code() != 2125) || m.msg.size() < kSpreadLength || !inScope(m.userId)) continue;
+        const double number = fields::GetDouble(m.msg, o::kOrderNumber);
+        if (std::find(spreadNumbers.begin(), spreadNumbers.end(), number) != spreadNumbers.end()) continue;
+        spreadNumbers.push_back(number);
+        Bytes last = m.msg;
+        for (const OrderMessage& a : desk.messages)
+            if (a.msg.size() >= kSpreadLength && fields::GetDouble(a.msg, o::kOrderNumber) == number) last = a.msg;
+        if (auto kept = desk.spreads.find(number); kept != desk.spreads.end()) last = kept->second.record;
+        else if (auto done = desk.spreadsDone.find(number); done != desk.spreadsDone.end()) last = done->second;
+        const int32_t leg1 = fields::I32(last, o::kFirstBodyByte + 14);
+        Bytes e = SpreadEntry(last, m.userId, contract(leg1), contract(fields::I32(last, kSpreadSecondLeg)));
+        PutActivity(e, OrderActivity(desk.messages, number, m.userId, kSpreadLength, {2136, 2137, 2138},
+                                     {2130, 2131, 2132}, {9004}));
+        spreadLog.push_back({branchOf(m.userId), m.userId, fields::TextAt(last, o::kAccountNumber, 10), leg1, std::move(e)});
+    }
+    // Trades: standing (2) unless the exchange approved a change of the trade (2287 modified, 5;
+    // 2282 cancelled, 6) or a script says otherwise. The legs of spread and two-leg orders are
+    // the spread trades; every trade is in the trades of the day.
+    std::map<int32_t, int16_t> status;
+    for (const OrderMessage& m : desk.messages) {
+        if ((m.Code() != 2287 && m.Code() != 2282) || m.msg.size() < kTradeLength || fields::I16(m.msg, 12) != 0) continue;
+        status[fields::I32(m.msg, host_trade::kFillNumber)] = m.Code() == 2287 ? 5 : 6;
+    }
+    for (const auto& [fill, scripted] : m_reportScript.tradeStatus) status[fill] = scripted;
     std::vector<ReportEntry> trades;
+    std::vector<ReportEntry> spreadTrades;
     for (const HostTrade& t : desk.books.Trades()) {
         for (int side = 1; side <= 2; ++side) {
             const int32_t user = side == 1 ? t.buyUser : t.sellUser;
             if (!inScope(user)) continue;
+            const double order = side == 1 ? t.buyOrder : t.sellOrder;
             Bytes e(kTradeEntry, 0);
             PutContract(e, 0, contract(t.token));
             fields::Put16(e, 28, 1);
             fields::Put32(e, 30, t.quantity);
             fields::Put32(e, 34, t.price);
-            PutDouble(e, 38, side == 1 ? t.buyOrder : t.sellOrder);
+            PutDouble(e, 38, order);
             fields::Put32(e, 46, user);
             fields::Put16(e, 50, side);
             fields::PutText(e, 52, who.memberId, 10);
             e[84] = 0x80;
-            // Standing (2) unless a script says otherwise.
-            const auto status = m_reportScript.tradeStatus.find(t.fillNumber);
-            fields::Put16(e, 86, status != m_reportScript.tradeStatus.end() ? status->second : int16_t{2});
+            const auto changed = status.find(t.fillNumber);
+            fields::Put16(e, 86, changed != status.end() ? changed->second : int16_t{2});
             fields::Put32(e, 88, t.fillNumber);
             fields::Put32(e, 92, t.time);
-            trades.push_back({branchOf(user), user, who.memberId, t.token, std::move(e)});
+            ReportEntry entry{branchOf(user), user, who.memberId, t.token, std::move(e)};
+            if (std::find(spreadNumbers.begin(), spreadNumbers.end(), order) != spreadNumbers.end())
+                spreadTrades.push_back(entry);
+            trades.push_back(std::move(entry));
         }
     }
     reports.push_back(report(1821, orders, kOrderEntry));
     reports.push_back(report(1824, orderLog, kOrderEntry));
     reports.push_back(report(1827, trades, kTradeEntry));
-    reports.push_back(report(1992, {}, 200));
-    reports.push_back(report(1993, {}, kTradeEntry));
+    reports.push_back(report(1992, spreadLog, kSpreadEntry));
+    reports.push_back(report(1993, spreadTrades, kTradeEntry));
     return reports;
 }
 

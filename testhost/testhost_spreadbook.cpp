@@ -94,9 +94,15 @@ void CTestHost::OrderDesk::MatchSpread(double number, int32_t now, std::vector<O
         day.low = day.volume == quantity ? traded : std::min(day.low, traded);
         day.last = traded;
         if (day.volume == quantity) day.open = traded;
-        if (I32(m, o::kTotalVolRemaining) <= 0) spreads.erase(best);
+        if (I32(m, o::kTotalVolRemaining) <= 0) {
+            spreadsDone[best->first] = m;
+            spreads.erase(best);
+        }
     }
-    if (I32(taker->second.record, o::kTotalVolRemaining) <= 0) spreads.erase(taker);
+    if (I32(taker->second.record, o::kTotalVolRemaining) <= 0) {
+        spreadsDone[taker->first] = taker->second.record;
+        spreads.erase(taker);
+    }
 }
 
 SpreadBookQuote CTestHost::OrderDesk::SpreadQuote(int32_t leg1, int32_t leg2) const {
@@ -127,7 +133,14 @@ bool CTestHost::OrderDesk::FillCombination(const Bytes& order, int legs, int32_t
                                            std::vector<OrderMessage>* out) {
     std::vector<Bytes> requests;
     for (int leg = 0; leg < legs; ++leg) requests.push_back(LegRequest(order, leg));
-    return books.FillLegsWhole(requests, GetDouble(order, o::kOrderNumber), userId, now, out);
+    if (!books.FillLegsWhole(requests, GetDouble(order, o::kOrderNumber), userId, now, out)) return false;
+    // Every leg traded whole: nothing remains of it.
+    Bytes done = order;
+    for (size_t remaining : {o::kTotalVolRemaining, kSecondLeg + 50, kSecondLeg + kLegBlock + 50}) Put32(done, remaining, 0);
+    Put32(done, o::kVolFilledToday, I32(done, o::kVolume));
+    Put32(done, kSecondLeg + 58, I32(done, kSecondLeg + 54));
+    spreadsDone[GetDouble(order, o::kOrderNumber)] = std::move(done);
+    return true;
 }
 
 }  // namespace testhost

@@ -59,10 +59,47 @@ Bytes SpreadAnswer(Bytes m, int16_t code, int16_t error, int16_t reason, int32_t
 
 }  // namespace
 
-bool CTestHost::AnswerSpreadLocked(const Bytes& request) {
+Bytes BuildSpreadRequest(int16_t code, const std::vector<OrderSpec>& legs, int32_t difference) {
+    Bytes r(kSpreadLength, 0);
+    if (legs.empty()) return r;
+    const Bytes first = BuildOrderRequest(legs[0]);
+    std::copy(first.begin(), first.end(), r.begin());
+    Put16(r, 10, code);
+    Put16(r, 38, static_cast<int>(kSpreadLength));
+    Put32(r, kPriceDifference, difference);
+    for (size_t i = 1; i < legs.size() && i < 3; ++i) {
+        const Bytes leg = BuildOrderRequest(legs[i]);
+        const size_t b = kLegBlock[i - 1];
+        std::copy_n(leg.begin() + o::kFirstBodyByte + 14, 4, r.begin() + b);                   // token
+        std::copy_n(leg.begin() + o::kInstrumentName, 6 + 10 + 4 + 4 + 2 + 2, r.begin() + b + 4);  // contract
+        std::copy_n(leg.begin() + o::kBuySell, 2, r.begin() + b + 40);
+        std::copy_n(leg.begin() + o::kDisclosedVol, 20, r.begin() + b + 42);  // the five volumes
+        std::copy_n(leg.begin() + o::kPrice, 4, r.begin() + b + kLegPrice);
+        std::copy_n(leg.begin() + o::kMinFillQty, 4, r.begin() + b + 70);
+        std::copy_n(leg.begin() + o::kTermsByte0, 2, r.begin() + b + 74);
+        r[b + 76] = leg[o::kOpenClose];
+        r[b + 78] = 'P';
+    }
+    return r;
+}
+
+double CTestHost::PlaceSpread(const Bytes& request, int32_t userId) {
+    std::lock_guard guard(m_lock);
+    OrderDesk& desk = OrderDeskLocked();
+    const double before = desk.lastSpreadNumber;
+    if (!AnswerSpreadForLocked(request, userId, false) || desk.lastSpreadNumber == before) return 0;
+    const double number = desk.lastSpreadNumber;
+    const bool confirmed = std::any_of(desk.messages.begin(), desk.messages.end(), [&](const OrderMessage& m) {
+        return m.Code() >= 2124 && m.Code() <= 2126 && GetDouble(m.msg, o::kOrderNumber) == number;
+    });
+    return confirmed ? number : 0;
+}
+
+bool CTestHost::AnswerSpreadLocked(const Bytes& request) { return AnswerSpreadForLocked(request, m_nSignedOnUser, true); }
+
+bool CTestHost::AnswerSpreadForLocked(const Bytes& request, int32_t user, bool fromTerminal) {
     const int16_t code = I16(request, 10);
     if (!IsSpreadCode(code)) return false;
-    const int32_t user = m_nSignedOnUser;
     auto fault = [&](const std::string& what) {
         OrderFaultLocked("spread request " + std::to_string(code) + " of user " + std::to_string(user) + ": " + what);
     };
@@ -78,7 +115,7 @@ bool CTestHost::AnswerSpreadLocked(const Bytes& request) {
         fault("byte 219 is not 'P'");
         return false;
     }
-    CheckRequestNumberLocked(request, user);
+    if (fromTerminal) CheckRequestNumberLocked(request, user);
     OrderDesk& desk = OrderDeskLocked();
     const int32_t now = HostNow();
     const int legs = LegsOf(request);

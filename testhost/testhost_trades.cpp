@@ -99,6 +99,7 @@ bool CTestHost::SendTradeNotice(const TradeNotice& n) {
 bool CTestHost::SendTradeNoticeLocked(const TradeNotice& n) {
     if (!IsNotice(n.code) && !IsResult(n.code)) return false;
     OrderDesk& desk = OrderDeskLocked();
+    const int32_t whose = n.userId != 0 ? n.userId : m_nSignedOnUser;
     // The trade's records by side; the user's own one.
     std::optional<Bytes> bySide[3];
     std::optional<Bytes> own;
@@ -107,7 +108,7 @@ bool CTestHost::SendTradeNoticeLocked(const TradeNotice& n) {
         if (static_cast<int32_t>(ReadBE32(m.msg.data() + host_trade::kFillNumber)) != n.fillNumber) continue;
         const int16_t side = static_cast<int16_t>(ReadBE16(m.msg.data() + host_trade::kSide));
         if (side == 1 || side == 2) bySide[side] = m.msg;
-        if (m.userId == m_nSignedOnUser && !own && (n.side == 0 || n.side == side)) own = m.msg;
+        if (whose != 0 && m.userId == whose && !own && (n.side == 0 || n.side == side)) own = m.msg;
     }
     if (!own) return false;
     Bytes trade = *own;
@@ -187,7 +188,7 @@ bool CTestHost::SendTradeNoticeLocked(const TradeNotice& n) {
             if (p.newCover != 0) out[p.cover] = static_cast<uint8_t>(p.newCover);
         }
     }
-    std::vector<OrderMessage> messages{{m_nSignedOnUser, std::move(out)}};
+    std::vector<OrderMessage> messages{{whose, std::move(out)}};
     SendOrderMessagesLocked(messages);
     return true;
 }

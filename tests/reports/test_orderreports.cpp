@@ -4,9 +4,11 @@
 #include "tests/reports/report_download_fixture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <regex>
 
 #include "orders/orderrequest.h"
+#include "platform/clock.h"
 #include "tests/common/app_log.h"
 
 using namespace reporttest;
@@ -69,6 +71,18 @@ protected:
         char text[32];
         std::snprintf(text, sizeof text, "%16.0f", number);
         return text;
+    }
+    // Dealer 25's sales of a lot of the second future at each price, each met by another member:
+    // their order numbers.
+    std::vector<double> SalesTraded(std::initializer_list<int32_t> prices) {
+        std::vector<double> numbers;
+        for (int32_t price : prices) {
+            testhost::OrderSpec sold = crossedorders::DealerOrder(futures[1], 2, futures[1].regularLot, price);
+            numbers.push_back(host.PlaceOrder(sold));
+            EXPECT_GT(numbers.back(), 0);
+            EXPECT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
+        }
+        return numbers;
     }
     std::vector<testhost::ContractLine> options;
 };
@@ -280,13 +294,7 @@ TEST_F(OrderReportsTest, ModifiedAndCancelledTradesShowUncountedAClaimBeyondTheR
     reportPassword = "Corp@020";
     reportUserLetter = 'C';
     const int32_t lot = futures[1].regularLot;
-    std::vector<double> numbers;
-    for (int32_t price : {12000, 12100, 12200, 12300}) {
-        testhost::OrderSpec sold = crossedorders::DealerOrder(futures[1], 2, lot, price);
-        numbers.push_back(host.PlaceOrder(sold));
-        ASSERT_GT(numbers.back(), 0);
-        ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
-    }
+    const std::vector<double> numbers = SalesTraded({12000, 12100, 12200, 12300});
     const auto trades = host.Trades();
     ASSERT_EQ(trades.size(), 4u);
     // Modified, cancelled, gone, standing; the record of the four claims six.
@@ -415,6 +423,337 @@ TEST_F(OrderReportsTest, AGoodTillDateOrderShowsItsDateAndDays) {
     ASSERT_EQ(data.size(), 1u);
     // Terms (8 blank), good-till days, participant, entry time.
     EXPECT_NE(data[0].find(",        ,3     ,            ,"), std::string::npos) << data[0];
+}
+
+// An order's lines of a report: the index of its first line (the line starting with its number).
+size_t LineOf(const std::vector<std::string>& lines, double number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%16.0f", number);
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind(text, 0) == 0) return i;
+    return lines.size();
+}
+
+// The data line holding an order number.
+std::string DataLineOf(const std::vector<std::string>& data, double number) {
+    char text[32];
+    std::snprintf(text, sizeof text, ",%16.0f,", number);
+    for (const std::string& d : data)
+        if (d.find(text) != std::string::npos) return d;
+    return {};
+}
+
+TEST_F(OrderReportsTest, OrdersOfEveryKindShowTheirPriceOrTypeParticipantAndPosition) {
+    using namespace orderreq;
+    const int32_t lot = futures[0].regularLot;
+    const int32_t lot1 = futures[1].regularLot;
+    testhost::OrderSpec ato = Order(futures[0], lot, 9000, kFlagDay | kFlagAtOpen);
+    // A stop-loss market order waits for its trigger without a price.
+    testhost::OrderSpec market = Order(futures[0], lot, 0, kFlagDay | kFlagStopLoss);
+    market.code = 2080;
+    market.book = 3;
+    market.market = true;
+    market.trigger = 9500;
+    // An auction order without a price, the ATO term set too.
+    testhost::OrderSpec auction = Order(futures[1], lot1, 0, kFlagDay | kFlagAtOpen);
+    auction.code = 2004;
+    auction.book = 7;
+    auction.auction = 5;
+    testhost::OrderSpec same = Order(futures[1], lot1, 9000, kFlagDay);
+    same.participant = "M0001";
+    same.openClose = 'o';
+    testhost::OrderSpec other = Order(futures[1], lot1, 9100, kFlagDay);
+    other.participant = "PART01";
+    other.openClose = ' ';
+    // Market-if-touched alone gives no terms text.
+    testhost::OrderSpec touched = Order(futures[0], lot, 9000, kFlagDay | kFlagMarketIfTouched);
+    touched.code = 2080;
+    touched.book = 3;
+    touched.trigger = 8900;
+    // A balance whose value passes 32 bits (150,000 x 150.00): its value is worked in doubles.
+    host.SetFreezeHandling(testhost::FreezeHandling::Approve);
+    const testhost::OrderSpec large = Order(futures[1], 150000, 15000, kFlagDay);
+    const struct {
+        const char* name;
+        testhost::OrderSpec spec;
+        std::string priceOrType;  // line 1 from column 50 on, BAL VALUE included
+        std::string party;        // line 2, columns 0 to 30
+        std::string position;     // line 1 from column 19
+        std::string data;         // in its data line
+    } cases[] = {
+        {"ATO", ato, "ATO", Padded({{14, "PRO"}, {19, "CLIENT1"}}), "OPEN", ",ATO      ,"},
+        {"market", market, "MKT", Padded({{14, "PRO"}, {19, "CLIENT1"}}), "OPEN", ",MKT      ,"},
+        {"auction", auction, "ATA", Padded({{14, "PRO"}, {19, "CLIENT1"}}), "OPEN", ",ATA      ,"},
+        {"participant is the member", same, "   90.00" + Value(lot1 * 90.0), Padded({{14, "PRO"}, {19, "CLIENT1"}}),
+         "OPEN", ",PRO,CLIENT1   ,OPEN  ," + Quantity(lot1) + ","},
+        {"neither open nor close", other, "   91.00" + Value(lot1 * 91.0),
+         Padded({{0, "PART01"}, {14, "PRO"}, {19, "CLIENT1"}}), "NONE",
+         ",PRO,CLIENT1   ,       " + Quantity(lot1) + ","},
+        {"market-if-touched alone", touched, "   90.00" + Value(lot * 90.0), Padded({{14, "PRO"}, {19, "CLIENT1"}}),
+         "OPEN", ",OPEN  ," + Quantity(lot) + ",        ,0     ,"},
+        {"a value beyond 32 bits", large, "  150.0022500000.00", Padded({{14, "PRO"}, {19, "CLIENT1"}}), "OPEN",
+         ",PRO,CLIENT1   ,OPEN  ,   150000,"},
+    };
+    std::vector<double> numbers;
+    for (const auto& c : cases) {
+        numbers.push_back(host.PlaceOrder(c.spec));
+        ASSERT_GT(numbers.back(), 0) << c.name;
+    }
+
+    Download([](CReportStatDialog&) {});
+    const std::vector<std::string> lines = Lines(FileBytes(Folder() / Dated("OO")));
+    const std::vector<std::string> data = Lines(FileBytes(Folder() / Dated("OD")));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const size_t at = LineOf(lines, numbers[i]);
+        ASSERT_LT(at + 1, lines.size()) << c.name;
+        std::string tail = c.priceOrType;
+        tail.resize(155 - 50, ' ');
+        EXPECT_EQ(lines[at].substr(50), tail) << c.name;
+        EXPECT_EQ(lines[at].substr(19, 4), c.position) << c.name;
+        EXPECT_EQ(lines[at + 1].substr(0, 31), c.party.substr(0, 31)) << c.name;
+        EXPECT_NE(DataLineOf(data, numbers[i]).find(c.data), std::string::npos) << c.name << ": " << DataLineOf(data, numbers[i]);
+    }
+    // The auction order stands under its own market's heading.
+    EXPECT_EQ(lines[LineOf(lines, numbers[2]) - 2], Padded({{0, "AUCTION MARKET"}}));
+    // The participant is printed as it stands in the data line, the member's too.
+    EXPECT_NE(DataLineOf(data, numbers[3]).find(",M0001       ,"), std::string::npos);
+    EXPECT_NE(DataLineOf(data, numbers[4]).find(",PART01      ,"), std::string::npos);
+}
+
+TEST_F(OrderReportsTest, TheOrderLogNamesTheExchangeTheSystemOrTheManagerAndKeepsALastModification) {
+    const int32_t lot = futures[0].regularLot;
+    // A market order with nothing to meet: the exchange cancels it.
+    testhost::OrderSpec market = crossedorders::DealerOrder(futures[0], 1, lot, 0);
+    market.market = true;
+    const double byExchange = host.PlaceOrder(market);
+    ASSERT_GT(byExchange, 0);
+    const double bySystem = host.PlaceOrder(crossedorders::DealerOrder(futures[0], 1, lot, 8800));
+    ASSERT_GT(bySystem, 0);
+    ASSERT_TRUE(host.CancelBySystem(bySystem, 16388));
+    // Modified, then traded in full: its last activity is the modification.
+    const double modified = host.PlaceOrder(crossedorders::DealerOrder(futures[1], 2, futures[1].regularLot, 12000));
+    testhost::OrderSpec modify = crossedorders::DealerOrder(futures[1], 2, futures[1].regularLot, 12100);
+    modify.code = 2040;
+    modify.orderNumber = modified;
+    ASSERT_EQ(host.PlaceOrder(modify), modified);
+    testhost::OrderSpec counter = crossedorders::CounterOrder(modify);
+    counter.code = 2000;
+    counter.orderNumber = 0;
+    ASSERT_GT(host.PlaceOrder(counter), 0);
+    // The corporate manager's quick cancellation of the dealer's buy orders of the second future.
+    const int32_t lot1 = futures[1].regularLot;
+    const double byManager = host.PlaceOrder(crossedorders::DealerOrder(futures[1], 1, lot1, 11000));
+    ASSERT_GT(byManager, 0);
+    testhost::OrderSpec criteria = crossedorders::DealerOrder(futures[1], 1, 0, 0);
+    criteria.code = 2060;
+    ASSERT_TRUE(host.AnswerInquiryAs(testhost::BuildOrderRequest(criteria), 20));
+
+    Download([](CReportStatDialog&) {});
+    const std::vector<std::string> lines = Lines(FileBytes(Folder() / Dated("OL")));
+    const std::vector<std::string> data = Lines(FileBytes(Folder() / Dated("LD")));
+    const struct {
+        const char* name;
+        double number;
+        std::string line1;  // from column 53
+        std::string line3;  // from column 26
+        std::string ending;
+    } cases[] = {
+        {"by the exchange", byExchange, "MKT", Padded({{0, "OCXL"}, {16, "UNCOVERED"}, {28, "BY EXCHANGE"}}).substr(0, 129),
+         ",OCXL     "},
+        {"by the system", bySystem, "  88.00   " + Value(lot * 88.0),
+         Padded({{0, "SYS CXL"}, {16, "UNCOVERED"}}).substr(0, 129), ",SYS CXL  "},
+        {"modified, then traded", modified, " 121.00   " + Value(0), Padded({{0, "OMOD"}, {16, "UNCOVERED"}, {28, "25"}}).substr(0, 129),
+         ",OMOD     "},
+        {"by the manager", byManager, " 110.00   " + Value(lot1 * 110.0),
+         Padded({{0, "OCXL"}, {16, "UNCOVERED"}, {28, "20"}}).substr(0, 129), ",OCXL     "},
+    };
+    for (const auto& c : cases) {
+        const size_t at = LineOf(lines, c.number);
+        ASSERT_LT(at + 2, lines.size()) << c.name;
+        std::string tail = c.line1;
+        tail.resize(155 - 53, ' ');
+        EXPECT_EQ(lines[at].substr(53), tail) << c.name;
+        EXPECT_EQ(lines[at + 2].substr(26), c.line3) << c.name;
+        const std::string d = DataLineOf(data, c.number);
+        ASSERT_GE(d.size(), 10u) << c.name;
+        EXPECT_EQ(d.substr(d.size() - 10), c.ending) << c.name;
+    }
+}
+
+TEST_F(OrderReportsTest, ASpreadAndATwoLegOrderTradedShowInTheSpreadLogAndTheSpreadTrades) {
+    const int32_t lot = futures[0].regularLot;
+    // The dealer's spread buys the first future and sells the second, whose leg is neither
+    // opened nor closed; another member's spread meets it at a difference of 1.50.
+    testhost::OrderSpec first = crossedorders::DealerOrder(futures[0], 1, lot, 0);
+    testhost::OrderSpec second = crossedorders::DealerOrder(futures[1], 2, lot, 0);
+    second.openClose = ' ';
+    const Bytes resting = testhost::BuildSpreadRequest(
+        2100, {crossedorders::CounterOrder(first), crossedorders::CounterOrder(second)}, 150);
+    ASSERT_GT(host.PlaceSpread(resting, 7), 0);
+    const double spread = host.PlaceSpread(testhost::BuildSpreadRequest(2100, {first, second}, 150), 25);
+    ASSERT_GT(spread, 0);
+    // A two-leg order fills both legs against the books.
+    testhost::OrderSpec legA = crossedorders::DealerOrder(futures[0], 2, lot, 9000);
+    testhost::OrderSpec legB = crossedorders::DealerOrder(futures[1], 1, lot, 9100);
+    legB.openClose = 'C';
+    ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(legA)), 0);
+    ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(legB)), 0);
+    const double twoLeg = host.PlaceSpread(testhost::BuildSpreadRequest(2102, {legA, legB}, 0), 25);
+    ASSERT_GT(twoLeg, 0);
+    const size_t trades = host.Trades().size();
+    ASSERT_EQ(trades, 4u);
+
+    Download([](CReportStatDialog&) {});
+    const std::vector<std::string> lines = Lines(FileBytes(Folder() / Dated("SPL")));
+    const std::string expiry0 = CReport::DateText(futures[0].expiry);
+    const std::string expiry1 = CReport::DateText(futures[1].expiry);
+    const size_t at = LineOf(lines, spread);
+    ASSERT_LT(at + 3, lines.size());
+    ASSERT_GE(at, 5u);
+    // Both legs' headings, the market, the four lines of the spread.
+    const std::vector<std::string> expected = {
+        Padded({{0, futures[0].instrument}, {7, futures[0].symbol}, {19, expiry0}}),
+        Padded({{0, futures[1].instrument}, {7, futures[1].symbol}, {19, expiry1}}),
+        Padded({{0, "NORMAL MARKET"}}),
+        Padded({}),
+        Padded({{0, OrderNumber(spread)}, {17, "B"}, {19, "OPEN"}, {29, "NONE"}, {35, Quantity(lot)}, {45, Quantity(0)},
+                {63, "   1.50"}}),
+    };
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[at - 4 + i], expected[i]) << i;
+    EXPECT_EQ(lines[at + 2], Padded({{42, "UNCOVERED"}, {54, "UNCOVERED"}}));
+    EXPECT_EQ(lines[at + 3], Padded({}));
+    // The two-leg order: its second leg closes.
+    const size_t two = LineOf(lines, twoLeg);
+    ASSERT_LT(two, lines.size());
+    EXPECT_EQ(lines[two].substr(17, 17), "S OPEN      CLOSE");
+    // The data line: the second leg's position blank with no separator.
+    const std::vector<std::string> data = Lines(FileBytes(Folder() / Dated("SLD")));
+    ASSERT_EQ(data.size(), 2u);
+    std::string symbol1 = futures[1].symbol;
+    symbol1.resize(10, ' ');
+    const std::string leg2 = "," + futures[1].instrument + "," + symbol1 + "," + expiry1 + "," + std::string(15, ' ') +
+                             std::string(7, ' ') + Quantity(lot) + ",";
+    EXPECT_NE(DataLineOf(data, spread).find(leg2), std::string::npos) << DataLineOf(data, spread);
+
+    // The spread trades: the four legs' fills of the dealer, in the trades of the day too.
+    const std::vector<std::string> spreadTrades = Lines(FileBytes(Folder() / Dated("STT")));
+    EXPECT_EQ(spreadTrades.size(), 4u);
+    const std::vector<std::string> dayTrades = Lines(FileBytes(Folder() / Dated("TT")));
+    EXPECT_EQ(dayTrades.size(), 4u);
+    for (double number : {spread, twoLeg})
+        EXPECT_EQ(std::count_if(spreadTrades.begin(), spreadTrades.end(),
+                                [&](const std::string& d) { return d.find(OrderNumber(number)) != std::string::npos; }),
+                  2)
+            << number;
+}
+
+TEST_F(OrderReportsTest, TradesTheExchangeModifiedOrCancelledOnRequestShowTmodAndTcxl) {
+    const std::vector<double> numbers = SalesTraded({12000, 12100, 12200});
+    const auto trades = host.Trades();
+    ASSERT_EQ(trades.size(), 3u);
+    // The approvals of a modification and of a cancellation of the dealer's trades.
+    testhost::TradeNotice modified;
+    modified.code = 2287;
+    modified.fillNumber = trades[0].fillNumber;
+    modified.userId = 25;
+    ASSERT_TRUE(host.SendTradeNotice(modified));
+    testhost::TradeNotice cancelled = modified;
+    cancelled.code = 2282;
+    cancelled.fillNumber = trades[1].fillNumber;
+    ASSERT_TRUE(host.SendTradeNotice(cancelled));
+
+    Download([](CReportStatDialog&) {});
+    const std::vector<std::string> data = Lines(FileBytes(Folder() / Dated("TT")));
+    const struct {
+        double number;
+        const char* ending;
+    } cases[] = {{numbers[0], ",TMOD"}, {numbers[1], ",TCXL"}, {numbers[2], ","}};
+    for (const auto& c : cases) {
+        const std::string d = DataLineOf(data, c.number);
+        ASSERT_FALSE(d.empty()) << c.ending;
+        EXPECT_EQ(d.substr(d.size() - std::strlen(c.ending)), c.ending) << d;
+    }
+}
+
+TEST_F(OrderReportsTest, EntriesSentUnsortedAreAllReportedUnderTheirOwnHeadings) {
+    reportUser = 20;
+    reportPassword = "Corp@020";
+    reportUserLetter = 'C';
+    std::vector<double> numbers;
+    for (int32_t user : {25, 26, 25, 26}) {
+        for (const testhost::ContractLine& c : {futures[0], futures[1]}) {
+            testhost::OrderSpec s = crossedorders::DealerOrder(c, 1, c.regularLot, 9000 + 100 * static_cast<int32_t>(numbers.size()));
+            s.userId = user;
+            numbers.push_back(host.PlaceOrder(s));
+            ASSERT_GT(numbers.back(), 0);
+        }
+    }
+    testhost::ReportScript script;
+    script.unsorted = true;
+    host.SetReportScript(script);
+
+    Download([](CReportStatDialog&) {});
+    const std::vector<std::string> lines = Lines(FileBytes(Folder() / Dated("OO")));
+    const std::vector<std::string> data = Lines(FileBytes(Folder() / Dated("OD")));
+    EXPECT_EQ(data.size(), numbers.size());
+    for (double number : numbers) {
+        const size_t at = LineOf(lines, number);
+        ASSERT_LT(at, lines.size()) << number;
+        // Each order under the heading of its dealer: the nearest dealer line above it.
+        const std::string d = DataLineOf(data, number);
+        ASSERT_FALSE(d.empty());
+        const std::string dealer = d.substr(11, 4);
+        size_t heading = at;
+        while (heading > 0 && lines[heading].rfind("DEALER ID:", 0) != 0) --heading;
+        EXPECT_EQ(lines[heading].substr(12, 5), Padded({{0, dealer.substr(dealer.find_first_not_of(' '))}}).substr(0, 5))
+            << number;
+    }
+    // The report's totals count every order once.
+    EXPECT_EQ(report->GetReport(1)->m_bIntact[0], 1);
+}
+
+TEST_F(OrderReportsTest, ACorporateManagersSmallDayGivesTheFilesWrittenByHand) {
+    // The day at a fixed instant: 10 March 2026, 10:15:00 at the exchange, for the host and the
+    // terminal alike; the clock stands still for the whole download.
+    platform::FakeClock clock;
+    clock.seconds = 1773117900;
+    clock.localTime = {2026, 3, 0, 10, 10, 15, 0, 0};
+    platform::SetFakeClock(clock);
+    struct Restore {
+        ~Restore() { platform::ClearFakeClock(); }
+    } restore;
+    reportUser = 20;
+    reportPassword = "Corp@020";
+    reportUserLetter = 'C';
+    ASSERT_EQ(futures[0].expiry, 1000000000);  // 09 SEP 2011, the next 09 OCT 2011
+    auto place = [&](testhost::OrderSpec s, int32_t user) {
+        s.userId = user;
+        const double number = host.PlaceOrder(s);
+        EXPECT_GT(number, 0);
+        return number;
+    };
+    // Dealer 25 (branch 1): a buy of the first future left open, a sale of the second traded in
+    // full with another member; dealer 26 (branch 2): a buy of the first future he cancels.
+    EXPECT_EQ(place(crossedorders::DealerOrder(futures[0], 1, 50, 9000), 25), 1000000000000001.0);
+    testhost::OrderSpec sold = crossedorders::DealerOrder(futures[1], 2, 50, 12000);
+    place(sold, 25);
+    ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
+    testhost::OrderSpec bought = crossedorders::DealerOrder(futures[0], 1, 50, 8900);
+    const double cancelled = place(bought, 26);
+    EXPECT_EQ(cancelled, 1000000000000004.0);
+    bought.code = 2070;
+    bought.orderNumber = cancelled;
+    EXPECT_EQ(place(bought, 26), cancelled);
+
+    Download([](CReportStatDialog&) {});
+    const fs::path expected = fs::path(__FILE__).parent_path() / "data" / "manager_day";
+    for (const char* kind : {"OO", "OD", "OL", "LD", "TD", "TT", "SPL", "SLD", "SPT", "STT"}) {
+        ASSERT_TRUE(fs::exists(expected / kind)) << kind;
+        const fs::path written = Folder() / ("100300020.C" + std::string(kind));
+        ASSERT_TRUE(fs::exists(written)) << kind;
+        EXPECT_EQ(FileBytes(written), FileBytes(expected / kind)) << kind;
+    }
 }
 
 }  // namespace
