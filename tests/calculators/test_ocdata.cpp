@@ -24,6 +24,7 @@
 #include "session/windowtypes.h"
 #include "testhost/hostmarket.h"
 #include "testhost/marketdata.h"
+#include "tests/common/app_log.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
 #include "tests/marketwatch/mw_broadcast.h"
 
@@ -391,6 +392,122 @@ TEST_F(OptionChainData, TheHostsTradesAndQuotesFillTheSources) {
         EXPECT_TRUE(u.futuresUpdated);
         EXPECT_DOUBLE_EQ(u.futuresPrice, 101.5);
     }
+}
+
+// A 7208 of market 1 in wire order: {token, market type, last price, close} records of 214 bytes.
+struct MbpRecord {
+    int32_t token;
+    int16_t marketType;
+    int32_t ltp;
+    int32_t close = 0;
+};
+Bytes Mbp7208(const std::vector<MbpRecord>& records) {
+    Bytes m = testhost::BuildHostMessage(7208, static_cast<int16_t>(42 + 214 * records.size()));
+    PutBE16(m, 40, static_cast<int>(records.size()));
+    for (size_t i = 0; i < records.size(); ++i) {
+        const size_t at = 42 + 214 * i;
+        PutBE32(m, at, records[i].token);
+        PutBE16(m, at + 4, records[i].marketType);
+        PutBE32(m, at + 8, 75);
+        PutBE32(m, at + 12, records[i].ltp);
+        PutBE32(m, at + 198, records[i].close);
+    }
+    return m;
+}
+
+TEST_F(OptionChainData, TheBookRecordsTheChainKeepsAndLeaves) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
+    ASSERT_NO_FATAL_FAILURE(Subscribe({kCall100, kPut100}));
+    chain->data.SetFuturesToken(kStockFutures);
+    // Each message carries a record of a chain contract in the normal market, or thread 5 would
+    // not hand it to the chain.
+    struct Case {
+        const char* what;
+        std::vector<MbpRecord> records;
+        int32_t token;         // of the one entry kept
+        double ltp;            // its last price, -1 none
+        bool futuresUpdated;
+        double futuresPrice;
+    };
+    const MbpRecord put99{kPut100, 1, 9900, 10000};
+    const Case cases[] = {
+        {"normal market", {{kCall100, 1, 10200, 10000}}, kCall100, 102.0, false, 0},
+        {"market type 2: no trading price", {{kCall100, 2, 10200, 10000}}, kCall100, -1, false, 0},
+        {"market types 5 to 7 are not kept", {{kCall100, 5, 1}, {kCall100, 6, 1}, {kCall100, 7, 1}, put99}, kPut100, 99.0,
+         false, 0},
+        {"the futures changes its price only", {{kStockFutures, 1, 10150}, put99}, kPut100, 99.0, true, 101.5},
+        {"the futures without a trading price changes nothing", {{kStockFutures, 2, 10300}, put99}, kPut100, 99.0,
+         false, 101.5},
+        {"another token is not kept", {{kCall90, 1, 10200}, put99}, kPut100, 99.0, false, 101.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chain->updates.clear();
+        broadcast.Send(kStreamCO, Mbp7208(c.records));
+        ASSERT_TRUE(UpdatesReach(1));
+        const ChainUpdate& u = chain->updates.back();
+        EXPECT_EQ(u.kind, COCData::kUpdateFO);
+        EXPECT_TRUE(u.updated);
+        ASSERT_EQ(u.fo.nCount, 1);
+        EXPECT_EQ(u.fo.entries[0].lToken, c.token);
+        EXPECT_DOUBLE_EQ(u.fo.entries[0].dLtp, c.ltp);
+        EXPECT_DOUBLE_EQ(u.fo.entries[0].dChangeInLtp, c.ltp < 0 ? 0 : c.ltp - 100.0);
+        EXPECT_EQ(u.futuresUpdated, c.futuresUpdated);
+        EXPECT_DOUBLE_EQ(u.futuresPrice, c.futuresPrice);
+    }
+}
+
+TEST_F(OptionChainData, TheUnderlyingsCapitalMarketBookFillsItsSource) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
+    ASSERT_NO_FATAL_FAILURE(Subscribe({kCall100, kPut100}));
+    chain->data.SetUnderlyingToken(kStock);
+    ASSERT_TRUE(chain->data.SubscribeUnderlying());
+    // The options' last prices, which thread 5 works their volatilities out from.
+    host.RecordTrade(kCall100, 10200, 50);
+    host.RecordTrade(kPut100, 10100, 50);
+    host.EditMarketData(kStock, 1, [](testhost::TokenMarketData& d) { d.lastPrice = 10100; });
+    ASSERT_TRUE(host.BroadcastMarketData(7208, {kStock}, testhost::FeedLayout::CM));
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const ChainUpdate& u : chain->updates)
+            if (u.kind == COCData::kUpdateCM) return true;
+        return false;
+    }));
+    for (const ChainUpdate& u : chain->updates) {
+        if (u.kind != COCData::kUpdateCM) continue;
+        EXPECT_EQ(u.cm.lToken, kStock);
+        EXPECT_EQ(u.cm.lPrice, 10100);
+        // The implied volatilities thread 5 worked out for the chain's contracts against it.
+        EXPECT_EQ(u.cm.mapImpliedVolatility.count(kCall100), 1u);
+        EXPECT_EQ(u.cm.mapImpliedVolatility.count(kPut100), 1u);
+    }
+}
+
+TEST_F(OptionChainData, AMessageWithMoreRecordsThanItsTableKeepsTheTableAndSaysSoOnce) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
+    std::vector<int32_t> all;
+    for (int32_t t = kCall90; t <= kNotEligible140; ++t) all.push_back(t);
+    for (int32_t t = 60013; t <= 60022; ++t) all.push_back(t);
+    for (int32_t t : all) ASSERT_NO_FATAL_FAILURE(Subscribe({t}));
+    host.SetMarketDataFeed(true);
+    ASSERT_TRUE(host.BroadcastMarketData(7202, all));
+    ASSERT_TRUE(PumpUntil([&] { return !chain->updates.empty(); }));
+    ASSERT_TRUE(host.BroadcastMarketData(7201, std::vector<int32_t>(all.begin(), all.begin() + 7)));
+    ASSERT_TRUE(UpdatesReach(2));
+    ASSERT_TRUE(host.BroadcastMarketData(7202, all));
+    ASSERT_TRUE(UpdatesReach(3));
+    const ChainUpdate& ticker = chain->updates[0];
+    EXPECT_EQ(ticker.kind, COCData::kUpdateTicker);
+    ASSERT_EQ(ticker.ticker.nCount, COCDataTickerFO::kEntries);
+    for (int i = 0; i < COCDataTickerFO::kEntries; ++i) EXPECT_EQ(ticker.ticker.entries[i].lToken, all[i]);
+    const ChainUpdate& roundRobin = chain->updates[1];
+    EXPECT_EQ(roundRobin.kind, COCData::kUpdateRoundRobin);
+    EXPECT_EQ(roundRobin.roundRobin.nCount, COCDataRoundRobinFO::kEntries);
+    // One line for each source that was short, however often.
+    const std::string log = ApplicationLogText();
+    size_t lines = 0;
+    for (size_t at = log.find("option chain: a "); at != std::string::npos; at = log.find("option chain: a ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << log;
 }
 
 TEST_F(OptionChainData, SettingsRoundTripInTheRegistry) {
