@@ -7,6 +7,7 @@
 
 #include "calculators/ocdata.h"
 #include "core/wire.h"
+#include "ldb/assetrates.h"
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
 #include "session/appsession.h"

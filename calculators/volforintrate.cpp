@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/utility.h"
+#include "ldb/assetrates.h"
 #include "ldb/masterreadkeys.h"
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"

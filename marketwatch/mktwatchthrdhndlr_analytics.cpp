@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/utility.h"
+#include "ldb/assetrates.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "marketwatch/mktwatchthrdhndlr.h"

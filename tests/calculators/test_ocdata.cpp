@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "calculators/ocdata.h"
+#include "ldb/assetrates.h"
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
 #include "marketwatch/mktwatchthrdhndlr.h"
@@ -371,6 +372,20 @@ TEST_F(OptionChainData, TheHostsTradesAndQuotesFillTheSources) {
         EXPECT_TRUE(u.updated);
         EXPECT_FALSE(u.futuresUpdated);
     }
+
+    // The chain's set-up reads the same from the local database, which the broadcasts filled.
+    ldb_security_info call{};
+    ASSERT_EQ(gApp.m_pDB->GetSecurityByToken(kCall100, &call), LDB_OK);
+    OC_CONTRACT_VALUES values;
+    ASSERT_TRUE(PumpUntil([&] {
+        return chain->data.GetContractValues(&call, &values, Selection("OPTSTK", "ABRIX", FirstExpiryText())) == 1 &&
+               values.dLtp == 102.0;
+    }));
+    EXPECT_DOUBLE_EQ(values.dBidPrice, 101.5);
+    EXPECT_DOUBLE_EQ(values.dOfferPrice, 102.5);
+    EXPECT_EQ(values.lBidQty, 100);
+    EXPECT_EQ(values.lTradedQty, 50);
+    EXPECT_EQ(chain->data.GetContractValues(nullptr, &values, Selection("OPTSTK", "ABRIX", FirstExpiryText())), 0);
 
     // The round robin of the contract and the futures: an entry with the open interest, and the
     // futures price.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calculators/volforintrate.h"
+#include "ldb/assetrates.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "marketwatch/mktwatchthrdhndlr.h"
