@@ -20,6 +20,7 @@
 #include "resources/commandids.h"
 #include "resources/resources.h"
 #include "tests/common/dealer_keys.h"
+#include "tests/common/dialog_clicks.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
 
 using namespace mwtest;
@@ -75,18 +76,9 @@ protected:
         platform::PumpMessages();
         d = nullptr;
     }
-    QWidget* W(int id) const { return d->GetDlgItem(id)->GetSafeWidget(); }
-    void Click(int id) {
-        auto* b = qobject_cast<QAbstractButton*>(W(id));
-        ASSERT_NE(b, nullptr) << id;
-        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-        platform::PumpMessages();
-    }
-    std::string Text(int id) const {
-        std::string text;
-        d->GetDlgItemText(id, text);
-        return text;
-    }
+    QWidget* W(int id) const { return dialogtest::Widget(d, id); }
+    void Click(int id) { dialogtest::Click(d, id); }
+    std::string Text(int id) const { return dialogtest::Text(d, id); }
     bool Checked(int id) const { return d->IsDlgButtonChecked(id) != 0; }
     bool Enabled(int id) const { return d->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
     // Typed into an edit that was emptied first, as the dealer selects and retypes.
