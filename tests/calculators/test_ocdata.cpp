@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "calculators/ocdata.h"
+#include "calculators/volforintrate.h"
 #include "ldb/assetrates.h"
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
@@ -523,6 +524,51 @@ TEST_F(OptionChainData, AMessageWithMoreRecordsThanItsTableKeepsTheTableAndSaysS
     for (size_t at = log.find("option chain: a "); at != std::string::npos; at = log.find("option chain: a ", at + 1))
         ++lines;
     EXPECT_EQ(lines, 2u) << log;
+}
+
+// The implied volatility thread 5 hands the chain with an option's book follows the dealer's
+// custom foreign rate once the settings reload it.
+TEST_F(OptionChainData, TheVolatilityFollowsTheCustomForeignRateAfterTheReload) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
+    gApp.m_bImpVolatility = 1;
+    ASSERT_NO_FATAL_FAILURE(Subscribe({kCall100}));
+    chain->data.SetUnderlyingToken(kStock);
+    ASSERT_TRUE(chain->data.SubscribeUnderlying());
+    host.SetMarketDataFeed(true);
+    host.EditMarketData(kStock, 1, [](testhost::TokenMarketData& d) { d.lastPrice = 10100; });
+    ASSERT_TRUE(host.BroadcastMarketData(7208, {kStock}, testhost::FeedLayout::CM));
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const ChainUpdate& u : chain->updates)
+            if (u.kind == COCData::kUpdateCM) return true;
+        return false;
+    }));
+    ldb_security_info call{};
+    ASSERT_EQ(gApp.m_pDB->GetSecurityByToken(kCall100, &call), LDB_OK);
+    char expiry[16] = {};
+    CUtility::SecondsToDateText(call.lExpiryDate, expiry);
+    const double years = CUtility::GetYearsToDate(expiry);
+    // The volatility of the option's next trade at price hundredths.
+    const auto tradedVolatility = [&](int32_t price) {
+        chain->updates.clear();
+        host.RecordTrade(kCall100, price, 10);
+        double iv = -2;
+        EXPECT_TRUE(PumpUntil([&] {
+            for (const ChainUpdate& u : chain->updates)
+                if (u.kind == COCData::kUpdateFO && u.fo.entries[0].dLtp == price / 100.0) {
+                    iv = u.fo.entries[0].dImpliedVolatility;
+                    return true;
+                }
+            return false;
+        }));
+        return iv;
+    };
+    // The exchange's rates: domestic 10.00, the asset's own 7.00.
+    EXPECT_NEAR(tradedVolatility(300), 100 * CUtility::GetCallImpliedVolatility(101, 100, 0.03, years, 3.0), 1e-9);
+    // Custom foreign rates, the asset's own 8.25, as the settings dialog stores them and tells.
+    ASSERT_EQ(gApp.m_pDB->WriteUserAssetVolIntRateDB(0, 0, 0, '5', 0, 'U'), 0);
+    ASSERT_EQ(gApp.m_pDB->WriteUserAssetVolIntRateDB(2500, 825, 0, '4', kStock, ' '), 0);
+    NotifyVolIntRatesChanged();
+    EXPECT_NEAR(tradedVolatility(310), 100 * CUtility::GetCallImpliedVolatility(101, 100, 0.0175, years, 3.1), 1e-9);
 }
 
 TEST_F(OptionChainData, SettingsRoundTripInTheRegistry) {
