@@ -220,6 +220,23 @@ TEST_F(VolForIntRateTest, ClosingWithYesStoresTheChoicesAndWithNoNothing) {
     EXPECT_EQ(Text(IDC_VIR_DOMESTIC_RATE), "6.50");
 }
 
+TEST_F(VolForIntRateTest, EscapeAsksTheClosingQuestionAndEmptiesTheSlot) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
+    Click(IDC_VIR_BLACK76);
+    boxes.clear();
+    closingAnswer = IDYES;
+    ASSERT_TRUE(dealerkeys::Press(d->GetSafeWidget(), Qt::Key_Escape));
+    platform::PumpMessages();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Do You Want To Save the Settings"}));
+    EXPECT_EQ(CVolForIntRate::Open(), nullptr);
+    EXPECT_EQ(gApp.GetDialogHandle(CVolForIntRate::kDialogSlot), nullptr);
+    EXPECT_EQ(Stored('1').cMarker, 'K');
+    d = nullptr;
+    // Made anew by the next Ctrl+Shift+V.
+    Reopen();
+    EXPECT_TRUE(Checked(IDC_VIR_BLACK76));
+}
+
 TEST_F(VolForIntRateTest, TheDomesticRateKeepsTwoDigitsAndTwoDecimalsAndRoundsToTheNearestUnit) {
     ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
     Click(IDC_VIR_DOMESTIC_CUSTOM);
