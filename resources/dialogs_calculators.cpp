@@ -36,9 +36,9 @@ void AddCalculatorDialogs(std::vector<DialogTemplate>& t) {
         {"Button", IDC_VIR_FOREIGN_EXCHANGE, "Exchange Defined", first, 255, 149, 90, 10},
         {"Button", IDC_VIR_FOREIGN_CUSTOM, "Custom Defined", next, 255, 160, 90, 10},
         {"Button", -1, "Domestic Interest Rate", group, 133, 178, 230, 28},
-        {"Button", IDC_VIR_DOMESTIC_EXCHANGE, "Exchange Defined", first, 139, 190, 72, 10},
-        {"Button", IDC_VIR_DOMESTIC_CUSTOM, "Custom Defined", next, 213, 190, 66, 10},
-        {"Edit", IDC_VIR_DOMESTIC_RATE, "", edit | WS_GROUP, 285, 188, 40, 12},
+        {"Button", IDC_VIR_DOMESTIC_EXCHANGE, "Exchange Defined", first, 139, 190, 80, 10},
+        {"Button", IDC_VIR_DOMESTIC_CUSTOM, "Custom Defined", next, 223, 190, 66, 10},
+        {"Edit", IDC_VIR_DOMESTIC_RATE, "", edit | WS_GROUP, 293, 188, 40, 12},
         {"Button", IDC_VIR_MODIFY, "&Modify", button | WS_GROUP, 250, 214, 50, 14},
         {"Button", IDC_VIR_EXIT, "E&xit", button, 313, 214, 50, 14},
     };
