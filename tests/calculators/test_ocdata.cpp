@@ -408,6 +408,19 @@ TEST_F(OptionChainData, TheHostsTradesAndQuotesFillTheSources) {
         EXPECT_TRUE(u.futuresUpdated);
         EXPECT_DOUBLE_EQ(u.futuresPrice, 101.5);
     }
+    // The open interest the host broadcast (7130), as the local database keeps it; a contract
+    // without an option type has no volatility.
+    ASSERT_TRUE(PumpUntil([&] {
+        return chain->data.GetContractValues(&call, &values, Selection("OPTSTK", "ABRIX", FirstExpiryText())) == 1 &&
+               values.lOpenInterest == 4200;
+    }));
+    ldb_security_info futures{};
+    ASSERT_EQ(gApp.m_pDB->GetSecurityByToken(kStockFutures, &futures), LDB_OK);
+    ASSERT_TRUE(PumpUntil([&] {
+        return chain->data.GetContractValues(&futures, &values, Selection("OPTSTK", "ABRIX", FirstExpiryText())) == 1 &&
+               values.dLtp == 101.5;
+    }));
+    EXPECT_EQ(values.dImpliedVolatility, -1);
 }
 
 // A 7208 of market 1 in wire order: {token, market type, last price, close} records of 214 bytes.
