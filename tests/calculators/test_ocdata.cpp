@@ -281,6 +281,18 @@ TEST_F(OptionChainData, ImpliedVolatilityUnderEachModelIsTheCoreSearchsOwn) {
     }
 }
 
+TEST_F(OptionChainData, AContractNotEligibleInTheNormalMarketIsNotTradable) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
+    const auto tradable = [&](int32_t token) {
+        ldb_security_info s{};
+        EXPECT_EQ(gApp.m_pDB->GetSecurityByToken(token, &s), LDB_OK) << token;
+        return chain->data.IsContractTradable(&s);
+    };
+    EXPECT_EQ(tradable(kCall100), 1);
+    EXPECT_EQ(tradable(kNotEligible140), 0);
+    EXPECT_EQ(chain->data.IsContractTradable(nullptr), 0);
+}
+
 TEST_F(OptionChainData, TheFuturesOfAnOptionChain) {
     ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
     ldb_security_info option{};
