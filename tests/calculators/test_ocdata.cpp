@@ -140,6 +140,14 @@ protected:
                   1);
         ASSERT_EQ(count, static_cast<int>(strikes.size()));
     }
+    // Until an update of the kind reached the chain.
+    bool UpdateOfKindReaches(int32_t kind) {
+        return PumpUntil([&] {
+            for (const ChainUpdate& u : chain->updates)
+                if (u.kind == kind) return true;
+            return false;
+        });
+    }
     // Until count updates reached the chain.
     bool UpdatesReach(size_t count) {
         return PumpUntil([&] { return chain->updates.size() >= count; });
@@ -354,11 +362,7 @@ TEST_F(OptionChainData, TheHostsTradesAndQuotesFillTheSources) {
     host.SetMarketDataFeed(true);
     host.EditMarketData(kCall100, 1, [](testhost::TokenMarketData& d) { d.close = 10000; });
     host.QuoteMarket({{kCall100, 10150, 10250, 100, 1}});
-    ASSERT_TRUE(PumpUntil([&] {
-        for (const ChainUpdate& u : chain->updates)
-            if (u.kind == COCData::kUpdateFO) return true;
-        return false;
-    }));
+    ASSERT_TRUE(UpdateOfKindReaches(COCData::kUpdateFO));
     chain->updates.clear();
     // A trade (the prices inside the contracts' band): its book to the contract-book source, its
     // ticker to the ticker source.
@@ -406,11 +410,7 @@ TEST_F(OptionChainData, TheHostsTradesAndQuotesFillTheSources) {
     host.RecordTrade(kStockFutures, 10150, 10);
     chain->updates.clear();
     ASSERT_TRUE(host.BroadcastMarketData(7201, {kCall100, kStockFutures}));
-    ASSERT_TRUE(PumpUntil([&] {
-        for (const ChainUpdate& u : chain->updates)
-            if (u.kind == COCData::kUpdateRoundRobin) return true;
-        return false;
-    }));
+    ASSERT_TRUE(UpdateOfKindReaches(COCData::kUpdateRoundRobin));
     for (const ChainUpdate& u : chain->updates) {
         if (u.kind != COCData::kUpdateRoundRobin) continue;
         ASSERT_EQ(u.roundRobin.nCount, 1);
@@ -508,11 +508,7 @@ TEST_F(OptionChainData, TheUnderlyingsCapitalMarketBookFillsItsSource) {
     host.RecordTrade(kPut100, 10100, 50);
     host.EditMarketData(kStock, 1, [](testhost::TokenMarketData& d) { d.lastPrice = 10100; });
     ASSERT_TRUE(host.BroadcastMarketData(7208, {kStock}, testhost::FeedLayout::CM));
-    ASSERT_TRUE(PumpUntil([&] {
-        for (const ChainUpdate& u : chain->updates)
-            if (u.kind == COCData::kUpdateCM) return true;
-        return false;
-    }));
+    ASSERT_TRUE(UpdateOfKindReaches(COCData::kUpdateCM));
     for (const ChainUpdate& u : chain->updates) {
         if (u.kind != COCData::kUpdateCM) continue;
         EXPECT_EQ(u.cm.lToken, kStock);
@@ -562,11 +558,7 @@ TEST_F(OptionChainData, TheVolatilityFollowsTheCustomForeignRateAfterTheReload) 
     host.SetMarketDataFeed(true);
     host.EditMarketData(kStock, 1, [](testhost::TokenMarketData& d) { d.lastPrice = 10100; });
     ASSERT_TRUE(host.BroadcastMarketData(7208, {kStock}, testhost::FeedLayout::CM));
-    ASSERT_TRUE(PumpUntil([&] {
-        for (const ChainUpdate& u : chain->updates)
-            if (u.kind == COCData::kUpdateCM) return true;
-        return false;
-    }));
+    ASSERT_TRUE(UpdateOfKindReaches(COCData::kUpdateCM));
     ldb_security_info call{};
     ASSERT_EQ(gApp.m_pDB->GetSecurityByToken(kCall100, &call), LDB_OK);
     char expiry[16] = {};
