@@ -68,16 +68,7 @@ int COCData::FindResultRow(int32_t token, int32_t marketKind, const std::vector<
     return -1;
 }
 
-int32_t COCData::MapMarketType(int16_t marketType) {
-    switch (marketType) {
-    case 1:
-    case 2: return 1;
-    case 5: return 2;
-    case 6: return 3;
-    case 7: return 4;
-    default: return 0;
-    }
-}
+int32_t COCData::MapMarketType(int16_t marketType) { return mwwire::KindOfBook(marketType); }
 
 void COCData::NoteOverflow(int source, int left) {
     if (left <= 0 || m_bOverflowNoted[static_cast<size_t>(source)]) return;
