@@ -67,17 +67,7 @@ int16_t HeaderField(const uint8_t* msg, int offset) {
     return v;
 }
 
-// The market kind of a quote's book type (7200, 7208); 0 carries none.
-int KindOfBook(int book) {
-    switch (book) {
-    case 1:
-    case 2: return 1;
-    case 5: return 2;
-    case 6: return 3;
-    case 7: return 4;
-    default: return 0;
-    }
-}
+using mwwire::KindOfBook;
 
 // R-IND: the flags lie in the first byte of the indicator word, as the host sends it.
 char IndicatorChar(uint8_t first) { return (first & 0x80) ? '+' : (first & 0x40) ? '-' : ' '; }

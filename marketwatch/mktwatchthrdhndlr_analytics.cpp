@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/utility.h"
+#include "ldb/assetrates.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "marketwatch/mktwatchthrdhndlr.h"
@@ -48,18 +49,18 @@ void CMktWatchThrdHndlr::LoadRateSettings() {
     if (db->GetAssetVolIntRateFromDB('5', 0, &rec) == 0 && rec.cMarker == 'E') {
         std::vector<ldb_asset_info> assets;
         db->GetAllAssets(assets);
-        for (const ldb_asset_info& a : assets) m_mapForeignRate[a.lAssetToken] = a.lForeignRate;
+        for (const ldb_asset_info& a : assets) m_mapForeignRate[a.lAssetToken] = AssetForeignRate(a);
     } else {
         std::vector<ldb_assetvolforintrate_info> custom;
         db->GetAllAssetVolIntRates(custom);
-        for (const ldb_assetvolforintrate_info& c : custom) m_mapForeignRate[c.lAssetToken] = c.lValues[1];
+        for (const ldb_assetvolforintrate_info& c : custom) m_mapForeignRate[c.lAssetToken] = CustomForeignRate(c);
     }
     rec = {};
     if (db->GetAssetVolIntRateFromDB('3', 0, &rec) == 0 && rec.cMarker == 'U') {
-        m_lDomesticRate = rec.lValues[0];
+        m_lDomesticRate = CustomDomesticRate(rec);
     } else {
         ldb_asset_info exchange{};
-        m_lDomesticRate = db->GetAssetInfoFromDB(-1, &exchange) == 0 ? exchange.lDomesticRate : 0;
+        m_lDomesticRate = db->GetAssetInfoFromDB(-1, &exchange) == 0 ? ExchangeDomesticRate(exchange) : 0;
     }
 }
 

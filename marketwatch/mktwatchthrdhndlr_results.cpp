@@ -474,7 +474,11 @@ void CMktWatchThrdHndlr::PostToOptionChain(const CMWResultSet& set, POOL_NODE* n
     bool chosen = false;
     const int16_t code = set.Code();
     if ((code == 7208 || (code == 7201 && set.Market() == 1)) && set.Results() != nullptr) {
-        for (const CMWThrdHndResult& row : *set.Results()) chosen = chosen || chainHolds(row.lToken);
+        // The chain's underlying (its index token) holds no subscription of its own: its
+        // capital-market book goes to the chain too.
+        const bool underlyingBook = code == 7208 && set.Market() == 0 && m_lOcIndexToken > 0;
+        for (const CMWThrdHndResult& row : *set.Results())
+            chosen = chosen || chainHolds(row.lToken) || (underlyingBook && row.lToken == m_lOcIndexToken);
     } else if (code == 7202 && set.Market() == 1) {
         for (int i = 0; i < tickerCount && !chosen; ++i)
             chosen = chainHolds(Be32(msg + mwwire::kRecordsCM + i * mwwire::kTickerRecord[1]));

@@ -142,5 +142,18 @@ inline constexpr int kMarketWatchRespLength = 78;        // 1131
 // False when the message is not a counted broadcast of that market, or when it claims more
 // records than its length holds (such a message is dropped before anything reads it).
 bool RecordSpan(const uint8_t* msg, int length, int market, int* first, int* size, int* count);
+
+// The market kind of a book's market type (7200, 7208): 1 and 2 -> 1, 5 -> 2, 6 -> 3, 7 -> 4; 0 for
+// any other.
+inline int KindOfBook(int book) {
+    switch (book) {
+    case 1:
+    case 2: return 1;
+    case 5: return 2;
+    case 6: return 3;
+    case 7: return 4;
+    default: return 0;
+    }
+}
 }  // namespace mwwire
 

@@ -658,4 +658,22 @@ inline constexpr int IDC_SOE_EXIT = 1091;
 // Makes these tables the window layer's resources (start-up, and tests that use them).
 void Install();
 
+// Custom Settings For Volatility and Interest Rates (modeless, kept in dialog slot 32).
+inline constexpr UINT IDD_VOL_INT_RATE = 220;
+inline constexpr int IDC_VIR_ASSET_NAME = 1200;
+inline constexpr int IDC_VIR_SEARCH = 1;
+inline constexpr int IDC_VIR_LIST = 1201;
+inline constexpr int IDC_VIR_BLACK_SCHOLES = 1175;
+inline constexpr int IDC_VIR_GARMAN_KOHLHAGEN = 1178;
+inline constexpr int IDC_VIR_BLACK76 = 1313;
+inline constexpr int IDC_VIR_VOL_EXCHANGE = 1098;
+inline constexpr int IDC_VIR_VOL_CUSTOM = 1202;
+inline constexpr int IDC_VIR_FOREIGN_EXCHANGE = 1176;
+inline constexpr int IDC_VIR_FOREIGN_CUSTOM = 1177;
+inline constexpr int IDC_VIR_DOMESTIC_EXCHANGE = 1216;
+inline constexpr int IDC_VIR_DOMESTIC_CUSTOM = 1217;
+inline constexpr int IDC_VIR_DOMESTIC_RATE = 1214;
+inline constexpr int IDC_VIR_MODIFY = 1219;
+inline constexpr int IDC_VIR_EXIT = 2;
+
 }  // namespace resources

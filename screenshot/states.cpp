@@ -24,6 +24,7 @@
 #include <memory>
 #include <sstream>
 
+#include "calculators/volforintrate.h"
 #include "config/colorconfig.h"
 #include "config/sysconfiguration.h"
 #include "controls/gridctrl.h"
@@ -1416,6 +1417,19 @@ std::optional<QPixmap> TakeSecurityList(ShotContext& s) {
 // The dealer's orders of the day, one of them traded, backed up by OK in the "OnLineBackUp"
 // dialog (Alt+F7) into a folder of the run, the Order category shown with its sides chosen and
 // the status line saying when.
+// ---- the volatility and interest-rate settings ----
+// The dialog that Ctrl+Shift+V opens after the logon: the host's assets with their exchange and
+// the dealer's own values, the pricing model and the sources of the rates.
+std::optional<QPixmap> TakeVolRates(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    PressKey(FocusOr(s), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    if (!RunUntil([] { return CVolForIntRate::Open() != nullptr; }, 5000))
+        return Fail("Ctrl+Shift+V did not open the volatility and interest-rate settings");
+    Settle(300);
+    CVolForIntRate* dialog = CVolForIntRate::Open();
+    return GrabWithBox(s, dialog->GetSafeWidget()->window());
+}
+
 std::optional<QPixmap> TakeOnlineBackup(ShotContext& s) {
     if (!LogOn(s)) return std::nullopt;
     const std::vector<ldb_security_info> futures = LoadedContracts("FUT");
@@ -2530,6 +2544,7 @@ const std::vector<ShotState>& ShotStates() {
         {"portfolio-monitor", "the portfolio monitor (Ctrl+Shift+E) after the dealer's orders traded at the host, a row in the scenario builder", TakePortfolioMonitor},
         {"security-list", "the security list sheet (Shift+F7) after a search of every contract, five of them saved as a portfolio", TakeSecurityList},
         {"market-movement", "the market movement of a future selected in the watch, the host's day listed interval by interval", TakeMarketMovement},
+        {"vol-rates", "the volatility and interest-rate settings that Ctrl+Shift+V opens after the logon, with the host's assets", TakeVolRates},
         {"online-backup", "the dealer's orders backed up by OK in the online backup dialog (Alt+F7), its status line saying when", TakeOnlineBackup},
         {"auction-inquiry", "the auction inquiry (Shift+F11) of all auctions: the host's first page", TakeAuctionInquiry},
         {"market-inquiry", "the market inquiry (F11, Enter) of a future selected in the watch, answered by the host", TakeMarketInquiry},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backup/onlinebackupdlg.h"
+#include "calculators/volforintrate.h"
 #include "config/colorconfig.h"
 #include "config/customizegrid.h"
 #include "config/saveusertheme.h"
@@ -163,6 +164,7 @@ int main(int argc, char** argv) {
     CMarketMovement::Install();
     CActiveSec::Install();
     CShortDescriptor::Install();
+    CVolForIntRate::Install();
     COnlineBackUp::Install();
     InstallClientMasterDialogs();
     CUsrBrLimitsSheet::Install();

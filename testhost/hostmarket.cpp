@@ -147,6 +147,70 @@ HostParticipant* HostMarket::FindParticipant(const std::string& id) {
 int16_t SecurityCodeOf(int32_t token) { return token % 10 == 7 ? 7340 : 7305; }
 int16_t SpreadCodeOf(int32_t token1) { return token1 % 5 == 0 ? 7341 : 7309; }
 
+// The stock options of spec.optionMarket (tokens from kFirstStockOption).
+constexpr int32_t kStockAsset = 21;
+constexpr int32_t kSecondStockAsset = 22;
+constexpr int32_t kFirstStockOption = 60001;
+
+void AddOptionMarket(HostMarket& h, const MarketSpec& spec) {
+    if (!spec.optionMarket) return;
+    h.instruments.push_back({207, "FUTSTK", "FUTURES ON STOCK", spec.changeTime, 'N'});
+    h.instruments.push_back({1002, "OPTSTK", "OPTIONS ON STOCK", spec.changeTime, 'N'});
+    ContractLine stock;
+    stock.token = kStockAsset;
+    stock.assetToken = kStockAsset;
+    stock.instrument = "EQUITY";
+    stock.symbol = "ABRIX";
+    stock.series = "EQ";
+    stock.optionType = "XX";
+    stock.changeTime = spec.changeTime;
+    stock.name = "ABRIX LTD";
+    h.contracts.push_back(stock);
+    int32_t token = kFirstStockOption;
+    constexpr int32_t kDaySeconds = 86400;
+    for (int e = 0; e < 2; ++e) {
+        ContractLine fut;
+        fut.token = token++;
+        fut.assetToken = kStockAsset;
+        fut.instrument = "FUTSTK";
+        fut.symbol = "ABRIX";
+        fut.series = "XX";
+        fut.expiry = spec.firstExpiry + 30 * kDaySeconds * e;
+        fut.valueDate = fut.expiry + kDaySeconds;
+        fut.strike = -1;
+        fut.optionType = "XX";
+        fut.changeTime = spec.changeTime;
+        fut.name = "ABRIX FUT " + std::to_string(e);
+        h.contracts.push_back(fut);
+        struct OPTION {
+            int32_t strike;
+            const char* type;
+            bool eligible;
+        };
+        std::vector<OPTION> options;
+        for (int32_t strike : {9000, 10000, 11000}) {
+            options.push_back({strike, "CE", true});
+            options.push_back({strike, "PE", true});
+        }
+        options.push_back({12000, "CE", true});
+        options.push_back({13000, "CA", true});
+        options.push_back({13000, "PA", true});
+        options.push_back({14000, "CE", false});
+        for (const OPTION& o : options) {
+            ContractLine opt = fut;
+            opt.token = token++;
+            opt.instrument = "OPTSTK";
+            opt.strike = o.strike;
+            opt.optionType = o.type;
+            if (!o.eligible) opt.eligibility[0] = '0';
+            opt.name = "ABRIX OPT " + std::to_string(opt.token);
+            h.contracts.push_back(opt);
+        }
+    }
+    h.assets.push_back(HostAsset{"ABRIX", kStockAsset, 2, 2500, 100, 700});
+    h.assets.push_back(HostAsset{"ABACUS", kSecondStockAsset, 2, 3000, 100, 750});
+}
+
 HostMarket BuildHostMarket(const MarketSpec& spec) {
     HostMarket h;
     const GeneratedMarket g = GenerateMarket(spec);
@@ -189,6 +253,7 @@ HostMarket BuildHostMarket(const MarketSpec& spec) {
     }
     h.assetTime = spec.changeTime;
     AddOrderEntryMarket(h, spec);
+    AddOptionMarket(h, spec);
     // One multiplier per contract, the one the terminal keeps: its asset's.
     for (ContractLine& c : h.contracts) c.multiplier = h.MultiplierOf(c);
     return h;

@@ -28,6 +28,11 @@ struct MarketSpec {
     // Index derivatives take the base price and the day's band around the price the demo market
     // quotes them at, so that an order at a quoted price is inside the band.
     bool demoPrices = false;
+    // Adds a stock underlying "ABRIX" (asset 21) with "FUTSTK" futures and "OPTSTK" options of the
+    // first two expiries: calls and puts at 90.00, 100.00 and 110.00, a call alone at 120.00, "CA"
+    // and "PA" at 130.00 and a call at 140.00 not eligible in the normal market; and an asset
+    // "ABACUS" (22) with no contracts.
+    bool optionMarket = false;
 };
 
 // The instant `days` days after the host's today (or after `today`, seconds at any time within

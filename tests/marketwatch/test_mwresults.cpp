@@ -336,6 +336,9 @@ TEST_F(MarketWatchResults, AnalyticsFromKnownInputs) {
     // Rates of zero, as the dealer's own settings (the settings dialog's records), reloaded.
     ASSERT_EQ(gApp.m_pDB->WriteUserAssetVolIntRateDB(0, 0, 0, '3', 0, 'U'), LDB_OK);
     ASSERT_EQ(gApp.m_pDB->WriteUserAssetVolIntRateDB(0, 0, 0, '5', 0, 'U'), LDB_OK);
+    // The custom foreign rates the logon started from the exchange's: zero too.
+    for (int32_t asset : {kUnderlying, kSilentUnderlying})
+        ASSERT_EQ(gApp.m_pDB->WriteUserAssetVolIntRateDB(0, 0, 0, '4', asset, ' '), LDB_OK);
     ASSERT_TRUE(::PostMessage(gApp.GetWindowHandle(WT_MARKET_WATCH_THREAD_HANDLER, 0), WM_MW_RELOAD_RATES, 0, 0));
     CReceiverStandIn* watch = AddStandIn(WT_MARKET_WATCH, 2);
     Subscribe(kHeldA, 2);

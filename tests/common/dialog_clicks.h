@@ -1,0 +1,35 @@
+// A dialog's controls as a test drives them: a button clicked with the mouse, a control's text.
+#pragma once
+
+#include <QAbstractButton>
+#include <QTest>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/messages.h"
+#include "platform/widgetwnd.h"
+
+namespace dialogtest {
+
+inline QWidget* Widget(const CWidgetWnd* dialog, int id) {
+    CWidgetWnd* control = dialog != nullptr ? dialog->GetDlgItem(id) : nullptr;
+    return control != nullptr ? control->GetSafeWidget() : nullptr;
+}
+
+// A left click in the middle of the button, and what it started run.
+inline void Click(const CWidgetWnd* dialog, int id) {
+    auto* b = qobject_cast<QAbstractButton*>(Widget(dialog, id));
+    ASSERT_NE(b, nullptr) << id;
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    platform::PumpMessages();
+}
+
+inline std::string Text(const CWidgetWnd* dialog, int id) {
+    std::string text;
+    dialog->GetDlgItemText(id, text);
+    return text;
+}
+
+}  // namespace dialogtest
