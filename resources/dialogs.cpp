@@ -1386,6 +1386,7 @@ const std::vector<DialogTemplate>& DialogTable() {
         AddSecurityListDialogs(t);
         AddOfflineDialogs(t);
         AddTickerDialogs(t);
+        AddChartDialogs(t);
         return t;
     }();
     return table;

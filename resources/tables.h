@@ -19,6 +19,7 @@ void AddSecurityListDialogs(std::vector<DialogTemplate>& table);
 void AddOfflineDialogs(std::vector<DialogTemplate>& table);
 // The ticker selection's template, added to the table.
 void AddTickerDialogs(std::vector<DialogTemplate>& table);
+void AddChartDialogs(std::vector<DialogTemplate>& table);
 const std::vector<MenuTemplate>& MenuTable();
 const std::vector<AcceleratorTable>& AcceleratorTables();
 const std::map<UINT, std::string>& StringTable();
