@@ -38,6 +38,8 @@ QWidget* CChartViewer::CreateWidget(QWidget* parent) {
     view->setRenderHint(QPainter::Antialiasing, false);
     view->chart()->legend()->setVisible(true);
     view->chart()->legend()->setAlignment(Qt::AlignTop);
+    // The mouse is the window's (zoom, drag-scroll, moves reported): it reaches the view itself.
+    view->viewport()->setAttribute(Qt::WA_TransparentForMouseEvents);
     return view;
 }
 

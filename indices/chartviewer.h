@@ -74,6 +74,8 @@ protected:
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
+    // The chart takes the mouse (a plain static would let it through).
+    LRESULT OnNcHitTest(CPoint) override { return HTCLIENT; }
 
 private:
     void Notify(UINT code);

@@ -9,7 +9,9 @@
 #include <QScreen>
 #include <QTest>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "shell/zortmain.h"
 #include "testhost/chartservice.h"
 #include "tests/common/dealer_keys.h"
+#include "tests/marketwatch/securitylist_standin.h"
 #include "tests/net/net_fixture.h"
 #include "tests/orderentry/orderentry_fixture.h"
 
@@ -437,4 +440,275 @@ TEST_F(SecGraphTest, AStallInMidBlockEndsWithTheTimeOutAndTheSocketCloses) {
     ASSERT_TRUE(Request());
     EXPECT_EQ(charts->Connections(), 2);
     EXPECT_EQ(Graph()->StatusText(), "No records found");
+}
+
+TEST_F(SecGraphTest, AnOptionRowFocusedInAWatchFillsTheFieldsAndRequestsAtOnce) {
+    ASSERT_TRUE(LogOn());
+    CMarketWatch* watch = Watch(0);
+    ASSERT_NE(watch, nullptr);
+    mwtest::CSecurityListStandIn list;
+    ASSERT_TRUE(list.SetTo(watch, {option.token}, 0));
+    list.Select({});
+    watch->GetGrid()->SelectRow(watch->RowAtPosition(0), 1);
+    platform::PumpMessages();
+    ASSERT_NO_FATAL_FAILURE(OpenGraph());
+    EXPECT_EQ(Text(IDC_SG_INSTRUMENT), option.instrument);
+    EXPECT_EQ(Text(IDC_SG_SYMBOL), option.symbol);
+    EXPECT_EQ(Text(IDC_SG_EXPIRY), DateText(option.expiry).substr(2));
+    EXPECT_TRUE(Enabled(IDC_SG_STRIKE));
+    EXPECT_TRUE(Enabled(IDC_SG_OPTION_TYPE));
+    EXPECT_EQ(std::strtod(Text(IDC_SG_STRIKE).c_str(), nullptr), 50.0);
+    EXPECT_EQ(Text(IDC_SG_OPTION_TYPE), option.optionType);
+    ASSERT_TRUE(RequestsReach(1));
+    EXPECT_EQ(LE16(charts->Requests()[0], 0), 7);
+    EXPECT_EQ(LE32(charts->Requests()[0], 2), option.token);
+}
+
+TEST_F(SecGraphTest, TheFutureHistoricalBarsComeFromTheService) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
+    ASSERT_NO_FATAL_FAILURE(TypeContract(future));
+    // The mode's click asks at once, with the date defaults.
+    Click(IDC_SG_HISTORICAL);
+    EXPECT_EQ(Text(IDC_SG_START), "29AUG2008");
+    EXPECT_EQ(Text(IDC_SG_END), DateText(0));
+    EXPECT_EQ(Text(IDC_SG_CHART_TYPE), "Closing Price");
+    ASSERT_TRUE(RequestsReach(1));
+    ASSERT_TRUE(PumpUntil([] { return !Graph()->IsWaiting(); }));
+    const ChartRecords& r = Graph()->Records();
+    ASSERT_GE(r.received, 60);  // two blocks and more
+    for (int i = 1; i < r.received; ++i) EXPECT_GT(r.hist[static_cast<size_t>(i)].lTime, r.hist[static_cast<size_t>(i - 1)].lTime);
+    EXPECT_EQ(r.hist[0].lTime % 86400, 14 * 3600 + 30 * 60);
+    EXPECT_EQ(Graph()->PointCount(), r.received);
+    EXPECT_EQ(Graph()->StatusText(), "");
+    // The service's bytes are what the window took.
+    const std::vector<Bytes> blocks = charts->AnswerOf(charts->Requests()[0]);
+    ASSERT_GE(blocks.size(), 2u);
+    EXPECT_EQ(LE32(blocks[0], 58 + 4), r.hist[0].lClose);
+}
+
+// A failed check names its field: the text in the status line, the focus on the field, and
+// nothing sent. Each row starts from the future's intraday request with valid fields.
+TEST_F(SecGraphTest, ValidationTextsAndFocusedFields) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
+    char tomorrow[16] = {};
+    CUtility::SecondsToDateText(TodayAt(14, 30) + 86400, tomorrow);
+    const std::string today = DateText(0);
+    struct Row {
+        bool historical;
+        std::function<void()> fill;
+        std::string text;
+        int focus;
+    };
+    auto type = [](int id, const std::string& text) { return [id, text] { TypeInto(id, text); }; };
+    const std::vector<Row> rows = {
+        {false, type(IDC_SG_SYMBOL, ""), "Please Enter Symbol", IDC_SG_SYMBOL},
+        {false, type(IDC_SG_EXPIRY, ""), "Please Enter Expiry Date", IDC_SG_EXPIRY},
+        {false, type(IDC_SG_START, ""), "Please Enter Start Time/Date", IDC_SG_START},
+        {false, type(IDC_SG_END, ""), "Please Enter End Time/Date", IDC_SG_END},
+        {false, type(IDC_SG_START, "090"), "Enter Complete Start Time in HH:MM format", IDC_SG_START},
+        {false, type(IDC_SG_END, "170"), "Enter Complete End Time in HH:MM format", IDC_SG_END},
+        {false, type(IDC_SG_END, "17:60"), "Minute should be in the Range 0 to 59", IDC_SG_END},
+        {false, type(IDC_SG_START, "1800"), "Start Time should be less than End Time", IDC_SG_START},
+        {false, [&] { Choose(IDC_SG_INSTRUMENT, option.instrument); }, "Enter Valid Symbol", IDC_SG_SYMBOL},
+        {false, [&] { Choose(IDC_SG_INSTRUMENT, option.instrument); TypeInto(IDC_SG_SYMBOL, option.symbol); },
+         "Enter Valid Expiry", IDC_SG_EXPIRY},
+        {false, [&] { Choose(IDC_SG_INSTRUMENT, option.instrument); TypeInto(IDC_SG_SYMBOL, option.symbol);
+                      TypeInto(IDC_SG_EXPIRY, DateText(option.expiry).substr(2)); },
+         "Enter Valid Strike Price", IDC_SG_STRIKE},
+        {false, [&] { Choose(IDC_SG_INSTRUMENT, option.instrument); TypeInto(IDC_SG_SYMBOL, option.symbol);
+                      TypeInto(IDC_SG_EXPIRY, DateText(option.expiry).substr(2)); TypeInto(IDC_SG_STRIKE, ""); },
+         "Please Enter Strike Price", IDC_SG_STRIKE},
+        {false, type(IDC_SG_SYMBOL, "NOSUCH"), kTextNotAValidContract, IDC_SG_INSTRUMENT},
+        {true, type(IDC_SG_START, "01JAN20"), "Enter Complete Start Date in DDMMMYYYY format", IDC_SG_START},
+        {true, type(IDC_SG_END, "01JAN20"), "Enter Complete End Date in DDMMMYYYY format", IDC_SG_END},
+        {true, type(IDC_SG_START, "01XYZ2020"), "Enter Valid Start Date", IDC_SG_START},
+        {true, type(IDC_SG_END, "01XYZ2020"), "Enter Valid End Date", IDC_SG_END},
+        {true, type(IDC_SG_END, tomorrow), "End Date should not be greater than Current Date", IDC_SG_END},
+        {true, [&] { TypeInto(IDC_SG_START, tomorrow); TypeInto(IDC_SG_END, tomorrow); },
+         "Start Date should not be greater than Current Date", IDC_SG_START},
+        {true, type(IDC_SG_START, today), "Start Date should be less than End Date", IDC_SG_START},
+        {true, [&] { Choose(IDC_SG_INSTRUMENT, option.instrument); }, "Enter Valid Symbol", IDC_SG_SYMBOL},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        // A valid intraday request of the future, and the mode of the row (its click asks too).
+        if (Graph()->RequestMode() != kChartIntraday) Click(IDC_SG_DAY);
+        ASSERT_NO_FATAL_FAILURE(TypeContract(future));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_SG_START, "0900"));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_SG_END, "1700"));
+        if (row.historical) Click(IDC_SG_HISTORICAL);
+        ASSERT_TRUE(PumpUntil([] { return !Graph()->IsWaiting(); }));
+        const size_t sent = charts->Requests().size();
+        ASSERT_NO_FATAL_FAILURE(row.fill());
+        Click(IDC_SG_REQUEST);
+        EXPECT_EQ(Graph()->StatusText(), row.text);
+        EXPECT_EQ(FocusedId(), row.focus);
+        EXPECT_FALSE(Graph()->IsWaiting());
+        EXPECT_TRUE(Enabled(IDC_SG_REQUEST));
+        platform::PumpMessages();
+        EXPECT_EQ(charts->Requests().size(), sent);
+    }
+}
+
+// The masks, typed a key at a time.
+TEST_F(SecGraphTest, TheKeystrokeMasksKeepTheShapes) {
+    ASSERT_NO_FATAL_FAILURE(OpenGraph());
+    struct Row {
+        bool historical;
+        int id;
+        std::string typed;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {false, IDC_SG_START, "7", ""},
+        {false, IDC_SG_START, "24", "2"},
+        {false, IDC_SG_START, "103", "10:3"},
+        {false, IDC_SG_END, "1a", "1"},
+        {false, IDC_SG_END, "09:3012", "09:30"},
+        {false, IDC_SG_END, "096", "09"},
+        {false, IDC_SG_EXPIRY, "1", ""},
+        {false, IDC_SG_EXPIRY, "jan2027", "JAN2027"},
+        {false, IDC_SG_EXPIRY, "JA1", "JA"},
+        {false, IDC_SG_EXPIRY, "JAN20270", "JAN2027"},
+        {true, IDC_SG_START, "0a", "0"},
+        {true, IDC_SG_START, "01j1", "01J"},
+        {true, IDC_SG_START, "01jan2020x", "01JAN2020"},
+        {true, IDC_SG_END, "01janx", "01JAN"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        if (row.historical && Graph()->RequestMode() != kChartHistorical) Click(IDC_SG_HISTORICAL);
+        ASSERT_NO_FATAL_FAILURE(TypeInto(row.id, row.typed));
+        EXPECT_EQ(Text(row.id), row.shown);
+    }
+}
+
+// Records held for 10:00 to 10:30 of today: an end time inside them draws from them, a later
+// one asks again, and a changed period text alone asks nothing.
+TEST_F(SecGraphTest, TheSameContractAsksAgainOnlyForLaterRecords) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
+    ASSERT_NO_FATAL_FAILURE(TypeContract(future));
+    const Bytes records = DayRecords(31, TodayAt(10, 0), 10000);
+    const Bytes head(records.begin(), records.begin() + 30 * 32), tail(records.begin() + 30 * 32, records.end());
+    charts->ScriptNextAnswer({{testhost::BuildChartBlock(7, 30, 0, head), 0, false},
+                              {testhost::BuildChartBlock(7, 1, 1, tail), 0, false}});
+    ASSERT_TRUE(Request());
+    ASSERT_EQ(Graph()->ReceivedCount(), 31);
+    EXPECT_EQ(Graph()->PointCount(), 31);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_SG_END, "1015"));
+    ASSERT_TRUE(Request());
+    EXPECT_EQ(charts->Requests().size(), 1u);
+    EXPECT_EQ(Graph()->PointCount(), 16);
+    EXPECT_EQ(Graph()->Viewer()->PointCount(), 16);
+    // "+" with fewer than 25 points keeps the default mouse.
+    Click(IDC_SG_ZOOM_IN);
+    EXPECT_EQ(Graph()->Viewer()->GetMouseUsage(), kMouseDefault);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_SG_AVERAGE1_PERIOD, "12"));
+    ASSERT_TRUE(Request());
+    EXPECT_EQ(charts->Requests().size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_SG_END, "1045"));
+    charts->ScriptNextAnswer({{testhost::BuildChartBlock(7, 0, 2, {}), 0, false}});
+    ASSERT_TRUE(Request());
+    EXPECT_EQ(charts->Requests().size(), 2u);
+}
+
+// Zoomed by the mouse, the scroll bar's codes move the view port: position, ratio and left.
+TEST_F(SecGraphTest, ZoomAndTheScrollCodes) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
+    ASSERT_NO_FATAL_FAILURE(TypeContract(future));
+    const Bytes records = DayRecords(30, TodayAt(10, 0), 10000);
+    charts->ScriptNextAnswer({{testhost::BuildChartBlock(7, 30, 1, records), 0, false}});
+    ASSERT_TRUE(Request());
+    ASSERT_EQ(Graph()->PointCount(), 30);
+    Click(IDC_SG_ZOOM_IN);
+    CChartViewer* viewer = Graph()->Viewer();
+    ASSERT_EQ(viewer->GetMouseUsage(), kMouseZoomIn);
+    QWidget* view = viewer->GetSafeWidget();
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->rect().center());
+    platform::PumpMessages();
+    ASSERT_TRUE(viewer->ViewPort().IsZoomed());
+    EXPECT_DOUBLE_EQ(viewer->ViewPort().width, 0.5);
+    auto* bar = dynamic_cast<CScrollBar*>(Graph()->GetDlgItem(IDC_SG_SCROLL));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsWindowEnabled());
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    bar->GetScrollInfo(&si);
+    const int page = static_cast<int>(si.nPage);
+    EXPECT_EQ(page, static_cast<int>(std::ceil(0.5 * kScrollRange)));
+    // The view port's left after each code, half the range shown: a line is a tenth of the page,
+    // and the left stops where the view reaches the end.
+    struct Row {
+        UINT code;
+        double left;
+    };
+    const Row rows[] = {
+        {SB_LEFT, 0}, {SB_LINERIGHT, 0.05}, {SB_PAGERIGHT, 0.5}, {SB_LINELEFT, 0.45}, {SB_PAGELEFT, 0}, {SB_RIGHT, 0.5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        Graph()->SendMessage(WM_HSCROLL, MAKEWPARAM(static_cast<WORD>(row.code), 0), reinterpret_cast<LPARAM>(bar->GetSafeHwnd()));
+        platform::PumpMessages();
+        EXPECT_NEAR(viewer->ViewPort().left, row.left, 1e-6);
+        EXPECT_DOUBLE_EQ(viewer->ViewPort().width, 0.5);
+        bar->GetScrollInfo(&si);
+        EXPECT_EQ(si.nPos, static_cast<int>(viewer->ViewPort().left * kScrollRange + 0.5));
+    }
+    // Back to the whole range: "-" at width 1 leaves the mouse at the default.
+    ASSERT_TRUE(Request());
+    Click(IDC_SG_ZOOM_OUT);
+    EXPECT_EQ(viewer->GetMouseUsage(), kMouseDefault);
+}
+
+TEST_F(SecGraphTest, ModeChangesRefillTheLists) {
+    ASSERT_NO_FATAL_FAILURE(OpenGraph());
+    auto items = [](int id) {
+        std::vector<std::string> out;
+        auto* list = dynamic_cast<CComboBox*>(Graph()->GetDlgItem(id));
+        for (int i = 0; list && i < list->GetCount(); ++i) {
+            std::string t;
+            list->GetLBText(i, t);
+            out.push_back(t);
+        }
+        return out;
+    };
+    ASSERT_NO_FATAL_FAILURE(Choose(IDC_SG_UPPER_INDICATOR, "MACD"));
+    Click(IDC_SG_HISTORICAL);
+    EXPECT_EQ(items(IDC_SG_CHART_TYPE).size(), 5u);
+    EXPECT_EQ(Text(IDC_SG_CHART_TYPE), "Closing Price");
+    EXPECT_EQ(items(IDC_SG_UPPER_INDICATOR).size(), 5u);
+    EXPECT_EQ(Text(IDC_SG_UPPER_INDICATOR), "MACD");
+    EXPECT_EQ(Text(IDC_SG_START_LABEL), "Start Date");
+    ASSERT_NO_FATAL_FAILURE(Choose(IDC_SG_LOWER_INDICATOR, "Slow Stochastic"));
+    Click(IDC_SG_DAY);
+    EXPECT_EQ(items(IDC_SG_CHART_TYPE).size(), 4u);
+    EXPECT_EQ(Text(IDC_SG_CHART_TYPE), "Trade Price");
+    EXPECT_EQ(Text(IDC_SG_UPPER_INDICATOR), "MACD");
+    EXPECT_EQ(Text(IDC_SG_LOWER_INDICATOR), "None");  // not an intraday indicator
+    EXPECT_EQ(Text(IDC_SG_START), "09:00");
+    EXPECT_TRUE(charts->Requests().empty());
+}
+
+TEST_F(SecGraphTest, EscapeAndExitHideTheWindowFreeItsEntryAndKeepTheChoices) {
+    ASSERT_NO_FATAL_FAILURE(OpenGraph());
+    ASSERT_NO_FATAL_FAILURE(Choose(IDC_SG_PRICE_BAND, "Bollinger Band"));
+    Click(IDC_SG_AVERAGE2_SHOW);
+    EXPECT_FALSE(Enabled(IDC_SG_AVERAGE2_PERIOD));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_SG_AVERAGE1_PERIOD, "9"));
+    Click(IDC_SG_HISTORICAL);
+    ASSERT_TRUE(dealerkeys::Press(Graph()->GetSafeWidget(), Qt::Key_Escape));
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(gApp.GetWindow(WT_SECURITY_GRAPH, 0), nullptr);
+    EXPECT_FALSE(Graph()->IsFirstShowing());
+    ASSERT_NO_FATAL_FAILURE(OpenGraph());
+    EXPECT_EQ(Text(IDC_SG_PRICE_BAND), "Bollinger Band");
+    EXPECT_EQ(Graph()->IsDlgButtonChecked(IDC_SG_AVERAGE2_SHOW), static_cast<UINT>(BST_CHECKED));
+    EXPECT_FALSE(Enabled(IDC_SG_AVERAGE2_PERIOD));
+    EXPECT_EQ(Text(IDC_SG_AVERAGE1_PERIOD), "9");
+    EXPECT_EQ(Graph()->IsDlgButtonChecked(IDC_SG_HISTORICAL), static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(Text(IDC_SG_START), "29AUG2008");
+    EXPECT_EQ(gApp.GetWindow(WT_SECURITY_GRAPH, 0), Graph());
+    Click(IDC_SG_EXIT);
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(gApp.GetWindow(WT_SECURITY_GRAPH, 0), nullptr);
+    EXPECT_EQ(gApp.GetWindowCount(WT_SECURITY_GRAPH), 0);
 }
