@@ -258,8 +258,18 @@ TEST_F(SecGraphTest, WithNoServiceListeningTheBoxSaysSoAndTheControlsComeBack) {
 
 TEST_F(SecGraphTest, AnIntradayRequestCarriesTheContractMapsTokenAndTheReplyIsHeld) {
     ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
-    host.RecordTrade(future.token, 10150, 25);
-    host.RecordTrade(future.token, 10175, 5);
+    // Another member's buy order rests: each trade keeps the book of its moment (no offer).
+    const int32_t base = future.basePrice;
+    testhost::OrderSpec order;
+    order.token = future.token;
+    order.side = 1;
+    order.volume = 100;
+    order.price = base - 100;
+    order.userId = 7;
+    order.brokerId = "M0002";
+    ASSERT_NE(host.PlaceOrder(order), 0);
+    host.RecordTrade(future.token, base + 50, 25);
+    host.RecordTrade(future.token, base + 75, 5);
     ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_SG_START, "00:00"));
     ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_SG_END, "23:59"));
     ASSERT_NO_FATAL_FAILURE(TypeContract(future));
@@ -272,9 +282,12 @@ TEST_F(SecGraphTest, AnIntradayRequestCarriesTheContractMapsTokenAndTheReplyIsHe
     EXPECT_EQ(Bytes(sent[0].begin() + 6, sent[0].end()), Bytes(52, 0));
     const ChartRecords& r = Graph()->Records();
     ASSERT_EQ(r.received, 2);
-    EXPECT_EQ(r.day[0].lLastTradedPrice, 10150);
+    EXPECT_EQ(r.day[0].lLastTradedPrice, base + 50);
     EXPECT_EQ(r.day[0].lVolume, 25);
-    EXPECT_EQ(r.day[1].lLastTradedPrice, 10175);
+    EXPECT_EQ(r.day[0].lBidPrice, base - 100);
+    EXPECT_EQ(r.day[0].lBidQty, 100);
+    EXPECT_EQ(r.day[0].lAskQty, 0);
+    EXPECT_EQ(r.day[1].lLastTradedPrice, base + 75);
     EXPECT_EQ(Graph()->PointCount(), 2);
     EXPECT_EQ(Graph()->StatusText(), "");
     EXPECT_EQ(Graph()->Viewer()->PointCount(), 2);
@@ -324,7 +337,9 @@ TEST_F(SecGraphTest, HistoricalDescriptorsAtTheService) {
         const std::string descriptor = instrument + "ZETA      " + "012027" + row.tail;
         EXPECT_EQ(descriptor.size(), row.length);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent.data()) + 20, row.length), descriptor);
-        if (row.length < 38) EXPECT_EQ(sent[20 + row.length], 0);
+        if (row.length < 38) {
+            EXPECT_EQ(sent[20 + row.length], 0);
+        }
         EXPECT_EQ(Graph()->StatusText(), "No records found");  // the service knows no ZETA
     }
 }
@@ -371,7 +386,9 @@ TEST_F(SecGraphTest, RepliesAsTheServiceSendsThem) {
             EXPECT_EQ(Graph()->Records().day[30].lLastTradedPrice, 20000);
             EXPECT_EQ(Graph()->Records().day[33].lLastTradedPrice, 20003);
         }
-        if (c.received == 4) EXPECT_EQ(Graph()->Records().day[0].lLastTradedPrice, 20000);
+        if (c.received == 4) {
+            EXPECT_EQ(Graph()->Records().day[0].lLastTradedPrice, 20000);
+        }
     }
 }
 
