@@ -7,7 +7,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "net/netmessages.h"
@@ -46,12 +45,7 @@ int CTCPServiceClient::Connect() {
     m_select.Select(fd, m_hOwner, WM_SOCKET_EVENT, FD_READ | FD_CONNECT | FD_CLOSE, ++m_nGeneration);
 
     sockaddr_in server{};
-    server.sin_family = AF_INET;
-    char* end = nullptr;
-    const long port = std::strtol(m_strPort.c_str(), &end, 10);
-    const bool portOk = !m_strPort.empty() && end && *end == '\0' && port > 0 && port <= 65535;
-    server.sin_port = htons(static_cast<uint16_t>(portOk ? port : 0));
-    if (!portOk || !ParseIPv4(m_strAddress, false, &server.sin_addr.s_addr)) {
+    if (!ParseServerAddress(m_strAddress, m_strPort, &server)) {
         CloseSocket();
         if (m_pOwner) m_pOwner->OnServiceBox(kTextCannotConnect);
         return 0;

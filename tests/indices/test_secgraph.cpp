@@ -26,6 +26,7 @@
 #include "shell/zortmain.h"
 #include "testhost/chartservice.h"
 #include "tests/common/dealer_keys.h"
+#include "tests/common/dialog_fields.h"
 #include "tests/marketwatch/securitylist_standin.h"
 #include "tests/net/net_fixture.h"
 #include "tests/orderentry/orderentry_fixture.h"
@@ -136,32 +137,8 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
         platform::PumpMessages();
     }
-    // A list's entry chosen with the arrow keys.
-    static void Choose(int id, const std::string& entry) {
-        auto* combo = qobject_cast<QComboBox*>(W(id));
-        ASSERT_NE(combo, nullptr);
-        combo->setFocus();
-        for (int i = 0; i <= combo->count() && combo->currentText().toStdString() != entry; ++i) {
-            QTest::keyClick(combo, Qt::Key_Up);
-            platform::PumpMessages();
-        }
-        for (int i = 0; i <= combo->count() && combo->currentText().toStdString() != entry; ++i) {
-            QTest::keyClick(combo, Qt::Key_Down);
-            platform::PumpMessages();
-        }
-        ASSERT_EQ(combo->currentText().toStdString(), entry);
-    }
-    // Typed into an edit after emptying it.
-    static void TypeInto(int id, const std::string& text) {
-        auto* edit = qobject_cast<QLineEdit*>(W(id));
-        ASSERT_NE(edit, nullptr) << id;
-        edit->setFocus();
-        platform::PumpMessages();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        platform::PumpMessages();
-        if (!text.empty()) { ASSERT_TRUE(dealerkeys::Type(Graph()->GetSafeWidget(), QString::fromStdString(text))); }
-    }
+    static void Choose(int id, const std::string& entry) { dialogfields::Choose(*Graph(), id, entry); }
+    static void TypeInto(int id, const std::string& text) { dialogfields::TypeInto(*Graph(), id, text); }
     // The contract typed into the fields: instrument chosen, symbol, expiry and (option) strike
     // and option type.
     void TypeContract(const testhost::ContractLine& c, const std::string& strike = "") {
