@@ -706,3 +706,34 @@ TEST_F(SecGraphTest, EscapeAndExitHideTheWindowFreeItsEntryAndKeepTheChoices) {
     EXPECT_EQ(gApp.GetWindow(WT_SECURITY_GRAPH, 0), nullptr);
     EXPECT_EQ(gApp.GetWindowCount(WT_SECURITY_GRAPH), 0);
 }
+
+// An address that is no IPv4 address: the box says the connect failed, and the request ends by
+// the time-out.
+TEST_F(SecGraphTest, AnUnusableServiceAddressFailsTheConnectAndTheTimeOutEndsTheRequest) {
+    SetServiceAddress("127.0.0.300", charts->Port());
+    ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
+    ASSERT_NO_FATAL_FAILURE(TypeContract(future));
+    Click(IDC_SG_REQUEST);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
+    EXPECT_EQ(boxes, std::vector<std::string>{kTextCannotConnect});
+    EXPECT_TRUE(Graph()->IsWaiting());
+    Graph()->SendMessage(WM_TIMER, kRequestTimerId, 0);
+    EXPECT_EQ(Graph()->StatusText(), kTextRequestTimedOut);
+    EXPECT_TRUE(Enabled(IDC_SG_REQUEST));
+    EXPECT_EQ(charts->Connections(), 0);
+}
+
+// A service that never ends its reply: the window keeps the first 200,000 records, says so, and
+// lets the connection go (what follows would be taken for the next reply).
+TEST_F(SecGraphTest, AReplyBeyondTheBoundIsCutWithAStatusText) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
+    ASSERT_NO_FATAL_FAILURE(TypeContract(future));
+    const Bytes block = testhost::BuildChartBlock(7, 30, 0, DayRecords(30, TodayAt(10, 0), 10000));
+    Bytes stream;
+    for (int i = 0; i < kMaxChartRecords / 30 + 2; ++i) stream.insert(stream.end(), block.begin(), block.end());
+    charts->ScriptNextAnswer({{stream, 0, false}});
+    ASSERT_TRUE(Request());
+    EXPECT_EQ(Graph()->ReceivedCount(), kMaxChartRecords);
+    EXPECT_EQ(Graph()->StatusText(), kTextReplyCut);
+    EXPECT_TRUE(PumpUntil([&] { return !WorkerSocketOpen(); }));
+}
