@@ -99,17 +99,19 @@ bool StoreChartRecords(const CHART_REPLY_BLOCK& block, int count, std::vector<Re
 
 ChartBlockOutcome TakeChartBlock(const CHART_REPLY_BLOCK& block, ChartRecords& records) {
     const int count = block.nRecordCount;
+    // Records of the other kind than asked are no records for this reply.
+    const bool ofTheRequest = block.nRequestType == records.kind &&
+                              (block.nRequestType == kChartIntraday || block.nRequestType == kChartHistorical);
     bool kept = true;
-    if (block.nRequestType == kChartIntraday) {
+    if (ofTheRequest && block.nRequestType == kChartIntraday) {
         if (count < 0 || count > kMaxDayRecordsPerBlock) return ChartBlockOutcome::Dropped;
         kept = StoreChartRecords(block, count, records.day, kDayArrayStep, records.received);
-    } else if (block.nRequestType == kChartHistorical) {
+    } else if (ofTheRequest) {
         if (count < 0 || count > kMaxHistRecordsPerBlock) return ChartBlockOutcome::Dropped;
         kept = StoreChartRecords(block, count, records.hist, kHistArrayStep, records.received);
     }
     if (!kept) return ChartBlockOutcome::TooMany;
     if (block.cReplyStatus == kChartNoRecords) return ChartBlockOutcome::NoRecords;
-    const bool ofAKind = block.nRequestType == kChartIntraday || block.nRequestType == kChartHistorical;
-    if (block.cReplyStatus == kChartLastBlock && ofAKind) return ChartBlockOutcome::Last;
+    if (block.cReplyStatus == kChartLastBlock && ofTheRequest) return ChartBlockOutcome::Last;
     return ChartBlockOutcome::More;
 }

@@ -104,8 +104,8 @@ struct ChartRecords {
 
 // What one whole block did to the reply in progress.
 enum class ChartBlockOutcome {
-    More,       // records stored (a block of another kind: none); more blocks follow
-    Last,       // status 1 of a kind-6 or kind-7 block: the reply is complete
+    More,       // records stored (a block of another kind than asked: none); more blocks follow
+    Last,       // status 1 of a block of the kind asked: the reply is complete
     NoRecords,  // status 2
     Dropped,    // a count that does not fit the block: the block is ignored whole
     TooMany,    // the reply passed kMaxChartRecords: the rest is not taken

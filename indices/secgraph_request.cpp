@@ -1,5 +1,6 @@
 // The security graph's request: the fields checked, the request handed to thread 6, and the
 // notices of its reply taken in.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -319,7 +320,9 @@ void CSecGraph::OnDataComplete() {
     m_bFirstBuild = true;
     m_nViewPortTotal = m_records.received;
     CChartViewer* viewer = Viewer();
-    const int n = m_records.received;
+    // The received count never passes the array of the request's kind (the reply fills no other).
+    const int n = std::min<int>(m_records.received, static_cast<int>(m_records.kind == kChartIntraday ? m_records.day.size()
+                                                                                              : m_records.hist.size()));
     if (m_records.kind == kChartIntraday) {
         int32_t last = n > 0 ? m_records.day[static_cast<size_t>(n - 1)].lTime : 0;
         char time[16] = {};

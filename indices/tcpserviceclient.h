@@ -14,9 +14,6 @@ inline constexpr const char* kTextUnableToCreateSocket = "Unable to Create Socke
 inline constexpr const char* kTextCannotConnect = "Cannot connect to socket";
 inline constexpr const char* kTextServiceNotRunning = "QMZ not Running Please Start QMZ";
 inline constexpr const char* kTextConnectionTimedOut = "Connection Timedout";
-// What a failed start-up of Windows Sockets would have shown; no start-up is needed here, so
-// they never arise.
-inline constexpr const char* kTextUnableToInitializeTcp = "System Error, Unable to Initialize TCP";
 // The receive buffer the socket asks for.
 inline constexpr int kChartReceiveBuffer = 153600;
 
@@ -42,6 +39,7 @@ public:
     CTCPServiceClient& operator=(const CTCPServiceClient&) = delete;
 
     // Keeps the owner and copies of the texts; an empty address means this computer (127.0.0.1).
+    // Sockets need no start-up here, so no start-up failure can be shown.
     void Initialize(Owner* owner, HWND ownerWindow, const std::string& address, const std::string& port);
     // Creates the socket, sets its options, registers its notifications and starts connecting;
     // the socket, or 0 on failure (a box for creation and an immediate connect failure).

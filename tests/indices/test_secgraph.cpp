@@ -344,6 +344,8 @@ TEST_F(SecGraphTest, RepliesAsTheServiceSendsThem) {
         {"count 31 dropped", {{testhost::BuildChartBlock(7, 31, 0, first), 0, false}, {block1, 0, false}}, 4, ""},
         {"count -1 dropped", {{testhost::BuildChartBlock(7, -1, 0, first), 0, false}, {block1, 0, false}}, 4, ""},
         {"another kind ignored", {{testhost::BuildChartBlock(5, 3, 0, first), 0, false}, {block1, 0, false}}, 4, ""},
+        {"daily records to an intraday request ignored, their last status too",
+         {{testhost::BuildChartBlock(6, 30, 1, first), 0, false}, {block1, 0, false}}, 4, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
