@@ -649,6 +649,18 @@ TEST_F(SecGraphTest, ZoomAndTheScrollCodes) {
         bar->GetScrollInfo(&si);
         EXPECT_EQ(si.nPos, static_cast<int>(viewer->ViewPort().left * kScrollRange + 0.5));
     }
+    // "&Pointer" with the scroll bar on: a drag to the right moves the view to earlier points.
+    Click(IDC_SG_POINTER);
+    ASSERT_EQ(viewer->GetMouseUsage(), kMouseScrollOnDrag);
+    const double before = viewer->ViewPort().left;
+    const QPoint from = view->rect().center();
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(view, from + QPoint(view->width() / 4, 0));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, from + QPoint(view->width() / 4, 0));
+    platform::PumpMessages();
+    EXPECT_NEAR(viewer->ViewPort().left, before - 0.125, 1e-3);
+    bar->GetScrollInfo(&si);
+    EXPECT_EQ(si.nPos, static_cast<int>(viewer->ViewPort().left * kScrollRange + 0.5));
     // Back to the whole range: "-" at width 1 leaves the mouse at the default.
     ASSERT_TRUE(Request());
     Click(IDC_SG_ZOOM_OUT);
