@@ -171,6 +171,8 @@ private:
     void ApplyMask(int id, int form);
     // Hour and minute of "HH:MM".
     static void SplitTime(const std::string& text, int& hour, int& minute);
+    // "Day" (day) or "Historical" clicked: the mode's defaults when it changes, its lists, a request.
+    void ChangeMode(bool day);
 
     HWND m_hWorker = nullptr;
     CGEdit* m_pStrike = nullptr;

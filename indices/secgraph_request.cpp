@@ -363,29 +363,23 @@ void CSecGraph::ClearChart() {
     if (CChartViewer* viewer = Viewer()) viewer->ShowEmpty(m_strTitle);
 }
 
-void CSecGraph::OnDayMode() {
-    if (m_nLastMode == kChartHistorical) {
-        ClearChart();
-        SetDayTimeDefaults();
-        m_nLastMode = kChartIntraday;
-    }
-    const std::string upper = Text(IDC_SG_UPPER_INDICATOR), lower = Text(IDC_SG_LOWER_INDICATOR);
-    FillList(IDC_SG_CHART_TYPE, DayChartTypes(), "Trade Price");
-    FillList(IDC_SG_UPPER_INDICATOR, DayIndicators(), upper);
-    FillList(IDC_SG_LOWER_INDICATOR, DayIndicators(), lower);
-    OnRequest();
-}
+void CSecGraph::OnDayMode() { ChangeMode(true); }
 
-void CSecGraph::OnHistoricalMode() {
-    if (m_nLastMode == kChartIntraday) {
+void CSecGraph::OnHistoricalMode() { ChangeMode(false); }
+
+void CSecGraph::ChangeMode(bool day) {
+    const int16_t mode = day ? kChartIntraday : kChartHistorical;
+    if (m_nLastMode != mode) {
         ClearChart();
-        SetHistoricalDateDefaults();
-        m_nLastMode = kChartHistorical;
+        if (day) SetDayTimeDefaults();
+        else SetHistoricalDateDefaults();
+        m_nLastMode = mode;
     }
     const std::string upper = Text(IDC_SG_UPPER_INDICATOR), lower = Text(IDC_SG_LOWER_INDICATOR);
-    FillList(IDC_SG_CHART_TYPE, HistoricalChartTypes(), "Closing Price");
-    FillList(IDC_SG_UPPER_INDICATOR, HistoricalIndicators(), upper);
-    FillList(IDC_SG_LOWER_INDICATOR, HistoricalIndicators(), lower);
+    const std::vector<SECGRAPH_ITEM>& indicators = day ? DayIndicators() : HistoricalIndicators();
+    FillList(IDC_SG_CHART_TYPE, day ? DayChartTypes() : HistoricalChartTypes(), day ? "Trade Price" : "Closing Price");
+    FillList(IDC_SG_UPPER_INDICATOR, indicators, upper);
+    FillList(IDC_SG_LOWER_INDICATOR, indicators, lower);
     OnRequest();
 }
 
