@@ -26,6 +26,16 @@ bool ParseIPv4(const std::string& text, bool anyWhenEmpty, uint32_t* networkOrde
     return true;
 }
 
+bool ParseServerAddress(const std::string& address, const std::string& port, sockaddr_in* out) {
+    *out = sockaddr_in{};
+    out->sin_family = AF_INET;
+    char* end = nullptr;
+    const long number = std::strtol(port.c_str(), &end, 10);
+    if (port.empty() || end == nullptr || *end != '\0' || number <= 0 || number > 65535) return false;
+    out->sin_port = htons(static_cast<uint16_t>(number));
+    return ParseIPv4(address, false, &out->sin_addr.s_addr);
+}
+
 CTCP::CTCP(CNetworkWindow* owner, const std::string& server, const std::string& port, const std::string& local)
     : CNetworkProtocol(owner), m_strServer(server), m_strPort(port), m_strLocal(local) {}
 
@@ -64,12 +74,7 @@ intptr_t CTCP::OpenSocket() {
     m_select.Select(fd, m_hOwner, WM_SOCKET_EVENT, FD_READ | FD_CONNECT | FD_CLOSE, m_nConnection);
 
     sockaddr_in server{};
-    server.sin_family = AF_INET;
-    char* end = nullptr;
-    const long port = std::strtol(m_strPort.c_str(), &end, 10);
-    const bool portOk = !m_strPort.empty() && end && *end == '\0' && port > 0 && port <= 65535;
-    server.sin_port = htons(static_cast<uint16_t>(portOk ? port : 0));
-    if (!portOk || !ParseIPv4(m_strServer, false, &server.sin_addr.s_addr)) {
+    if (!ParseServerAddress(m_strServer, m_strPort, &server)) {
         AfxMessageBox("Cannot connect to socket");
         CloseSocket();
         return 0;

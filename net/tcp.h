@@ -2,6 +2,8 @@
 // owner window as socket notification messages.
 #pragma once
 
+#include <netinet/in.h>
+
 #include <string>
 
 #include "net/networkprotocol.h"
@@ -44,3 +46,6 @@ protected:
 
 // Parses a dotted IPv4 address; an empty text is "any" when anyWhenEmpty. false when unusable.
 bool ParseIPv4(const std::string& text, bool anyWhenEmpty, uint32_t* networkOrder);
+// A server's dotted IPv4 address and decimal port (1 to 65535) as a socket address; false when
+// either is unusable.
+bool ParseServerAddress(const std::string& address, const std::string& port, sockaddr_in* out);

@@ -1387,6 +1387,7 @@ const std::vector<DialogTemplate>& DialogTable() {
         AddOfflineDialogs(t);
         AddTickerDialogs(t);
         AddCalculatorDialogs(t);
+        AddChartDialogs(t);
         return t;
     }();
     return table;

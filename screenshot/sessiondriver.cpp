@@ -10,6 +10,7 @@
 #include "screenshot/states.h"
 #include "shell/app.h"
 #include "shell/zortmain.h"
+#include "testhost/chartservice.h"
 #include "testhost/demomarket.h"
 #include "testhost/hostmarket.h"
 #include "testhost/masterfiles.h"
@@ -52,10 +53,15 @@ CSessionDriver::CSessionDriver(int argc, char** argv) {
     const testhost::HostMarket market = testhost::BuildHostMarket(testhost::DealerMarketSpec());
     m_host->SetMarket(market);
     m_demo = std::make_unique<testhost::CDemoMarket>(market);
+    m_charts = std::make_unique<testhost::CChartService>(*m_host, market);
+    if (!m_charts->Start("127.0.0.1", 0)) {
+        std::fprintf(stderr, "screenshot: the chart data service did not start: %s\n", m_charts->Error().c_str());
+        return;
+    }
     const std::string xotServer = options.xotHost + ":" + std::to_string(m_host->XotPort());
     if (!testhost::WriteTerminalSettings(options.listenHost, m_host->Port(), options.broadcastHost,
                                          options.broadcastPort, xotServer, options.xotInteractiveAddress,
-                                         options.xotBroadcastAddress) ||
+                                         options.xotBroadcastAddress, m_charts->Port()) ||
         !testhost::WriteTerminalDatabases()) {
         std::fprintf(stderr, "screenshot: cannot write the terminal's settings into $ZORTCO_HOME\n");
         return;
@@ -65,6 +71,7 @@ CSessionDriver::CSessionDriver(int argc, char** argv) {
 
 CSessionDriver::~CSessionDriver() {
     m_demo.reset();
+    m_charts.reset();
     if (m_host) m_host->Stop();
 }
 

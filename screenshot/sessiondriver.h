@@ -15,6 +15,7 @@ class VEVARORADEre;
 namespace testhost {
 class CTestHost;
 class CDemoMarket;
+class CChartService;
 }  // namespace testhost
 
 class CSessionDriver {
@@ -35,4 +36,6 @@ private:
     std::string m_logon;
     std::unique_ptr<testhost::CTestHost> m_host;
     std::unique_ptr<testhost::CDemoMarket> m_demo;
+    // The chart data service the security graph asks, answering from the host's trades.
+    std::unique_ptr<testhost::CChartService> m_charts;
 };

@@ -33,6 +33,7 @@
 #include "backup/onlinebackupdlg.h"
 #include "depth/mbawnd.h"
 #include "depth/mbp.h"
+#include "indices/secgraph.h"
 #include "indices/ticker.h"
 #include "inquiry/aucinquiry.h"
 #include "inquiry/cominquirywnd.h"
@@ -754,6 +755,56 @@ std::optional<QPixmap> TakeTicker(ShotContext& s) {
         return Fail("the ticker did not fill with the host's trades");
     Settle(300);
     return Grab(s);
+}
+
+// The security graph (Ctrl+Shift+S) after a request of a future the demo market traded: its
+// contract chosen and typed into the window's fields, the whole day asked.
+std::optional<QPixmap> TakeSecurityGraph(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    const std::vector<ldb_security_info> futures = LoadedContracts("FUT", 50);
+    const ldb_security_info* traded = nullptr;
+    RunUntil([&] {
+        for (const ldb_security_info& f : futures)
+            if (s.host->ChartTicks(f.lToken).size() >= 12) traded = &f;
+        return traded != nullptr;
+    }, 90000);
+    if (traded == nullptr) return Fail("the demo market traded no future");
+    Settle(300);
+    PressKey(FocusOr(s), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    CSecGraph* graph = nullptr;
+    if (!RunUntil([&] { return (graph = CSecGraph::Kept()) != nullptr && graph->IsWindowVisible(); }, 5000))
+        return Fail("Ctrl+Shift+S showed no security graph");
+    auto text = [](const char* field, size_t size) { return std::string(field, strnlen(field, size)); };
+    const std::string instrument = text(traded->cInstrumentName, sizeof traded->cInstrumentName);
+    CWidgetWnd* list = graph->GetDlgItem(resources::IDC_SG_INSTRUMENT);
+    for (int i = 0; i < 40 && list != nullptr && list->GetWindowTextString() != instrument; ++i) {
+        PressKey(list->GetSafeWidget(), Qt::Key_Down, Qt::NoModifier);
+        Settle(20);
+    }
+    char expiry[16] = {};
+    CUtility::SecondsToDateText(traded->lExpiryDate, expiry);
+    std::string symbol = text(traded->cSymbol, sizeof traded->cSymbol);
+    while (!symbol.empty() && symbol.back() == ' ') symbol.pop_back();
+    const struct {
+        int id;
+        std::string keys;
+    } fields[] = {{resources::IDC_SG_SYMBOL, symbol}, {resources::IDC_SG_EXPIRY, std::string(expiry).substr(2)},
+                  {resources::IDC_SG_START, "0000"}, {resources::IDC_SG_END, "2359"}};
+    for (const auto& f : fields) {
+        CWidgetWnd* field = graph->GetDlgItem(f.id);
+        if (field == nullptr) continue;
+        field->SetFocus();
+        field->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+        PressKey(field->GetSafeWidget(), Qt::Key_Delete, Qt::NoModifier);
+        TypeInto(field, f.keys);
+    }
+    auto* request = qobject_cast<QAbstractButton*>(graph->GetDlgItem(resources::IDC_SG_REQUEST)->GetSafeWidget());
+    if (request == nullptr) return Fail("the graph has no Request button");
+    request->click();
+    if (!RunUntil([&] { return !graph->IsWaiting() && graph->PointCount() > 0; }, 20000))
+        return Fail("the security graph drew no points");
+    Settle(500);
+    return graph->GetSafeWidget()->grab();
 }
 
 // ---- the order window's forms ----
@@ -2509,6 +2560,7 @@ const std::vector<ShotState>& ShotStates() {
         {"rows", "the market watch filled with contracts of the host's market", TakeRows},
         {"live", "the filled market watch with live prices from the host's feed, in rise and fall colours", TakeLive},
         {"ticker", "the CO ticker (Ctrl+Q) scrolling the demo market's trades above the live watch", TakeTicker},
+        {"security-graph", "the ZORTCO Charts window (Ctrl+Shift+S) after a request of a future the demo market traded", TakeSecurityGraph},
         {"order-window", "the order window that F1 opens after the logon, in the buy colours", TakeOrderWindow},
         {"inquiry", "the market by price inquiry that F6 opens over a watch row, prefilled, with \"Disable Inquiry\" off", TakeInquiry},
         {"mbp", "the market by price window that F6 opens beside the watch, following the host's feed", TakeMbp},

@@ -24,6 +24,7 @@
 #include "depth/spdmbpdetails.h"
 #include "depth/tbillmbp.h"
 #include "indices/foticker.h"
+#include "indices/secgraph.h"
 #include "indices/tickerselector.h"
 #include "indices/indexdbhandler.h"
 #include "inquiry/activesec.h"
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
     CIndexDBHandler::Register();
     CFOTicker::Register();
     CTickerSelector::Install();
+    CSecGraph::Install();
     CAucInquiry::Register();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/utility.h"
+#include "testhost/chartservice.h"
 #include "testhost/demomarket.h"
 #include "testhost/hostmarket.h"
 #include "testhost/masterfiles.h"
@@ -165,6 +166,13 @@ int main(int argc, char** argv) {
                                   "value (7213) of every underlying each second, with the prices and yields (7214) "
                                   "of the interest-rate assets; and the market-by-aggregate pictures (7215, 7216) "
                                   "of every changed book it aggregates.");
+    QCommandLineOption chartPort("chart-port",
+                                 "Also serve chart data on 127.0.0.1:N (0 picks a port): 58-byte requests of "
+                                 "intraday points (7, by token) or daily bars (6, by contract descriptor), "
+                                 "answered in 1024-byte blocks from the trades the host has sent today and "
+                                 "generated earlier days.",
+                                 "N");
+    parser.addOption(chartPort);
     parser.addOption(marketData);
     parser.addOption(depth);
     parser.addOption(freeze);
@@ -254,12 +262,21 @@ int main(int argc, char** argv) {
     }
     const testhost::HostMarket market = testhost::BuildHostMarket(testhost::DealerMarketSpec());
     host.SetMarket(market);
+    std::unique_ptr<testhost::CChartService> charts;
+    if (parser.isSet(chartPort)) {
+        const int p = parser.value(chartPort).toInt(&ok);
+        charts = std::make_unique<testhost::CChartService>(host, market);
+        if (!ok || p < 0 || p > 65535 || !charts->Start("127.0.0.1", static_cast<uint16_t>(p))) {
+            std::fprintf(stderr, "zortco-testhost: cannot serve chart data on port %s\n", qPrintable(parser.value(chartPort)));
+            return 1;
+        }
+    }
     const std::string xotServer =
         options.xot ? options.xotHost + ":" + std::to_string(static_cast<unsigned>(host.XotPort())) : std::string();
     if (parser.isSet(settings) &&
         (!testhost::WriteTerminalSettings(options.listenHost, host.Port(), options.broadcastHost,
                                           options.broadcastPort, xotServer, options.xotInteractiveAddress,
-                                          options.xotBroadcastAddress) ||
+                                          options.xotBroadcastAddress, charts ? charts->Port() : 0) ||
          !testhost::WriteTerminalDatabases())) {
         std::fprintf(stderr, "zortco-testhost: cannot write the terminal's settings\n");
         return 1;
@@ -297,6 +314,7 @@ int main(int argc, char** argv) {
     }
     std::printf("listening on %s:%u\n", options.listenHost.c_str(), static_cast<unsigned>(host.Port()));
     if (options.xot) std::printf("XOT on %s\n", xotServer.c_str());
+    if (charts) std::printf("chart data on 127.0.0.1:%u\n", static_cast<unsigned>(charts->Port()));
     if (const testhost::LogonUserSeed* dealer = testhost::DemoDealer())
         std::printf("dealer: user %d  member %s  password %s\n", dealer->userId, dealer->memberId, dealer->password);
     // A contract to type into a watch row (F4) before the dealer has any list of them: the market's

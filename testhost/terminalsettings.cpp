@@ -12,7 +12,7 @@ namespace testhost {
 
 int WriteTerminalSettings(const std::string& listenHost, uint16_t listenPort, const std::string& broadcastHost,
                           uint16_t broadcastPort, const std::string& xotServer, const std::string& interactiveAddress,
-                          const std::string& broadcastAddress) {
+                          const std::string& broadcastAddress, uint16_t chartPort) {
     CAppRegistry settings;
     if (!settings.CreateDefaultSettings()) return 0;
     CONFIG_RECORD record{};
@@ -36,6 +36,10 @@ int WriteTerminalSettings(const std::string& listenHost, uint16_t listenPort, co
         set("InteractiveAddress", interactiveAddress);
         for (const char* circuit : {"Primary", "Secondary"})
             set((std::string(circuit) + "MarketAddressX25").c_str(), broadcastAddress);
+    }
+    if (chartPort != 0) {
+        set("QMZIPAddress", "127.0.0.1");
+        set("QMZPort", std::to_string(chartPort));
     }
     if (!settings.WriteConnectionSettings(record, "TESTHOST")) return 0;
     if (xotServer.empty()) return 1;

@@ -109,6 +109,19 @@ struct MovementEvent {
     int32_t openInterest = -1;
 };
 
+// A trade as the chart data service keeps it: the trade and the best levels and open interest of
+// the moment it happened (hundredths; quantities 0 where a side is empty).
+struct ChartTick {
+    int32_t time = 0;  // exchange seconds
+    int32_t price = 0;
+    int32_t quantity = 0;
+    int32_t bid = 0;
+    int32_t ask = 0;
+    int32_t bidQuantity = 0;
+    int32_t askQuantity = 0;
+    int32_t openInterest = 0;
+};
+
 // A faulty market movement answer: one message claiming 9 records with the bytes of 7, or one
 // claiming 7 cut short after 3; or the error answer (kErrorUnknownToken and its text).
 enum class MovementFault { None, OverCount, CutShort, Refused };
@@ -716,6 +729,8 @@ public:
     // and low; broadcasts the token's 7208 and a ticker 7202 in the feed's layout.
     // kind: the market type (1 normal, 2 odd lot, 3 retail debt, 4 auction) of the ticker record.
     void RecordTrade(int32_t token, int32_t price, int32_t quantity, int16_t kind = 1);
+    // The trades of the token the host has sent today (its books' and RecordTrade's), oldest first.
+    std::vector<ChartTick> ChartTicks(int32_t token) const;
     // The token's open interest; broadcasts 7130.
     void SetOpenInterest(int32_t token, int32_t openInterest);
     // Changes the state of a token's kind (close price, status, ...) without a broadcast.

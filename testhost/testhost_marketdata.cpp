@@ -53,6 +53,21 @@ void FillDepth(const std::vector<BookEntry>& orders, int16_t side, DepthLevel* l
     }
 }
 
+// A trade just applied to d, with d's best levels and open interest of now.
+void KeepChartTick(std::map<int32_t, std::vector<ChartTick>>& ticks, const TokenMarketData& d, int32_t price,
+                   int32_t quantity) {
+    ChartTick t;
+    t.time = d.lastTime;
+    t.price = price;
+    t.quantity = quantity;
+    t.bid = d.buy[0].price;
+    t.bidQuantity = d.buy[0].quantity;
+    t.ask = d.sell[0].price;
+    t.askQuantity = d.sell[0].quantity;
+    t.openInterest = d.openInterest;
+    ticks[d.token].push_back(t);
+}
+
 }  // namespace
 
 struct CTestHost::FeedDesk {
@@ -63,6 +78,8 @@ struct CTestHost::FeedDesk {
     size_t tradesSeen = 0;
     // The last 7208 record sent of each token, to send only changed pictures.
     std::map<int32_t, Bytes> lastPicture;
+    // Each token's trades with the book of their moment, for the chart data service.
+    std::map<int32_t, std::vector<ChartTick>> ticks;
     // The scheduled index broadcasts.
     int indexIntervalMs = 0;
     std::chrono::steady_clock::time_point nextIndex;
@@ -86,6 +103,7 @@ void CTestHost::SyncTradesLocked() const {
         TokenMarketData d = MarketDataLocked(t.token, 1);
         d.Trade(t.price, t.quantity, Now());
         feed.states[{t.token, 1}] = d;
+        KeepChartTick(feed.ticks, d, t.price, t.quantity);
     }
     feed.tradesSeen = trades.size();
 }
@@ -207,6 +225,7 @@ void CTestHost::RecordTrade(int32_t token, int32_t price, int32_t quantity, int1
     const int32_t now = Now();
     d.Trade(price, quantity, now);
     feed.states[{token, kind}] = d;
+    if (kind == 1) KeepChartTick(feed.ticks, d, price, quantity);
     MovementEvent traded;
     traded.time = now;
     traded.tradedQuantity = quantity;
@@ -220,6 +239,14 @@ void CTestHost::RecordTrade(int32_t token, int32_t price, int32_t quantity, int1
     const Bytes mbp = BuildMarketByPrice({d}, feed.layout, now);
     feed.lastPicture[token] = Bytes(mbp.begin() + kHostHeaderLength, mbp.end());
     BroadcastLocked({mbp, BuildTicker({d}, feed.layout, now)}, StreamOf(feed.layout));
+}
+
+std::vector<ChartTick> CTestHost::ChartTicks(int32_t token) const {
+    std::lock_guard guard(m_lock);
+    SyncTradesLocked();
+    const FeedDesk& feed = FeedDeskLocked();
+    auto it = feed.ticks.find(token);
+    return it == feed.ticks.end() ? std::vector<ChartTick>{} : it->second;
 }
 
 void CTestHost::SetOpenInterest(int32_t token, int32_t openInterest) {

@@ -22,6 +22,8 @@
 #include "platform/registry.h"
 #include "platform/x25packet.h"
 #include "core/utility.h"
+#include "session/appregistry.h"
+#include "session/config.h"
 #include "testhost/masterfiles.h"
 #include "testhost/terminalsettings.h"
 
@@ -164,6 +166,53 @@ TEST(Startup, TestHostAnnouncesItsAddress) {
     EXPECT_TRUE(line.startsWith("listening on 127.0.0.1:")) << line.toStdString();
     host.kill();
     host.waitForFinished(10000);
+}
+
+// With --chart-port the test host serves chart data beside the exchange and names the service
+// in the terminal's settings it writes.
+TEST(Startup, TestHostServesChartDataAndNamesItInTheTerminalsSettings) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcess host;
+    host.setProcessEnvironment(TerminalEnv(home.path()));
+    host.start(ZORTCO_TESTHOST_PATH, {"--listen", "127.0.0.1:0", "--broadcast", "127.0.0.1:0", "--chart-port", "0",
+                                      "--terminal-settings"});
+    ASSERT_TRUE(host.waitForStarted(kStartDeadlineMs));
+    const QByteArray out = ReadHostOutputUntil(host, [](const QByteArray& o) { return o.contains("chart data on"); });
+    const int at = out.indexOf("chart data on 127.0.0.1:");
+    ASSERT_NE(at, -1) << out.toStdString();
+    const QByteArray line = out.mid(at, out.indexOf('\n', at) - at);
+    const quint16 port = static_cast<quint16>(line.mid(line.lastIndexOf(':') + 1).toUInt());
+    ASSERT_NE(port, 0);
+
+    // An intraday request of a token the service does not know: one block, status 2.
+    QTcpSocket chart;
+    chart.connectToHost("127.0.0.1", port);
+    ASSERT_TRUE(chart.waitForConnected(10000));
+    QByteArray request(58, '\0');
+    request[0] = 7;
+    request[2] = static_cast<char>(0x3F);
+    request[3] = static_cast<char>(0x42);
+    request[4] = static_cast<char>(0x0F);  // token 999999, little-endian
+    chart.write(request);
+    QByteArray reply;
+    QDeadlineTimer deadline(10000);
+    while (reply.size() < 1024 && !deadline.hasExpired() && chart.waitForReadyRead(1000)) reply += chart.readAll();
+    ASSERT_EQ(reply.size(), 1024);
+    EXPECT_EQ(reply[0], 7);
+    EXPECT_EQ(reply[6], 0);
+    EXPECT_EQ(reply[11], 2);
+    host.kill();
+    host.waitForFinished(10000);
+
+    qputenv("ZORTCO_HOME", home.path().toUtf8());
+    platform::ResetRegistryForTests();
+    CONFIG_RECORD record{};
+    EXPECT_EQ(CAppRegistry().ReadConnectionSettings(record, "TESTHOST"), 1);
+    EXPECT_EQ(GetConfigField(record, *FindConfigField("QMZIPAddress")), "127.0.0.1");
+    EXPECT_EQ(GetConfigField(record, *FindConfigField("QMZPort")), std::to_string(port));
+    platform::ResetRegistryForTests();
+    qunsetenv("ZORTCO_HOME");
 }
 
 TEST(Startup, TestHostAnswersXotCallsOnItsOwnPort) {

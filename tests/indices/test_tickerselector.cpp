@@ -18,6 +18,7 @@
 #include "resources/commandids.h"
 #include "resources/resources.h"
 #include "tests/common/dealer_keys.h"
+#include "tests/common/dialog_fields.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/indices/ticker_fixture.h"
 
@@ -89,32 +90,8 @@ protected:
         return text;
     }
     static bool Enabled(CWidgetWnd& d, int id) { return d.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
-    // A combo's entry chosen with the Down and Up keys, as the dealer does.
-    static void Choose(CWidgetWnd& d, int id, const std::string& entry) {
-        auto* combo = qobject_cast<QComboBox*>(W(d, id));
-        ASSERT_NE(combo, nullptr);
-        combo->setFocus();
-        for (int i = 0; i <= combo->count() && combo->currentText().toStdString() != entry; ++i) {
-            QTest::keyClick(combo, Qt::Key_Up);
-            platform::PumpMessages();
-        }
-        for (int i = 0; i <= combo->count() && combo->currentText().toStdString() != entry; ++i) {
-            QTest::keyClick(combo, Qt::Key_Down);
-            platform::PumpMessages();
-        }
-        ASSERT_EQ(combo->currentText().toStdString(), entry);
-    }
-    // Typed into an edit after emptying it.
-    static void TypeInto(CWidgetWnd& d, int id, const std::string& text) {
-        auto* edit = qobject_cast<QLineEdit*>(W(d, id));
-        ASSERT_NE(edit, nullptr) << id;
-        edit->setFocus();
-        platform::PumpMessages();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        platform::PumpMessages();
-        if (!text.empty()) { ASSERT_TRUE(dealerkeys::Type(d.GetSafeWidget(), QString::fromStdString(text))); }
-    }
+    static void Choose(CWidgetWnd& d, int id, const std::string& entry) { dialogfields::Choose(d, id, entry); }
+    static void TypeInto(CWidgetWnd& d, int id, const std::string& text) { dialogfields::TypeInto(d, id, text); }
     static int Rows(CTickerSelector& d) { return d.List()->GetItemCount(); }
     static std::vector<int32_t> Tokens(CTickerSelector& d) {
         std::vector<int32_t> t;

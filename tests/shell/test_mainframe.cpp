@@ -16,6 +16,9 @@
 
 #include "session/config.h"
 #include "config/theme.h"
+#include "indices/secgraph.h"
+#include "resources/commandids.h"
+#include "resources/resources.h"
 #include "controls/razevurotip.h"
 #include "core/applog.h"
 #include "core/registry.h"
@@ -597,23 +600,27 @@ TEST_F(MainFrameTest, TheFrameTakesTheWholeScreenFromItsCornerAndADraggedFrameGo
 }
 
 TEST_F(MainFrameTest, TheSecurityGraphHidesWithTheMinimisedFrameAndComesBackWithIt) {
-    // The graph's window as its dialog registers it: type 67, kept entry 27.
-    CWidgetWnd graph;
-    ASSERT_TRUE(graph.Create("graph", WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{10, 10, 210, 110}, main));
-    ASSERT_GE(gApp.RegisterWindow(WT_SECURITY_GRAPH, &graph), 0);
-    gApp.SetWindowFree(WT_SECURITY_GRAPH, 0, FALSE);
-    gApp.SetDialog(kKeptSecurityGraph, &graph, &graph);
-    ASSERT_TRUE(graph.IsWindowVisible());
+    // The graph as the terminal makes it: through thread 6, shown by its command.
+    StartWorker(6);
+    CSecGraph::Install();
+    ASSERT_TRUE(CSecGraph::Open());
+    CSecGraph* graph = CSecGraph::Kept();
+    ASSERT_NE(graph, nullptr);
+    ASSERT_TRUE(graph->IsWindowVisible());
+    EXPECT_EQ(gApp.GetDialogHandle(kKeptSecurityGraph), graph->GetSafeHwnd());
     main->MainWindow()->showMinimized();
-    EXPECT_TRUE(WaitFor([&] { return !graph.IsWindowVisible(); }));
+    EXPECT_TRUE(WaitFor([&] { return !graph->IsWindowVisible(); }));
     main->MainWindow()->showMaximized();
-    EXPECT_TRUE(WaitFor([&] { return graph.IsWindowVisible(); }));
-    // A graph whose entry is free is left as it is.
-    gApp.SetWindowFree(WT_SECURITY_GRAPH, 0, TRUE);
+    EXPECT_TRUE(WaitFor([&] { return graph->IsWindowVisible(); }));
+    // Closed, its entry is free: the frame's restore leaves it hidden.
+    graph->SendMessage(WM_COMMAND, MAKEWPARAM(resources::IDC_SG_EXIT, BN_CLICKED), 0);
+    EXPECT_FALSE(graph->IsWindowVisible());
     main->SendMessage(WM_SIZE, SIZE_MINIMIZED, 0);
-    EXPECT_TRUE(graph.IsWindowVisible());
-    gApp.ClearDialog(&graph);
-    gApp.UnregisterWindow(WT_SECURITY_GRAPH, &graph);
+    main->SendMessage(WM_SIZE, SIZE_MAXIMIZED, 0);
+    platform::PumpMessages();
+    EXPECT_FALSE(graph->IsWindowVisible());
+    gApp.DestroyDialog(kKeptSecurityGraph);
+    VEVARORADEre::SetCommandTarget(ID_GRAPHS_AND_CHARTS, {});
 }
 
 // The frame's print command (where the preview's Print arrives) prints the kept lines with the
