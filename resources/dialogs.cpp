@@ -1294,6 +1294,25 @@ const std::vector<DialogTemplate>& DialogTable() {
         }
         t.push_back(offlinePrint);
 
+        // No system menu: the question has no close button.
+        DialogTemplate printSelector;
+        printSelector.id = IDD_PRINT_SELECTOR;
+        printSelector.caption = "Report Printing Option";
+        printSelector.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT;
+        printSelector.fontFace = "MS Sans Serif";
+        printSelector.fontPoints = 8;
+        printSelector.cx = 226;
+        printSelector.cy = 98;
+        printSelector.controls = {
+            {"Button", IDC_PS_SAVE, "Save", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 14, 56, 40, 10},
+            {"Button", IDC_PS_NO, "&No", WS_VISIBLE | WS_TABSTOP, 168, 76, 50, 14},
+            {"Button", IDC_PS_YES, "&Yes", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 112, 76, 50, 14},
+            {"Button", -1, "Choice for this Session : ", WS_VISIBLE | BS_GROUPBOX, 7, 7, 212, 40},
+            {"Static", IDC_PS_PROMPT, "", WS_VISIBLE | SS_CENTER, 14, 22, 198, 18},
+            {"Static", -1, "Save this selection for future settings", WS_VISIBLE | SS_LEFT, 58, 57, 160, 10},
+        };
+        t.push_back(printSelector);
+
         DialogTemplate onlineBackup;
         onlineBackup.id = IDD_ONLINE_BACKUP;
         onlineBackup.caption = "OnLineBackUp";
