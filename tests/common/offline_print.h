@@ -7,20 +7,41 @@
 #include <QComboBox>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "net/slipposter.h"
 #include "platform/printer.h"
 #include "printing/offlineprint.h"
+#include "printing/printhandler.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/pump_until.h"
 
 namespace offlineprinttest {
+
+// A terminal fixture with the print window as at start-up (the channel's readiness makes it) and
+// the file printer as the default printer.
+template <typename Base>
+class WithPrintWindow : public Base {
+protected:
+    void SetUp() override {
+        CPrintThrdHndlr::Install();
+        Base::SetUp();
+        if (::testing::Test::HasFatalFailure()) return;
+        WriteProfileString("windows", "device", "ZORTCO File Printer,FILE,");
+    }
+    void TearDown() override {
+        Base::TearDown();
+        InstallSlipPoster(nullptr);
+    }
+};
 
 inline CDialog* OfflineDialog() { return dynamic_cast<CDialog*>(gApp.m_pOfflinePrintDlg); }
 

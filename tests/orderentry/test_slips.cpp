@@ -10,6 +10,7 @@
 #include <bit>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -355,7 +356,8 @@ TEST_F(SlipPrintTest, ADownloadReplaysConfirmationsWithoutSlips) {
     EXPECT_NE(SlipFileBytes(files[1]).find("\rOrder:" + NumberOf(Own(2073).back()) + " "), std::string::npos);
 }
 
-// The host's modification, cancellation and refusal each print their own slip, titled by the code.
+// The host's modification, cancellation and refusal each print their own slip, titled by the code;
+// offline, their stored rows print the same titles, each print type choosing its own.
 TEST_F(SlipPrintTest, ModificationCancellationAndRefusalPrintTheirTitles) {
     ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_ONE_LINE));
     ASSERT_TRUE(PlaceOrder());
@@ -398,6 +400,25 @@ TEST_F(SlipPrintTest, ModificationCancellationAndRefusalPrintTheirTitles) {
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(SlipFileBytes(files[i]).rfind(std::string("\n\rORDER ") + titles[i] + " SLIP at:", 0), 0u)
             << SlipFileBytes(files[i]);
+
+    // Offline, the stored rows print with the same titles: all four types, then cancellations only.
+    const auto titlesOf = [&titles](const std::vector<std::filesystem::path>& slips) {
+        std::multiset<std::string> out;
+        for (const auto& f : slips) {
+            const std::string slip = SlipFileBytes(f);
+            for (const char* title : titles)
+                if (slip.rfind(std::string("\n\rORDER ") + title + " SLIP at:", 0) == 0) out.insert(title);
+        }
+        return out;
+    };
+    ASSERT_TRUE(OpenOfflineFromMenu());
+    size_t sent = 0;
+    EXPECT_EQ(titlesOf(StartOffline(&sent)), (std::multiset<std::string>{"CANCELLATION", "CONFIRMATION", "MODIFICATION", "REJECTION"}))
+        << Status();
+    for (int id : {resources::IDC_OFP_CONFIRMATION, resources::IDC_OFP_MODIFICATION, resources::IDC_OFP_REJECTION})
+        ASSERT_TRUE(ClickOffline(id));
+    EXPECT_EQ(titlesOf(StartOffline(&sent)), (std::multiset<std::string>{"CANCELLATION"})) << Status();
+    EXPECT_EQ(UserSetting("Offline Print"), "0|0|0|0|1|0");
 }
 
 

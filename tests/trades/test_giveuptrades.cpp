@@ -16,12 +16,10 @@
 
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
-#include "net/slipposter.h"
 #include "platform/commondlg.h"
 #include "platform/controls.h"
 #include "platform/printpreview.h"
 #include "platform/sound.h"
-#include "printing/printhandler.h"
 #include "printing/printview.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
@@ -488,21 +486,25 @@ TEST_F(GiveUpTrades, ASavedListUploadedApprovesEachLineAndKeepsTheResults) {
     std::filesystem::remove_all(dir);
 }
 
-// Print: the report "GIVEUP TRADES" in landscape, the printer back to portrait after. A header
-// click sorts by its column, a second click the other way round; two equal expiry dates compare
-// equal and keep their order.
+// Print: the report "GIVEUP TRADES" printed on a landscape page, the printer back to portrait
+// after. A header click sorts by its column, a second click the other way round; two equal expiry
+// dates compare equal and keep their order.
 TEST_F(GiveUpTrades, PrintInLandscapeAndAHeaderClickSorts) {
     LogOnAs("20", "Corp@020");
     if (HasFatalFailure()) return;
     const int32_t a = GivenUp(1, 3, 0), b = GivenUp(1, 1, 1), c = GivenUp(2, 2, 0);
     ASSERT_TRUE(a != 0 && b != 0 && c != 0);
+    auto recorder = std::make_shared<platform::CRecordingPrinter>();
+    recorder->name = "PrinterG";
+    platform::InstallRecordingPrinter(recorder);
+    WriteProfileString("windows", "device", "PrinterG,REC,");
     bool landscape = false;
     std::vector<std::string> printed;
     // Print asks the print dialog with the whole list, the printer turned to landscape meanwhile.
     platform::SetPrintDialogHook([&](PrintDialogChoice*) {
         landscape = CPrintView::Get().m_bLandscape != 0;
         printed = CPrintView::Get().m_Lines;
-        return IDCANCEL;
+        return IDOK;
     });
     const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
         Click(d, resources::IDC_GVU_PRINT);
@@ -514,6 +516,10 @@ TEST_F(GiveUpTrades, PrintInLandscapeAndAHeaderClickSorts) {
         EXPECT_EQ(printed[1], "End of Report");
         EXPECT_EQ(printed[2].rfind("Trd.No B/S TM_Id Participant   Instru ", 0), 0u);
         EXPECT_EQ(printed[3], CGiveUpTrd::ReportLine(d.Rows()[0]));
+        const std::vector<platform::RecordedDocument> docs = recorder->Documents();
+        ASSERT_EQ(docs.size(), 1u);
+        EXPECT_EQ(docs[0].name, "GIVEUP TRADES");
+        EXPECT_TRUE(docs[0].landscape);
 
         const struct {
             int column;
@@ -539,6 +545,7 @@ TEST_F(GiveUpTrades, PrintInLandscapeAndAHeaderClickSorts) {
         EXPECT_NE(before(up, a, b), before(down, a, b));
     });
     platform::SetPrintDialogHook(nullptr);
+    platform::InstallRecordingPrinter(nullptr);
     EXPECT_TRUE(looked);
 }
 
@@ -628,20 +635,9 @@ TEST_F(GiveUpTrades, AGiveUpOfTheAuctionBookHasNoExpiryAndIsApprovedWithMinusOne
 
 namespace {
 
-// The member's answered give-ups printed offline: the print window as at start-up, slips into the
-// file printer's spool folder.
-class GiveUpOfflinePrint : public GiveUpTrades {
+// The member's answered give-ups printed offline, slips into the file printer's spool folder.
+class GiveUpOfflinePrint : public offlineprinttest::WithPrintWindow<GiveUpTrades> {
 protected:
-    void SetUp() override {
-        CPrintThrdHndlr::Install();
-        GiveUpTrades::SetUp();
-        if (HasFatalFailure()) return;
-        WriteProfileString("windows", "device", "ZORTCO File Printer,FILE,");
-    }
-    void TearDown() override {
-        GiveUpTrades::TearDown();
-        InstallSlipPoster(nullptr);
-    }
     // The row of the dialog's list that shows a fill.
     static int RowOf(CGiveUpTrdDlg& d, int32_t fill) {
         const std::vector<std::string> fills = Column(d, 0);
