@@ -36,6 +36,7 @@ protected:
     void TearDown() override {
         platform::SetPrintDialogHook(nullptr);
         CPrintView::Get().m_Lines.clear();
+        CPrintView::Get().m_bLandscape = 0;
         PrintingFixture::TearDown();
     }
     // The view prints title, end text, header and body on the default printer; its pages.
