@@ -253,7 +253,9 @@ TEST_F(ExPlSlipTest, OfflineExerciseRunsBySeededNumberAndAction) {
         const size_t before = platform::SpooledDocuments().size();
         size_t sent = 0;
         const auto files = run.numbers.empty() ? std::vector<std::filesystem::path>{} : StartOffline(&sent);
-        if (run.numbers.empty()) ASSERT_TRUE(ClickOffline(IDOK));
+        if (run.numbers.empty()) {
+            ASSERT_TRUE(ClickOffline(IDOK));
+        }
         EXPECT_EQ(Status(), run.status);
         std::vector<std::string> printed;
         for (const auto& file : files) {
@@ -263,6 +265,8 @@ TEST_F(ExPlSlipTest, OfflineExerciseRunsBySeededNumberAndAction) {
             printed.push_back(at == std::string::npos ? slip : slip.substr(at + 8, slip.find(' ', at) - at - 8));
         }
         EXPECT_EQ(printed, run.numbers);
-        if (run.numbers.empty()) EXPECT_EQ(platform::SpooledDocuments().size(), before);
+        if (run.numbers.empty()) {
+            EXPECT_EQ(platform::SpooledDocuments().size(), before);
+        }
     }
 }
