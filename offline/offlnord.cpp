@@ -63,27 +63,31 @@ bool COfflnOrd::Open() {
     return true;
 }
 
-BOOL COfflnOrd::OnInitDialog() {
-    const BOOL result = CPropertySheet::OnInitDialog();
-    CenterWindow();
+void PrepareOfflineSheet(CPropertySheet& sheet, CButton& enter) {
+    sheet.CenterWindow();
     for (int id : {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDHELP})
-        if (CWidgetWnd* b = GetDlgItem(id)) b->EnableWindow(FALSE);
+        if (CWidgetWnd* b = sheet.GetDlgItem(id)) b->EnableWindow(FALSE);
     // The sheet ends just above the line under the pages: the wizard's buttons are cut off.
-    if (CWidgetWnd* line = GetDlgItem(ID_WIZSEPARATOR)) {
+    if (CWidgetWnd* line = sheet.GetDlgItem(ID_WIZSEPARATOR)) {
         RECT lineRect, sheetRect;
         line->GetWindowRect(&lineRect);
-        GetWindowRect(&sheetRect);
+        sheet.GetWindowRect(&sheetRect);
         sheetRect.bottom = lineRect.bottom - kCutAboveLine;
-        MoveWindow(&sheetRect, FALSE);
+        sheet.MoveWindow(&sheetRect, FALSE);
     }
     // Enter reaches the hidden default button, which sits where Next was, outside the window.
     RECT next{};
-    if (CWidgetWnd* b = GetDlgItem(ID_WIZNEXT)) {
+    if (CWidgetWnd* b = sheet.GetDlgItem(ID_WIZNEXT)) {
         b->GetWindowRect(&next);
-        ScreenToClient(&next);
+        sheet.ScreenToClient(&next);
     }
-    m_EnterButton.Create("", WS_CHILD | WS_VISIBLE | WS_TABSTOP, next, this, IDC_OFFLINE_ENTER);
-    SetDefID(IDC_OFFLINE_ENTER);
+    enter.Create("", WS_CHILD | WS_VISIBLE | WS_TABSTOP, next, &sheet, IDC_OFFLINE_ENTER);
+    sheet.SetDefID(IDC_OFFLINE_ENTER);
+}
+
+BOOL COfflnOrd::OnInitDialog() {
+    const BOOL result = CPropertySheet::OnInitDialog();
+    PrepareOfflineSheet(*this, m_EnterButton);
     return result;
 }
 

@@ -20,6 +20,10 @@ inline constexpr int kOfflineOrderKind = 8;
 inline constexpr int IDC_OFFLINE_ENTER = 1001;
 inline constexpr const char* kOfflineSheetCaption = "Offline Order Entry";
 
+// The opening of an offline sheet in wizard mode: centred, its wizard buttons disabled and cut
+// off below the line under the pages, and the hidden default button `enter` (1001) made.
+void PrepareOfflineSheet(CPropertySheet& sheet, CButton& enter);
+
 class COfflnOrd : public CPropertySheet {
 public:
     COfflnOrd();

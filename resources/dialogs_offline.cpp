@@ -1,5 +1,6 @@
 // The offline order sheet's pages: the list of a file's orders with its sending controls (181),
-// the order edit page (171) and the spread order edit page (217).
+// the order edit page (171) and the spread order edit page (217); the close-out sheet's list
+// page (239).
 #include "resources/resources.h"
 #include "resources/tables.h"
 
@@ -156,7 +157,29 @@ DialogTemplate SpreadEditPage() {
 
 }  // namespace
 
+DialogTemplate CloseoutListPage() {
+    DialogTemplate d = PageOf(IDD_CLOSEOUT_OFFLINE_LIST, "Closeout Offline Order Entry", 440, 210);
+    d.controls = {
+        {"Static", -1, "Closeout Order List :", kLabel, 7, 4, 100, 8},
+        {"SysListView32", IDC_COL_LIST, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 7, 14,
+         426, 130},
+        {"Button", IDC_COL_LOAD, "&Load", kButton, 7, 150, 48, 14},
+        {"Button", IDC_COL_ADD, "&Add", kButton, 60, 150, 48, 14},
+        {"Button", IDC_COL_MODIFY, "&Modify", kButton, 113, 150, 48, 14},
+        {"Button", IDC_COL_DELETE, "&Delete", kButton, 166, 150, 48, 14},
+        {"Button", IDC_COL_SAVE, "Sa&ve", kButton, 219, 150, 48, 14},
+        {"Button", IDC_COL_SELECT_ALL, "S&elect All", kButton, 272, 150, 48, 14},
+        {"Button", IDC_COL_SEND, "&Send", kButton, 325, 150, 48, 14},
+        {"Button", IDC_COL_EXIT, "E&xit", kButton, 385, 150, 48, 14},
+        {"msctls_progress32", IDC_COL_PROGRESS, "", WS_VISIBLE | WS_BORDER, 7, 170, 120, 10},
+        {"Static", IDC_COL_PERCENT, "100 %", WS_VISIBLE | SS_LEFT, 132, 171, 25, 8},
+        {"Static", IDC_COL_STATUS, "", kLabel, 7, 188, 426, 10},
+    };
+    return d;
+}
+
 void AddOfflineDialogs(std::vector<DialogTemplate>& t) {
+    t.push_back(CloseoutListPage());
     t.push_back(ListPage());
     t.push_back(OrderEditPage());
     t.push_back(SpreadEditPage());

@@ -592,6 +592,20 @@ inline constexpr int IDC_SOL_VALUE = 1174;
 inline constexpr int IDC_SOL_CHECK = 1105;
 inline constexpr int IDC_SOL_SET = 1011;
 inline constexpr int IDC_SOL_STATUS = 1107;
+// Close-out offline order entry: the list page (239).
+inline constexpr UINT IDD_CLOSEOUT_OFFLINE_LIST = 239;
+inline constexpr int IDC_COL_LOAD = 1273;
+inline constexpr int IDC_COL_ADD = 1274;
+inline constexpr int IDC_COL_MODIFY = 1275;
+inline constexpr int IDC_COL_SELECT_ALL = 1276;
+inline constexpr int IDC_COL_SAVE = 1277;
+inline constexpr int IDC_COL_DELETE = 1278;
+inline constexpr int IDC_COL_SEND = 1280;
+inline constexpr int IDC_COL_EXIT = 1281;
+inline constexpr int IDC_COL_LIST = 1282;
+inline constexpr int IDC_COL_PERCENT = 1283;
+inline constexpr int IDC_COL_PROGRESS = 1284;
+inline constexpr int IDC_COL_STATUS = 1036;
 // Offline order entry: the list page (181), the order edit page (171), the spread edit page (217).
 inline constexpr UINT IDD_OFFLINE_ORDER_LIST = 181;
 inline constexpr UINT IDD_OFFLINE_ORDER_EDIT = 171;

@@ -43,6 +43,7 @@
 #include "messages/onlinefilter.h"
 #include "messages/alertconfigdlg.h"
 #include "net/msgserverth.h"
+#include "offline/closeoutofflnord.h"
 #include "offline/offlnord.h"
 #include "orderentry/multilegorderwindow.h"
 #include "orderentry/orderwindow.h"
@@ -167,6 +168,7 @@ int main(int argc, char** argv) {
     InstallClientMasterDialogs();
     CUsrBrLimitsSheet::Install();
     COfflnOrd::Install();
+    CCloseoutOfflnOrd::Install();
     COnLineFilter::Install();
     CAlertConfigDlg::Install();
     CTheme::Install();

@@ -46,7 +46,8 @@ protected:
         contracts = market.contracts;
         host.SetMarket(market);
         COfflnOrd::Install();
-        ASSERT_TRUE(LogOn());
+        BeforeLogOn();
+        ASSERT_TRUE(LogOnUser());
         platform::ClearMessageBoxRecords();
         QApplication::setActiveWindow(main->MainWindow());
         // The order model asks before a price far from the reference price: the dealer says Yes.
@@ -66,6 +67,9 @@ protected:
 
     // A suite's own changes to the host's market before the logon downloads it.
     virtual void ShapeMarket(testhost::HostMarket&) {}
+    // A suite's own set-up just before the logon, and the user who logs on (the dealer).
+    virtual void BeforeLogOn() {}
+    virtual bool LogOnUser() { return LogOn(); }
 
     const testhost::ContractLine& Futures(int nth = 0) const {
         for (const testhost::ContractLine& c : contracts)

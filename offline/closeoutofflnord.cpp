@@ -1,0 +1,120 @@
+#include "offline/closeoutofflnord.h"
+
+#include <memory>
+
+#include "core/utility.h"
+#include "net/netmessages.h"
+#include "net/threadwnd.h"
+#include "offline/offlnord.h"
+#include "resources/commandids.h"
+#include "session/appsession.h"
+#include "session/windowtypes.h"
+#include "shell/app.h"
+
+namespace {
+
+// The thread that owns the interactive channel windows, whose thread window makes the sheet.
+constexpr int kCloseoutThread = 2;
+
+}  // namespace
+
+CCloseoutOfflnOrd::CCloseoutOfflnOrd() : CPropertySheet(kCloseoutSheetCaption, nullptr, 0) {
+    AddPage(&m_List);
+    SetWizardMode();
+}
+
+CCloseoutOfflnOrd::~CCloseoutOfflnOrd() { RemovePage(&m_List); }
+
+void CCloseoutOfflnOrd::Install() {
+    CThreadWnd::RegisterDialogFactory(kCloseoutOfflineKind, [](HWND) {
+        auto sheet = std::make_unique<CCloseoutOfflnOrd>();
+        if (!sheet->Create(dynamic_cast<CWidgetWnd*>(gApp.m_pMainFrame), WS_POPUP | WS_CAPTION | WS_SYSMENU)) return;
+        CCloseoutOfflnOrd* made = sheet.release();  // deletes itself after its window goes
+        gApp.SetDialog(kCloseoutOfflineKind, made, made);
+        const int slot = gApp.RegisterWindow(WT_CLOSEOUT_OFFLINE_ORDER, &made->m_List);
+        made->m_bRegistered = slot >= 0;
+        if (slot >= 0) gApp.SetWindowFree(WT_CLOSEOUT_OFFLINE_ORDER, slot, FALSE);
+    });
+    VEVARORADEre::SetCommandTarget(ID_CLOSEOUT_OFFLINE_ORDER, [](CWnd*, int) { return Open(); });
+}
+
+CCloseoutOfflnOrd* CCloseoutOfflnOrd::Kept() {
+    return SessionExists() ? dynamic_cast<CCloseoutOfflnOrd*>(gApp.GetDialog(kCloseoutOfflineKind)) : nullptr;
+}
+
+bool CCloseoutOfflnOrd::Open() {
+    if (!SessionExists()) return false;
+    if (!gApp.SnapshotDialog(kCloseoutOfflineKind).bKept) {
+        const HWND thread = gApp.GetThreadWindow(kCloseoutThread);
+        if (IsWindow(thread)) ::SendMessage(thread, WM_THREAD_CREATE_HANDLER, kCloseoutOfflineKind, 0);
+    }
+    CCloseoutOfflnOrd* sheet = Kept();
+    if (sheet == nullptr || sheet->GetSafeHwnd() == nullptr) return false;
+    sheet->ShowWindow(SW_SHOWNORMAL);
+    sheet->BringWindowToTop();
+    return true;
+}
+
+BOOL CCloseoutOfflnOrd::OnInitDialog() {
+    const BOOL result = CPropertySheet::OnInitDialog();
+    PrepareOfflineSheet(*this, m_EnterButton);
+    return result;
+}
+
+void CCloseoutOfflnOrd::ShowListPage() {
+    SetActivePage(&m_List);
+    SetDefID(IDC_OFFLINE_ENTER);
+}
+
+void CCloseoutOfflnOrd::CloseSheet() {
+    if (m_List.GetSafeHwnd() != nullptr) m_List.EndRunForClose();
+    gApp.m_bCloseoutEdit = 0;
+    DestroyWindow();
+}
+
+BOOL CCloseoutOfflnOrd::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const int id = LOWORD(wParam);
+    const int code = HIWORD(wParam);
+    if (code == BN_CLICKED || code == 1) {
+        // Enter does nothing on the list page.
+        if (id == IDC_OFFLINE_ENTER) return TRUE;
+        if (id == IDCANCEL) {
+            if (GetActivePage() == &m_List)
+                CloseSheet();
+            else
+                ShowListPage();
+            return TRUE;
+        }
+    }
+    return CPropertySheet::OnCommand(wParam, lParam);
+}
+
+LRESULT CCloseoutOfflnOrd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CLOSE) {
+        CloseSheet();
+        return 0;
+    }
+    if (msg == WM_OPEN_WINDOW) {
+        // Only an edit page takes a contract; the list page drops it.
+        const void* data = nullptr;
+        if (gApp.m_Utility.LockMessage(lParam, &data, 1)) gApp.m_Utility.ReleaseMessage(lParam, 1);
+        return 1;
+    }
+    return CPropertySheet::WindowProc(msg, wParam, lParam);
+}
+
+void CCloseoutOfflnOrd::OnDestroy() {
+    if (SessionExists()) {
+        gApp.ClearDialog(this);
+        if (m_bRegistered) {
+            for (int slot = 0; slot < gApp.GetSlotCount(WT_CLOSEOUT_OFFLINE_ORDER); ++slot)
+                if (gApp.GetWindow(WT_CLOSEOUT_OFFLINE_ORDER, slot) == &m_List)
+                    gApp.SetWindowFree(WT_CLOSEOUT_OFFLINE_ORDER, slot, TRUE);
+            gApp.UnregisterWindow(WT_CLOSEOUT_OFFLINE_ORDER, &m_List);
+        }
+        m_bRegistered = false;
+    }
+    CPropertySheet::OnDestroy();
+}
+
+void CCloseoutOfflnOrd::PostNcDestroy() { platform::DeleteWhenIdle(this); }
