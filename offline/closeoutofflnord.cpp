@@ -6,6 +6,7 @@
 #include "net/netmessages.h"
 #include "net/threadwnd.h"
 #include "offline/offlnord.h"
+#include "orderentry/otinitiator.h"
 #include "resources/commandids.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
@@ -20,10 +21,14 @@ constexpr int kCloseoutThread = 2;
 
 CCloseoutOfflnOrd::CCloseoutOfflnOrd() : CPropertySheet(kCloseoutSheetCaption, nullptr, 0) {
     AddPage(&m_List);
+    AddPage(&m_Edit);
     SetWizardMode();
 }
 
-CCloseoutOfflnOrd::~CCloseoutOfflnOrd() { RemovePage(&m_List); }
+CCloseoutOfflnOrd::~CCloseoutOfflnOrd() {
+    RemovePage(&m_Edit);
+    RemovePage(&m_List);
+}
 
 void CCloseoutOfflnOrd::Install() {
     CThreadWnd::RegisterDialogFactory(kCloseoutOfflineKind, [](HWND) {
@@ -61,6 +66,18 @@ BOOL CCloseoutOfflnOrd::OnInitDialog() {
     return result;
 }
 
+void CCloseoutOfflnOrd::ShowOrderPage(ORDER_INFO order, int row, int market) {
+    SetActivePage(&m_Edit);
+    m_Edit.SetLine(order, row, market);
+    SetDefID(IDC_OFFLINE_ENTER);
+}
+
+void CCloseoutOfflnOrd::AcceptOrder(ORDER_INFO order, int row) {
+    m_List.ApplyOrder(order, row);
+    ShowListPage();
+    m_List.ClearModifyFlag();
+}
+
 void CCloseoutOfflnOrd::ShowListPage() {
     SetActivePage(&m_List);
     SetDefID(IDC_OFFLINE_ENTER);
@@ -76,8 +93,11 @@ BOOL CCloseoutOfflnOrd::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     const int code = HIWORD(wParam);
     if (code == BN_CLICKED || code == 1) {
-        // Enter does nothing on the list page.
-        if (id == IDC_OFFLINE_ENTER) return TRUE;
+        // Enter accepts on the edit page and does nothing on the list page.
+        if (id == IDC_OFFLINE_ENTER) {
+            if (GetActivePage() == &m_Edit) m_Edit.OnOK();
+            return TRUE;
+        }
         if (id == IDCANCEL) {
             if (GetActivePage() == &m_List)
                 CloseSheet();
@@ -95,9 +115,11 @@ LRESULT CCloseoutOfflnOrd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (msg == WM_OPEN_WINDOW) {
-        // Only an edit page takes a contract; the list page drops it.
+        // Only the edit page takes a contract; on the list page it is dropped.
         const void* data = nullptr;
-        if (gApp.m_Utility.LockMessage(lParam, &data, 1)) gApp.m_Utility.ReleaseMessage(lParam, 1);
+        if (!gApp.m_Utility.LockMessage(lParam, &data, 1)) return 1;
+        if (GetActivePage() == &m_Edit) m_Edit.PrefillFromRequest(static_cast<const ORDER_ACTION_REQUEST*>(data));
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
         return 1;
     }
     return CPropertySheet::WindowProc(msg, wParam, lParam);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "core/utility.h"
@@ -122,6 +123,8 @@ BOOL CCloseoutOfflnOrdList::OnCommand(WPARAM wParam, LPARAM lParam) {
         switch (id) {
         case IDC_COL_LOAD: OnLoad(); return TRUE;
         case IDC_COL_SAVE: OnSave(); return TRUE;
+        case IDC_COL_ADD: OnAdd(); return TRUE;
+        case IDC_COL_MODIFY: OnModify(); return TRUE;
         case IDC_COL_DELETE: OnDelete(); return TRUE;
         case IDC_COL_SELECT_ALL: OnSelectAll(); return TRUE;
         case IDC_COL_SEND: OnSend(); return TRUE;
@@ -134,9 +137,15 @@ BOOL CCloseoutOfflnOrdList::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CCloseoutOfflnOrdList::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header != nullptr && static_cast<int>(header->idFrom) == IDC_COL_LIST && header->code == NM_CLICK) {
-        OnListClick();
-        return TRUE;
+    if (header != nullptr && static_cast<int>(header->idFrom) == IDC_COL_LIST) {
+        if (header->code == NM_CLICK) {
+            OnListClick();
+            return TRUE;
+        }
+        if (header->code == NM_DBLCLK) {
+            if (!m_bRunning) OnModify();
+            return TRUE;
+        }
     }
     return CPropertyPage::OnNotify(wParam, lParam, result);
 }
@@ -217,6 +226,60 @@ void CCloseoutOfflnOrdList::OnSave() {
         SetStatus(m_pHelper->SaveFile(dlg.GetPathName()) == 0 ? "Order file saved" : kCloseoutNotSaved);
     else
         SetStatus("");
+}
+
+void CCloseoutOfflnOrdList::OnAdd() {
+    SetStatus("");
+    if (auto* sheet = dynamic_cast<CCloseoutOfflnOrd*>(GetSheet())) sheet->ShowOrderPage(ORDER_INFO{}, -1, 1);
+}
+
+void CCloseoutOfflnOrdList::OnModify() {
+    m_bModify = 1;
+    SetStatus("");
+    auto* sheet = dynamic_cast<CCloseoutOfflnOrd*>(GetSheet());
+    CListCtrl* list = List();
+    const int row = list->GetNextItem(-1, LVNI_SELECTED);
+    ORDER_INFO record{};
+    if (row >= 0 && sheet != nullptr && m_pHelper->GetOrderInfo(static_cast<int32_t>(list->GetItemData(row)), &record) != 0) {
+        m_StoredOrder = record;
+        sheet->ShowOrderPage(record, row, 1);
+        return;
+    }
+    SetStatus("No Order Selected.");
+    m_bModify = 0;
+    // The notice stays a moment, without holding up the page.
+    SetTimer(OFFLINE_NOTICE_TIMER, kOfflineNoticeMs);
+}
+
+namespace {
+
+bool SameCloseoutText(const char* a, const char* b, size_t width) { return std::strncmp(a, b, width) == 0; }
+
+// The fields a close-out line keeps; the COL flag reads 1 or 2 from the page and 1 or 0 from a line.
+bool SameCloseoutOrder(const ORDER_INFO& a, const ORDER_INFO& stored) {
+#define SAME_TEXT(f) SameCloseoutText(a.f, stored.f, sizeof a.f)
+    return a.nAction == stored.nAction && a.iBuySell == stored.iBuySell && a.iBookType == stored.iBookType &&
+           a.iProClient == stored.iProClient && SAME_TEXT(cSymbol) && SAME_TEXT(cSeries) && SAME_TEXT(cExpiryDate) &&
+           SAME_TEXT(cStrikePrice) && SAME_TEXT(cOptionType) && SAME_TEXT(cQuantity) && SAME_TEXT(cPrice) &&
+           SAME_TEXT(cPan) && SAME_TEXT(cAccountNumber) && SAME_TEXT(cParticipant) && SAME_TEXT(cOERemarks) &&
+           (a.iOrderTypeFlags != 2) == (stored.iOrderTypeFlags != 0);
+#undef SAME_TEXT
+}
+
+}  // namespace
+
+void CCloseoutOfflnOrdList::ApplyOrder(ORDER_INFO order, int row) {
+    if (m_bModify != 0 && SameCloseoutOrder(order, m_StoredOrder)) {
+        SetStatus("No Modifications Done");
+        return;
+    }
+    CListCtrl* list = List();
+    const int32_t index = row < 0 ? -1 : static_cast<int32_t>(list->GetItemData(row));
+    const CLOSEOUT_OFFLN_DISPLAY d = m_pHelper->AddOrderLine(order, index);
+    const int at = row < 0 ? list->InsertItem(list->GetItemCount(), "") : row;
+    FillRow(at, d);
+    SetStatus(row < 0 ? "Order added" : "Order modified");
+    EnableFileButtons();
 }
 
 void CCloseoutOfflnOrdList::OnDelete() {
@@ -418,6 +481,11 @@ void CCloseoutOfflnOrdList::OnTimer(UINT id) {
     if (id == OFFLINE_SEND_TIMER) {
         KillTimer(OFFLINE_SEND_TIMER);
         PostMessage(WM_COMMAND, ID_OFFLINE_SEND_NEXT, 0);
+        return;
+    }
+    if (id == OFFLINE_NOTICE_TIMER) {
+        KillTimer(OFFLINE_NOTICE_TIMER);
+        SetStatus("");
         return;
     }
     CPropertyPage::OnTimer(id);

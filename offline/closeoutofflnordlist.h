@@ -26,6 +26,9 @@ public:
     void OnTimer(UINT id) override;
     void OnCancel() override;
 
+    // The record accepted on the edit page; row -1 for a new line.
+    void ApplyOrder(ORDER_INFO order, int row);
+    void ClearModifyFlag() { m_bModify = 0; }
     // The sheet closing: a running run ends (its closing 9020 sent) and the flag is cleared.
     void EndRunForClose();
 
@@ -47,6 +50,8 @@ private:
     void FillRow(int row, const CLOSEOUT_OFFLN_DISPLAY& d);
 
     void OnLoad();
+    void OnAdd();
+    void OnModify();
     void OnSave();
     void OnDelete();
     void OnSelectAll();
@@ -62,6 +67,8 @@ private:
     void SetResult(int row, const std::string& text);
 
     std::unique_ptr<CCloseoutOfflnOrdHelperFO> m_pHelper;
+    ORDER_INFO m_StoredOrder{};  // the order taken from the list for modification
+    int m_bModify = 0;
     std::vector<int> m_Selected;
     int m_nProcessed = 0;
     int m_nSuccessful = 0;

@@ -1,6 +1,6 @@
 // The offline order sheet's pages: the list of a file's orders with its sending controls (181),
 // the order edit page (171) and the spread order edit page (217); the close-out sheet's list
-// page (239).
+// page (239) and edit page (240).
 #include "resources/resources.h"
 #include "resources/tables.h"
 
@@ -178,8 +178,65 @@ DialogTemplate CloseoutListPage() {
     return d;
 }
 
+DialogTemplate CloseoutEditPage() {
+    DialogTemplate d = PageOf(IDD_CLOSEOUT_OFFLINE_EDIT, "Closeout Offline Order Entry", 440, 210);
+    const DWORD upper = kEdit | ES_UPPERCASE;
+    const DWORD locked = WS_VISIBLE | WS_BORDER | WS_DISABLED | ES_AUTOHSCROLL;
+    d.controls = {
+        {"Static", -1, "Book", kLabel, 7, 9, 40, 8},
+        {"Edit", IDC_COE_BOOK, "", locked, 50, 7, 30, 12},
+        {"Static", -1, "Instrument", kLabel, 87, 9, 40, 8},
+        {"ComboBox", IDC_COE_INSTRUMENT, "", kList, 130, 7, 60, 120},
+        {"Static", -1, "Symbol", kLabel, 197, 9, 30, 8},
+        {"Edit", IDC_COE_SYMBOL, "", upper, 230, 7, 60, 12},
+        {"Static", -1, "Series", kLabel, 297, 9, 26, 8},
+        {"Edit", IDC_COE_SERIES, "", locked | ES_UPPERCASE, 326, 7, 30, 12},
+        {"Static", -1, "Expiry Date", kLabel, 7, 27, 40, 8},
+        {"Edit", IDC_COE_EXPIRY, "", upper, 50, 25, 60, 12},
+        {"Static", -1, "Strike Price", kLabel, 117, 27, 40, 8},
+        {"Edit", IDC_COE_STRIKE, "", upper, 160, 25, 50, 12},
+        {"Static", -1, "Option Type", kLabel, 217, 27, 40, 8},
+        {"ComboBox", IDC_COE_OPTION_TYPE, "", kList, 260, 25, 40, 80},
+        {"Static", -1, "Buy/Sell", kLabel, 7, 45, 40, 8},
+        {"ComboBox", IDC_COE_SIDE, "", kList, 50, 43, 50, 60},
+        {"Static", -1, "O/C", kLabel, 107, 45, 16, 8},
+        {"Edit", IDC_COE_OPEN_CLOSE, "", locked, 125, 43, 16, 12},
+        {"Static", -1, "U/V", kLabel, 147, 45, 16, 8},
+        {"Edit", IDC_COE_COVER, "", locked, 165, 43, 16, 12},
+        {"Static", -1, "Quantity", kLabel, 217, 45, 30, 8},
+        {"Edit", IDC_COE_QUANTITY, "", upper | ES_NUMBER, 250, 43, 60, 12},
+        {"Static", -1, "Pro/Cli", kLabel, 7, 63, 40, 8},
+        {"ComboBox", IDC_COE_PRO_CLI, "", kList, 50, 61, 50, 60},
+        {"ComboBox", IDC_COE_ACCOUNT, "",
+         WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_UPPERCASE, 105, 61, 60, 100},
+        {"Static", -1, "Part ID", kLabel, 217, 63, 30, 8},
+        {"Edit", IDC_COE_PART_ID, "", locked | ES_UPPERCASE, 250, 61, 60, 12},
+        {"Static", -1, "Price", kLabel, 7, 81, 40, 8},
+        {"Button", IDC_COE_LIMIT_PRICE, "LimitPrice", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 50, 81,
+         48, 10},
+        {"Button", IDC_COE_MARKET_PRICE, "Market", WS_VISIBLE | BS_AUTORADIOBUTTON, 100, 81, 36, 10},
+        {"Edit", IDC_COE_PRICE, "", kEdit | ES_RIGHT | WS_GROUP, 140, 79, 50, 12},
+        {"Static", -1, ".", kLabel, 192, 81, 4, 8},
+        {"Edit", IDC_COE_PRICE_DECIMALS, "", kEdit | ES_NUMBER, 198, 79, 20, 12},
+        {"Static", -1, "Broker ID", kLabel, 7, 99, 40, 8},
+        {"Edit", IDC_COE_BROKER, "", upper, 50, 97, 50, 12},
+        {"Static", -1, "PAN", kLabel, 107, 99, 20, 8},
+        {"Edit", IDC_COE_PAN, "", upper, 130, 97, 60, 12},
+        {"Static", -1, "Ord Type", kLabel, 217, 99, 30, 8},
+        {"Edit", IDC_COE_ORDER_TYPE, "", locked, 250, 97, 30, 12},
+        {"Static", -1, "Remark", kLabel, 7, 117, 40, 8},
+        {"Edit", IDC_COE_REMARK, "", upper, 50, 115, 185, 12},
+        {"Button", IDC_COE_COL, "COL", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 250, 116, 30, 10},
+        {"Static", IDC_COE_STATUS, "", kLabel, 7, 140, 426, 10},
+        {"Button", IDOK, "&Accept", kButton, 150, 160, 50, 14},
+        {"Button", IDC_COE_EXIT, "E&xit", kButton, 210, 160, 50, 14},
+    };
+    return d;
+}
+
 void AddOfflineDialogs(std::vector<DialogTemplate>& t) {
     t.push_back(CloseoutListPage());
+    t.push_back(CloseoutEditPage());
     t.push_back(ListPage());
     t.push_back(OrderEditPage());
     t.push_back(SpreadEditPage());

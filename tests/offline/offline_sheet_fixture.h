@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -26,6 +28,21 @@ template <size_t N>
 void Put(char (&field)[N], const std::string& text) {
     std::memset(field, 0, N);
     std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+
+// A combo's entry chosen with the arrow keys, as the dealer does.
+inline void ChooseEntry(const limitstest::Hand& page, int id, const std::string& text) {
+    auto* combo = qobject_cast<QComboBox*>(page.W(id));
+    ASSERT_NE(combo, nullptr) << id;
+    combo->setFocus();
+    platform::PumpMessages();
+    const int target = combo->findText(QString::fromStdString(text), Qt::MatchExactly);
+    ASSERT_GE(target, 0) << text;
+    for (int i = 0; i < 8 && combo->currentIndex() != target; ++i) {
+        QTest::keyClick(combo, combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+        platform::PumpMessages();
+    }
+    ASSERT_EQ(combo->currentText().toStdString(), text);
 }
 
 class OfflineSheetFixture : public limitstest::ClientMasterFixture {
