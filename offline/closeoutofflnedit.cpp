@@ -381,16 +381,7 @@ void CCloseoutOfflnEdit::FilterBrokerText() {
     auto* edit = dynamic_cast<CEdit*>(GetDlgItem(IDC_COE_BROKER));
     if (edit == nullptr || m_bFiltering) return;
     m_bFiltering = true;
-    const std::string text = edit->GetWindowTextString();
-    if (text.size() > kBrokerLimit && text.size() > m_strBroker.size()) {
-        int caret = 0, end = 0;
-        edit->GetSel(caret, end);
-        const int back = std::max(0, caret - static_cast<int>(text.size() - m_strBroker.size()));
-        edit->SetWindowText(m_strBroker);
-        edit->SetSel(back, back);
-    } else {
-        m_strBroker = text;
-    }
+    KeepTypedWithin(*edit, m_strBroker, kBrokerLimit);
     m_bFiltering = false;
 }
 

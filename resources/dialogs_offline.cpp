@@ -1,6 +1,7 @@
 // The offline order sheet's pages: the list of a file's orders with its sending controls (181),
 // the order edit page (171) and the spread order edit page (217); the close-out sheet's list
-// page (239) and edit page (240).
+// page (239) and edit page (240); the close-out order
+// dialog (215).
 #include "resources/resources.h"
 #include "resources/tables.h"
 
@@ -234,7 +235,41 @@ DialogTemplate CloseoutEditPage() {
     return d;
 }
 
+DialogTemplate CloseoutOrderDialog() {
+    DialogTemplate d;
+    d.id = IDD_CLOSEOUT_ORDER;
+    d.caption = "Close Out Order Entry";
+    d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+    d.fontFace = "MS Sans Serif";
+    d.fontPoints = 8;
+    d.cx = 500;
+    d.cy = 62;
+    const DWORD upper = kEdit | ES_UPPERCASE;
+    const DWORD locked = WS_VISIBLE | WS_BORDER | WS_DISABLED | ES_AUTOHSCROLL;
+    d.controls = {
+        {"Edit", IDC_CO_MEMBER, "", upper, 4, 4, 40, 12},
+        {"ComboBox", IDC_CO_SIDE, "", kList, 46, 4, 34, 60},
+        {"Edit", IDC_CO_BOOK, "", locked, 82, 4, 16, 12},
+        {"ComboBox", IDC_CO_INSTRUMENT, "", kList, 100, 4, 40, 120},
+        {"Edit", IDC_CO_SYMBOL, "", upper, 142, 4, 48, 12},
+        {"Edit", IDC_CO_EXPIRY, "", upper, 192, 4, 46, 12},
+        {"Edit", IDC_CO_STRIKE, "", kEdit, 240, 4, 40, 12},
+        {"ComboBox", IDC_CO_OPTION_TYPE, "", kList, 282, 4, 24, 60},
+        {"Edit", IDC_CO_QUANTITY, "", upper, 308, 4, 38, 12},
+        {"Edit", IDC_CO_PRICE, "", kEdit | ES_RIGHT, 348, 4, 40, 12},
+        {"ComboBox", IDC_CO_PRO_CLI, "", kList, 390, 4, 30, 60},
+        {"Edit", IDC_CO_ACCOUNT, "", upper, 422, 4, 44, 12},
+        {"Edit", IDC_CO_PARTICIPANT, "", locked, 468, 4, 28, 12},
+        {"Edit", IDC_CO_OPEN_CLOSE, "", locked, 4, 20, 12, 12},
+        {"Edit", IDC_CO_COVER, "", locked, 18, 20, 12, 12},
+        {"Edit", IDC_CO_DURATION, "", locked, 32, 20, 20, 12},
+        {"Static", IDC_CO_STATUS, "", kLabel, 56, 22, 440, 10},
+    };
+    return d;
+}
+
 void AddOfflineDialogs(std::vector<DialogTemplate>& t) {
+    t.push_back(CloseoutOrderDialog());
     t.push_back(CloseoutListPage());
     t.push_back(CloseoutEditPage());
     t.push_back(ListPage());

@@ -592,6 +592,25 @@ inline constexpr int IDC_SOL_VALUE = 1174;
 inline constexpr int IDC_SOL_CHECK = 1105;
 inline constexpr int IDC_SOL_SET = 1011;
 inline constexpr int IDC_SOL_STATUS = 1107;
+// The close-out order dialog (215).
+inline constexpr UINT IDD_CLOSEOUT_ORDER = 215;
+inline constexpr int IDC_CO_INSTRUMENT = 1154;
+inline constexpr int IDC_CO_SYMBOL = 1040;
+inline constexpr int IDC_CO_EXPIRY = 1181;
+inline constexpr int IDC_CO_STRIKE = 1182;
+inline constexpr int IDC_CO_OPTION_TYPE = 1183;
+inline constexpr int IDC_CO_QUANTITY = 1184;
+inline constexpr int IDC_CO_PRICE = 1185;
+inline constexpr int IDC_CO_MEMBER = 1187;
+inline constexpr int IDC_CO_SIDE = 1174;
+inline constexpr int IDC_CO_PRO_CLI = 1192;
+inline constexpr int IDC_CO_ACCOUNT = 1190;
+inline constexpr int IDC_CO_PARTICIPANT = 1099;
+inline constexpr int IDC_CO_BOOK = 1176;
+inline constexpr int IDC_CO_OPEN_CLOSE = 1177;
+inline constexpr int IDC_CO_COVER = 1178;
+inline constexpr int IDC_CO_DURATION = 1188;
+inline constexpr int IDC_CO_STATUS = 1193;
 // Close-out offline order entry: the list page (239).
 inline constexpr UINT IDD_CLOSEOUT_OFFLINE_LIST = 239;
 inline constexpr int IDC_COL_LOAD = 1273;

@@ -43,6 +43,7 @@
 #include "messages/onlinefilter.h"
 #include "messages/alertconfigdlg.h"
 #include "net/msgserverth.h"
+#include "offline/closeout.h"
 #include "offline/closeoutofflnord.h"
 #include "offline/offlnord.h"
 #include "orderentry/multilegorderwindow.h"
@@ -169,6 +170,7 @@ int main(int argc, char** argv) {
     CUsrBrLimitsSheet::Install();
     COfflnOrd::Install();
     CCloseoutOfflnOrd::Install();
+    CCloseOut::Install();
     COnLineFilter::Install();
     CAlertConfigDlg::Install();
     CTheme::Install();

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "offline/closeout.h"
 #include "offline/closeoutofflnord.h"
 #include "tests/offline/offline_sheet_fixture.h"
 
@@ -17,6 +18,7 @@ class CloseoutSheetFixture : public OfflineSheetFixture {
 protected:
     void BeforeLogOn() override {
         CCloseoutOfflnOrd::Install();
+        CCloseOut::Install();
         testhost::SignOnValues values;
         values.memberCategory = category;
         host.SetSignOnValues(user, values);
@@ -25,9 +27,11 @@ protected:
     bool LogOnUser() override { return LogOn(user, password); }
     void TearDown() override {
         if (CCloseoutOfflnOrd* s = Closeout()) s->CloseSheet();
+        if (CCloseOut* d = CCloseOut::Kept()) d->SendMessage(WM_CLOSE);
         platform::PumpMessages();
         gApp.m_bCloseoutEdit = 0;
         VEVARORADEre::SetCommandTarget(ID_CLOSEOUT_OFFLINE_ORDER, {});
+        VEVARORADEre::SetCommandTarget(ID_CLOSEOUT_ORDER, {});
         OfflineSheetFixture::TearDown();
     }
 
