@@ -180,4 +180,35 @@ TEST_F(CloseoutOrderTest, EnterThenCtrlSendsOneCloseoutOrder) {
     EXPECT_EQ(NewOrders().size(), 1u);
 }
 
+// A corporate manager of a category 4 member, who has the offline order sheet as well.
+class CloseoutCategory4Test : public CloseoutOrderTest {
+protected:
+    CloseoutCategory4Test() { category = 4; }
+};
+
+// While the offline order sheet sends, Ctrl+Shift+X and Ctrl+Shift+W leave it alone and open
+// nothing; once it is idle, Ctrl+Shift+W closes it and opens the close-out sheet.
+TEST_F(CloseoutCategory4Test, TheCloseoutCommandsLeaveASendingOfflineSheetAlone) {
+    ASSERT_TRUE(OpenSheet());
+    Load(WriteBasket("basket.txt", {Line(Futures(0), "100.00"), Line(Futures(1), "101.00")}));
+    host.HoldNewOrderAnswers(true);
+    list->Click(IDC_OFL_SEND);
+    ASSERT_TRUE(PumpUntil([&] { return host.HeldNewOrderRequests() == 1; }));
+    COfflnOrd* sheet = Sheet();
+    QApplication::setActiveWindow(main->MainWindow());
+    PressOnWatch(Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+    PressOnWatch(Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    Settle();
+    EXPECT_EQ(Sheet(), sheet);
+    EXPECT_TRUE(sheet->ListPage().IsRunning());
+    EXPECT_EQ(Dialog(), nullptr);
+    EXPECT_EQ(Closeout(), nullptr);
+
+    host.HoldNewOrderAnswers(false);
+    ASSERT_TRUE(PumpUntil([&] { return !Sheet()->ListPage().IsRunning(); }));
+    EXPECT_EQ(NewOrders().size(), 2u);
+    PressCtrlShiftW();
+    ASSERT_TRUE(PumpUntil([] { return Sheet() == nullptr && CloseoutShown(); }));
+}
+
 }  // namespace
