@@ -12,13 +12,6 @@
 #include "session/windowtypes.h"
 #include "shell/app.h"
 
-namespace {
-
-// The thread that owns the interactive channel windows, whose thread window makes the sheet.
-constexpr int kCloseoutThread = 2;
-
-}  // namespace
-
 CCloseoutOfflnOrd::CCloseoutOfflnOrd() : CPropertySheet(kCloseoutSheetCaption, nullptr, 0) {
     AddPage(&m_List);
     AddPage(&m_Edit);
@@ -35,10 +28,7 @@ void CCloseoutOfflnOrd::Install() {
         auto sheet = std::make_unique<CCloseoutOfflnOrd>();
         if (!sheet->Create(dynamic_cast<CWidgetWnd*>(gApp.m_pMainFrame), WS_POPUP | WS_CAPTION | WS_SYSMENU)) return;
         CCloseoutOfflnOrd* made = sheet.release();  // deletes itself after its window goes
-        gApp.SetDialog(kCloseoutOfflineKind, made, made);
-        const int slot = gApp.RegisterWindow(WT_CLOSEOUT_OFFLINE_ORDER, &made->m_List);
-        made->m_bRegistered = slot >= 0;
-        if (slot >= 0) gApp.SetWindowFree(WT_CLOSEOUT_OFFLINE_ORDER, slot, FALSE);
+        made->m_bRegistered = KeepOfflineSheet(kCloseoutOfflineKind, made, WT_CLOSEOUT_OFFLINE_ORDER, &made->m_List);
     });
     VEVARORADEre::SetCommandTarget(ID_CLOSEOUT_OFFLINE_ORDER, [](CWnd*, int) { return Open(); });
 }
@@ -47,18 +37,7 @@ CCloseoutOfflnOrd* CCloseoutOfflnOrd::Kept() {
     return SessionExists() ? dynamic_cast<CCloseoutOfflnOrd*>(gApp.GetDialog(kCloseoutOfflineKind)) : nullptr;
 }
 
-bool CCloseoutOfflnOrd::Open() {
-    if (!SessionExists()) return false;
-    if (!gApp.SnapshotDialog(kCloseoutOfflineKind).bKept) {
-        const HWND thread = gApp.GetThreadWindow(kCloseoutThread);
-        if (IsWindow(thread)) ::SendMessage(thread, WM_THREAD_CREATE_HANDLER, kCloseoutOfflineKind, 0);
-    }
-    CCloseoutOfflnOrd* sheet = Kept();
-    if (sheet == nullptr || sheet->GetSafeHwnd() == nullptr) return false;
-    sheet->ShowWindow(SW_SHOWNORMAL);
-    sheet->BringWindowToTop();
-    return true;
-}
+bool CCloseoutOfflnOrd::Open() { return ShowOfflineSheet(kCloseoutOfflineKind); }
 
 BOOL CCloseoutOfflnOrd::OnInitDialog() {
     const BOOL result = CPropertySheet::OnInitDialog();
@@ -126,16 +105,8 @@ LRESULT CCloseoutOfflnOrd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CCloseoutOfflnOrd::OnDestroy() {
-    if (SessionExists()) {
-        gApp.ClearDialog(this);
-        if (m_bRegistered) {
-            for (int slot = 0; slot < gApp.GetSlotCount(WT_CLOSEOUT_OFFLINE_ORDER); ++slot)
-                if (gApp.GetWindow(WT_CLOSEOUT_OFFLINE_ORDER, slot) == &m_List)
-                    gApp.SetWindowFree(WT_CLOSEOUT_OFFLINE_ORDER, slot, TRUE);
-            gApp.UnregisterWindow(WT_CLOSEOUT_OFFLINE_ORDER, &m_List);
-        }
-        m_bRegistered = false;
-    }
+    ForgetOfflineSheet(this, WT_CLOSEOUT_OFFLINE_ORDER, &m_List, m_bRegistered);
+    m_bRegistered = false;
     CPropertySheet::OnDestroy();
 }
 

@@ -283,28 +283,12 @@ void CCloseoutOfflnOrdList::ApplyOrder(ORDER_INFO order, int row) {
 }
 
 void CCloseoutOfflnOrdList::OnDelete() {
-    CListCtrl* list = List();
-    const int row = list->GetNextItem(-1, LVNI_SELECTED);
-    if (row >= 0) {
-        const auto index = static_cast<int32_t>(list->GetItemData(row));
-        m_pHelper->RemoveLine(index);
-        list->DeleteItem(row);
-        for (int i = 0; i < list->GetItemCount(); ++i) {
-            const auto data = static_cast<int32_t>(list->GetItemData(i));
-            if (data > index) list->SetItemData(i, static_cast<DWORD_PTR>(data - 1));
-        }
-        SetStatus("Order deleted");
-    } else {
-        SetStatus("No orders selected.");
-    }
+    const bool deleted = DeleteFirstSelectedRow(*List(), [this](int32_t index) { m_pHelper->RemoveLine(index); });
+    SetStatus(deleted ? "Order deleted" : "No orders selected.");
     EnableFileButtons();
 }
 
-void CCloseoutOfflnOrdList::OnSelectAll() {
-    CListCtrl* list = List();
-    for (int i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
-    list->SetFocus();
-}
+void CCloseoutOfflnOrdList::OnSelectAll() { SelectAllRows(*List()); }
 
 void CCloseoutOfflnOrdList::OnListClick() {
     // The one line of dialog 239 tells what the code of a single clicked row means.
@@ -386,11 +370,7 @@ void CCloseoutOfflnOrdList::SetResult(int row, const std::string& text) {
 }
 
 void CCloseoutOfflnOrdList::StepProgress() {
-    if (auto* bar = dynamic_cast<CProgressCtrl*>(GetDlgItem(IDC_COL_PROGRESS))) bar->StepIt();
-    char text[16];
-    std::snprintf(text, sizeof text, " %d %%",
-                  m_Selected.empty() ? 0 : m_nProcessed * 100 / static_cast<int>(m_Selected.size()));
-    SetDlgItemText(IDC_COL_PERCENT, text);
+    StepOfflineProgress(*this, IDC_COL_PROGRESS, IDC_COL_PERCENT, m_nProcessed, m_Selected.size());
 }
 
 void CCloseoutOfflnOrdList::EndRun() {
@@ -469,13 +449,7 @@ void CCloseoutOfflnOrdList::OnHostData(WPARAM wParam, LPARAM lParam) {
     ArmPause();
 }
 
-void CCloseoutOfflnOrdList::ArmPause() {
-    const int32_t delay = m_pHelper->m_nSendDelayMs;
-    if (delay != 0)
-        SetTimer(OFFLINE_SEND_TIMER, static_cast<UINT>(delay));
-    else
-        PostMessage(WM_TIMER, OFFLINE_SEND_TIMER, 0);
-}
+void CCloseoutOfflnOrdList::ArmPause() { ArmOfflinePause(*this, m_pHelper->m_nSendDelayMs); }
 
 void CCloseoutOfflnOrdList::OnTimer(UINT id) {
     if (id == OFFLINE_SEND_TIMER) {

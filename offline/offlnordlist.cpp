@@ -498,33 +498,37 @@ void COfflnOrdList::ApplySpreadOrder(SPD_ORDER_INFO order, int row) {
     EnableRowCommands();
 }
 
+bool DeleteFirstSelectedRow(CListCtrl& list, const std::function<void(int32_t)>& remove) {
+    const int row = list.GetNextItem(-1, LVNI_SELECTED);
+    if (row < 0) return false;
+    const auto index = static_cast<int32_t>(list.GetItemData(row));
+    remove(index);
+    list.DeleteItem(row);
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        const auto data = static_cast<int32_t>(list.GetItemData(i));
+        if (data > index) list.SetItemData(i, static_cast<DWORD_PTR>(data - 1));
+    }
+    return true;
+}
+
+void SelectAllRows(CListCtrl& list) {
+    for (int i = 0; i < list.GetItemCount(); ++i) list.SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    list.SetFocus();
+}
+
 void COfflnOrdList::OnDelete() {
-    CListCtrl* list = List();
-    const int row = list->GetNextItem(-1, LVNI_SELECTED);
-    if (row >= 0) {
-        const auto index = static_cast<int32_t>(list->GetItemData(row));
+    const bool deleted = DeleteFirstSelectedRow(*List(), [this](int32_t index) {
         if (IsSpread())
             m_pHelper->RemoveSpreadLine(index);
         else
             m_pHelper->RemoveLine(index);
-        list->DeleteItem(row);
-        for (int i = 0; i < list->GetItemCount(); ++i) {
-            const auto data = static_cast<int32_t>(list->GetItemData(i));
-            if (data > index) list->SetItemData(i, static_cast<DWORD_PTR>(data - 1));
-        }
-        SetStatus("Order deleted");
-    } else {
-        SetStatus("No orders selected.");
-    }
+    });
+    SetStatus(deleted ? "Order deleted" : "No orders selected.");
     SetDetail("");
     EnableRowCommands();
 }
 
-void COfflnOrdList::OnSelectAll() {
-    CListCtrl* list = List();
-    for (int i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
-    list->SetFocus();
-}
+void COfflnOrdList::OnSelectAll() { SelectAllRows(*List()); }
 
 void COfflnOrdList::OnListClick() {
     CListCtrl* list = List();
@@ -628,12 +632,15 @@ void COfflnOrdList::Deselect(int row) {
     if (row >= 0) List()->SetItemState(row, 0, LVIS_SELECTED);
 }
 
-void COfflnOrdList::StepProgress() {
-    if (auto* bar = dynamic_cast<CProgressCtrl*>(GetDlgItem(IDC_OFL_PROGRESS))) bar->StepIt();
+void StepOfflineProgress(CWidgetWnd& page, int barId, int percentId, int taken, size_t total) {
+    if (auto* bar = dynamic_cast<CProgressCtrl*>(page.GetDlgItem(barId))) bar->StepIt();
     char text[16];
-    std::snprintf(text, sizeof text, " %d %%",
-                  m_SendOrder.empty() ? 0 : m_nTaken * 100 / static_cast<int>(m_SendOrder.size()));
-    SetDlgItemText(IDC_OFL_PERCENT, text);
+    std::snprintf(text, sizeof text, " %d %%", total == 0 ? 0 : taken * 100 / static_cast<int>(total));
+    page.SetDlgItemText(percentId, text);
+}
+
+void COfflnOrdList::StepProgress() {
+    StepOfflineProgress(*this, IDC_OFL_PROGRESS, IDC_OFL_PERCENT, m_nTaken, m_SendOrder.size());
 }
 
 void COfflnOrdList::EndRun() {
@@ -712,13 +719,14 @@ void COfflnOrdList::OnHostData(WPARAM wParam, LPARAM lParam) {
     ArmPause();
 }
 
-void COfflnOrdList::ArmPause() {
-    const int32_t delay = m_pHelper->m_nSendDelayMs;
-    if (delay != 0)
-        SetTimer(OFFLINE_SEND_TIMER, static_cast<UINT>(delay));
+void ArmOfflinePause(CWidgetWnd& page, int32_t delayMs) {
+    if (delayMs != 0)
+        page.SetTimer(OFFLINE_SEND_TIMER, static_cast<UINT>(delayMs));
     else
-        PostMessage(WM_TIMER, OFFLINE_SEND_TIMER, 0);
+        page.PostMessage(WM_TIMER, OFFLINE_SEND_TIMER, 0);
 }
+
+void COfflnOrdList::ArmPause() { ArmOfflinePause(*this, m_pHelper->m_nSendDelayMs); }
 
 void COfflnOrdList::OnTimer(UINT id) {
     if (id == OFFLINE_SEND_TIMER) {

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QApplication>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -2479,13 +2480,17 @@ std::optional<QPixmap> TakeCloseoutOrder(ShotContext& s) {
     CCloseOut* dialog = CCloseOut::Kept();
     QApplication::setActiveWindow(dialog->GetSafeWidget());
     Settle(300);
-    std::string instrument;
-    dialog->GetDlgItemText(resources::IDC_CO_INSTRUMENT, instrument);
-    const ldb_security_info* future = nullptr;
-    const std::vector<ldb_security_info> futures = LoadedContracts("FUT", 50);
-    for (const ldb_security_info& c : futures)
-        if (future == nullptr && instrument == c.cInstrumentName) future = &c;
-    if (future == nullptr) return Fail("the host's market has no future of the dialog's instrument");
+    const std::vector<ldb_security_info> futures = LoadedContracts("FUT");
+    if (futures.empty()) return Fail("the host's market has no future");
+    const ldb_security_info* future = &futures.front();
+    // The future's instrument chosen in the combo with the arrow keys.
+    auto* combo = qobject_cast<QComboBox*>(dialog->GetDlgItem(resources::IDC_CO_INSTRUMENT)->GetSafeWidget());
+    const int wanted = combo != nullptr ? combo->findText(future->cInstrumentName, Qt::MatchExactly) : -1;
+    if (wanted < 0) return Fail("the dialog does not offer the future's instrument");
+    combo->setFocus();
+    for (int i = 0; i < 16 && combo->currentIndex() != wanted; ++i)
+        PressKey(combo, combo->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+    Settle(100);
     auto retype = [&](int id, const std::string& text) {
         CWidgetWnd* field = dialog->GetDlgItem(id);
         field->SetFocus();
@@ -2496,10 +2501,10 @@ std::optional<QPixmap> TakeCloseoutOrder(ShotContext& s) {
     char expiry[16] = {};
     CUtility::FormatDateTime(future->lExpiryDate, expiry, nullptr);
     const int32_t tick = future->lTickSize > 0 ? future->lTickSize : 5;
-    // The middle of the contract's price band (100.00 without one), on a tick.
-    const int32_t middle = future->lPriceRange[1] > future->lPriceRange[0]
-                               ? (future->lPriceRange[0] + future->lPriceRange[1]) / 2
-                               : 10000;
+    // The reference price of the host's market (100.00), or the middle of a band without it.
+    const bool inBand = future->lPriceRange[1] <= future->lPriceRange[0] ||
+                        (future->lPriceRange[0] <= 10000 && 10000 <= future->lPriceRange[1]);
+    const int32_t middle = inBand ? 10000 : (future->lPriceRange[0] + future->lPriceRange[1]) / 2;
     const int32_t price = middle - middle % tick;
     char priceText[16];
     std::snprintf(priceText, sizeof priceText, "%d.%02d", price / 100, price % 100);
