@@ -323,20 +323,11 @@ void CCloseoutOfflnOrdList::OnSend() {
         EnterIdleState();
         return;
     }
-    CListCtrl* list = List();
-    if (list->GetItemCount() == 0) {
-        SetStatus("Error: No orders to send");
+    if (const char* refusal = SelectRowsToSend(*List(), m_Selected)) {
+        SetStatus(refusal);
         EnterIdleState();
         return;
     }
-    if (list->GetSelectedCount() == 0) {
-        SetStatus("Error: Please select orders to send");
-        EnterIdleState();
-        return;
-    }
-    m_Selected.clear();
-    for (int i = list->GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list->GetNextItem(i, LVNI_SELECTED))
-        m_Selected.push_back(i);
     m_nProcessed = m_nSuccessful = m_nFailed = 0;
     SetStatus("Receiving order delay time");
     if (m_pHelper->RequestDelayTime() == 0) {
@@ -349,11 +340,7 @@ void CCloseoutOfflnOrdList::OnSend() {
         EnterIdleState();
         return;
     }
-    if (auto* bar = dynamic_cast<CProgressCtrl*>(GetDlgItem(IDC_COL_PROGRESS))) {
-        bar->SetStep(1);
-        bar->SetRange32(0, static_cast<int>(m_Selected.size()));
-        bar->SetPos(0);
-    }
+    ResetOfflineProgress(*this, IDC_COL_PROGRESS, m_Selected.size());
     m_bRunning = true;
     m_bInFlight = false;
     gApp.m_bCloseoutEdit = 1;

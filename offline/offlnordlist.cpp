@@ -582,20 +582,11 @@ void COfflnOrdList::StartRun() {
         EnterIdleState();
         return;
     }
-    CListCtrl* list = List();
-    if (list->GetItemCount() == 0) {
-        SetStatus("Error: No orders to send");
+    if (const char* refusal = SelectRowsToSend(*List(), m_SendOrder)) {
+        SetStatus(refusal);
         EnterIdleState();
         return;
     }
-    if (list->GetSelectedCount() == 0) {
-        SetStatus("Error: Please select orders to send");
-        EnterIdleState();
-        return;
-    }
-    m_SendOrder.clear();
-    for (int i = list->GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list->GetNextItem(i, LVNI_SELECTED))
-        m_SendOrder.push_back(i);
     m_nTaken = m_nSuccessful = m_nFailed = 0;
     SetStatus("Receiving order delay time");
     if (m_pHelper->RequestDelayTime() == 0) {
@@ -608,11 +599,7 @@ void COfflnOrdList::StartRun() {
         EnterIdleState();
         return;
     }
-    if (auto* bar = dynamic_cast<CProgressCtrl*>(GetDlgItem(IDC_OFL_PROGRESS))) {
-        bar->SetStep(1);
-        bar->SetRange32(0, static_cast<int>(m_SendOrder.size()));
-        bar->SetPos(0);
-    }
+    ResetOfflineProgress(*this, IDC_OFL_PROGRESS, m_SendOrder.size());
     m_bRunning = true;
     m_bInFlight = false;
     COfflnOrdHelperFO::SetSending(true);
@@ -630,6 +617,22 @@ void COfflnOrdList::SetLastColumn(int row, const std::string& text) {
 
 void COfflnOrdList::Deselect(int row) {
     if (row >= 0) List()->SetItemState(row, 0, LVIS_SELECTED);
+}
+
+const char* SelectRowsToSend(CListCtrl& list, std::vector<int>& rows) {
+    if (list.GetItemCount() == 0) return "Error: No orders to send";
+    if (list.GetSelectedCount() == 0) return "Error: Please select orders to send";
+    rows.clear();
+    for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED)) rows.push_back(i);
+    return nullptr;
+}
+
+void ResetOfflineProgress(CWidgetWnd& page, int barId, size_t total) {
+    if (auto* bar = dynamic_cast<CProgressCtrl*>(page.GetDlgItem(barId))) {
+        bar->SetStep(1);
+        bar->SetRange32(0, static_cast<int>(total));
+        bar->SetPos(0);
+    }
 }
 
 void StepOfflineProgress(CWidgetWnd& page, int barId, int percentId, int taken, size_t total) {
