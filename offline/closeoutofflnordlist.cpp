@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -297,7 +298,10 @@ void CCloseoutOfflnOrdList::OnListClick() {
     const int row = list->GetNextItem(-1, LVNI_SELECTED);
     const std::string code = list->GetItemText(row, kResultColumn);
     if (code.empty()) return;
-    const std::string text = m_pHelper->GetErrorText(std::atoi(code.c_str()));
+    // An order number is no code, and does not fit an int.
+    const long long value = std::strtoll(code.c_str(), nullptr, 10);
+    if (value <= 0 || value > INT32_MAX) return;
+    const std::string text = m_pHelper->GetErrorText(static_cast<int>(value));
     if (!text.empty()) SetStatus(text);
 }
 

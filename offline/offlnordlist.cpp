@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -535,7 +536,9 @@ void COfflnOrdList::OnListClick() {
     const bool spread = m_nSpread != 0;
     if ((spread || m_nFailed > 0) && list->GetSelectedCount() == 1) {
         const int row = list->GetNextItem(-1, LVNI_SELECTED);
-        const int code = std::atoi(list->GetItemText(row, spread ? kSpreadLast : kRegularLast).c_str());
+        // An order number in the column is no code, and does not fit an int.
+        const long long value = std::strtoll(list->GetItemText(row, spread ? kSpreadLast : kRegularLast).c_str(), nullptr, 10);
+        const int code = value > 0 && value <= INT32_MAX ? static_cast<int>(value) : 0;
         std::string text = spread ? COfflnOrdHelperFO::GetSpreadErrorText(code) : COfflnOrdHelperFO::GetErrorText(code);
         const std::string symbol1 = list->GetItemText(row, 2);
         if (spread) {

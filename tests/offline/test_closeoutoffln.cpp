@@ -228,6 +228,9 @@ TEST_F(CloseoutSendTest, FourRowsOneFailingHereAndOneRefusedByTheHost) {
     EXPECT_EQ(fs::status(CloseoutResult()).permissions() & (fs::perms::group_all | fs::perms::others_all),
               fs::perms::none);
 
+    // A row's order number is no code: the status line stays.
+    page->ClickRow(IDC_COL_LIST, 0);
+    EXPECT_EQ(CloseoutStatus(), "4 Orders Placed : 2 Successful : 2 Failed");
     page->ClickRow(IDC_COL_LIST, 3);
     EXPECT_EQ(CloseoutStatus(), "Invalid Broker Id");
     page->ClickRow(IDC_COL_LIST, 1);
