@@ -13,6 +13,7 @@
 
 struct ORDER_ACTION_REQUEST;
 class CComboBox;
+class CEdit;
 
 // A combo's entries: text and item data.
 using OfflnComboEntries = std::initializer_list<std::pair<const char*, int>>;
@@ -46,6 +47,10 @@ int LookUpClient(int market, std::string& last, const std::string& account, std:
 // Removes every character of a combo's edit that is not a letter or digit, moving the caret back
 // one for each; beep: a beep for each. True when something was removed.
 bool KeepLettersAndDigits(CComboBox& combo, bool beep);
+// An edit held to `limit` typed characters, while a longer text the program set (a placeholder)
+// shows whole: a change that makes the text longer than the limit and than `last` is undone;
+// otherwise the text becomes `last`. The caller guards against its own re-entry.
+void KeepTypedWithin(CEdit& edit, std::string& last, size_t limit);
 
 }  // namespace offlnedit
 

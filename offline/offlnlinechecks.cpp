@@ -10,6 +10,7 @@
 #include "core/utility.h"
 #include "ldb/fieldtext.h"
 #include "ldb/rdmdb.h"
+#include "offline/offlnlinetext.h"
 #include "offline/offlnordhelper.h"
 #include "orderentry/clientdialogs.h"
 #include "platform/msgbox.h"
@@ -19,32 +20,15 @@
 
 namespace {
 
+using offlnline::CheckPriceColumn;
+using offlnline::IsBlankField;
+using offlnline::IsNumericField;
+using offlnline::NumericFieldValue;
+using offlnline::Trimmed;
+
 constexpr int kOfflnMarket = 1;  // the derivatives market
 constexpr int32_t kSecondsPerDay = 86400;
 constexpr int32_t kMaxGoodTillAhead = 1641600;  // 19 days
-
-// The bytes of a column up to the comma that ends it (never past the line).
-std::string UpToComma(const char* line, int length, int offset) {
-    int end = offset;
-    while (end < length && line[end] != ',') ++end;
-    return std::string(line + offset, static_cast<size_t>(end - offset));
-}
-
-bool IsBlankField(const char* line, int length, int offset) {
-    const std::string s = UpToComma(line, length, offset);
-    return s.find_first_not_of(' ') == std::string::npos;
-}
-
-bool IsNumericField(const char* line, int length, int offset) {
-    const std::string s = UpToComma(line, length, offset);
-    return s.find_first_not_of("0123456789 ") == std::string::npos;
-}
-
-// 0 when anything but digits and blanks is there, so a field holding 0 also gives 0.
-long NumericFieldValue(const char* line, int length, int offset) {
-    if (!IsNumericField(line, length, offset)) return 0;
-    return std::strtol(UpToComma(line, length, offset).c_str(), nullptr, 10);
-}
 
 bool IsAlnumText(const char* text, int n) {
     for (int i = 0; i < n && text[i] != '\0'; ++i) {
@@ -52,12 +36,6 @@ bool IsAlnumText(const char* text, int n) {
         if (!std::isalnum(c) && c != ' ') return false;
     }
     return true;
-}
-
-std::string Trimmed(const char* line, int offset, int width) {
-    std::string s(line + offset, static_cast<size_t>(width));
-    CUtility::TrimRightString(s);
-    return s;
 }
 
 double NumberOf(const std::string& text) {
@@ -68,24 +46,6 @@ double NumberOf(const std::string& text) {
 int32_t SecondsAt1430(const std::string& date) {
     int16_t y = 0, m = 0, d = 0, h = 0, mi = 0, s = 0;
     return CUtility::AddExpiryTimeOfDay(CUtility::DateTimeTextToSeconds(&y, &m, &d, date.c_str(), &h, &mi, &s, nullptr));
-}
-
-// The price text at offset (13 characters, trailing blanks cut): a number with at most one point
-// and a leading minus. Surplus decimals beyond `decimals` are blanked in the column.
-bool CheckPriceColumn(char* line, int offset, int decimals) {
-    const std::string text = Trimmed(line, offset, 13);
-    if (text.empty() || text.size() > 12) return false;
-    const size_t point = text.find('.');
-    for (size_t i = 0; i < std::min(point, text.size()); ++i)
-        if (!std::isdigit(static_cast<unsigned char>(text[i])) && !(i == 0 && text[i] == '-')) return false;
-    if (point == std::string::npos) return true;
-    if (point + 1 == text.size()) return false;
-    for (size_t i = point + 1; i < text.size(); ++i)
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-    const size_t have = text.size() - point - 1;
-    if (have > static_cast<size_t>(decimals))
-        std::memset(line + offset + point + 1 + decimals, ' ', have - static_cast<size_t>(decimals));
-    return true;
 }
 
 int Precision(const char* line, int symbolOffset) {

@@ -33,15 +33,41 @@ COfflnOrd::~COfflnOrd() {
         RemovePage(p);
 }
 
+bool KeepOfflineSheet(int kind, CWnd* sheet, int windowType, CWnd* listPage) {
+    gApp.SetDialog(kind, sheet, sheet);
+    const int slot = gApp.RegisterWindow(windowType, listPage);
+    if (slot >= 0) gApp.SetWindowFree(windowType, slot, FALSE);
+    return slot >= 0;
+}
+
+bool ShowOfflineSheet(int kind) {
+    if (!SessionExists()) return false;
+    if (!gApp.SnapshotDialog(kind).bKept) {
+        const HWND thread = gApp.GetThreadWindow(kOfflineThread);
+        if (IsWindow(thread)) ::SendMessage(thread, WM_THREAD_CREATE_HANDLER, static_cast<WPARAM>(kind), 0);
+    }
+    auto* sheet = dynamic_cast<CWidgetWnd*>(gApp.GetDialog(kind));
+    if (sheet == nullptr || sheet->GetSafeHwnd() == nullptr) return false;
+    sheet->ShowWindow(SW_SHOWNORMAL);
+    sheet->BringWindowToTop();
+    return true;
+}
+
+void ForgetOfflineSheet(CWnd* sheet, int windowType, CWnd* listPage, bool registered) {
+    if (!SessionExists()) return;
+    gApp.ClearDialog(sheet);
+    if (!registered) return;
+    for (int slot = 0; slot < gApp.GetSlotCount(windowType); ++slot)
+        if (gApp.GetWindow(windowType, slot) == listPage) gApp.SetWindowFree(windowType, slot, TRUE);
+    gApp.UnregisterWindow(windowType, listPage);
+}
+
 void COfflnOrd::Install() {
     CThreadWnd::RegisterDialogFactory(kOfflineOrderKind, [](HWND) {
         auto sheet = std::make_unique<COfflnOrd>();
         if (!sheet->Create(dynamic_cast<CWidgetWnd*>(gApp.m_pMainFrame), WS_POPUP | WS_CAPTION | WS_SYSMENU)) return;
         COfflnOrd* made = sheet.release();  // deletes itself after its window goes
-        gApp.SetDialog(kOfflineOrderKind, made, made);
-        const int slot = gApp.RegisterWindow(WT_OFFLINE_ORDER, &made->m_List);
-        made->m_bRegistered = slot >= 0;
-        if (slot >= 0) gApp.SetWindowFree(WT_OFFLINE_ORDER, slot, FALSE);
+        made->m_bRegistered = KeepOfflineSheet(kOfflineOrderKind, made, WT_OFFLINE_ORDER, &made->m_List);
     });
     VEVARORADEre::SetCommandTarget(ID_OFFLINE_ORDER_ENTRY, [](CWnd*, int) { return Open(); });
 }
@@ -50,40 +76,33 @@ COfflnOrd* COfflnOrd::Kept() {
     return SessionExists() ? dynamic_cast<COfflnOrd*>(gApp.GetDialog(kOfflineOrderKind)) : nullptr;
 }
 
-bool COfflnOrd::Open() {
-    if (!SessionExists()) return false;
-    if (!gApp.SnapshotDialog(kOfflineOrderKind).bKept) {
-        const HWND thread = gApp.GetThreadWindow(kOfflineThread);
-        if (IsWindow(thread)) ::SendMessage(thread, WM_THREAD_CREATE_HANDLER, kOfflineOrderKind, 0);
+bool COfflnOrd::Open() { return ShowOfflineSheet(kOfflineOrderKind); }
+
+void PrepareOfflineSheet(CPropertySheet& sheet, CButton& enter) {
+    sheet.CenterWindow();
+    for (int id : {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDHELP})
+        if (CWidgetWnd* b = sheet.GetDlgItem(id)) b->EnableWindow(FALSE);
+    // The sheet ends just above the line under the pages: the wizard's buttons are cut off.
+    if (CWidgetWnd* line = sheet.GetDlgItem(ID_WIZSEPARATOR)) {
+        RECT lineRect, sheetRect;
+        line->GetWindowRect(&lineRect);
+        sheet.GetWindowRect(&sheetRect);
+        sheetRect.bottom = lineRect.bottom - kCutAboveLine;
+        sheet.MoveWindow(&sheetRect, FALSE);
     }
-    COfflnOrd* sheet = Kept();
-    if (sheet == nullptr || sheet->GetSafeHwnd() == nullptr) return false;
-    sheet->ShowWindow(SW_SHOWNORMAL);
-    sheet->BringWindowToTop();
-    return true;
+    // Enter reaches the hidden default button, which sits where Next was, outside the window.
+    RECT next{};
+    if (CWidgetWnd* b = sheet.GetDlgItem(ID_WIZNEXT)) {
+        b->GetWindowRect(&next);
+        sheet.ScreenToClient(&next);
+    }
+    enter.Create("", WS_CHILD | WS_VISIBLE | WS_TABSTOP, next, &sheet, IDC_OFFLINE_ENTER);
+    sheet.SetDefID(IDC_OFFLINE_ENTER);
 }
 
 BOOL COfflnOrd::OnInitDialog() {
     const BOOL result = CPropertySheet::OnInitDialog();
-    CenterWindow();
-    for (int id : {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDHELP})
-        if (CWidgetWnd* b = GetDlgItem(id)) b->EnableWindow(FALSE);
-    // The sheet ends just above the line under the pages: the wizard's buttons are cut off.
-    if (CWidgetWnd* line = GetDlgItem(ID_WIZSEPARATOR)) {
-        RECT lineRect, sheetRect;
-        line->GetWindowRect(&lineRect);
-        GetWindowRect(&sheetRect);
-        sheetRect.bottom = lineRect.bottom - kCutAboveLine;
-        MoveWindow(&sheetRect, FALSE);
-    }
-    // Enter reaches the hidden default button, which sits where Next was, outside the window.
-    RECT next{};
-    if (CWidgetWnd* b = GetDlgItem(ID_WIZNEXT)) {
-        b->GetWindowRect(&next);
-        ScreenToClient(&next);
-    }
-    m_EnterButton.Create("", WS_CHILD | WS_VISIBLE | WS_TABSTOP, next, this, IDC_OFFLINE_ENTER);
-    SetDefID(IDC_OFFLINE_ENTER);
+    PrepareOfflineSheet(*this, m_EnterButton);
     return result;
 }
 
@@ -170,15 +189,8 @@ LRESULT COfflnOrd::OnContractRequest(LPARAM lParam) {
 }
 
 void COfflnOrd::OnDestroy() {
-    if (SessionExists()) {
-        gApp.ClearDialog(this);
-        if (m_bRegistered) {
-            for (int slot = 0; slot < gApp.GetSlotCount(WT_OFFLINE_ORDER); ++slot)
-                if (gApp.GetWindow(WT_OFFLINE_ORDER, slot) == &m_List) gApp.SetWindowFree(WT_OFFLINE_ORDER, slot, TRUE);
-            gApp.UnregisterWindow(WT_OFFLINE_ORDER, &m_List);
-        }
-        m_bRegistered = false;
-    }
+    ForgetOfflineSheet(this, WT_OFFLINE_ORDER, &m_List, m_bRegistered);
+    m_bRegistered = false;
     CPropertySheet::OnDestroy();
 }
 

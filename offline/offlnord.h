@@ -20,6 +20,17 @@ inline constexpr int kOfflineOrderKind = 8;
 inline constexpr int IDC_OFFLINE_ENTER = 1001;
 inline constexpr const char* kOfflineSheetCaption = "Offline Order Entry";
 
+// The opening of an offline sheet in wizard mode: centred, its wizard buttons disabled and cut
+// off below the line under the pages, and the hidden default button `enter` (1001) made.
+void PrepareOfflineSheet(CPropertySheet& sheet, CButton& enter);
+// A sheet just made by its factory kept as dialog `kind`, its list page the window of windowType;
+// true when the page took a slot there.
+bool KeepOfflineSheet(int kind, CWnd* sheet, int windowType, CWnd* listPage);
+// The command: the sheet of `kind` made through thread 2's window when there is none, then shown.
+bool ShowOfflineSheet(int kind);
+// The sheet's window going: the dialog slot and the list page's window slot let go.
+void ForgetOfflineSheet(CWnd* sheet, int windowType, CWnd* listPage, bool registered);
+
 class COfflnOrd : public CPropertySheet {
 public:
     COfflnOrd();

@@ -11,6 +11,7 @@
 
 #include "core/utility.h"
 #include "ldb/fieldtext.h"
+#include "offline/offlnlinetext.h"
 #include "offline/textmodefile.h"
 #include "platform/msgbox.h"
 #include "resources/resources.h"
@@ -20,28 +21,16 @@ namespace {
 
 using ldbtext::SetField;
 using ldbtext::Text;
+using offlnline::Column;
+using offlnline::DisclosedText;
+using offlnline::MarketText;
+using offlnline::SameNoCase;
+using offlnline::Frame;
+using offlnline::ParseLine;
+using offlnline::Put;
+using offlnline::WithoutBlanks;
 
 constexpr OfflnColumn kLead{0, 13};
-
-// Blanks the column, then copies text into it, cut to its width. An LF would split the record on
-// disk and move every later line off its seek position, so it goes in as a blank.
-void Put(char* line, OfflnColumn c, std::string_view text) {
-    std::memset(line + c.offset, ' ', static_cast<size_t>(c.width));
-    const size_t n = std::min(text.size(), static_cast<size_t>(c.width));
-    for (size_t i = 0; i < n; ++i) line[c.offset + static_cast<int>(i)] = text[i] == '\n' ? ' ' : text[i];
-}
-
-// A column's text with its trailing blanks cut.
-std::string Column(const char* line, int offset, int width) {
-    std::string s(line + offset, static_cast<size_t>(width));
-    CUtility::TrimRightString(s);
-    return s;
-}
-
-std::string WithoutBlanks(std::string s) {
-    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
-    return s;
-}
 
 // The named columns without their blanks, the empty ones left out, joined by one blank; only
 // printable bytes, since the text is shown to the dealer.
@@ -68,47 +57,7 @@ bool IsText(const char* line, int offset, int width, const char* text) {
     return Column(line, offset, width) == text;
 }
 
-bool SameNoCase(const std::string& a, const char* b) { return b != nullptr && strcasecmp(a.c_str(), b) == 0; }
 
-const char* MarketText() { return resources::FindString(61667); }
-const char* DisclosedText() { return resources::FindString(61656); }
-
-// The commas after every field but the last, and CR LF after the last.
-template <size_t N>
-void Frame(char* line, const OfflnColumn (&columns)[N], int length) {
-    for (size_t i = 0; i + 1 < N; ++i) line[columns[i].offset + columns[i].width] = ',';
-    line[length - 2] = '\r';
-    line[length - 1] = '\n';
-}
-
-// One text line of a file into a record: fields taken in column order, each the text up to the
-// next comma, a one-character field the character at the cursor and the comma after it (so a
-// field written two characters wide shifts the rest of the line, as the files always read).
-// Nothing is read past the line's end and nothing written past a column's width.
-template <size_t N>
-void ParseLine(const std::string& text, char* line, const OfflnColumn (&columns)[N], int inputFields, int length) {
-    std::memset(line, 0, static_cast<size_t>(length));
-    size_t p = 0;
-    for (int i = 0; i < inputFields; ++i) {
-        const OfflnColumn c = columns[i];
-        if (c.width == 1) {
-            Put(line, c, p < text.size() ? std::string_view(&text[p], 1) : std::string_view());
-            p += 2;
-            continue;
-        }
-        if (p >= text.size()) {
-            Put(line, c, {});
-            continue;
-        }
-        const size_t comma = text.find(',', p);
-        const size_t end = comma == std::string::npos ? text.size() : comma;
-        Put(line, c, std::string_view(text).substr(p, end - p));
-        p = comma == std::string::npos ? text.size() : comma + 1;
-    }
-    if (line[0] == ' ') line[0] = '1';
-    for (size_t i = static_cast<size_t>(inputFields); i < N; ++i) Put(line, columns[i], {});
-    Frame(line, columns, length);
-}
 
 template <size_t N>
 void NewLead(char (&lead)[N]) {

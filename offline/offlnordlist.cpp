@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -498,40 +499,46 @@ void COfflnOrdList::ApplySpreadOrder(SPD_ORDER_INFO order, int row) {
     EnableRowCommands();
 }
 
+bool DeleteFirstSelectedRow(CListCtrl& list, const std::function<void(int32_t)>& remove) {
+    const int row = list.GetNextItem(-1, LVNI_SELECTED);
+    if (row < 0) return false;
+    const auto index = static_cast<int32_t>(list.GetItemData(row));
+    remove(index);
+    list.DeleteItem(row);
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        const auto data = static_cast<int32_t>(list.GetItemData(i));
+        if (data > index) list.SetItemData(i, static_cast<DWORD_PTR>(data - 1));
+    }
+    return true;
+}
+
+void SelectAllRows(CListCtrl& list) {
+    for (int i = 0; i < list.GetItemCount(); ++i) list.SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    list.SetFocus();
+}
+
 void COfflnOrdList::OnDelete() {
-    CListCtrl* list = List();
-    const int row = list->GetNextItem(-1, LVNI_SELECTED);
-    if (row >= 0) {
-        const auto index = static_cast<int32_t>(list->GetItemData(row));
+    const bool deleted = DeleteFirstSelectedRow(*List(), [this](int32_t index) {
         if (IsSpread())
             m_pHelper->RemoveSpreadLine(index);
         else
             m_pHelper->RemoveLine(index);
-        list->DeleteItem(row);
-        for (int i = 0; i < list->GetItemCount(); ++i) {
-            const auto data = static_cast<int32_t>(list->GetItemData(i));
-            if (data > index) list->SetItemData(i, static_cast<DWORD_PTR>(data - 1));
-        }
-        SetStatus("Order deleted");
-    } else {
-        SetStatus("No orders selected.");
-    }
+    });
+    SetStatus(deleted ? "Order deleted" : "No orders selected.");
     SetDetail("");
     EnableRowCommands();
 }
 
-void COfflnOrdList::OnSelectAll() {
-    CListCtrl* list = List();
-    for (int i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
-    list->SetFocus();
-}
+void COfflnOrdList::OnSelectAll() { SelectAllRows(*List()); }
 
 void COfflnOrdList::OnListClick() {
     CListCtrl* list = List();
     const bool spread = m_nSpread != 0;
     if ((spread || m_nFailed > 0) && list->GetSelectedCount() == 1) {
         const int row = list->GetNextItem(-1, LVNI_SELECTED);
-        const int code = std::atoi(list->GetItemText(row, spread ? kSpreadLast : kRegularLast).c_str());
+        // An order number in the column is no code, and does not fit an int.
+        const long long value = std::strtoll(list->GetItemText(row, spread ? kSpreadLast : kRegularLast).c_str(), nullptr, 10);
+        const int code = value > 0 && value <= INT32_MAX ? static_cast<int>(value) : 0;
         std::string text = spread ? COfflnOrdHelperFO::GetSpreadErrorText(code) : COfflnOrdHelperFO::GetErrorText(code);
         const std::string symbol1 = list->GetItemText(row, 2);
         if (spread) {
@@ -578,20 +585,11 @@ void COfflnOrdList::StartRun() {
         EnterIdleState();
         return;
     }
-    CListCtrl* list = List();
-    if (list->GetItemCount() == 0) {
-        SetStatus("Error: No orders to send");
+    if (const char* refusal = SelectRowsToSend(*List(), m_SendOrder)) {
+        SetStatus(refusal);
         EnterIdleState();
         return;
     }
-    if (list->GetSelectedCount() == 0) {
-        SetStatus("Error: Please select orders to send");
-        EnterIdleState();
-        return;
-    }
-    m_SendOrder.clear();
-    for (int i = list->GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list->GetNextItem(i, LVNI_SELECTED))
-        m_SendOrder.push_back(i);
     m_nTaken = m_nSuccessful = m_nFailed = 0;
     SetStatus("Receiving order delay time");
     if (m_pHelper->RequestDelayTime() == 0) {
@@ -604,11 +602,7 @@ void COfflnOrdList::StartRun() {
         EnterIdleState();
         return;
     }
-    if (auto* bar = dynamic_cast<CProgressCtrl*>(GetDlgItem(IDC_OFL_PROGRESS))) {
-        bar->SetStep(1);
-        bar->SetRange32(0, static_cast<int>(m_SendOrder.size()));
-        bar->SetPos(0);
-    }
+    ResetOfflineProgress(*this, IDC_OFL_PROGRESS, m_SendOrder.size());
     m_bRunning = true;
     m_bInFlight = false;
     COfflnOrdHelperFO::SetSending(true);
@@ -628,12 +622,31 @@ void COfflnOrdList::Deselect(int row) {
     if (row >= 0) List()->SetItemState(row, 0, LVIS_SELECTED);
 }
 
-void COfflnOrdList::StepProgress() {
-    if (auto* bar = dynamic_cast<CProgressCtrl*>(GetDlgItem(IDC_OFL_PROGRESS))) bar->StepIt();
+const char* SelectRowsToSend(CListCtrl& list, std::vector<int>& rows) {
+    if (list.GetItemCount() == 0) return "Error: No orders to send";
+    if (list.GetSelectedCount() == 0) return "Error: Please select orders to send";
+    rows.clear();
+    for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED)) rows.push_back(i);
+    return nullptr;
+}
+
+void ResetOfflineProgress(CWidgetWnd& page, int barId, size_t total) {
+    if (auto* bar = dynamic_cast<CProgressCtrl*>(page.GetDlgItem(barId))) {
+        bar->SetStep(1);
+        bar->SetRange32(0, static_cast<int>(total));
+        bar->SetPos(0);
+    }
+}
+
+void StepOfflineProgress(CWidgetWnd& page, int barId, int percentId, int taken, size_t total) {
+    if (auto* bar = dynamic_cast<CProgressCtrl*>(page.GetDlgItem(barId))) bar->StepIt();
     char text[16];
-    std::snprintf(text, sizeof text, " %d %%",
-                  m_SendOrder.empty() ? 0 : m_nTaken * 100 / static_cast<int>(m_SendOrder.size()));
-    SetDlgItemText(IDC_OFL_PERCENT, text);
+    std::snprintf(text, sizeof text, " %d %%", total == 0 ? 0 : taken * 100 / static_cast<int>(total));
+    page.SetDlgItemText(percentId, text);
+}
+
+void COfflnOrdList::StepProgress() {
+    StepOfflineProgress(*this, IDC_OFL_PROGRESS, IDC_OFL_PERCENT, m_nTaken, m_SendOrder.size());
 }
 
 void COfflnOrdList::EndRun() {
@@ -712,13 +725,14 @@ void COfflnOrdList::OnHostData(WPARAM wParam, LPARAM lParam) {
     ArmPause();
 }
 
-void COfflnOrdList::ArmPause() {
-    const int32_t delay = m_pHelper->m_nSendDelayMs;
-    if (delay != 0)
-        SetTimer(OFFLINE_SEND_TIMER, static_cast<UINT>(delay));
+void ArmOfflinePause(CWidgetWnd& page, int32_t delayMs) {
+    if (delayMs != 0)
+        page.SetTimer(OFFLINE_SEND_TIMER, static_cast<UINT>(delayMs));
     else
-        PostMessage(WM_TIMER, OFFLINE_SEND_TIMER, 0);
+        page.PostMessage(WM_TIMER, OFFLINE_SEND_TIMER, 0);
 }
+
+void COfflnOrdList::ArmPause() { ArmOfflinePause(*this, m_pHelper->m_nSendDelayMs); }
 
 void COfflnOrdList::OnTimer(UINT id) {
     if (id == OFFLINE_SEND_TIMER) {

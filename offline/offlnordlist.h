@@ -5,6 +5,7 @@
 // when. It is window type 26 while the sheet exists, so the host's answers reach it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,21 @@ inline constexpr UINT OFFLINE_SEND_TIMER = 10000;
 // The moment "No Order Selected." stays before the status line is cleared.
 inline constexpr UINT OFFLINE_NOTICE_TIMER = 10001;
 inline constexpr UINT kOfflineNoticeMs = 500;
+
+// The list pages' shared steps (this page and the close-out sheet's).
+// The pause before the next order: a timer for the host's delay, or at once without one.
+void ArmOfflinePause(CWidgetWnd& page, int32_t delayMs);
+// The selected rows in list order for a run, or the refusal's text when there is no row or none
+// is selected.
+const char* SelectRowsToSend(CListCtrl& list, std::vector<int>& rows);
+// The run's progress bar at 0 of `total`, stepping by one.
+void ResetOfflineProgress(CWidgetWnd& page, int barId, size_t total);
+// The run's progress bar stepped and " n %" shown for `taken` of `total` orders.
+void StepOfflineProgress(CWidgetWnd& page, int barId, int percentId, int taken, size_t total);
+// The first selected row's line removed (remove gets its line index), the row deleted and the
+// line indexes of the rows below lowered by one; false without a selection.
+bool DeleteFirstSelectedRow(CListCtrl& list, const std::function<void(int32_t)>& remove);
+void SelectAllRows(CListCtrl& list);
 
 class COfflnOrdList : public CPropertyPage {
 public:

@@ -271,3 +271,91 @@ static_assert(offsetof(SPD_OFFLN_DISPLAY, cRemark) == 82);
 static_assert(offsetof(SPD_OFFLN_DISPLAY, lLineIndex) == 108);
 static_assert(offsetof(SPD_OFFLN_DISPLAY, cAccount) == 112);
 static_assert(sizeof(SPD_OFFLN_DISPLAY) == 124);
+
+// A close-out order line: 177 bytes, one order for a client of another member. Every field has
+// a width of two or more, so a hand-written line's fields are read between commas.
+struct CLOSEOUT_OFF_LINE_ORDER_FO {
+    char cLead[13];
+    char cComma13;
+    char cBook[2];           // "1" RL (only that is sent)
+    char cComma16;
+    char cBrokerId[5];       // the other member
+    char cComma22;
+    char cAccount[10];       // blank for a PRO order
+    char cComma33;
+    char cPan[10];
+    char cComma44;
+    char cSide[2];           // "1" buy, "2" sell
+    char cComma47;
+    char cInstrument[6];
+    char cComma54;
+    char cSymbol[10];
+    char cComma65;
+    char cExpiry[10];
+    char cComma76;
+    char cStrike[10];        // blank for futures
+    char cComma87;
+    char cOptionType[2];     // blank for futures
+    char cComma90;
+    char cQuantity[9];
+    char cComma100;
+    char cPrice[10];         // "MKT" for a market order
+    char cComma111;
+    char cDuration[2];       // "5" IOC (only that is sent)
+    char cComma114;
+    char cProClient[2];      // "1" PRO, "2" CLI
+    char cComma117;
+    char cCol[2];            // "1" set, "2" not set
+    char cComma120;
+    char cRemarks[24];
+    char cComma145;
+    char cOrderNumber[16];   // result: the host's order number
+    char cComma162;
+    char cErrorCode[12];     // result: "ERR #" and a local code, or the host's code
+    char cCrLf[2];
+};
+
+inline constexpr OfflnColumn kCloseoutLineColumns[] = {
+    {0, 13},  {14, 2},  {17, 5},  {23, 10}, {34, 10},  {45, 2},   {48, 6},  {55, 10}, {66, 10}, {77, 10},
+    {88, 2},  {91, 9},  {101, 10}, {112, 2}, {115, 2}, {118, 2},  {121, 24}, {146, 16}, {163, 12}};
+inline constexpr int kCloseoutLineLength = 177;
+inline constexpr int kCloseoutLineInputFields = 17;  // through the remarks
+
+static_assert(sizeof(CLOSEOUT_OFF_LINE_ORDER_FO) == kCloseoutLineLength);
+static_assert(offsetof(CLOSEOUT_OFF_LINE_ORDER_FO, cBook) == 14);
+static_assert(offsetof(CLOSEOUT_OFF_LINE_ORDER_FO, cBrokerId) == 17);
+static_assert(offsetof(CLOSEOUT_OFF_LINE_ORDER_FO, cAccount) == 23);
+static_assert(offsetof(CLOSEOUT_OFF_LINE_ORDER_FO, cPan) == 34);
+static_assert(offsetof(CLOSEOUT_OFF_LINE_ORDER_FO, cSide) == 45);
+static_assert(offsetof(CLOSEOUT_OFF_LINE_ORDER_FO, cInstrument) == 48);
+static_assert(offsetof(CLOSEOUT_OFF_LINE_ORDER_FO, cSymbol) == 55);
+static_assert(offsetof(CLOSEOUT_OFF_LINE_ORDER_FO, cExpiry) == 66);
+static_assert(offsetof(CLOSEOUT_OFF_LINE_ORDER_FO, cStrike) == 77);
+static_assert(offsetof(CLOSEOUT_OFF_LINE_ORDER_FO, cOptionType) == 88);
+static_assert(offsetof(CLOSEOUT_OFF_LINE_ORDER_FO, cQuantity) == 91);
+static_assert(offsetof(CLOSEOUT_OFF_LINE_ORDER_FO, cPrice) == 101);
+static_assert(offsetof(CLOSEOUT_OFF_LINE_ORDER_FO, cDuration) == 112);
+static_assert(offsetof(CLOSEOUT_OFF_LINE_ORDER_FO, cProClient) == 115);
+static_assert(offsetof(CLOSEOUT_OFF_LINE_ORDER_FO, cCol) == 118);
+static_assert(offsetof(CLOSEOUT_OFF_LINE_ORDER_FO, cRemarks) == 121);
+static_assert(offsetof(CLOSEOUT_OFF_LINE_ORDER_FO, cOrderNumber) == 146);
+static_assert(offsetof(CLOSEOUT_OFF_LINE_ORDER_FO, cErrorCode) == 163);
+static_assert(offsetof(CLOSEOUT_OFF_LINE_ORDER_FO, cCrLf) == 175);
+
+// The list page's row of a close-out line.
+struct CLOSEOUT_OFFLN_DISPLAY {
+    char cInstrument[7];
+    char cSymbol[11];
+    char cSeries[3];          // left empty
+    char cExpiry[11];
+    char cStrike[11];
+    char cOptionType[3];
+    int32_t lSide;            // 1 buy, 2 sell
+    char cQuantity[10];
+    char cPrice[13];          // "MKT" for a market order
+    char cRemarks[25];
+    int32_t lLineIndex;       // position in the helper's list, from 0
+    char cAccount[11];        // client lines only
+    char cBrokerId[6];
+    char cPan[11];
+};

@@ -35,9 +35,11 @@ void PutText(char* record, OfflnColumn c, const std::string& text, char fill) {
 
 std::string ErrorMark(int code) { return "ERR #" + std::to_string(code); }
 
+}  // namespace
+
 // The 9020 in host order: run flag 01 00 (low byte first) opening a run, 00 00 closing it, and
 // the count of answers handled, big-endian.
-bool PostDelayRequest(bool opening, int32_t count) {
+bool PostOfflineDelayRequest(bool opening, int32_t count) {
     uint8_t request[kDelayTimeLength] = {};
     request[8] = ' ';
     request[9] = ' ';
@@ -52,19 +54,22 @@ bool PostDelayRequest(bool opening, int32_t count) {
            gApp.m_Utility.PostToWindow(channel, WM_SEND_TO_HOST, 0, request, static_cast<WORD>(sizeof request));
 }
 
-}  // namespace
+bool ReadOfflineDelayAnswer(const uint8_t* msg, int length, int32_t* delayMs) {
+    if (msg == nullptr || length < kDelaySecondsAt + 2) return false;
+    int16_t code = 0;
+    std::memcpy(&code, msg + 10, sizeof code);
+    if (code != TC_DELAY_TIME_RESP) return false;
+    *delayMs = static_cast<int16_t>(ReadBE16(msg + kDelaySecondsAt)) * 1000;
+    return true;
+}
 
-int COfflnOrdHelperFO::RequestDelayTime() { return PostDelayRequest(true, 0) ? 1 : 0; }
+int COfflnOrdHelperFO::RequestDelayTime() { return PostOfflineDelayRequest(true, 0) ? 1 : 0; }
 
 int COfflnOrdHelperFO::OnHostAnswer(const uint8_t* msg, int length) {
     if (msg == nullptr || length < 12) return 0;
     int16_t code = 0;
     std::memcpy(&code, msg + 10, sizeof code);
-    if (code == TC_DELAY_TIME_RESP) {
-        if (length < kDelaySecondsAt + 2) return 0;
-        m_nSendDelayMs = static_cast<int16_t>(ReadBE16(msg + kDelaySecondsAt)) * 1000;
-        return kOfflnDelayAnswer;
-    }
+    if (code == TC_DELAY_TIME_RESP) return ReadOfflineDelayAnswer(msg, length, &m_nSendDelayMs) ? kOfflnDelayAnswer : 0;
     if (!m_pRun) return 0;
     const int result = m_pRun->TakeAnswer(msg, length, &m_dLastAnswer);
     if (result != 0) m_nAnswers = m_pRun->Answers();
@@ -222,7 +227,7 @@ int COfflnOrdHelperFO::EndSending() {
     m_nLastHanded = -1;
     const int32_t answers = m_pRun ? m_pRun->Close() : 0;
     m_pRunOrder.reset();
-    PostDelayRequest(false, answers);
+    PostOfflineDelayRequest(false, answers);
     m_nAnswers = -1;
     return 0;
 }

@@ -22,6 +22,12 @@ struct OfflnRunKind {
 inline const OfflnRunKind kRegularRun{kOrderLineLength, {201, 16}, {218, 12}, {2021, 2073}, {2231}};
 inline const OfflnRunKind kSpreadRun{kSpreadLineLength, {231, 16}, {248, 12}, {2124}, {2154}};
 
+// The delay request (9020) to the derivatives market's channel: opening a run (count 0), or
+// closing it with the count of answers handled. false when it could not be posted.
+bool PostOfflineDelayRequest(bool opening, int32_t count);
+// The host's delay answer (9021, header in host order): true with its seconds as milliseconds.
+bool ReadOfflineDelayAnswer(const uint8_t* msg, int length, int32_t* delayMs);
+
 class COfflnRun {
 public:
     COfflnRun() = default;

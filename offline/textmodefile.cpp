@@ -1,5 +1,7 @@
 #include "offline/textmodefile.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -36,9 +38,14 @@ std::string ToDisk(const char* record, size_t length) {
     return out;
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes) {
+bool WriteFile(const std::string& path, const std::string& bytes, bool ownerOnly) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return false;
+    // Set before a byte is written, also on a file that existed with wider rights.
+    if (ownerOnly && ::fchmod(::fileno(f), S_IRUSR | S_IWUSR) != 0) {
+        std::fclose(f);
+        return false;
+    }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && written;
 }

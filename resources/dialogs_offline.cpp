@@ -1,5 +1,7 @@
 // The offline order sheet's pages: the list of a file's orders with its sending controls (181),
-// the order edit page (171) and the spread order edit page (217).
+// the order edit page (171) and the spread order edit page (217); the close-out sheet's list
+// page (239) and edit page (240); the close-out order
+// dialog (215).
 #include "resources/resources.h"
 #include "resources/tables.h"
 
@@ -156,7 +158,120 @@ DialogTemplate SpreadEditPage() {
 
 }  // namespace
 
+DialogTemplate CloseoutListPage() {
+    DialogTemplate d = PageOf(IDD_CLOSEOUT_OFFLINE_LIST, "Closeout Offline Order Entry", 440, 210);
+    d.controls = {
+        {"Static", -1, "Closeout Order List :", kLabel, 7, 4, 100, 8},
+        {"SysListView32", IDC_COL_LIST, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 7, 14,
+         426, 130},
+        {"Button", IDC_COL_LOAD, "&Load", kButton, 7, 150, 48, 14},
+        {"Button", IDC_COL_ADD, "&Add", kButton, 60, 150, 48, 14},
+        {"Button", IDC_COL_MODIFY, "&Modify", kButton, 113, 150, 48, 14},
+        {"Button", IDC_COL_DELETE, "&Delete", kButton, 166, 150, 48, 14},
+        {"Button", IDC_COL_SAVE, "Sa&ve", kButton, 219, 150, 48, 14},
+        {"Button", IDC_COL_SELECT_ALL, "S&elect All", kButton, 272, 150, 48, 14},
+        {"Button", IDC_COL_SEND, "&Send", kButton, 325, 150, 48, 14},
+        {"Button", IDC_COL_EXIT, "E&xit", kButton, 385, 150, 48, 14},
+        {"msctls_progress32", IDC_COL_PROGRESS, "", WS_VISIBLE | WS_BORDER, 7, 170, 120, 10},
+        {"Static", IDC_COL_PERCENT, "100 %", WS_VISIBLE | SS_LEFT, 132, 171, 25, 8},
+        {"Static", IDC_COL_STATUS, "", kLabel, 7, 188, 426, 10},
+    };
+    return d;
+}
+
+DialogTemplate CloseoutEditPage() {
+    DialogTemplate d = PageOf(IDD_CLOSEOUT_OFFLINE_EDIT, "Closeout Offline Order Entry", 440, 210);
+    const DWORD upper = kEdit | ES_UPPERCASE;
+    const DWORD locked = WS_VISIBLE | WS_BORDER | WS_DISABLED | ES_AUTOHSCROLL;
+    d.controls = {
+        {"Static", -1, "Book", kLabel, 7, 9, 40, 8},
+        {"Edit", IDC_COE_BOOK, "", locked, 50, 7, 30, 12},
+        {"Static", -1, "Instrument", kLabel, 87, 9, 40, 8},
+        {"ComboBox", IDC_COE_INSTRUMENT, "", kList, 130, 7, 60, 120},
+        {"Static", -1, "Symbol", kLabel, 197, 9, 30, 8},
+        {"Edit", IDC_COE_SYMBOL, "", upper, 230, 7, 60, 12},
+        {"Static", -1, "Series", kLabel, 297, 9, 26, 8},
+        {"Edit", IDC_COE_SERIES, "", locked | ES_UPPERCASE, 326, 7, 30, 12},
+        {"Static", -1, "Expiry Date", kLabel, 7, 27, 40, 8},
+        {"Edit", IDC_COE_EXPIRY, "", upper, 50, 25, 60, 12},
+        {"Static", -1, "Strike Price", kLabel, 117, 27, 40, 8},
+        {"Edit", IDC_COE_STRIKE, "", upper, 160, 25, 50, 12},
+        {"Static", -1, "Option Type", kLabel, 217, 27, 40, 8},
+        {"ComboBox", IDC_COE_OPTION_TYPE, "", kList, 260, 25, 40, 80},
+        {"Static", -1, "Buy/Sell", kLabel, 7, 45, 40, 8},
+        {"ComboBox", IDC_COE_SIDE, "", kList, 50, 43, 50, 60},
+        {"Static", -1, "O/C", kLabel, 107, 45, 16, 8},
+        {"Edit", IDC_COE_OPEN_CLOSE, "", locked, 125, 43, 16, 12},
+        {"Static", -1, "U/V", kLabel, 147, 45, 16, 8},
+        {"Edit", IDC_COE_COVER, "", locked, 165, 43, 16, 12},
+        {"Static", -1, "Quantity", kLabel, 217, 45, 30, 8},
+        {"Edit", IDC_COE_QUANTITY, "", upper | ES_NUMBER, 250, 43, 60, 12},
+        {"Static", -1, "Pro/Cli", kLabel, 7, 63, 40, 8},
+        {"ComboBox", IDC_COE_PRO_CLI, "", kList, 50, 61, 50, 60},
+        {"ComboBox", IDC_COE_ACCOUNT, "",
+         WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_UPPERCASE, 105, 61, 60, 100},
+        {"Static", -1, "Part ID", kLabel, 217, 63, 30, 8},
+        {"Edit", IDC_COE_PART_ID, "", locked | ES_UPPERCASE, 250, 61, 60, 12},
+        {"Static", -1, "Price", kLabel, 7, 81, 40, 8},
+        {"Button", IDC_COE_LIMIT_PRICE, "LimitPrice", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 50, 81,
+         48, 10},
+        {"Button", IDC_COE_MARKET_PRICE, "Market", WS_VISIBLE | BS_AUTORADIOBUTTON, 100, 81, 36, 10},
+        {"Edit", IDC_COE_PRICE, "", kEdit | ES_RIGHT | WS_GROUP, 140, 79, 50, 12},
+        {"Static", -1, ".", kLabel, 192, 81, 4, 8},
+        {"Edit", IDC_COE_PRICE_DECIMALS, "", kEdit | ES_NUMBER, 198, 79, 20, 12},
+        {"Static", -1, "Broker ID", kLabel, 7, 99, 40, 8},
+        {"Edit", IDC_COE_BROKER, "", upper, 50, 97, 50, 12},
+        {"Static", -1, "PAN", kLabel, 107, 99, 20, 8},
+        {"Edit", IDC_COE_PAN, "", upper, 130, 97, 60, 12},
+        {"Static", -1, "Ord Type", kLabel, 217, 99, 30, 8},
+        {"Edit", IDC_COE_ORDER_TYPE, "", locked, 250, 97, 30, 12},
+        {"Static", -1, "Remark", kLabel, 7, 117, 40, 8},
+        {"Edit", IDC_COE_REMARK, "", upper, 50, 115, 185, 12},
+        {"Button", IDC_COE_COL, "COL", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 250, 116, 30, 10},
+        {"Static", IDC_COE_STATUS, "", kLabel, 7, 140, 426, 10},
+        {"Button", IDOK, "&Accept", kButton, 150, 160, 50, 14},
+        {"Button", IDC_COE_EXIT, "E&xit", kButton, 210, 160, 50, 14},
+    };
+    return d;
+}
+
+DialogTemplate CloseoutOrderDialog() {
+    DialogTemplate d;
+    d.id = IDD_CLOSEOUT_ORDER;
+    d.caption = "Close Out Order Entry";
+    d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+    d.fontFace = "MS Sans Serif";
+    d.fontPoints = 8;
+    d.cx = 500;
+    d.cy = 62;
+    const DWORD upper = kEdit | ES_UPPERCASE;
+    const DWORD locked = WS_VISIBLE | WS_BORDER | WS_DISABLED | ES_AUTOHSCROLL;
+    d.controls = {
+        {"Edit", IDC_CO_MEMBER, "", upper, 4, 4, 40, 12},
+        {"ComboBox", IDC_CO_SIDE, "", kList, 46, 4, 34, 60},
+        {"Edit", IDC_CO_BOOK, "", locked, 82, 4, 16, 12},
+        {"ComboBox", IDC_CO_INSTRUMENT, "", kList, 100, 4, 40, 120},
+        {"Edit", IDC_CO_SYMBOL, "", upper, 142, 4, 48, 12},
+        {"Edit", IDC_CO_EXPIRY, "", upper, 192, 4, 46, 12},
+        {"Edit", IDC_CO_STRIKE, "", kEdit, 240, 4, 40, 12},
+        {"ComboBox", IDC_CO_OPTION_TYPE, "", kList, 282, 4, 24, 60},
+        {"Edit", IDC_CO_QUANTITY, "", upper, 308, 4, 38, 12},
+        {"Edit", IDC_CO_PRICE, "", kEdit | ES_RIGHT, 348, 4, 40, 12},
+        {"ComboBox", IDC_CO_PRO_CLI, "", kList, 390, 4, 30, 60},
+        {"Edit", IDC_CO_ACCOUNT, "", upper, 422, 4, 44, 12},
+        {"Edit", IDC_CO_PARTICIPANT, "", locked, 468, 4, 28, 12},
+        {"Edit", IDC_CO_OPEN_CLOSE, "", locked, 4, 20, 12, 12},
+        {"Edit", IDC_CO_COVER, "", locked, 18, 20, 12, 12},
+        {"Edit", IDC_CO_DURATION, "", locked, 32, 20, 20, 12},
+        {"Static", IDC_CO_STATUS, "", kLabel, 56, 22, 440, 10},
+    };
+    return d;
+}
+
 void AddOfflineDialogs(std::vector<DialogTemplate>& t) {
+    t.push_back(CloseoutOrderDialog());
+    t.push_back(CloseoutListPage());
+    t.push_back(CloseoutEditPage());
     t.push_back(ListPage());
     t.push_back(OrderEditPage());
     t.push_back(SpreadEditPage());

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QApplication>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -80,6 +81,7 @@
 #include "shell/mdichildview.h"
 #include "shell/zortmain.h"
 #include "ldb/uploadldb.h"
+#include "offline/closeout.h"
 #include "offline/offlnord.h"
 #include "offline/offlnordhelper.h"
 #include "offline/offlnordlist.h"
@@ -2573,6 +2575,81 @@ std::optional<QPixmap> TakeOfflineOrders(ShotContext& s) {
 }
 // ---- end the offline order sheet ----
 
+// ---- the close-out order dialog ----
+// Corporate manager 20 of a member of category 3 opens the close-out order dialog (Ctrl+Shift+X),
+// types a future of the host's market for another member's account, validates it with Enter and
+// sends it with the Ctrl key: the dialog after "Order Complete...", the host having confirmed it.
+std::optional<QPixmap> TakeCloseoutOrder(ShotContext& s) {
+    s.host->SetMarket(testhost::BuildHostMarket(testhost::MarketSpecAhead(60)));
+    testhost::SignOnValues values;
+    values.memberCategory = 3;
+    s.host->SetSignOnValues(20, values);
+    s.host->AddMember("M0777");
+    ShotContext manager = s;
+    manager.logon = "20 m0001 Corp@020";
+    if (!LogOn(manager)) return std::nullopt;
+    gApp.m_strProPan = "PROPAN0001";
+    Settle(300);
+    PressKey(FocusOr(s), Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+    if (!RunUntil([] { return CCloseOut::Kept() != nullptr && CCloseOut::Kept()->IsWindowVisible(); }, 5000))
+        return Fail("Ctrl+Shift+X did not open the close-out order dialog");
+    CCloseOut* dialog = CCloseOut::Kept();
+    QApplication::setActiveWindow(dialog->GetSafeWidget());
+    Settle(300);
+    const std::vector<ldb_security_info> futures = LoadedContracts("FUT");
+    if (futures.empty()) return Fail("the host's market has no future");
+    const ldb_security_info* future = &futures.front();
+    // The future's instrument chosen in the combo with the arrow keys.
+    auto* combo = qobject_cast<QComboBox*>(dialog->GetDlgItem(resources::IDC_CO_INSTRUMENT)->GetSafeWidget());
+    const int wanted = combo != nullptr ? combo->findText(future->cInstrumentName, Qt::MatchExactly) : -1;
+    if (wanted < 0) return Fail("the dialog does not offer the future's instrument");
+    combo->setFocus();
+    for (int i = 0; i < 16 && combo->currentIndex() != wanted; ++i)
+        PressKey(combo, combo->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+    Settle(100);
+    auto retype = [&](int id, const std::string& text) {
+        CWidgetWnd* field = dialog->GetDlgItem(id);
+        field->SetFocus();
+        PressKey(field->GetSafeWidget(), Qt::Key_A, Qt::ControlModifier);
+        PressKey(field->GetSafeWidget(), Qt::Key_Delete, Qt::NoModifier);
+        TypeInto(field, text);
+    };
+    char expiry[16] = {};
+    CUtility::FormatDateTime(future->lExpiryDate, expiry, nullptr);
+    const int32_t tick = future->lTickSize > 0 ? future->lTickSize : 5;
+    // The reference price of the host's market (100.00), or the middle of a band without it.
+    const bool inBand = future->lPriceRange[1] <= future->lPriceRange[0] ||
+                        (future->lPriceRange[0] <= 10000 && 10000 <= future->lPriceRange[1]);
+    const int32_t middle = inBand ? 10000 : (future->lPriceRange[0] + future->lPriceRange[1]) / 2;
+    const int32_t price = middle - middle % tick;
+    char priceText[16];
+    std::snprintf(priceText, sizeof priceText, "%d.%02d", price / 100, price % 100);
+    retype(resources::IDC_CO_MEMBER, "M0777");
+    retype(resources::IDC_CO_SYMBOL, future->cSymbol);
+    retype(resources::IDC_CO_EXPIRY, expiry);
+    retype(resources::IDC_CO_QUANTITY, std::to_string(future->lRegularLot > 0 ? future->lRegularLot : 50));
+    retype(resources::IDC_CO_PRICE, priceText);
+    PressKey(dialog->GetDlgItem(resources::IDC_CO_PRICE)->GetSafeWidget(), Qt::Key_Return, Qt::NoModifier, "\r");
+    if (!RunUntil([&] { return dialog->GetState() == CCloseOut::kConfirming; }, 5000)) {
+        std::string why;
+        dialog->GetDlgItemText(resources::IDC_CO_STATUS, why);
+        std::fprintf(stderr, "screenshot: %s\n", why.c_str());
+        return Fail("the close-out order did not wait for its Ctrl key");
+    }
+    constexpr quint32 kLeftControl = 0xffe3;
+    QWidget* keyboard = FocusOr(s);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 0, kLeftControl, 0);
+    QCoreApplication::sendEvent(keyboard, &press);
+    Settle(50);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, 0, kLeftControl, 0);
+    QCoreApplication::sendEvent(keyboard, &release);
+    if (!RunUntil([&] { return dialog->GetState() == CCloseOut::kComplete; }, 5000))
+        return Fail("the close-out order was not sent");
+    Settle(800);
+    return GrabWithBox(s, dialog->GetSafeWidget());
+}
+// ---- end the close-out order dialog ----
+
 const std::vector<ShotState>& ShotStates() {
     static const std::vector<ShotState> states = {
         {"frame", "the main frame as it first shows", TakeFrame},
@@ -2637,6 +2714,7 @@ const std::vector<ShotState>& ShotStates() {
         {"giveup-trades", "the trades of corporate manager 20 that the host gave up to his member, listed pending by Ctrl+G's menu item", TakeGiveUpTrades},
         {"appearance", "the Appearance Settings page opened from the first market watch after the logon, an item chosen", TakeAppearance},
         {"offline-orders", "an offline file of five orders loaded into the sheet that Shift+F9 opens and sent to the host: four order numbers and one host code", TakeOfflineOrders},
+        {"closeout-order", "a close-out order of corporate manager 20 for another member, sent with the Ctrl key and confirmed by the host", TakeCloseoutOrder},
         {"previous-trades", "dealer 25's trades of a watch row's future asked of the host by the CONTROL user: F8 with \"Disable Inquiry\" on", TakePreviousTrades},
     };
     return states;

@@ -45,6 +45,8 @@
 #include "messages/onlinefilter.h"
 #include "messages/alertconfigdlg.h"
 #include "net/msgserverth.h"
+#include "offline/closeout.h"
+#include "offline/closeoutofflnord.h"
 #include "offline/offlnord.h"
 #include "orderentry/multilegorderwindow.h"
 #include "orderentry/orderwindow.h"
@@ -171,6 +173,8 @@ int main(int argc, char** argv) {
     InstallClientMasterDialogs();
     CUsrBrLimitsSheet::Install();
     COfflnOrd::Install();
+    CCloseoutOfflnOrd::Install();
+    CCloseOut::Install();
     COnLineFilter::Install();
     CAlertConfigDlg::Install();
     CTheme::Install();

@@ -394,7 +394,7 @@ void COrderBooks::NewOrder(Order x, bool echo, int32_t now, std::vector<OrderMes
     if (echo) out->push_back({x.user, x.Answer(EchoCode(code), 0, 0, now)});
     OrderRefusal refusal;
     int16_t reason = 0;
-    int16_t error = m_refusalCheck ? m_refusalCheck(x.user) : 0;
+    int16_t error = m_refusalCheck ? m_refusalCheck(x.user, &x.wire) : 0;
     if (!error && TakeScript(code, &refusal)) {
         error = refusal.error;
         reason = refusal.reason;
@@ -750,7 +750,7 @@ void COrderBooks::Modify(const Bytes& request, int32_t userId, int32_t now, std:
     out->push_back({userId, asked.Answer(2041, 0, 0, now)});
     OrderRefusal refusal;
     int16_t reason = 0;
-    int16_t error = m_refusalCheck ? m_refusalCheck(userId) : 0;
+    int16_t error = m_refusalCheck ? m_refusalCheck(userId, nullptr) : 0;
     if (!error && TakeScript(2040, &refusal)) {
         error = refusal.error;
         reason = refusal.reason;
@@ -802,7 +802,7 @@ void COrderBooks::Cancel(const Bytes& request, int32_t userId, int32_t now, std:
     out->push_back({userId, asked.Answer(2071, 0, 0, now)});
     OrderRefusal refusal;
     int16_t reason = 0;
-    int16_t error = m_refusalCheck ? m_refusalCheck(userId) : 0;
+    int16_t error = m_refusalCheck ? m_refusalCheck(userId, nullptr) : 0;
     if (!error && TakeScript(2070, &refusal)) {
         error = refusal.error;
         reason = refusal.reason;

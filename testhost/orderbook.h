@@ -200,8 +200,9 @@ inline constexpr size_t kSecondPan = 164;
 
 class COrderBooks {
 public:
-    // How a user's request is refused before it reaches a book (0: not refused).
-    using RefusalCheck = std::function<int16_t(int32_t userId)>;
+    // How a user's request is refused before it reaches a book (0: not refused); the request is
+    // given for a new order, null otherwise.
+    using RefusalCheck = std::function<int16_t(int32_t userId, const Bytes* request)>;
 
     COrderBooks();
     ~COrderBooks();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <optional>
 #include <tuple>
 #include <memory>
@@ -292,6 +293,10 @@ std::string DescribeLogonUsers();
 inline constexpr int16_t kErrorStaleTradeStamp = 16104;
 // A trade request of a user whose trade modification or cancellation is disabled.
 inline constexpr int16_t kErrorTradeModDisabled = 17048;
+// A close-out order of a user who is no corporate manager of a category 3 or 4 member; one that
+// names the user's own member or a member the host does not know.
+inline constexpr int16_t kCloseoutErrorNotManager = 17184;
+inline constexpr int16_t kCloseoutErrorBroker = 3260;
 
 // The host's error codes of the logon.
 inline constexpr int16_t kLogonErrorUnknownUser = 16001;
@@ -859,6 +864,11 @@ public:
     // releasing answers those held, in order.
     void HoldNewOrderAnswers(bool hold);
     size_t HeldNewOrderRequests() const;
+    // A close-out order (a 2000 carrying the user id in bytes 0-3) names another member in its
+    // broker field: it is taken from a corporate manager of a member of category 3 or 4 for a
+    // member the host knows (those of its users and those added here), and refused with 2231
+    // otherwise (kCloseoutErrorNotManager, kCloseoutErrorBroker).
+    void AddMember(const std::string& memberId);
     // ---- end market by aggregate ----
     // ---- the spread book's broadcast (testhost_spreadfeed.cpp) ----
     // A spread book's 7211 (204 bytes: legs at 0 and 4, volume 16, best buy 30/34, best sell
@@ -1218,6 +1228,8 @@ private:
     std::vector<ReceivedFrame> m_received;
     std::function<void(CTestHost&, const ReceivedFrame&)> m_handler;
     std::map<int32_t, LogonUser> m_logonUsers;
+    std::set<std::string> m_extraMembers;
+    int16_t CloseoutRefusalLocked(int32_t userId, const Bytes& request) const;
     uint32_t m_nAdminEcho = 0x5A000000;  // the next echo value handed out
     std::map<std::tuple<std::string, int16_t, int32_t>, OrderValueLimits> m_orderValueLimits;
     // A scripted refusal of the next 5730: error and text; error 0 none.

@@ -10,6 +10,7 @@
 #include "testhost/orderbook.h"
 #include "testhost/orderdesk.h"
 #include "testhost/testhost.h"
+#include "testhost/wirefields.h"
 
 namespace testhost {
 
@@ -18,6 +19,7 @@ namespace {
 constexpr size_t kMarkerAt = 219;    // 'P'
 constexpr size_t kSequenceAt = 220;  // the terminal's request number, rising per user, gaps taken
 constexpr int16_t kInquiryUser = 3;
+constexpr int16_t kCorporateManager = 4;
 constexpr int16_t kErrInquiryUser = 16372;
 constexpr size_t kFaultLimit = 1000;
 constexpr uint8_t kStpBit = 0x10;  // byte 218: the self-trade prevention option
@@ -44,9 +46,10 @@ void CTestHost::OrderDeskDeleter::operator()(OrderDesk* desk) const { delete des
 CTestHost::OrderDesk& CTestHost::OrderDeskLocked() const {
     if (!m_pOrderDesk) {
         m_pOrderDesk.reset(new OrderDesk);
-        m_pOrderDesk->books.SetRefusalCheck([this](int32_t userId) -> int16_t {
+        m_pOrderDesk->books.SetRefusalCheck([this](int32_t userId, const Bytes* request) -> int16_t {
             auto it = m_logonUsers.find(userId);
-            return it != m_logonUsers.end() && it->second.userType == kInquiryUser ? kErrInquiryUser : 0;
+            if (it != m_logonUsers.end() && it->second.userType == kInquiryUser) return kErrInquiryUser;
+            return request != nullptr ? CloseoutRefusalLocked(userId, *request) : 0;
         });
     }
     OrderDesk& desk = *m_pOrderDesk;
@@ -55,6 +58,27 @@ CTestHost::OrderDesk& CTestHost::OrderDeskLocked() const {
         desk.books.SetContracts(m_pMarket ? m_pMarket->contracts : std::vector<ContractLine>{});
     }
     return desk;
+}
+
+int16_t CTestHost::CloseoutRefusalLocked(int32_t userId, const Bytes& request) const {
+    if (request.size() < host_order::kBrokerId + 5 || static_cast<int16_t>(ReadBE16(request.data() + 10)) != 2000)
+        return 0;
+    if (std::all_of(request.begin(), request.begin() + 4, [](uint8_t b) { return b == 0; })) return 0;
+    const auto user = m_logonUsers.find(userId);
+    if (user == m_logonUsers.end() || user->second.userType != kCorporateManager ||
+        (user->second.signOn.memberCategory != 3 && user->second.signOn.memberCategory != 4))
+        return kCloseoutErrorNotManager;
+    const std::string broker = fields::TextAt(request, host_order::kBrokerId, 5);
+    if (broker.empty() || broker == user->second.memberId) return kCloseoutErrorBroker;
+    if (m_extraMembers.count(broker) != 0) return 0;
+    for (const auto& [id, u] : m_logonUsers)
+        if (u.memberId == broker) return 0;
+    return kCloseoutErrorBroker;
+}
+
+void CTestHost::AddMember(const std::string& memberId) {
+    std::lock_guard guard(m_lock);
+    m_extraMembers.insert(memberId);
 }
 
 COrderBooks& CTestHost::BooksLocked() const { return OrderDeskLocked().books; }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -28,6 +30,21 @@ void Put(char (&field)[N], const std::string& text) {
     std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
+// A combo's entry chosen with the arrow keys, as the dealer does.
+inline void ChooseEntry(const limitstest::Hand& page, int id, const std::string& text) {
+    auto* combo = qobject_cast<QComboBox*>(page.W(id));
+    ASSERT_NE(combo, nullptr) << id;
+    combo->setFocus();
+    platform::PumpMessages();
+    const int target = combo->findText(QString::fromStdString(text), Qt::MatchExactly);
+    ASSERT_GE(target, 0) << text;
+    for (int i = 0; i < 8 && combo->currentIndex() != target; ++i) {
+        QTest::keyClick(combo, combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+        platform::PumpMessages();
+    }
+    ASSERT_EQ(combo->currentText().toStdString(), text);
+}
+
 class OfflineSheetFixture : public limitstest::ClientMasterFixture {
 protected:
     void SetUp() override {
@@ -46,7 +63,8 @@ protected:
         contracts = market.contracts;
         host.SetMarket(market);
         COfflnOrd::Install();
-        ASSERT_TRUE(LogOn());
+        BeforeLogOn();
+        ASSERT_TRUE(LogOnUser());
         platform::ClearMessageBoxRecords();
         QApplication::setActiveWindow(main->MainWindow());
         // The order model asks before a price far from the reference price: the dealer says Yes.
@@ -66,6 +84,9 @@ protected:
 
     // A suite's own changes to the host's market before the logon downloads it.
     virtual void ShapeMarket(testhost::HostMarket&) {}
+    // A suite's own set-up just before the logon, and the user who logs on (the dealer).
+    virtual void BeforeLogOn() {}
+    virtual bool LogOnUser() { return LogOn(); }
 
     const testhost::ContractLine& Futures(int nth = 0) const {
         for (const testhost::ContractLine& c : contracts)

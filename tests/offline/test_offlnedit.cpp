@@ -33,19 +33,7 @@ protected:
         edit = std::make_unique<limitstest::Hand>(Page());
     }
     // A combo's entry chosen with the arrow keys, as the dealer does.
-    void Choose(int id, const std::string& text) {
-        auto* combo = qobject_cast<QComboBox*>(edit->W(id));
-        ASSERT_NE(combo, nullptr) << id;
-        combo->setFocus();
-        platform::PumpMessages();
-        const int target = combo->findText(QString::fromStdString(text), Qt::MatchExactly);
-        ASSERT_GE(target, 0) << text;
-        for (int i = 0; i < 8 && combo->currentIndex() != target; ++i) {
-            QTest::keyClick(combo, combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
-            platform::PumpMessages();
-        }
-        ASSERT_EQ(combo->currentText().toStdString(), text);
-    }
+    void Choose(int id, const std::string& text) { ChooseEntry(*edit, id, text); }
     std::vector<std::string> Entries(int id) {
         std::vector<std::string> out;
         auto* combo = qobject_cast<QComboBox*>(edit->W(id));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "tests/testhost/host_exchange.h"
 
@@ -710,4 +711,50 @@ TEST(HostOrderBooks, AnAttemptThatCannotFillLeavesNoTradeBehind) {
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(RawText(*record, host_trade_inquiry::kFirstBroker, 5), "M0003");
     EXPECT_FALSE(books.TradeRecord(books.TradeLog()[0].fillNumber + 1).has_value());
+}
+
+// A close-out order (a 2000 with the user id in bytes 0-3) names another member in its broker
+// field: taken as any IOC order from a corporate manager of a category 3 or 4 member for a member
+// the host knows, refused with 2231 otherwise; an order without the mark is no close-out order.
+TEST(HostOrderBooks, CloseoutOrdersOfCorporateManagersForKnownMembers) {
+    constexpr int32_t kManager = 20;
+    const struct {
+        const char* name;
+        int32_t user;
+        int16_t category;
+        const char* broker;
+        bool closeout;
+        int16_t error;  // 0: taken
+    } cases[] = {
+        {"a member of another user of the host", kManager, 3, "M0002", true, 0},
+        {"a member a test added", kManager, 4, "M0777", true, 0},
+        {"the user's own member", kManager, 3, "M0001", true, kCloseoutErrorBroker},
+        {"a member the host does not know", kManager, 3, "ZZ999", true, kCloseoutErrorBroker},
+        {"a manager of a category 2 member", kManager, 2, "M0002", true, kCloseoutErrorNotManager},
+        {"a dealer", kDealer, 3, "M0002", true, kCloseoutErrorNotManager},
+        {"a dealer's own order without the mark", kDealer, 1, "M0001", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exchange x(c.user, [&](CTestHost& h) {
+            SignOnValues values;
+            values.memberCategory = c.category;
+            h.SetSignOnValues(c.user, values);
+            h.AddLogonUser(kOtherUser, "Oth@0007", 0, "M0002", 1, "OTHER MEMBER SEVEN");
+            h.AddMember("M0777");
+        });
+        ASSERT_TRUE(x.started);
+        OrderSpec s = Buy(50, 10000, orderreq::kFlagIoc);
+        s.userId = c.user;
+        s.brokerId = c.broker;
+        Bytes request = BuildOrderRequest(s);
+        if (c.closeout) std::memcpy(request.data(), &c.user, sizeof c.user);
+        x.SendRawAndRead(request, c.error == 0 ? 3 : 2);
+        if (c.error == 0) {
+            EXPECT_EQ(x.client->Codes(), (std::vector<int16_t>{2001, 2073, 2075}));
+        } else {
+            EXPECT_EQ(x.client->Codes(), (std::vector<int16_t>{2001, 2231}));
+            EXPECT_EQ(I16At(*x.Last(2231), 12), c.error);
+        }
+    }
 }
