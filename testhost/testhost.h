@@ -627,6 +627,8 @@ public:
     // type 4: any of the member), or the answer carries kQuickCancelErrorScope and its text.
     // Orders are those of the user's member in that scope.
     void AddAuction(const HostAuction& auction);
+    // The next auction inquiry 1090 is answered with a 1091 of this error code and text (at 54) alone.
+    void FailNextAuctionInquiry(int16_t error, const std::string& text);
     // ---- notices of orders, give-ups, limits and the outage (testhost_notices.cpp) ----
     // Each goes to the signed-on user on a test's request (and is kept with OrderMessages());
     // false when the order or fill is not the host's or nobody is signed on.
@@ -1240,6 +1242,8 @@ private:
     int m_nPortfoliosPerMessage = 10;
     char m_cPortfolioIndicator = 0;
     int16_t m_nPortfolioError = 0;
+    int16_t m_nAuctionInquiryError = 0;
+    std::string m_strAuctionInquiryError;
     int16_t m_nMostActiveError = 0;
     std::string m_strMostActiveError;
     int16_t m_nMostActiveCountOver = 0;

@@ -3,6 +3,8 @@
 // click on the grid), its buttons, scroll bar and keys, and its layout stored under the user's
 // settings across a log-off and a new logon.
 #include <QApplication>
+#include <QCursor>
+#include <QHeaderView>
 #include <QTest>
 
 #include <cstdio>
@@ -213,6 +215,25 @@ TEST_F(AssetDisplayTest, ColumnsHeaderAndRowsChangeTheFrameInFullDisplay) {
     const int header = grid->GetHeaderHeight();
     EXPECT_GT(header, 0);
     EXPECT_EQ(BoardHeight(board->FrameRect()), BoardHeight(frame) + header);
+    // The header's own column menu toggles "Price Change" without resizing the frame; it comes
+    // back 90 wide (the menu command's width is 80).
+    QHeaderView* headerView = grid->GetHeaderCtrl()->Header();
+    ASSERT_NE(headerView, nullptr);
+    const QPoint at(headerView->sectionViewportPosition(4) + headerView->sectionSize(4) / 2, headerView->height() / 2);
+    const RECT withHeader = board->FrameRect();
+    for (int expected : {0, 90}) {
+        platform::SetPopupMenuHook([](const platform::PopupMenuRequest& r) -> UINT {
+            for (const auto& i : r.items)
+                if (i.id == 54) return 54u;
+            return 0u;
+        });
+        QCursor::setPos(headerView->viewport()->mapToGlobal(at));
+        QTest::mouseClick(headerView->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        platform::PumpMessages();
+        platform::SetPopupMenuHook(nullptr);
+        EXPECT_EQ(grid->GetColumnWidth(4), expected);
+        EXPECT_EQ(BoardWidth(board->FrameRect()), BoardWidth(withHeader));
+    }
     Menu("Hide &Header");
     EXPECT_EQ(BoardHeight(board->FrameRect()), BoardHeight(frame));
 
