@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
+#include <QMdiSubWindow>
 #include <QTest>
 
 #include <cstdio>
@@ -134,6 +135,11 @@ TEST_F(AssetDisplayTest, CtrlIShowsTheTickerAndTheMenuSwitchesBetweenShortAndFul
     ASSERT_NO_FATAL_FAILURE(LogOnTo(Market(5)));
     CMDIChild* frame = board->GetFrame();
     ASSERT_TRUE(frame->IsWindowVisible());
+    // The dialog frame has no caption: the board's row fills it (no title bar over it).
+    EXPECT_FALSE(frame->SubWindow()->windowFlags() & Qt::WindowTitleHint);
+    RECT view{};
+    board->GetClientRect(&view);
+    EXPECT_GE(view.bottom, board->GridRect().bottom);
     Press(Qt::Key_I, Qt::ControlModifier);
     ASSERT_TRUE(PumpUntil([&] { return !frame->IsWindowVisible(); }));
     Press(Qt::Key_I, Qt::ControlModifier);
