@@ -30,18 +30,26 @@ std::vector<uint8_t> PackDepthViewBlock(const DEPTH_VIEW_BLOCK& block) {
     return out;
 }
 
-bool UnpackDepthViewBlock(const uint8_t* data, size_t size, DEPTH_VIEW_BLOCK& out) {
-    if (data == nullptr || size < sizeof out.flags) return false;
-    DEPTH_VIEW_BLOCK read;
-    std::memcpy(read.flags.data(), data, sizeof read.flags);
-    size_t pos = sizeof read.flags;
-    for (std::string& t : read.texts) {
+bool UnpackViewTexts(const uint8_t* data, size_t size, size_t at, std::array<std::string, 3>& texts) {
+    if (data == nullptr) return false;
+    std::array<std::string, 3> read;
+    size_t pos = at;
+    for (std::string& t : read) {
         const void* nul = pos < size ? std::memchr(data + pos, 0, size - pos) : nullptr;
         if (nul == nullptr) return false;
         const size_t n = static_cast<size_t>(static_cast<const uint8_t*>(nul) - (data + pos));
         t.assign(reinterpret_cast<const char*>(data + pos), n);
         pos += n + 1;
     }
+    texts = std::move(read);
+    return true;
+}
+
+bool UnpackDepthViewBlock(const uint8_t* data, size_t size, DEPTH_VIEW_BLOCK& out) {
+    if (data == nullptr || size < sizeof out.flags) return false;
+    DEPTH_VIEW_BLOCK read;
+    std::memcpy(read.flags.data(), data, sizeof read.flags);
+    if (!UnpackViewTexts(data, size, sizeof read.flags, read.texts)) return false;
     out = std::move(read);
     return true;
 }

@@ -32,6 +32,9 @@ std::vector<uint8_t> PackDepthViewBlock(const DEPTH_VIEW_BLOCK& block);
 // false, with out untouched, for a block shorter than its flags or whose texts do not all end
 // inside it (a damaged theme changes nothing).
 bool UnpackDepthViewBlock(const uint8_t* data, size_t size, DEPTH_VIEW_BLOCK& out);
+// The three NUL-terminated texts from at on; false, with texts untouched, when one does not end
+// inside the block.
+bool UnpackViewTexts(const uint8_t* data, size_t size, size_t at, std::array<std::string, 3>& texts);
 // One grid of a depth window: in the window's font and its text and background colours (marks in
 // the same), telling the window of keys, clicks and double clicks. One that could not be made has no window handle.
 std::unique_ptr<CGridCtrl> CreateDepthGrid(CWidgetWnd* parent, UINT id, const RECT& rect, DWORD style, int rows,

@@ -8,6 +8,7 @@
 
 #include "controls/gridctrl.h"
 #include "core/wire.h"
+#include "depth/depthviewstate.h"
 #include "ldb/razevurodb.h"
 #include "platform/controls.h"
 #include "platform/dc.h"
@@ -86,7 +87,14 @@ private:
 }  // namespace
 
 void CAssetWindow::Register() {
-    CAppFactory::RegisterViewClass("CAssetWindow", [] { return static_cast<CMDIChildView*>(new CAssetWindow()); });
+    // The factory's second entry of type 6 names the board by its other name; both make the one
+    // window (the asset window command is offered once every entry of the type can be made).
+    for (const char* name : kViewClassNames)
+        CAppFactory::RegisterViewClass(name, [] { return static_cast<CMDIChildView*>(new CAssetWindow()); });
+}
+
+void CAssetWindow::Unregister() {
+    for (const char* name : kViewClassNames) CAppFactory::UnregisterClass(name);
 }
 
 CAssetWindow::CAssetWindow() : CMDIChildView(WT_INDEX_WINDOW) {
@@ -248,7 +256,12 @@ LRESULT CAssetWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_HOST_DATA: return OnHostData(wParam, lParam);
     case WM_COLOURS_CHANGED: return OnColoursChanged();
-    case WM_ASSET_WINDOW_CREATED: PublishVisibility(IsWindowVisible() != 0); return 1;
+    case WM_ASSET_WINDOW_CREATED:
+        PublishVisibility(IsWindowVisible() != 0);
+        // The frame is placed by now: the user's stored layout goes over it.
+        LoadSettings(0);
+        return 1;
+    case WM_SAVE_USER_SETTINGS: return DepthSavesAtLogOff(lParam) ? SaveSettings() : 1;
     default: return CMDIChildView::WindowProc(msg, wParam, lParam);
     }
 }

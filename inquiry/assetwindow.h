@@ -7,8 +7,9 @@
 // writes the new prices of the master's assets to the local database.
 //
 // A broadcast node is shared by every window it reached: the window reads it into its own copy and
-// never changes it. The display commands, the stored layout and the rotation buttons' and scroll
-// bar's actions live with the window's commands; this class makes the buttons and the bar.
+// never changes it. The board is a one-row ticker rotated by two small buttons (short display) or a
+// scrolled list of up to twenty rows (full display); its context menu shapes it, and its shape is
+// kept in the theme's view state and in the user's "IndexWindow-%d" value (assetwindow_commands.cpp).
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,29 @@ public:
     // Posted to itself once created: the window table holds it by then, and its visibility is
     // published for the UI helper's 7214.
     static constexpr UINT WM_ASSET_WINDOW_CREATED = WM_USER + 702;
+    // The context menu's commands; 64 + display position shows or hides that row.
+    enum Command : UINT {
+        kCmdPriceFont = 50, kCmdAssetName, kCmdBid, kCmdAsk, kCmdSpot, kCmdConfig, kCmdGridLines, kCmdExport,
+        kCmdCopy, kCmdHeader, kCmdDisplayMode, kCmdCaption, kCmdChange, kCmdChangePercent, kCmdRowFirst,
+        kCmdRowLast = kCmdRowFirst + 99
+    };
+    // The theme block's head: three rectangles and three flags (60 bytes), then three texts.
+    static constexpr size_t kViewStateHead = 60;
+    static constexpr const char* kDefaultLayoutText =
+        "560,18,797,38|0| |1|0|0:90,1:60,2:13,3:60|1|90|60|13|60|15|15|15|15|15|2,2,216,17|217,2,234,9|217,9,234,17|";
+
+    // The shape the theme stores and the layout value restores.
+    struct IndexWindowLayout {
+        RECT rcGrid{};
+        RECT rcUp{};
+        RECT rcDown{};
+        int32_t shortDisplay = 0;
+        int32_t headerVisible = 0;
+        int32_t gridLines = 0;
+        std::string columnLayout;
+        std::string rowLayout;
+        std::string title;
+    };
     // The colour block's slots, in the colour configuration's order.
     enum Colour {
         kScreenBackground, kScreenForeground, kIncrementHighlight, kDecrementHighlight, kIncrementText,
@@ -67,12 +91,32 @@ public:
     CAssetWindow();
     ~CAssetWindow() override;
 
-    // The factory's view class of type 6 ("CAssetWindow").
+    // The factory's view classes of type 6 ("CAssetWindow", "CIndexWindow").
+    static constexpr const char* kViewClassNames[2] = {"CAssetWindow", "CIndexWindow"};
     static void Register();
+    static void Unregister();
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     COLORREF* GetColourBlock(int kind, size_t* bytes) override;
     int GetNumericId() override;
+    BOOL FillOrderRequest(ORDER_ACTION_REQUEST* request) override;
+    void SetFrameState() override;
+    uint16_t GetStateBlock(std::vector<uint8_t>* block) override;
+    void ApplyThemeState(const uint8_t* data, size_t size) override;
+    BOOL LoadSettings(int value) override;
+    BOOL SaveSettings() override;
+    void HideView() override;
+    bool HandlesCommand(UINT id) const override;
+
+    // The nineteen-field layout value of the window as it is now.
+    std::string SettingsText() const;
+    // The frame's rectangle in the MDI area's coordinates, and the grid's in the view's.
+    RECT FrameRect() const;
+    RECT GridRect() const;
+    const IndexWindowLayout& GetLayout() const { return m_Layout; }
+    int GetScrollPos() const { return m_nScrollPos; }
+    // The row at a display position (-1 past the last).
+    int GetRowAt(int position) const { return RowAt(position); }
 
     // ---- state, for the commands and tests ----
     CGridCtrl* GetGrid() const { return m_pGrid.get(); }
@@ -95,8 +139,35 @@ protected:
     void OnShowWindow(BOOL show, UINT status) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
     void OnRButtonDblClk(UINT flags, CPoint point) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnVScroll(UINT code, UINT pos, CWidgetWnd* scrollBar) override;
 
 private:
+    void ShowContextMenu();
+    void OnDisplayCommand(UINT id);
+    void OnRowsVisibleCommand(int position);
+    void OnRotateUp();
+    void OnRotateDown();
+    void ToggleColumnCommand(int column, int width, RECT& frame, RECT& grid);
+    void SwitchDisplayMode(RECT& frame, RECT& grid);
+    void ToggleCaptionCommand(RECT frame);
+    void ExportGrid();
+    void CopyGrid();
+    // Visible rows among the first assetCount display positions, as commands 56 and 60 count them.
+    int CountedVisibleRows() const;
+    int VisibleRows() const;
+    int RowAt(int position) const;
+    void MoveFrame(const RECT& rect);
+    void MoveGrid(const RECT& rect);
+    void SetGridLines(int32_t on);
+    // Buttons shown in short display, the scroll bar in full display.
+    void ShowModeControls();
+    void ApplyLayoutRecord();
+    // The parsed value applied; false (nothing changed) when a field does not parse.
+    bool ApplySettingsText(const std::string& text);
+    void ScrollRangeAfterRowChange(int visibleBefore, bool shown);
     LRESULT OnHostData(WPARAM wParam, LPARAM lParam);
     LRESULT OnColoursChanged();
     // Tells the window table whether the board is shown (the UI helper sends 7214 only then).
@@ -140,4 +211,5 @@ private:
     // Tokens refused a row once the board was full, logged once each.
     std::set<int32_t> m_RefusedTokens;
     CFont m_Font;
+    IndexWindowLayout m_Layout;
 };

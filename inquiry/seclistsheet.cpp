@@ -1,5 +1,6 @@
 #include "inquiry/seclistsheet.h"
 
+#include "inquiry/assetlist.h"
 #include "inquiry/combinationlist.h"
 #include "inquiry/securitylist.h"
 #include "platform/controls.h"
@@ -37,8 +38,9 @@ CSecListSheet::~CSecListSheet() {
 }
 
 void CSecListSheet::Install() {
-    VEVARORADEre::SetCommandTarget(ID_SECURITY_LIST, [](CWnd*, int page) { return Open(page); });
-    VEVARORADEre::SetCommandTarget(ID_SPREAD_COMBINATION_LIST, [](CWnd*, int page) { return Open(page); });
+    SetAssetPageMaker([] { return std::make_unique<CAssetList>(); });
+    for (UINT id : {ID_SECURITY_LIST, ID_SPREAD_COMBINATION_LIST, ID_ASSET_LIST})
+        VEVARORADEre::SetCommandTarget(id, [](CWnd*, int page) { return Open(page); });
 }
 
 void CSecListSheet::SetAssetPageMaker(PageMaker maker) { AssetPageMaker() = std::move(maker); }

@@ -20,7 +20,8 @@ public:
     CSecListSheet(const std::string& caption, CWidgetWnd* parent, UINT startPage);
     ~CSecListSheet() override;
 
-    // The targets of the Security List and Spread Combination List commands.
+    // The asset list page, and the targets of the Security List, Spread Combination List and Asset
+    // List commands.
     static void Install();
     // The third page's maker (the asset list); without one the sheet holds two pages.
     static void SetAssetPageMaker(PageMaker maker);
@@ -35,6 +36,7 @@ public:
 
     CSecurityList* SecurityList() const { return m_pSecurityList.get(); }
     CSpreadCombinationList* SpreadCombinations() const { return m_pSpreads.get(); }
+    CPropertyPage* AssetPage() const { return m_pAssets.get(); }
 
 private:
     std::unique_ptr<CSecurityList> m_pSecurityList;

@@ -653,6 +653,10 @@ private:
     static int SettingsMarket() { return gApp.m_nSettingsMarket == 1 ? 1 : 0; }
 
     int32_t m_bCommitEntry = 1;
+    // An Escape was pressed in this watch (its grid or an editor): only then is the release the
+    // dealer's Escape here. A press taken by another window that hid and handed the keyboard to the
+    // watch leaves its release to land here, and must not hide the next window as well.
+    bool m_bEscapePressed = false;
     int32_t m_bGridLines = 1;
     std::string m_strColumnLayout;
     std::string m_strPaneKey;

@@ -392,6 +392,7 @@ LRESULT CMarketWatch::OnEditorKey(int row, int column, UINT key) {
         if (column == kColInstrument) ApplyInstrumentType(kColInstrument, 1);
         return 1;
     case VK_ESCAPE:
+        m_bEscapePressed = true;
         HideDescriptorPopup();
         if (!m_pGrid->IsEditing()) return 1;
         if (shortMode) {

@@ -220,6 +220,9 @@ LRESULT CMarketWatch::OnGridKeyDown(int row, UINT key) {
     case VK_DOWN:
         gApp.m_bReturnFocus = 1;
         return 1;
+    case VK_ESCAPE:
+        m_bEscapePressed = true;
+        return 1;
     default: return 1;
     }
 }
@@ -237,7 +240,11 @@ LRESULT CMarketWatch::OnGridKeyUp(int row, UINT key) {
     case VK_ESCAPE:
         HideDescriptorPopup();
         m_pGrid->ClearBlock();
-        OnEscapeKeyUp();
+        // A release without its press here is the tail of an Escape another window took: it also
+        // uses up the hiding view's guard against it.
+        if (m_bEscapePressed) OnEscapeKeyUp();
+        else gApp.m_bHeadFrame = 0;
+        m_bEscapePressed = false;
         return 1;
     case VK_SPACE: {
         const int kind = GetRowKind(row);

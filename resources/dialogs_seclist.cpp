@@ -1,5 +1,6 @@
 // The security list sheet's templates: the security list page (the search and its list on the
-// left, the portfolio setup on the right), and the spread and currency combination list pages.
+// left, the portfolio setup on the right), the spread and currency combination list pages and the
+// asset list page; and the asset precision page of the limits sheet.
 #include "resources/resources.h"
 #include "resources/tables.h"
 
@@ -123,6 +124,32 @@ void AddSecurityListDialogs(std::vector<DialogTemplate>& t) {
         {"Static", IDC_CL_STATUS, "", WS_VISIBLE | SS_LEFT, 4, 248, 493, 9},
     };
     t.push_back(currencies);
+
+    DialogTemplate assets = spreads;
+    assets.id = IDD_ASSET_LIST;
+    assets.caption = "Asset List";
+    assets.controls = {
+        {"Static", IDC_AL_INSTRUMENT_LABEL, "Instrument", SS_LEFT, 4, 6, 45, 8},
+        {"ComboBox", IDC_AL_INSTRUMENT, "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 4, 16, 54, 60},
+        {"Static", IDC_AL_NAME_LABEL, "Asset Name", label, 4, 6, 60, 8},
+        {"Edit", IDC_AL_NAME, "", edit, 4, 16, 110, 12},
+        {"Button", IDC_AL_SEARCH, "&Search", button | BS_DEFPUSHBUTTON, 120, 15, 48, 14},
+        {"SysListView32", IDC_AL_LIST, "", list, 4, 36, 340, 188},
+        {"Button", IDC_AL_SET_TO_MW, "Set T&o MW", button | WS_DISABLED, 4, 228, 48, 14},
+        {"Button", IDC_AL_SELECT_ALL, "Select &All", button | WS_DISABLED, 55, 228, 48, 14},
+        {"Button", IDC_AL_CLEAR_ALL, "&Clear All", button | WS_DISABLED, 107, 228, 48, 14},
+        {"Button", IDCANCEL, "E&xit", WS_TABSTOP, 159, 228, 48, 14},
+        {"Static", IDC_AL_STATUS, "", WS_VISIBLE | SS_LEFT, 4, 248, 340, 9},
+    };
+    t.push_back(assets);
+
+    DialogTemplate precision = spreads;
+    precision.id = IDD_ASSET_PRECISION;
+    precision.caption = "Asset Precision";
+    precision.controls = {
+        {"SysListView32", IDC_AP_LIST, "", report, 4, 6, 320, 218},
+    };
+    t.push_back(precision);
 }
 
 }  // namespace resources

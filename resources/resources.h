@@ -255,6 +255,21 @@ inline constexpr int IDC_SL_PORTFOLIO_TO_MW = 1026;
 // The spread and currency combination list pages: the instrument, the legs' fields, the match
 // types (spreads only), the buttons and the list.
 inline constexpr UINT IDD_SPREAD_COMBINATIONS = 210;
+// The asset list page (search by the beginning of a name, rows to a market watch) and the asset
+// precision page.
+inline constexpr UINT IDD_ASSET_LIST = 208;
+inline constexpr UINT IDD_ASSET_PRECISION = 209;
+inline constexpr int IDC_AL_INSTRUMENT_LABEL = 1166;
+inline constexpr int IDC_AL_INSTRUMENT = 1173;
+inline constexpr int IDC_AL_NAME_LABEL = 1169;
+inline constexpr int IDC_AL_NAME = 1170;
+inline constexpr int IDC_AL_SEARCH = 1035;
+inline constexpr int IDC_AL_LIST = 1171;
+inline constexpr int IDC_AL_SET_TO_MW = 1172;
+inline constexpr int IDC_AL_SELECT_ALL = 1174;
+inline constexpr int IDC_AL_CLEAR_ALL = 1175;
+inline constexpr int IDC_AL_STATUS = 1177;
+inline constexpr int IDC_AP_LIST = 1154;
 inline constexpr UINT IDD_CURRENCY_COMBINATIONS = 214;
 inline constexpr int IDC_CL_INSTRUMENT = 1154;
 inline constexpr int IDC_CL_SYMBOL1 = 1040;

@@ -116,7 +116,9 @@ QWidget* CMDIChild::CreateWidget(QWidget* parent) {
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     // Only a caption: the frame's buttons and system menu are not this window's.
     Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint;
-    if (m_style & WS_CAPTION) flags |= Qt::WindowTitleHint;
+    // A caption is both of its bits: a dialog frame alone (the asset window's) has none, and a
+    // title bar would take its whole client area.
+    if ((m_style & WS_CAPTION) == WS_CAPTION) flags |= Qt::WindowTitleHint;
     else flags |= Qt::FramelessWindowHint;
     sub->setWindowFlags(flags);
     sub->setSystemMenu(nullptr);

@@ -654,6 +654,8 @@ public:
     // cancellation of his dealers' orders, say): answered the same; the answers are kept, and sent
     // when he is on. False when it is none of them.
     bool AnswerInquiryAs(const Bytes& request, int32_t userId);
+    // The next auction inquiry 1090 is answered with a 1091 of this error code and text (at 54) alone.
+    void FailNextAuctionInquiry(int16_t error, const std::string& text);
     // ---- notices of orders, give-ups, limits and the outage (testhost_notices.cpp) ----
     // Each goes to the signed-on user on a test's request (and is kept with OrderMessages());
     // false when the order or fill is not the host's or nobody is signed on.
@@ -1285,6 +1287,8 @@ private:
     int m_nPortfoliosPerMessage = 10;
     char m_cPortfolioIndicator = 0;
     int16_t m_nPortfolioError = 0;
+    int16_t m_nAuctionInquiryError = 0;
+    std::string m_strAuctionInquiryError;
     int16_t m_nMostActiveError = 0;
     std::string m_strMostActiveError;
     int16_t m_nMostActiveCountOver = 0;

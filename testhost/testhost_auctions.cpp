@@ -28,6 +28,15 @@ bool CTestHost::AnswerAuctionInquiryLocked(const Bytes& request) {
         return false;
     }
     if (request[8] != ' ' || request[9] != ' ') OrderFaultLocked("auction inquiry: header bytes 8-9 are not two blanks");
+    if (m_nAuctionInquiryError != 0) {
+        Bytes refused = BuildErrorAnswer(kCodeAuctionAnswer, static_cast<int16_t>(kAuctionRecordsAt + 80), m_nAuctionInquiryError,
+                                         m_strAuctionInquiryError);
+        m_nAuctionInquiryError = 0;
+        af::Put32(refused, 4, HostNow());
+        StampSequenceLocked(refused);
+        WriteFrameLocked(refused, FrameFault::None);
+        return true;
+    }
     const int16_t number = af::I16(request, 52);
     const char direction = static_cast<char>(request[54]);
     const int32_t token = af::I32(request, 56);
@@ -100,6 +109,12 @@ bool CTestHost::AnswerAuctionInquiryLocked(const Bytes& request) {
     StampSequenceLocked(m);
     WriteFrameLocked(m, FrameFault::None);
     return true;
+}
+
+void CTestHost::FailNextAuctionInquiry(int16_t error, const std::string& text) {
+    std::lock_guard guard(m_lock);
+    m_nAuctionInquiryError = error;
+    m_strAuctionInquiryError = text;
 }
 
 }  // namespace testhost

@@ -135,7 +135,8 @@ protected:
         broadcast.Close();
         shelltest::WithMenuCommands<MarketWatchFixture>::TearDown();
         for (int kind : {1, 11}) CComInquiryWnd::RegisterHelper(kind, nullptr);
-        for (const char* name : {"CComInquiryWnd", "CMBP", "CAssetWindow"}) CAppFactory::UnregisterClass(name);
+        for (const char* name : {"CComInquiryWnd", "CMBP"}) CAppFactory::UnregisterClass(name);
+        CAssetWindow::Unregister();
     }
     // Logged on with the first future in row 0, its call in row 1, the second and third expiries' futures in
     // rows 2 and 3; "Disable Inquiry" on.

@@ -69,7 +69,7 @@ protected:
     // Logged on with one empty watch; the host's market has futures of `expiries` expiries on
     // `assets` assets (a spread between neighbouring expiries, a currency pair between the first
     // futures of neighbouring assets).
-    void LogOnWithWatch(int assets = 2, int expiries = 2) {
+    void LogOnWithWatch(int assets = 2, int expiries = 2, const std::string& panes = "1,0,MW1") {
         UseRowsMarket();
         spec.assets = assets;
         spec.expiries = expiries;
@@ -77,7 +77,7 @@ protected:
         spec.firstExpiry = testhost::ExpiryAhead(40);
         host.SetMarket(testhost::BuildHostMarket(spec));
         if (marketEdit) host.EditMarket(marketEdit);
-        WriteUserSetting("PaneInfo", "1,0,MW1");
+        WriteUserSetting("PaneInfo", panes);
         ASSERT_TRUE(LogOn());
         watch = Watch(0);
         ASSERT_NE(watch, nullptr);

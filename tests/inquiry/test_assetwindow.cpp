@@ -73,7 +73,7 @@ protected:
     void TearDown() override {
         feed.Close();
         MarketWatchFixture::TearDown();
-        CAppFactory::UnregisterClass("CAssetWindow");
+        CAssetWindow::Unregister();
     }
     // Logged on to the market, the broadcast channel open; the board the logon made.
     void LogOnTo(const testhost::HostMarket& market) {

@@ -411,3 +411,62 @@ TEST_F(AuctionInquiry, ReportsAndTheColumnMenu) {
     platform::SetPopupMenuHook(nullptr);
     platform::ClearClipboardHook();
 }
+
+// The host's refusal of a request shows its text in a warning box and gives the fields back; a
+// symbol and series without a number ask for that security's auctions (kind 2), and its pages go
+// on asking with its token; "Show &Caption" from the grid's menu gives the frame its caption.
+TEST_F(AuctionInquiry, ARefusalASecuritysPagesAndTheCaption) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithAuctions(7));
+    ASSERT_TRUE(Open());
+    platform::ClearMessageBoxRecords();
+    host.FailNextAuctionInquiry(16000, "Auction list not available.");
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IC_SYMBOL, "KESTRA"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IC_SERIES, "GS"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IC_AUCTION, ""));
+    const size_t before = Requests().size();
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([] { return !platform::MessageBoxRecords().empty(); }));
+    const platform::MessageBoxRecord box = platform::MessageBoxRecords().front();
+    EXPECT_NE(box.text.find("Auction list not available."), std::string::npos) << box.text;
+    EXPECT_NE(box.type & MB_ICONWARNING, 0u);
+    EXPECT_EQ(window->DisplayMode(), 0);
+    EXPECT_EQ(window->IsAwaitingAnswer(), 0);
+    EXPECT_TRUE(window->GetControl(IC_SYMBOL)->IsWindowEnabled());
+    ASSERT_EQ(Requests().size(), before + 1);
+
+    // Asked again: kind 2, the security's token, its first page.
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([&] { return window->DisplayMode() == 1; }));
+    EXPECT_EQ(window->SelectionKind(), 2);
+    const testhost::Bytes first = Requests().back();
+    EXPECT_EQ(ReadBE32(first.data() + 56), static_cast<uint32_t>(kAuctionToken));
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    window->GetGrid()->SetFocus();
+    Press(Qt::Key_PageDown, Qt::NoModifier, window->GetFrame()->GetSafeWidget());
+    ASSERT_TRUE(PumpUntil([&] { return window->Cell(0, 0) == "6"; }));
+    const testhost::Bytes down = Requests().back();
+    EXPECT_EQ(static_cast<char>(down[54]), 'D');
+    EXPECT_EQ(ReadBE16(down.data() + 52), 5);
+    EXPECT_EQ(ReadBE32(down.data() + 56), static_cast<uint32_t>(kAuctionToken));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(down.data() + 40), 10), std::string("KESTRA") + std::string(4, '\0'))
+        << "a security's pages carry its symbol padded with zero bytes";
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"6", "7", "", "", ""}));
+    EXPECT_TRUE(host.OrderFaults().empty()) << host.OrderFaults().front();
+
+    // The caption, from the grid's menu.
+    const int captioned = window->HasFrameCaption();
+    RECT framed{};
+    window->GetFrame()->GetWindowRect(&framed);
+    platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& r) -> UINT {
+        for (const auto& i : r.items)
+            if (i.text == (captioned ? "Hide &Caption" : "Show &Caption")) return i.id;
+        return 0u;
+    });
+    QTest::mouseClick(window->GetGrid()->ClientWidget(), Qt::RightButton, Qt::NoModifier, QPoint(20, 30));
+    platform::PumpMessages();
+    platform::SetPopupMenuHook(nullptr);
+    EXPECT_NE(window->HasFrameCaption(), captioned);
+    RECT now{};
+    window->GetFrame()->GetWindowRect(&now);
+    EXPECT_NE(now.bottom - now.top, framed.bottom - framed.top) << "the frame takes the caption's height";
+}

@@ -4,7 +4,9 @@
 // match type checked, and the currency page's pairs come from the master file the upload loads.
 #include <QCloseEvent>
 
+#include "inquiry/assetlist.h"
 #include "inquiry/combinationlist.h"
+#include "marketwatch/marketwatch_cells.h"
 #include "inquiry/seclistsheet.h"
 #include "ldb/uploadldb.h"
 #include "marketwatch/marketwatch.h"
@@ -31,7 +33,9 @@ protected:
         if (CSecListSheet* open = CSecListSheet::Kept()) open->DestroyWindow();
         platform::PumpMessages();
         page = nullptr;
-        for (UINT id : {ID_SECURITY_LIST, ID_SPREAD_COMBINATION_LIST}) VEVARORADEre::SetCommandTarget(id, nullptr);
+        for (UINT id : {ID_SECURITY_LIST, ID_SPREAD_COMBINATION_LIST, ID_ASSET_LIST})
+            VEVARORADEre::SetCommandTarget(id, nullptr);
+        CSecListSheet::SetAssetPageMaker(nullptr);
         SecurityListTest::TearDown();
     }
     // The key where the dealer works, the watch; the sheet it opens or brings up.
@@ -79,7 +83,7 @@ TEST_F(SecListSheetTest, KeysSwitchOneSheetsPageAndEveryCloseDestroysIt) {
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->GetActiveIndex(), 0);
     EXPECT_EQ(CSecurityList::Open(), sheet->SecurityList());
-    EXPECT_EQ(sheet->GetPageCount(), 2) << "the asset list joins with its own maker";
+    EXPECT_EQ(sheet->GetPageCount(), 3);
     std::string caption;
     sheet->GetWindowText(caption);
     EXPECT_EQ(caption, "Security List");
@@ -92,6 +96,9 @@ TEST_F(SecListSheetTest, KeysSwitchOneSheetsPageAndEveryCloseDestroysIt) {
     EXPECT_EQ(PressForSheet(Qt::Key_F12, Qt::ControlModifier), sheet) << "no second sheet";
     EXPECT_EQ(sheet->GetActiveIndex(), 1);
     EXPECT_EQ(gApp.GetDialog(CSpreadCombinationList::kDialogSlot), sheet->SpreadCombinations());
+    EXPECT_EQ(PressForSheet(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier), sheet);
+    EXPECT_EQ(sheet->GetActiveIndex(), 2);
+    EXPECT_EQ(gApp.GetDialog(CAssetList::kDialogSlot), sheet->AssetPage());
     EXPECT_EQ(PressForSheet(Qt::Key_F7, Qt::ShiftModifier), sheet);
     EXPECT_EQ(sheet->GetActiveIndex(), 0);
 
@@ -112,6 +119,7 @@ TEST_F(SecListSheetTest, KeysSwitchOneSheetsPageAndEveryCloseDestroysIt) {
         EXPECT_EQ(CSecurityList::Open(), nullptr);
         EXPECT_EQ(gApp.GetWindow(WT_SECURITY_LIST, 0), nullptr);
         EXPECT_EQ(gApp.GetDialog(CSpreadCombinationList::kDialogSlot), nullptr);
+        EXPECT_EQ(gApp.GetDialog(CAssetList::kDialogSlot), nullptr);
         sheet = PressForSheet(Qt::Key_F7, Qt::ShiftModifier);
         ASSERT_NE(sheet, nullptr);
         EXPECT_EQ(Rows(), 0) << "a fresh sheet";
@@ -341,4 +349,145 @@ TEST_F(SecListSheetTest, SpreadPageSearchesByInstrumentSymbolsAndExpiries) {
         spreads->GetDlgItemText(id, text);
         EXPECT_EQ(text, "") << id;
     }
+}
+
+// Ctrl+Shift+A opens the sheet at the asset list. A name's beginning lists its assets in name
+// order with the count; nothing typed lists every asset; no match says so and disables the
+// buttons. A click enables "Set T&o MW" only, a key both; without a selection the buttons say so;
+// the selected assets go as rows to the first shown of two watches.
+TEST_F(SecListSheetTest, AssetPageSearchesAndSendsTheSelectedAssetsToTheFirstShownWatch) {
+    const auto base = marketEdit;
+    marketEdit = [base](testhost::HostMarket& m) {
+        if (base) base(m);
+        for (int32_t i = 0; i < 12; ++i)
+            m.assets.push_back(testhost::HostAsset{"ORBITA " + std::to_string(20 - i), 801 + i, 3, 0, 50 + i, 0});
+        m.assets.push_back(testhost::HostAsset{"ORBITAL", 830, 2, 0, 75, 0});
+        m.assets.push_back(testhost::HostAsset{"KESTREL", 831, 4, 0, 10, 0});
+    };
+    ASSERT_NO_FATAL_FAILURE(LogOnWithWatch(2, 2, "1,0,MW1:2,0,MW2"));
+    ASSERT_EQ(WatchCount(), 2);
+    CSecListSheet* sheet = PressForSheet(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetActiveIndex(), 2);
+    auto* assets = dynamic_cast<CAssetList*>(sheet->AssetPage());
+    ASSERT_NE(assets, nullptr);
+    ASSERT_EQ(gApp.GetDialog(CAssetList::kDialogSlot), assets);
+    CListCtrl* list = assets->List();
+    auto enabled = [&](int id) { return assets->GetDlgItem(id)->IsWindowEnabled() != FALSE; };
+    auto status = [&] {
+        std::string text;
+        assets->GetDlgItemText(IDC_AL_STATUS, text);
+        return text;
+    };
+    auto search = [&](const std::string& name) {
+        auto* edit = qobject_cast<QLineEdit*>(assets->GetDlgItem(IDC_AL_NAME)->GetSafeWidget());
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        if (!name.empty()) { ASSERT_TRUE(dealerkeys::Type(assets->GetSafeWidget(), QString::fromStdString(name))); }
+        ClickIn(assets, IDC_AL_SEARCH);
+    };
+    EXPECT_EQ(list->GetItemCount(), 0);
+    for (int id : {IDC_AL_SET_TO_MW, IDC_AL_SELECT_ALL, IDC_AL_CLEAR_ALL}) EXPECT_FALSE(enabled(id)) << id;
+    EXPECT_FALSE(assets->GetDlgItem(IDC_AL_INSTRUMENT)->IsWindowVisible());
+    std::string category;
+    assets->GetDlgItemText(IDC_AL_INSTRUMENT, category);
+    EXPECT_EQ(category, "ASSET");
+
+    ASSERT_NO_FATAL_FAILURE(search("ORBITA "));
+    ASSERT_EQ(list->GetItemCount(), 12);
+    EXPECT_EQ(status(), "12  records found");
+    EXPECT_EQ(list->GetItemText(0, 0), "ORBITA 10");
+    EXPECT_EQ(list->GetItemText(11, 0), "ORBITA 9");
+    EXPECT_EQ(list->GetItemText(0, 1), "3");
+    EXPECT_EQ(list->GetItemText(0, 2), "60");
+    EXPECT_EQ(static_cast<int32_t>(list->GetItemData(0)), 811);
+    EXPECT_TRUE(enabled(IDC_AL_SELECT_ALL));
+
+    ASSERT_NO_FATAL_FAILURE(search("ZZ"));
+    EXPECT_EQ(list->GetItemCount(), 0);
+    EXPECT_EQ(status(), "No record Found");
+    for (int id : {IDC_AL_SET_TO_MW, IDC_AL_SELECT_ALL, IDC_AL_CLEAR_ALL}) EXPECT_FALSE(enabled(id)) << id;
+
+    std::vector<ldb_asset_info> every;
+    gApp.m_pDB->GetAllAssets(every);
+    ASSERT_NO_FATAL_FAILURE(search(""));
+    EXPECT_EQ(list->GetItemCount(), static_cast<int>(every.size()));
+    EXPECT_EQ(status(), std::to_string(every.size()) + "  records found");
+
+    // A key in the list enables both; with nothing selected they say so.
+    list->SetFocus();
+    for (int r = 0; r < list->GetItemCount(); ++r) list->SetItemState(r, 0, LVIS_SELECTED);
+    QTest::keyClick(list->GetSafeWidget(), Qt::Key_Q);
+    platform::PumpMessages();
+    EXPECT_TRUE(enabled(IDC_AL_SET_TO_MW));
+    EXPECT_TRUE(enabled(IDC_AL_CLEAR_ALL));
+    ASSERT_EQ(list->GetSelectedCount(), 0u);
+    ClickIn(assets, IDC_AL_SET_TO_MW);
+    EXPECT_EQ(status(), "No Asset selected");
+    ClickIn(assets, IDC_AL_CLEAR_ALL);
+    EXPECT_EQ(status(), "No row selected");
+
+    ASSERT_NO_FATAL_FAILURE(search("ORBITA "));
+    auto* view = qobject_cast<QTreeView*>(list->GetSafeWidget());
+    ASSERT_NE(view, nullptr);
+    auto clickRow = [&](int row, Qt::KeyboardModifiers mods) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, mods, view->visualRect(view->model()->index(row, 0)).center());
+        platform::PumpMessages();
+    };
+    clickRow(0, {});
+    EXPECT_TRUE(enabled(IDC_AL_SET_TO_MW));
+    EXPECT_FALSE(enabled(IDC_AL_CLEAR_ALL));
+    clickRow(2, Qt::ControlModifier);
+    ClickIn(assets, IDC_AL_SET_TO_MW);
+    EXPECT_EQ(assets->SentTokens(), (std::vector<int32_t>{811, 809}));
+    ASSERT_TRUE(PumpUntil([&] { return RowData(1, kMwAttrToken) != 0; }));
+    EXPECT_EQ(RowData(0, kMwAttrToken), 811);
+    EXPECT_EQ(RowData(1, kMwAttrToken), 809);
+    EXPECT_EQ(RowData(0, kMwAttrKind) & 0xF, mwcells::kAssetKind);
+    CMarketWatch* second = Watch(1);
+    ASSERT_NE(second, nullptr);
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(second->GetGrid()->GetRowData(second->RowAtPosition(p), kMwAttrToken), 0) << p;
+
+    // Select All, then Clear All: nothing stays selected and "Set T&o MW" is off again.
+    ClickIn(assets, IDC_AL_SELECT_ALL);
+    EXPECT_EQ(list->GetSelectedCount(), 12u);
+    EXPECT_TRUE(enabled(IDC_AL_CLEAR_ALL));
+    ClickIn(assets, IDC_AL_CLEAR_ALL);
+    EXPECT_EQ(list->GetSelectedCount(), 0u);
+    EXPECT_FALSE(enabled(IDC_AL_SET_TO_MW));
+}
+
+// The asset precision page, hosted by a sheet of its own (the limits sheet that holds it is not
+// built here): every asset with its precision, in token order.
+TEST_F(SecListSheetTest, ThePrecisionPageListsEveryAsset) {
+    const auto base = marketEdit;
+    marketEdit = [base](testhost::HostMarket& m) {
+        if (base) base(m);
+        m.assets.push_back(testhost::HostAsset{"KESTREL", 831, 4, 0, 10, 0});
+    };
+    ASSERT_NO_FATAL_FAILURE(LogOnWithWatch());
+    std::vector<ldb_asset_info> every;
+    gApp.m_pDB->GetAllAssets(every);
+    ASSERT_GE(every.size(), 2u);
+    CAssetPrecision precision;
+    auto* limits = new CPropertySheet("Order Limits", nullptr);
+    limits->AddPage(&precision);
+    ASSERT_TRUE(limits->Create(nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0));
+    platform::PumpMessages();
+    CListCtrl* list = precision.List();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), static_cast<int>(every.size()));
+    for (size_t i = 0; i < every.size(); ++i) {
+        EXPECT_EQ(list->GetItemText(static_cast<int>(i), 0), std::string(every[i].cAssetName, strnlen(every[i].cAssetName, 22)));
+        EXPECT_EQ(list->GetItemText(static_cast<int>(i), 1), std::to_string(every[i].iAssetValueA));
+    }
+    bool kestrel = false;
+    for (int r = 0; r < list->GetItemCount(); ++r)
+        kestrel = kestrel || (list->GetItemText(r, 0) == "KESTREL" && list->GetItemText(r, 1) == "4");
+    EXPECT_TRUE(kestrel);
+    limits->DestroyWindow();
+    delete limits;
+    platform::PumpMessages();
 }

@@ -1037,7 +1037,8 @@ TEST_F(ChangeTest, TheAuctionInquiryAsksTheHostForTheDetailsThatOpenTheQuantity)
 // opens the auction form with the row's number and
 // asks the host for the details at once; with the order window on top, Down, digits and the keypad
 // Enter typed in the grid reach it and the main Enter does not; Escape in the grid goes to the order
-// window first.
+// window first, and only there: its release, landing in the watch, leaves the inquiry shown for
+// the next buy key.
 TEST_F(ChangeTest, TheAuctionInquiryWindowOpensAndFeedsTheAuctionOrder) {
     CComInquiryWnd::Register();
     CAucInquiry::Register();
@@ -1108,6 +1109,17 @@ TEST_F(ChangeTest, TheAuctionInquiryWindowOpensAndFeedsTheAuctionOrder) {
     ASSERT_TRUE(PumpUntil([&] { return Order()->defaultActions == enters + 1; }));
     dealerkeys::Press(frame, Qt::Key_Escape);
     ASSERT_TRUE(PumpUntil([] { return !OrderShown(); }));
+    // The key's release lands where the keyboard went (the watch): it is not a second Escape, so
+    // the inquiry stays shown and on top of its kind, and the buy key on it goes through it again.
+    Settle();
+    EXPECT_TRUE(inquiry->GetFrame()->IsWindowVisible());
+    EXPECT_EQ(CUtility::GetTopWindowOfKind(WT_AUCTION_INQUIRY), inquiry);
+    dealerkeys::Press(main->MainWindow(), Qt::Key_F1);
+    ASSERT_TRUE(PumpUntil([] { return OrderShown() && Order()->GetRequest() != nullptr; }));
+    EXPECT_EQ(Order()->GetRequest()->nRequester, kRequesterAuction);
+    EXPECT_EQ(Order()->GetRequest()->nAuctionNumber, 43) << "the row Down selected";
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 3; }));
+    ASSERT_TRUE(EscapeOrder());
     if (inquiry->GetFrame()->IsWindowVisible()) dealerkeys::Press(frame, Qt::Key_Escape);
     EXPECT_TRUE(PumpUntil([&] { return !inquiry->GetFrame()->IsWindowVisible(); }));
 }
