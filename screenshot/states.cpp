@@ -2287,7 +2287,8 @@ std::optional<QPixmap> TakeSpreadOutstanding(ShotContext& s) {
 std::optional<QPixmap> TakeSpreadOrderStatus(ShotContext& s) {
     ShotSpreadPair pair;
     if (const char* failed = LogOnForSpreadPair(s, &pair)) return Fail(failed);
-    for (int i = 0; i < 4; ++i) s.host->RestSpread(pair.tokens[0], pair.tokens[1], 2, 10, -100000);
+    // Sellers of the pair at a difference of 1.00: the buy at 1.25 meets each at theirs.
+    for (int i = 0; i < 4; ++i) s.host->RestSpread(pair.tokens[0], pair.tokens[1], 2, 10, 100);
     if (!SendShotSpread(pair, 1, 50, 125)) return Fail("the spread was not sent");
     Settle(1500);
     if (const char* failed = OpenFromSpreadRow(s, pair, Qt::Key_F11, Qt::ControlModifier, WT_SPREAD_OUTSTANDING_DETAILS))
