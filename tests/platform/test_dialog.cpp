@@ -439,6 +439,41 @@ TEST_F(Dialogs, PropertySheetPagesAreMadeWhenShownAndApplyOnOk) {
     EXPECT_FALSE(sheet.IsWindowVisible());
 }
 
+// Apply is on while some page holds a change: a page that marks itself unchanged turns it off
+// only when no other page is changed, and Apply leaves every page unchanged.
+TEST_F(Dialogs, PropertySheetApplyFollowsThePagesChanges) {
+    const DialogTemplate t1 = PageTemplate(914, "General", 2005), t2 = PageTemplate(915, "Appearance", 2006);
+    Page p1(&t1, 2005), p2(&t2, 2006);
+    CPropertySheet sheet("System Configuration");
+    sheet.AddPage(&p1);
+    sheet.AddPage(&p2);
+    ASSERT_TRUE(sheet.Create());
+    CWidgetWnd* apply = sheet.FindControl(static_cast<int>(ID_APPLY_NOW));
+    ASSERT_NE(nullptr, apply);
+    ASSERT_TRUE(sheet.SetActivePage(1));
+    const struct {
+        Page* page;
+        BOOL changed;
+        bool applyOn;
+    } steps[] = {
+        {&p2, TRUE, true},
+        {&p1, FALSE, true},   // the other page's change still waits
+        {&p2, FALSE, false},
+        {&p2, TRUE, true},
+    };
+    for (const auto& step : steps) {
+        step.page->SetModified(step.changed);
+        EXPECT_EQ(step.applyOn, apply->IsWindowEnabled() != FALSE) << (step.page == &p1 ? "p1 " : "p2 ") << step.changed;
+    }
+    QTest::mouseClick(apply->GetSafeWidget(), Qt::LeftButton);
+    platform::PumpMessages();
+    EXPECT_EQ(1, p2.applies);
+    EXPECT_FALSE(apply->IsWindowEnabled());
+    p1.SetModified(FALSE);
+    EXPECT_FALSE(apply->IsWindowEnabled());
+    sheet.DestroyWindow();
+}
+
 TEST_F(Dialogs, PropertySheetTabsAndCancel) {
     const DialogTemplate t1 = PageTemplate(912, "One", 2003), t2 = PageTemplate(913, "Two", 2004);
     Page p1(&t1, 2003), p2(&t2, 2004);
