@@ -7,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "config/colorconfig.h"
 #include "config/colorscheme.h"
 #include "controls/razevurotip.h"
 #include "orderentry/orderwindow.h"
@@ -19,7 +18,7 @@
 #include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "tests/common/child_session.h"
-#include "tests/config/sysconfig_fixture.h"
+#include "tests/depth/appearance_page.h"
 #include "tests/depth/mbp_fixture.h"
 #include "tests/common/print_view_list.h"
 
@@ -443,8 +442,7 @@ TEST_F(MbpCommands, OnANarrowScreenTheLadderHeadersShow) {
 // "System Configuration" from each of two market-by-price windows opens "Appearance Settings" on
 // that window: the two are listed apart, and a colour given there reaches that window alone.
 TEST_F(MbpCommands, EachOfTwoWindowsEditsItsOwnColours) {
-    CSysConfiguration::Install();
-    CColorConfig::Install();
+    const depthtest::InstalledAppearancePage installed;
     ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
     Rest(kFuture, 1, 50, 10000);
     Rest(kSecondFuture, 1, 50, 8000);
@@ -488,7 +486,4 @@ TEST_F(MbpCommands, EachOfTwoWindowsEditsItsOwnColours) {
         EXPECT_TRUE(PumpUntil([&] { return w->Colours().c[0] == chosen; }));
         EXPECT_EQ(std::memcmp(&other->Colours(), &otherBefore, sizeof otherBefore), 0);
     }
-    VEVARORADEre::SetConfigurationSheet(nullptr);
-    CZORTMain::SetConfigurationSheetAt(nullptr);
-    CSysConfiguration::SetThirdPageMaker(nullptr);
 }
