@@ -399,12 +399,23 @@ private:
     int m_editId;
 };
 
+// A "System Configuration" sheet of two pages: templates id and id + 1, their edits edit and
+// edit + 1.
+struct TwoPageSheet {
+    TwoPageSheet(UINT id, int edit, const char* first, const char* second)
+        : t1(PageTemplate(id, first, edit)), t2(PageTemplate(id + 1, second, edit + 1)), p1(&t1, edit), p2(&t2, edit + 1) {
+        sheet.AddPage(&p1);
+        sheet.AddPage(&p2);
+    }
+    const DialogTemplate t1, t2;
+    Page p1, p2;
+    CPropertySheet sheet{"System Configuration"};
+};
+
 TEST_F(Dialogs, PropertySheetPagesAreMadeWhenShownAndApplyOnOk) {
-    const DialogTemplate t1 = PageTemplate(910, "General", 2001), t2 = PageTemplate(911, "User", 2002);
-    Page p1(&t1, 2001), p2(&t2, 2002);
-    CPropertySheet sheet("System Configuration");
-    sheet.AddPage(&p1);
-    sheet.AddPage(&p2);
+    TwoPageSheet two(910, 2001, "General", "User");
+    Page &p1 = two.p1, &p2 = two.p2;
+    CPropertySheet& sheet = two.sheet;
     ASSERT_TRUE(sheet.Create());
     sheet.GetSafeWidget()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.GetSafeWidget()));
@@ -442,11 +453,9 @@ TEST_F(Dialogs, PropertySheetPagesAreMadeWhenShownAndApplyOnOk) {
 // Apply is on while some page holds a change: a page that marks itself unchanged turns it off
 // only when no other page is changed, and Apply leaves every page unchanged.
 TEST_F(Dialogs, PropertySheetApplyFollowsThePagesChanges) {
-    const DialogTemplate t1 = PageTemplate(914, "General", 2005), t2 = PageTemplate(915, "Appearance", 2006);
-    Page p1(&t1, 2005), p2(&t2, 2006);
-    CPropertySheet sheet("System Configuration");
-    sheet.AddPage(&p1);
-    sheet.AddPage(&p2);
+    TwoPageSheet two(914, 2005, "General", "Appearance");
+    Page &p1 = two.p1, &p2 = two.p2;
+    CPropertySheet& sheet = two.sheet;
     ASSERT_TRUE(sheet.Create());
     CWidgetWnd* apply = sheet.FindControl(static_cast<int>(ID_APPLY_NOW));
     ASSERT_NE(nullptr, apply);
