@@ -6,7 +6,7 @@
 
 #include "depth/ccilmbp.h"
 #include "tests/depth/mbp_fixture.h"
-#include "tests/depth/appearance_page.h"
+#include "tests/config/appearance_page.h"
 #include "core/utility.h"
 #include "config/colorscheme.h"
 
@@ -230,8 +230,10 @@ TEST_F(CcilMbp, SystemConfigurationOffersThisWindowsColours) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithAsset());
     CCCILMBP* w = Open();
     ASSERT_NE(w, nullptr);
-    const depthtest::OfferedWindow offered = depthtest::AppearancePageFrom([&] { RightClick(w, "System Config&uration"); });
+    const appearancetest::OfferedWindow offered =
+        appearancetest::AppearancePageFrom([&] { RightClick(w, "System Config&uration"); });
     EXPECT_EQ(offered.page, 2);
     EXPECT_EQ(offered.window, static_cast<DWORD_PTR>(CUtility::FindWindowSlot(WT_CCIL_MBP, w) << 16 | WT_CCIL_MBP));
     EXPECT_EQ(offered.items, SchemeItemNames(WT_CCIL_MBP));
+    EXPECT_EQ(offered.colourDialogs, 1);
 }

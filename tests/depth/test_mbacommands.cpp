@@ -12,7 +12,7 @@
 #include "platform/clipboard.h"
 #include "platform/commondlg.h"
 #include "tests/depth/mba_fixture.h"
-#include "tests/depth/appearance_page.h"
+#include "tests/config/appearance_page.h"
 #include "core/utility.h"
 #include "config/colorscheme.h"
 
@@ -195,11 +195,12 @@ TEST_F(MbaCommands, TheMenuAndItsCommands) {
 // "System Configuration" opens "Appearance Settings" on this window with its items.
 TEST_F(MbaCommands, SystemConfigurationOffersThisWindowsColours) {
     ASSERT_NO_FATAL_FAILURE(OpenBookRows());
-    const depthtest::OfferedWindow offered =
-        depthtest::AppearancePageFrom([&] { ContextMenuAt(Buy(), 0, 1, "System Config&uration"); });
+    const appearancetest::OfferedWindow offered =
+        appearancetest::AppearancePageFrom([&] { ContextMenuAt(Buy(), 0, 1, "System Config&uration"); });
     EXPECT_EQ(offered.page, 2);
     EXPECT_EQ(offered.window, static_cast<DWORD_PTR>(CUtility::FindWindowSlot(WT_MBA, Mba()) << 16 | WT_MBA));
     EXPECT_EQ(offered.items, SchemeItemNames(WT_MBA));
+    EXPECT_EQ(offered.colourDialogs, 1);
 }
 
 // The copy, byte for byte, and the ".TXT" and ".csv" exports with their separators and headings.

@@ -18,7 +18,7 @@
 #include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "tests/common/child_session.h"
-#include "tests/depth/appearance_page.h"
+#include "tests/config/appearance_page.h"
 #include "tests/depth/mbp_fixture.h"
 #include "tests/common/print_view_list.h"
 
@@ -442,7 +442,7 @@ TEST_F(MbpCommands, OnANarrowScreenTheLadderHeadersShow) {
 // "System Configuration" from each of two market-by-price windows opens "Appearance Settings" on
 // that window: the two are listed apart, and a colour given there reaches that window alone.
 TEST_F(MbpCommands, EachOfTwoWindowsEditsItsOwnColours) {
-    const depthtest::InstalledAppearancePage installed;
+    const appearancetest::InstalledAppearancePage installed;
     ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
     Rest(kFuture, 1, 50, 10000);
     Rest(kSecondFuture, 1, 50, 8000);

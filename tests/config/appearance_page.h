@@ -1,4 +1,4 @@
-// "System Configuration" chosen from a depth window's own menu: the sheet installed as the program
+// "System Configuration" chosen from a window's own menu: the sheet installed as the program
 // installs it, and what its "Appearance Settings" page offers when it opens.
 #pragma once
 
@@ -8,12 +8,13 @@
 
 #include "config/colorconfig.h"
 #include "config/sysconfiguration.h"
+#include "platform/commondlg.h"
 #include "shell/app.h"
 #include "shell/zortmain.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/config/sysconfig_fixture.h"
 
-namespace depthtest {
+namespace appearancetest {
 
 // The sheet and its appearance page for as long as the object lives.
 class InstalledAppearancePage {
@@ -35,21 +36,29 @@ struct OfferedWindow {
     int page = -1;
     DWORD_PTR window = ~DWORD_PTR{0};  // the window list's chosen entry: number << 16 | type
     std::vector<std::string> items;
+    int colourDialogs = 0;  // opened by a press of the colour button
 };
 
-// choose() picks the menu item; the page is looked at and the sheet cancelled.
+// choose() picks the menu item; the page is looked at, its colour button pressed (the colour
+// dialog cancelled) and the sheet cancelled.
 inline OfferedWindow AppearancePageFrom(const std::function<void()>& choose) {
     InstalledAppearancePage installed;
     OfferedWindow seen;
+    platform::SetColorDialogHook([&](COLORREF initial, DWORD) {
+        ++seen.colourDialogs;
+        return platform::ColorDialogAnswer{false, initial};
+    });
     modaltest::WithModalDialog<CSysConfiguration>(choose, [&](CSysConfiguration& sheet) {
         sysconfigtest::SheetHand h(sheet);
         seen.page = sheet.GetActiveIndex();
         if (CComboBox* windows = h.Combo(resources::IDC_CC_WINDOW); windows != nullptr && windows->GetCurSel() >= 0)
             seen.window = windows->GetItemData(windows->GetCurSel());
         seen.items = h.Entries(resources::IDC_CC_ITEM);
+        h.Press(resources::IDC_CC_COLOUR);
         h.Press(IDCANCEL);
     });
+    platform::SetColorDialogHook(nullptr);
     return seen;
 }
 
-}  // namespace depthtest
+}  // namespace appearancetest
