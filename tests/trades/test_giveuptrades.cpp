@@ -269,6 +269,9 @@ TEST_F(GiveUpTrades, RejectAndTheRejectedViewAndTheParticipantFilter) {
         ClickRow(d, 0);
         Click(d, resources::IDC_GVU_REJECT);
         ASSERT_TRUE(PumpUntil([&] { return host.GiveUpState(OrderOf(fill), fill) == 'R'; }));
+        // The dialog's own copy of the confirmation clears "Sending ..." and puts the keyboard
+        // on the Buy/Sell box: the dealer types into the participant box after that.
+        ASSERT_TRUE(PumpUntil([&] { return Status(d).empty(); }));
         Click(d, resources::IDC_GVU_REJECTED);
         ASSERT_TRUE(PumpUntil([&] {
             Click(d, resources::IDC_GVU_REFRESH);
