@@ -79,6 +79,12 @@ protected:
             if (p.status == 'A' && p.deleteFlag == 'N') return p.id;
         return "M0001";
     }
+    // The one give-up stored as approved, and the dialog's own copy of the confirmation handled
+    // (it clears the status line and puts the keyboard on the Buy/Sell box).
+    static bool OneApprovedAndConfirmed(CGiveUpTrdDlg& d) {
+        const std::vector<ldb_gvup_info> rows = StoredGiveUps();
+        return rows.size() == 1 && rows[0].cState == 'A' && Status(d).empty();
+    }
     static std::vector<ldb_gvup_info> StoredGiveUps() {
         std::vector<ldb_gvup_info> rows;
         gApp.m_pDB->ReadMultipleGvUpInfo(rows, 1);
@@ -209,10 +215,7 @@ TEST_F(GiveUpTrades, ApproveAllAndTheSecondClickItAsksFor) {
         Click(d, resources::IDC_GVU_APPROVE_ALL);
         EXPECT_EQ(Status(d), "Your request for Giveup Approve All has been accepted");
         EXPECT_TRUE(CGiveUpTrdDlg::IsApproveAllPending());
-        ASSERT_TRUE(PumpUntil([&] {
-            std::vector<ldb_gvup_info> rows = StoredGiveUps();
-            return rows.size() == 1 && rows[0].cState == 'A';
-        }));
+        ASSERT_TRUE(PumpUntil([&] { return OneApprovedAndConfirmed(d); }));
         ClickRow(d, 0);
         Click(d, resources::IDC_GVU_APPROVE);
         EXPECT_EQ(Status(d), "You have already clicked on 'Approve all'.Please click 'Approve' again");
@@ -590,6 +593,7 @@ TEST_F(GiveUpTrades, TheMarketStatusBroadcastEndsTheApproveAllUnderWay) {
     const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
         Click(d, resources::IDC_GVU_APPROVE_ALL);
         ASSERT_TRUE(PumpUntil([&] { return host.GiveUpState(OrderOf(first), first) == 'A'; }));
+        ASSERT_TRUE(PumpUntil([&] { return OneApprovedAndConfirmed(d); }));
         ASSERT_TRUE(CGiveUpTrdDlg::IsApproveAllPending());
         ASSERT_TRUE(host.SendHostMessage(testhost::BuildMarketStatus(6511, "  ", 1, "Normal Market is Open")));
         ASSERT_TRUE(PumpUntil([] { return !CGiveUpTrdDlg::IsApproveAllPending(); }));
