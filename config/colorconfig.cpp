@@ -282,6 +282,9 @@ void CColorConfig::EditSlotColour(COLORREF* slot, int kind) {
     s_nLastEditedKind = kind;
     s_nLastEditedNumber = m_nNumber;
     m_pScheme->m_bEdited = 1;
+    // A changed colour is always something to apply, also as the first thing done on the page.
+    m_bModified = 1;
+    SetModified(TRUE);
 }
 
 // ---- selections ----

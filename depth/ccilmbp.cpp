@@ -23,6 +23,7 @@
 #include "shell/appfactory.h"
 #include "shell/layoutblock.h"
 #include "shell/mdichild.h"
+#include "shell/sysconfig.h"
 
 namespace {
 
@@ -437,9 +438,7 @@ void CCCILMBP::ToggleHeaders() {
 
 void CCCILMBP::OnMenuCommand(UINT id) {
     switch (id) {
-    case kCcilCmdConfig:
-        // The configuration sheet is not built yet (see the README).
-        break;
+    case kCcilCmdConfig: ShowSystemConfigurationFor(GetWindowType(), this); break;
     case kCcilCmdGridLines:
         m_bGridLines = m_bGridLines == 1 ? 0 : 1;
         SetLadderGridLines(*Grid(kCcilBuyGrid), *Grid(kCcilSellGrid), m_bGridLines);

@@ -21,6 +21,7 @@
 #include "session/windowtypes.h"
 #include "shell/layoutblock.h"
 #include "shell/mdichild.h"
+#include "shell/sysconfig.h"
 
 namespace {
 
@@ -317,9 +318,7 @@ void CMBAWnd::ToggleHeaders() {
 
 void CMBAWnd::OnMenuCommand(UINT id) {
     switch (id) {
-    case kMbaCmdConfig:
-        // The configuration sheet is not built yet (see the README).
-        break;
+    case kMbaCmdConfig: ShowSystemConfigurationFor(GetWindowType(), this); break;
     case kMbaCmdGridLines: SetGridLines(m_bGridLines == 1 ? 0 : 1); break;
     case kMbaCmdExport:
         m_pBuy->SelectBlock(0, 0, 4, 4);

@@ -19,6 +19,7 @@
 #include "session/windowtypes.h"
 #include "shell/layoutblock.h"
 #include "shell/mdichild.h"
+#include "shell/sysconfig.h"
 
 namespace {
 
@@ -91,9 +92,7 @@ void CMBO::OnMenuCommand(UINT id) {
     CGridCtrl* buy = Grid(kMboBuyGrid);
     CGridCtrl* sell = Grid(kMboSellGrid);
     switch (id) {
-    case kMboCmdConfig:
-        // The configuration sheet is not built yet (see the README).
-        break;
+    case kMboCmdConfig: ShowSystemConfigurationFor(GetWindowType(), this); break;
     case kMboCmdGridLines:
         m_bGridLines = m_bGridLines == 1 ? 0 : 1;
         SetLadderGridLines(*buy, *sell, m_bGridLines);

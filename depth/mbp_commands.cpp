@@ -23,6 +23,7 @@
 #include "session/windowtypes.h"
 #include "shell/layoutblock.h"
 #include "shell/mdichild.h"
+#include "shell/sysconfig.h"
 
 namespace {
 
@@ -140,9 +141,7 @@ void CMBP::ApplyHighlight(int on) {
 
 void CMBP::OnMenuCommand(UINT id) {
     switch (id) {
-    case kMbpCmdConfig:
-        // The configuration sheet is not built yet (see the README).
-        break;
+    case kMbpCmdConfig: ShowSystemConfigurationFor(GetWindowType(), this); break;
     case kMbpCmdGridLines:
         m_bGridLines = m_bGridLines == 1 ? 0 : 1;
         SetLadderGridLines(*Grid(kMbpBuyGrid), *Grid(kMbpSellGrid), m_bGridLines);

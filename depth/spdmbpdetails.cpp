@@ -25,6 +25,7 @@
 #include "shell/appfactory.h"
 #include "shell/layoutblock.h"
 #include "shell/mdichild.h"
+#include "shell/sysconfig.h"
 
 namespace {
 
@@ -385,7 +386,10 @@ BOOL CSpdMBPDetails::OnCommand(WPARAM wParam, LPARAM lParam) {
         FillPrintView();
         return TRUE;
     }
-    if (lParam == 0 && id == kSpdCmdConfig) return TRUE;  // the configuration sheet is not built yet
+    if (lParam == 0 && id == kSpdCmdConfig) {
+        ShowSystemConfigurationFor(GetWindowType(), this);
+        return TRUE;
+    }
     return CMDIChildView::OnCommand(wParam, lParam);
 }
 

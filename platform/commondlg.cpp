@@ -9,6 +9,7 @@
 
 #include "platform/gdi.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
 #include "platform/qtext.h"
 #include "platform/widgetwnd.h"
 
@@ -36,6 +37,16 @@ std::string PatternExtension(const std::string& patterns) {
     if (dot == std::string::npos) return {};
     const std::string ext = first.substr(dot + 1);
     return ext.find_first_of("*?") == std::string::npos ? ext : std::string();
+}
+
+// The folder a dialog opens in, from a folder as the terminal names it (a drive path lands in the
+// data folder; a local folder may carry the backslash its callers append); empty for none.
+std::string StartFolder(std::string folder) {
+    while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    if (folder.empty() || folder == "\\") return {};
+    if (folder.front() == '/') return folder;
+    const auto mapped = platform::MapPath(folder);
+    return mapped ? mapped->string() : std::string();
 }
 
 }  // namespace
@@ -116,7 +127,7 @@ INT_PTR CFileDialog::DoModal() {
             if (m_ofn.nFilterIndex >= 1 && static_cast<int>(m_ofn.nFilterIndex) <= filters.size()) {
                 d.selectNameFilter(filters[static_cast<int>(m_ofn.nFilterIndex) - 1]);
             }
-            if (!req.initialDir.empty()) d.setDirectory(platform::ToQt(req.initialDir));
+            if (const std::string start = StartFolder(req.initialDir); !start.empty()) d.setDirectory(platform::ToQt(start));
             if (!m_fileName.empty()) d.selectFile(platform::ToQt(m_fileName));
             if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()) {
                 answer.ok = true;

@@ -630,7 +630,10 @@ void CPropertyPage::OnCancel() {}
 
 void CPropertyPage::SetModified(BOOL changed) {
     m_modified = changed != 0;
-    if (m_sheet && changed) m_sheet->EnableApply(true);
+    // Apply stays on while any page has a change not yet applied.
+    if (m_sheet == nullptr) return;
+    const auto& pages = m_sheet->m_pages;
+    m_sheet->EnableApply(std::any_of(pages.begin(), pages.end(), [](const CPropertyPage* p) { return p->m_modified; }));
 }
 
 std::string CPropertyPage::Caption() const {
@@ -848,6 +851,8 @@ bool CPropertySheet::ApplyAll() {
             return false;
         }
     }
+    // Applied: no page holds a change any more, whatever its own OnApply did.
+    for (CPropertyPage* p : m_pages) p->m_modified = false;
     return true;
 }
 

@@ -6,6 +6,9 @@
 
 #include "depth/ccilmbp.h"
 #include "tests/depth/mbp_fixture.h"
+#include "tests/config/appearance_page.h"
+#include "core/utility.h"
+#include "config/colorscheme.h"
 
 using namespace mbptest;
 
@@ -220,4 +223,17 @@ TEST_F(CcilMbp, CommandsAndExports) {
         EXPECT_NE(text.find("100.00"), std::string::npos);
     }
     std::filesystem::remove_all(dir);
+}
+
+// "System Configuration" opens "Appearance Settings" on this window with its items.
+TEST_F(CcilMbp, SystemConfigurationOffersThisWindowsColours) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithAsset());
+    CCCILMBP* w = Open();
+    ASSERT_NE(w, nullptr);
+    const appearancetest::OfferedWindow offered =
+        appearancetest::AppearancePageFrom([&] { RightClick(w, "System Config&uration"); });
+    EXPECT_EQ(offered.page, 2);
+    EXPECT_EQ(offered.window, static_cast<DWORD_PTR>(CUtility::FindWindowSlot(WT_CCIL_MBP, w) << 16 | WT_CCIL_MBP));
+    EXPECT_EQ(offered.items, SchemeItemNames(WT_CCIL_MBP));
+    EXPECT_EQ(offered.colourDialogs, 1);
 }

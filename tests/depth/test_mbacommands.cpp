@@ -12,6 +12,9 @@
 #include "platform/clipboard.h"
 #include "platform/commondlg.h"
 #include "tests/depth/mba_fixture.h"
+#include "tests/config/appearance_page.h"
+#include "core/utility.h"
+#include "config/colorscheme.h"
 
 using namespace mbatest;
 
@@ -187,6 +190,17 @@ TEST_F(MbaCommands, TheMenuAndItsCommands) {
     EXPECT_EQ(Mba()->GetGridLines(), 1);
     ContextMenuAt(Buy(), 0, 1, "Disable &HighLight");
     EXPECT_EQ(Mba()->GetHighlight(), 0);
+}
+
+// "System Configuration" opens "Appearance Settings" on this window with its items.
+TEST_F(MbaCommands, SystemConfigurationOffersThisWindowsColours) {
+    ASSERT_NO_FATAL_FAILURE(OpenBookRows());
+    const appearancetest::OfferedWindow offered =
+        appearancetest::AppearancePageFrom([&] { ContextMenuAt(Buy(), 0, 1, "System Config&uration"); });
+    EXPECT_EQ(offered.page, 2);
+    EXPECT_EQ(offered.window, static_cast<DWORD_PTR>(CUtility::FindWindowSlot(WT_MBA, Mba()) << 16 | WT_MBA));
+    EXPECT_EQ(offered.items, SchemeItemNames(WT_MBA));
+    EXPECT_EQ(offered.colourDialogs, 1);
 }
 
 // The copy, byte for byte, and the ".TXT" and ".csv" exports with their separators and headings.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "config/colorscheme.h"
 #include "controls/razevurotip.h"
 #include "orderentry/orderwindow.h"
 #include "orderentry/otinitiator.h"
@@ -17,6 +18,7 @@
 #include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "tests/common/child_session.h"
+#include "tests/config/appearance_page.h"
 #include "tests/depth/mbp_fixture.h"
 #include "tests/common/print_view_list.h"
 
@@ -435,4 +437,53 @@ TEST_F(MbpCommands, OnANarrowScreenTheLadderHeadersShow) {
     EXPECT_TRUE(w->Grid(kMbpSellGrid)->IsHeaderVisible());
     const std::vector<std::string> menu = RightClick(w);
     EXPECT_NE(std::find(menu.begin(), menu.end(), "Hide &Header"), menu.end());
+}
+
+// "System Configuration" from each of two market-by-price windows opens "Appearance Settings" on
+// that window: the two are listed apart, and a colour given there reaches that window alone.
+TEST_F(MbpCommands, EachOfTwoWindowsEditsItsOwnColours) {
+    const appearancetest::InstalledAppearancePage installed;
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    Rest(kFuture, 1, 50, 10000);
+    Rest(kSecondFuture, 1, 50, 8000);
+    F6(0);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(Mbp(0)) && Cell(Mbp(0), kMbpBuyGrid, 0, 2) == "100.00"; }));
+    F6(2);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(Mbp(1)) && Cell(Mbp(1), kMbpBuyGrid, 0, 2) == "80.00"; }));
+    const std::vector<std::string> names = SchemeItemNames(WT_MBP);
+    for (int slot : {0, 1}) {
+        SCOPED_TRACE(slot);
+        CMBP* w = Mbp(slot);
+        CMBP* other = Mbp(1 - slot);
+        const COLOR_MBP otherBefore = other->Colours();
+        const COLORREF chosen = RGB(20 + 100 * slot, 40, 60);
+        platform::SetColorDialogHook([&](COLORREF, DWORD) { return platform::ColorDialogAnswer{true, chosen}; });
+        const bool looked = modaltest::WithModalDialog<CSysConfiguration>(
+            [&] { ContextMenuAt(w->Grid(kMbpBuyGrid), 0, 1, "System Config&uration"); },
+            [&](CSysConfiguration& sheet) {
+                sysconfigtest::SheetHand h(sheet);
+                // The sheet takes the keyboard as the window manager gives it to a new dialog.
+                QApplication::setActiveWindow(h.Window());
+                platform::PumpMessages();
+                ASSERT_NE(dynamic_cast<CColorConfig*>(sheet.GetActivePage()), nullptr);
+                CComboBox* windows = h.Combo(resources::IDC_CC_WINDOW);
+                ASSERT_NE(windows, nullptr);
+                std::vector<DWORD_PTR> listed;
+                for (int i = 0; i < windows->GetCount(); ++i)
+                    if ((windows->GetItemData(i) & 0xFFFF) == WT_MBP) listed.push_back(windows->GetItemData(i));
+                EXPECT_EQ(listed, (std::vector<DWORD_PTR>{WT_MBP, (1 << 16) | WT_MBP}));
+                ASSERT_GE(windows->GetCurSel(), 0);
+                EXPECT_EQ(windows->GetItemData(windows->GetCurSel()), static_cast<DWORD_PTR>((slot << 16) | WT_MBP));
+                EXPECT_EQ(h.Entries(resources::IDC_CC_ITEM), names);
+                h.Press(resources::IDC_CC_COLOUR);
+                // The colour, as the first thing done on the page, is there to apply.
+                EXPECT_TRUE(h.Enabled(static_cast<int>(ID_APPLY_NOW)));
+                h.Press(static_cast<int>(ID_APPLY_NOW));
+                h.Press(IDCANCEL);
+            });
+        platform::SetColorDialogHook(nullptr);
+        EXPECT_TRUE(looked);
+        EXPECT_TRUE(PumpUntil([&] { return w->Colours().c[0] == chosen; }));
+        EXPECT_EQ(std::memcmp(&other->Colours(), &otherBefore, sizeof otherBefore), 0);
+    }
 }

@@ -12,6 +12,9 @@
 #include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "tests/depth/mbp_fixture.h"
+#include "tests/config/appearance_page.h"
+#include "core/utility.h"
+#include "config/colorscheme.h"
 #include "tests/common/print_view_list.h"
 
 using namespace mbptest;
@@ -225,4 +228,21 @@ TEST_F(SpreadDepth, TheBuyKeyOnAnEmptyBestLevelAsksForThePriceDifference) {
     EXPECT_EQ(MultiLeg()->FieldText(FLD_QUANTITY), "1");
     EXPECT_EQ(MultiLeg()->FieldText(FLD_PRICE), "PRICE DIFF");
     EXPECT_FALSE(Order() != nullptr && Order()->GetFrame()->IsWindowVisible()) << "no single-contract form beside it";
+}
+
+// "System Configuration" from a ladder's menu opens "Appearance Settings" on this window with its
+// items.
+TEST_F(SpreadDepth, SystemConfigurationOffersThisWindowsColours) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    ASSERT_FALSE(market.spreads.empty());
+    host.RestSpread(market.spreads[0].first, market.spreads[0].second, 1, 10, 150);
+    ASSERT_NO_FATAL_FAILURE(InquireSpread());
+    ASSERT_TRUE(PumpUntil([&] { return Rows(kSpdMbpBuyLadder).size() == 1; }));
+    const appearancetest::OfferedWindow offered = appearancetest::AppearancePageFrom(
+        [&] { ContextMenuAt(Spread()->Ladder(kSpdMbpBuyLadder), 0, 1, "System Config&uration"); });
+    EXPECT_EQ(offered.page, 2);
+    EXPECT_EQ(offered.window,
+              static_cast<DWORD_PTR>(CUtility::FindWindowSlot(WT_SPREAD_MBP_DETAILS, Spread()) << 16 | WT_SPREAD_MBP_DETAILS));
+    EXPECT_EQ(offered.items, SchemeItemNames(WT_SPREAD_MBP_DETAILS));
+    EXPECT_EQ(offered.colourDialogs, 1);
 }

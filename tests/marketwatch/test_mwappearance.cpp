@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 
 #include <algorithm>
 #include <cctype>
@@ -315,6 +316,46 @@ TEST_F(AppearancePage, ThemeSaveAsAddsNewNamesAndRefusesBuiltInOnes) {
         h.Press(IDCANCEL);
     }));
     EXPECT_EQ(gApp.m_strTheme, builtIn);
+}
+
+// The sheet opened from the main frame (Ctrl+T) before any window asked for its colours: the page
+// is on the logon window (the session's first target) with its two items, and a colour chosen as
+// the first thing on the page can be applied. Every label of the page shows its whole text.
+TEST_F(AppearancePage, FromTheMainFrameBeforeAnyWindowAskedThePageIsOnTheLogonWindow) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithScheme());
+    ASSERT_EQ(gApp.m_nConfigWindowType, WT_LOGON);
+    const COLORREF chosen = RGB(1, 2, 3);
+    AnswerColour(chosen);
+    const bool looked = modaltest::WithModalDialog<CSysConfiguration>(
+        [&] {
+            dealerkeys::ActivateAsTheWindowManagerWould(main->MainWindow());
+            dealerkeys::Press(main->MainWindow(), Qt::Key_T, Qt::ControlModifier);
+        },
+        [&](CSysConfiguration& sheet) {
+            sysconfigtest::SheetHand h(sheet);
+            QApplication::setActiveWindow(h.Window());
+            platform::PumpMessages();
+            EXPECT_EQ(sheet.GetActiveIndex(), 2);
+            auto* page = dynamic_cast<CColorConfig*>(sheet.GetActivePage());
+            ASSERT_NE(page, nullptr);
+            CComboBox* windows = h.Combo(IDC_CC_WINDOW);
+            ASSERT_GE(windows->GetCurSel(), 0);
+            EXPECT_EQ(windows->GetItemData(windows->GetCurSel()), static_cast<DWORD_PTR>(WT_LOGON));
+            EXPECT_EQ(h.Entries(IDC_CC_ITEM), SchemeItemNames(WT_LOGON));
+            EXPECT_EQ(h.Entries(IDC_CC_ITEM).size(), 2u);
+            EXPECT_FALSE(h.Enabled(kApply));
+            h.Press(IDC_CC_COLOUR);
+            EXPECT_EQ(colourDialogs, 1);
+            EXPECT_EQ(page->GetSwatch(), chosen);
+            EXPECT_TRUE(h.Enabled(kApply));
+            for (QLabel* label : page->GetSafeWidget()->findChildren<QLabel*>()) {
+                const QString text = label->text().remove(QLatin1Char('&'));
+                if (text.isEmpty()) continue;
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->contentsRect().width()) << text.toStdString();
+            }
+            h.Press(IDCANCEL);
+        });
+    EXPECT_TRUE(looked);
 }
 
 // Another window's own item: the message window's "System Configuration" offers that window and

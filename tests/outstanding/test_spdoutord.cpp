@@ -8,12 +8,14 @@
 #include <bit>
 #include <set>
 
+#include "config/colorconfig.h"
 #include "config/colorscheme.h"
 #include "controls/gridctrl.h"
 #include "limits/clientdialogsimpl.h"
 #include "printing/printview.h"
 #include "printing/reportoutput.h"
 #include "tests/common/client_pick.h"
+#include "tests/config/sysconfig_fixture.h"
 #include "tests/common/export_file.h"
 #include "tests/common/print_preview.h"
 #include "platform/sound.h"
@@ -39,6 +41,9 @@ protected:
         CSpdOrderStatusWin::Register();
         OsqFixture::SetUp();
         if (HasFatalFailure()) return;
+        // The System Configuration with its appearance page, as the program installs them.
+        CSysConfiguration::Install();
+        CColorConfig::Install();
         // The spreads the dealer enters: quantities in lots of 5, differences up to 100.00.
         host.EditMarket([](testhost::HostMarket& m) {
             for (testhost::ContractLine& c : m.contracts)
@@ -51,7 +56,10 @@ protected:
     }
     void TearDown() override {
         InstallClientDialogs(nullptr);
+        platform::SetColorDialogHook(nullptr);
         VEVARORADEre::SetConfigurationSheet(nullptr);
+        CZORTMain::SetConfigurationSheetAt(nullptr);
+        CSysConfiguration::SetThirdPageMaker(nullptr);
         OsqFixture::TearDown();
         for (const char* name : {"CSpdOutOrdDetails", "CMultiLegOrderWindow", "CSpdOrderStatusWin"}) CAppFactory::UnregisterClass(name);
         CComInquiryWnd::RegisterHelper(INQ_SPREAD_OUTSTANDING, nullptr);
@@ -1103,32 +1111,32 @@ TEST_F(SpdOutOrdTest, TheStatusWindowShowsThreeLegsAProSpreadAndItsOutputs) {
     EXPECT_NE(w->GetFrame()->HasCaption(), caption);
     EXPECT_EQ(menu("").back(), caption ? "Show caption" : "Hide caption");
 
-    // "Color" opens the system configuration for this window. The program has no configuration
-    // sheet of its own yet: the test's sheet plays the colour page with the scheme's own copies,
-    // and the change reaches the window as the colours-changed notice.
-    int sheets = 0;
+    // "Color" opens the System Configuration on "Appearance Settings" for this window: the dealer
+    // gives its background and text colours through the colour dialog and applies, and the window
+    // repaints in them.
     const COLORREF back = RGB(0x10, 0x20, 0x30), fore = RGB(0xF0, 0xE0, 0xD0);
-    VEVARORADEre::SetConfigurationSheet([&](CWnd* parent) -> INT_PTR {
-        ++sheets;
-        EXPECT_EQ(parent, gApp.m_pMainFrame);
-        EXPECT_EQ(gApp.m_nConfigWindowType, WT_SPREAD_ORDER_STATUS);
-        EXPECT_EQ(gApp.m_nConfigWindowSlot, 0);
-        EXPECT_EQ(gApp.m_nConfigMode, 2);
-        CColorScheme scheme;
-        scheme.CaptureWindowColours();
-        size_t bytes = 0;
-        COLORREF* block = scheme.m_Tables.Block(WT_SPREAD_ORDER_STATUS, gApp.m_nConfigWindowSlot, &bytes);
-        EXPECT_NE(block, nullptr);
-        EXPECT_EQ(bytes, sizeof(COLOR_ORDSTAT));
-        if (block == nullptr || bytes != sizeof(COLOR_ORDSTAT)) return IDCANCEL;
-        block[0] = back;
-        block[1] = fore;
-        scheme.ApplyTablesToWindows();
-        return IDOK;
+    COLORREF answer = back;
+    platform::SetColorDialogHook([&](COLORREF, DWORD) { return platform::ColorDialogAnswer{true, answer}; });
+    const std::vector<std::string> names = SchemeItemNames(WT_SPREAD_ORDER_STATUS);
+    ASSERT_GE(names.size(), 2u);
+    const bool configured = modaltest::WithModalDialog<CSysConfiguration>([&] { menu("Color"); }, [&](CSysConfiguration& sheet) {
+        sysconfigtest::SheetHand h(sheet);
+        EXPECT_EQ(sheet.GetParent(), gApp.m_pMainFrame);
+        ASSERT_NE(dynamic_cast<CColorConfig*>(sheet.GetActivePage()), nullptr);
+        EXPECT_EQ(h.Entries(resources::IDC_CC_ITEM), names);
+        h.Choose(resources::IDC_CC_ITEM, names[0]);
+        h.Press(resources::IDC_CC_COLOUR);
+        answer = fore;
+        h.Choose(resources::IDC_CC_ITEM, names[1]);
+        h.Press(resources::IDC_CC_COLOUR);
+        // Nothing reaches the window before Apply.
+        EXPECT_NE(trades->GetBkColor(), back);
+        h.Press(static_cast<int>(ID_APPLY_NOW));
+        h.Press(IDCANCEL);
     });
-    menu("Color");
-    VEVARORADEre::SetConfigurationSheet(nullptr);
-    EXPECT_EQ(sheets, 1);
+    platform::SetColorDialogHook(nullptr);
+    EXPECT_TRUE(configured);
+    EXPECT_EQ(gApp.m_nConfigWindowType, WT_SPREAD_ORDER_STATUS);
     ASSERT_TRUE(PumpUntil([&] { return trades->GetBkColor() == back; }));
     for (UINT id : {kSosLegsGrid, kSosOrderGrid, kSosTradesGrid, kSosQuantityGrid}) {
         EXPECT_EQ(w->Grid(id)->GetBkColor(), back) << id;

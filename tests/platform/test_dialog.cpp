@@ -429,12 +429,23 @@ private:
     int m_editId;
 };
 
+// A "System Configuration" sheet of two pages: templates id and id + 1, their edits edit and
+// edit + 1.
+struct TwoPageSheet {
+    TwoPageSheet(UINT id, int edit, const char* first, const char* second)
+        : t1(PageTemplate(id, first, edit)), t2(PageTemplate(id + 1, second, edit + 1)), p1(&t1, edit), p2(&t2, edit + 1) {
+        sheet.AddPage(&p1);
+        sheet.AddPage(&p2);
+    }
+    const DialogTemplate t1, t2;
+    Page p1, p2;
+    CPropertySheet sheet{"System Configuration"};
+};
+
 TEST_F(Dialogs, PropertySheetPagesAreMadeWhenShownAndApplyOnOk) {
-    const DialogTemplate t1 = PageTemplate(910, "General", 2001), t2 = PageTemplate(911, "User", 2002);
-    Page p1(&t1, 2001), p2(&t2, 2002);
-    CPropertySheet sheet("System Configuration");
-    sheet.AddPage(&p1);
-    sheet.AddPage(&p2);
+    TwoPageSheet two(910, 2001, "General", "User");
+    Page &p1 = two.p1, &p2 = two.p2;
+    CPropertySheet& sheet = two.sheet;
     ASSERT_TRUE(sheet.Create());
     sheet.GetSafeWidget()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.GetSafeWidget()));
@@ -467,6 +478,39 @@ TEST_F(Dialogs, PropertySheetPagesAreMadeWhenShownAndApplyOnOk) {
     EXPECT_EQ(1, p1.applies);
     EXPECT_EQ(1, p2.applies);
     EXPECT_FALSE(sheet.IsWindowVisible());
+}
+
+// Apply is on while some page holds a change: a page that marks itself unchanged turns it off
+// only when no other page is changed, and Apply leaves every page unchanged.
+TEST_F(Dialogs, PropertySheetApplyFollowsThePagesChanges) {
+    TwoPageSheet two(914, 2005, "General", "Appearance");
+    Page &p1 = two.p1, &p2 = two.p2;
+    CPropertySheet& sheet = two.sheet;
+    ASSERT_TRUE(sheet.Create());
+    CWidgetWnd* apply = sheet.FindControl(static_cast<int>(ID_APPLY_NOW));
+    ASSERT_NE(nullptr, apply);
+    ASSERT_TRUE(sheet.SetActivePage(1));
+    const struct {
+        Page* page;
+        BOOL changed;
+        bool applyOn;
+    } steps[] = {
+        {&p2, TRUE, true},
+        {&p1, FALSE, true},   // the other page's change still waits
+        {&p2, FALSE, false},
+        {&p2, TRUE, true},
+    };
+    for (const auto& step : steps) {
+        step.page->SetModified(step.changed);
+        EXPECT_EQ(step.applyOn, apply->IsWindowEnabled() != FALSE) << (step.page == &p1 ? "p1 " : "p2 ") << step.changed;
+    }
+    QTest::mouseClick(apply->GetSafeWidget(), Qt::LeftButton);
+    platform::PumpMessages();
+    EXPECT_EQ(1, p2.applies);
+    EXPECT_FALSE(apply->IsWindowEnabled());
+    p1.SetModified(FALSE);
+    EXPECT_FALSE(apply->IsWindowEnabled());
+    sheet.DestroyWindow();
 }
 
 TEST_F(Dialogs, PropertySheetTabsAndCancel) {

@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QFileDialog>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QTimer>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "platform/clipboard.h"
@@ -22,6 +24,7 @@
 #include "platform/sound.h"
 #include "platform/widgetwnd.h"
 #include "tests/common/pump_until.h"
+#include "tests/common/temp_home.h"
 
 namespace {
 
@@ -69,6 +72,40 @@ TEST(FileDialogs, AHookChoosesTheFileAndTheExtensionFollowsTheFilter) {
     ASSERT_EQ(2u, pairs.size());
     EXPECT_EQ("Comma Separated Files (*.csv)", pairs[1].first);
     EXPECT_EQ("*.csv", pairs[1].second);
+}
+
+// Without a hook the dialog opens in the folder asked for, named as the terminal names folders: a
+// drive path is in the data folder, and a local folder may end in the "\\" its callers append.
+TEST(FileDialogs, WithoutAHookTheDialogOpensInTheFolderAskedFor) {
+    TempHome home;
+    const std::filesystem::path drive = platform::DataFolder() / "C" / "ZortCOData-KWL" / "CO";
+    const std::filesystem::path local = home.path() / "lists";
+    std::filesystem::create_directories(drive);
+    std::filesystem::create_directories(local);
+    const struct {
+        std::string asked;
+        std::filesystem::path shown;
+    } cases[] = {
+        {"C:\\ZortCOData-KWL\\CO\\", drive},
+        {"C:\\ZortCOData-KWL\\CO", drive},
+        {local.string() + "\\", local},
+    };
+    for (const auto& c : cases) {
+        QString shown;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                shown = d->directory().absolutePath();
+                d->reject();
+            }
+        });
+        poll.start();
+        CFileDialog dialog(TRUE, "txt", nullptr, 0, "Text Files (*.txt)|*.txt||");
+        dialog.m_ofn.lpstrInitialDir = c.asked;
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_EQ(shown.toStdString(), c.shown.string()) << c.asked;
+    }
 }
 
 TEST(FolderAndColourDialogs, HooksChooseTheFolderAndTheColour) {

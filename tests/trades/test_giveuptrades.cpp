@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/utility.h"
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
 #include "platform/commondlg.h"
@@ -23,6 +24,7 @@
 #include "printing/printview.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
+#include "session/appregistry.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/common/offline_print.h"
 #include "tests/trades/trades_fixture.h"
@@ -51,7 +53,9 @@ protected:
     // A trade of the corporate manager's own, given up to his member by the host: its fill number,
     // once the terminal has stored the pending give-up.
     int32_t GivenUp(int16_t side, int lots = 1, size_t contract = 0, int16_t book = 1) {
-        const testhost::ContractLine& f = futures[contract];
+        return GivenUpIn(futures[contract], side, lots, book);
+    }
+    int32_t GivenUpIn(const testhost::ContractLine& f, int16_t side, int lots = 1, int16_t book = 1) {
         testhost::OrderSpec own = crossedorders::DealerOrder(f, side, lots * f.regularLot, 10000, "CLIGVU");
         own.userId = 20;
         own.book = book;
@@ -75,6 +79,12 @@ protected:
         for (const testhost::HostParticipant& p : market.participants)
             if (p.status == 'A' && p.deleteFlag == 'N') return p.id;
         return "M0001";
+    }
+    // The one give-up stored as approved, and the dialog's own copy of the confirmation handled
+    // (it clears the status line and puts the keyboard on the Buy/Sell box).
+    static bool OneApprovedAndConfirmed(CGiveUpTrdDlg& d) {
+        const std::vector<ldb_gvup_info> rows = StoredGiveUps();
+        return rows.size() == 1 && rows[0].cState == 'A' && Status(d).empty();
     }
     static std::vector<ldb_gvup_info> StoredGiveUps() {
         std::vector<ldb_gvup_info> rows;
@@ -206,10 +216,7 @@ TEST_F(GiveUpTrades, ApproveAllAndTheSecondClickItAsksFor) {
         Click(d, resources::IDC_GVU_APPROVE_ALL);
         EXPECT_EQ(Status(d), "Your request for Giveup Approve All has been accepted");
         EXPECT_TRUE(CGiveUpTrdDlg::IsApproveAllPending());
-        ASSERT_TRUE(PumpUntil([&] {
-            std::vector<ldb_gvup_info> rows = StoredGiveUps();
-            return rows.size() == 1 && rows[0].cState == 'A';
-        }));
+        ASSERT_TRUE(PumpUntil([&] { return OneApprovedAndConfirmed(d); }));
         ClickRow(d, 0);
         Click(d, resources::IDC_GVU_APPROVE);
         EXPECT_EQ(Status(d), "You have already clicked on 'Approve all'.Please click 'Approve' again");
@@ -266,6 +273,9 @@ TEST_F(GiveUpTrades, RejectAndTheRejectedViewAndTheParticipantFilter) {
         ClickRow(d, 0);
         Click(d, resources::IDC_GVU_REJECT);
         ASSERT_TRUE(PumpUntil([&] { return host.GiveUpState(OrderOf(fill), fill) == 'R'; }));
+        // The dialog's own copy of the confirmation clears "Sending ..." and puts the keyboard
+        // on the Buy/Sell box: the dealer types into the participant box after that.
+        ASSERT_TRUE(PumpUntil([&] { return Status(d).empty(); }));
         Click(d, resources::IDC_GVU_REJECTED);
         ASSERT_TRUE(PumpUntil([&] {
             Click(d, resources::IDC_GVU_REFRESH);
@@ -593,6 +603,7 @@ TEST_F(GiveUpTrades, TheMarketStatusBroadcastEndsTheApproveAllUnderWay) {
     const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
         Click(d, resources::IDC_GVU_APPROVE_ALL);
         ASSERT_TRUE(PumpUntil([&] { return host.GiveUpState(OrderOf(first), first) == 'A'; }));
+        ASSERT_TRUE(PumpUntil([&] { return OneApprovedAndConfirmed(d); }));
         ASSERT_TRUE(CGiveUpTrdDlg::IsApproveAllPending());
         ASSERT_TRUE(host.SendHostMessage(testhost::BuildMarketStatus(6511, "  ", 1, "Normal Market is Open")));
         ASSERT_TRUE(PumpUntil([] { return !CGiveUpTrdDlg::IsApproveAllPending(); }));
@@ -629,6 +640,140 @@ TEST_F(GiveUpTrades, AGiveUpOfTheAuctionBookHasNoExpiryAndIsApprovedWithMinusOne
     EXPECT_EQ(static_cast<int32_t>(ReadBE32(sent[0].data() + 50)), undated);
     EXPECT_EQ(static_cast<int32_t>(ReadBE32(sent[0].data() + 70)), -1);
     EXPECT_EQ(static_cast<int16_t>(ReadBE16(sent[0].data() + 98)), 7);
+}
+
+// The folders the file dialogs open in: Save and Save All in the user's folder and the browse at
+// "\" until the dealer has used them. Exit keeps the folders used for the next opening, Escape
+// does not, and a stored "GvUpPath" without "|" is the Save All folder alone.
+TEST_F(GiveUpTrades, TheFileDialogsOpenInTheFoldersExitKept) {
+    LogOnAs("20", "Corp@020");
+    if (HasFatalFailure()) return;
+    ASSERT_NE(GivenUp(1), 0);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zortco-gvf-" + std::to_string(::getpid()));
+    const std::string saves = (dir / "saves").string(), all = (dir / "all").string(), uploads = (dir / "uploads").string(),
+                      other = (dir / "other").string();
+    for (const std::string& folder : {saves, all, uploads, other}) std::filesystem::create_directories(folder);
+    std::ofstream(uploads + "/list.txt", std::ios::binary) << "\r\n";
+    std::vector<platform::FileDialogRequest> asked;
+    std::string answer;
+    platform::SetFileDialogHook([&](const platform::FileDialogRequest& r) {
+        asked.push_back(r);
+        return platform::FileDialogAnswer{!answer.empty(), answer, 1};
+    });
+    // Save, Save All and the browse, each answered with the file given (none: cancelled); the
+    // folders the three dialogs opened in.
+    const auto useDialogs = [&](CGiveUpTrdDlg& d, const std::string& save, const std::string& saveAll,
+                                const std::string& browse) {
+        asked.clear();
+        answer = save;
+        Click(d, resources::IDC_GVU_SAVE);
+        answer = saveAll;
+        Click(d, resources::IDC_GVU_SAVE_ALL);
+        answer = browse;
+        Click(d, resources::IDC_GVU_BROWSE);
+        std::vector<std::string> folders;
+        for (const platform::FileDialogRequest& r : asked) folders.push_back(r.initialDir);
+        return folders;
+    };
+    const auto stored = [](const char* name) {
+        std::string value;
+        CAppRegistry().ReadUserValue(name, value, 1);
+        return value;
+    };
+    const std::string user = CUtility::GetPath(1, 3);
+
+    EXPECT_TRUE(WithDialog([&](CGiveUpTrdDlg& d) {
+        // A file that is not there changes nothing.
+        answer = uploads + "/missing.txt";
+        Click(d, resources::IDC_GVU_BROWSE);
+        EXPECT_EQ(Status(d), "File does not exists ");
+        EXPECT_EQ(tradestest::ControlText(d, resources::IDC_GVU_FILE_NAME), "");
+        EXPECT_EQ(useDialogs(d, saves + "/one.txt", all + "/two.txt", uploads + "/list.txt"),
+                  (std::vector<std::string>{user + "\\", user + "\\", "\\"}));
+        ASSERT_EQ(asked.size(), 3u);
+        EXPECT_FALSE(asked[0].open);
+        EXPECT_FALSE(asked[1].open);
+        EXPECT_TRUE(asked[2].open);
+        EXPECT_EQ(tradestest::ControlText(d, resources::IDC_GVU_FILE_NAME), uploads + "/list.txt");
+        Click(d, resources::IDC_GVU_EXIT);
+    }));
+    EXPECT_EQ(stored("GvUpPath"), saves + "|" + all);
+    EXPECT_EQ(stored("GvUpUploadPath"), uploads);
+
+    EXPECT_TRUE(WithDialog([&](CGiveUpTrdDlg& d) {
+        EXPECT_EQ(useDialogs(d, other + "/three.txt", other + "/four.txt", ""),
+                  (std::vector<std::string>{saves + "\\", all + "\\", uploads + "\\"}));
+        QApplication::setActiveWindow(d.GetSafeWidget());
+        dealerkeys::Press(d.GetSafeWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(d.GetSafeWidget()->isVisible());
+    }));
+    EXPECT_EQ(stored("GvUpPath"), saves + "|" + all);
+
+    // As an earlier version, or a hand, left it.
+    ASSERT_NE(CAppRegistry().WriteUserValue("GvUpPath", other.c_str(), 1), 0);
+    EXPECT_TRUE(WithDialog([&](CGiveUpTrdDlg& d) {
+        EXPECT_EQ(useDialogs(d, "", "", ""), (std::vector<std::string>{"\\", other + "\\", uploads + "\\"}));
+    }));
+    platform::SetFileDialogHook(nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+// A give-up of an option: the list shows its strike and option type, the approval carries them
+// to the host, and the line an upload writes for the host's confirmation has them too.
+TEST_F(GiveUpTrades, AnOptionsStrikeAndTypeGoToTheHostAndIntoTheApprovalLine) {
+    LogOnAs("20", "Corp@020");
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(options.empty());
+    const testhost::ContractLine option = options[0];
+    const int32_t fill = GivenUpIn(option, 2);
+    ASSERT_NE(fill, 0);
+    char strike[32];
+    std::snprintf(strike, sizeof strike, "%d.%02d", option.strike / 100, option.strike % 100);
+    const auto trimmed = [](std::string text) {
+        text.erase(0, text.find_first_not_of(' '));
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    };
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zortco-gvo-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string list = (dir / "option.txt").string();
+    platform::SetFileDialogHook([&](const platform::FileDialogRequest&) { return platform::FileDialogAnswer{true, list, 1}; });
+    const std::string approvalsBefore = BytesOf(CGiveUpTrd::ApprovalFilePath());
+    const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
+        ASSERT_EQ(Column(d, 0), std::vector<std::string>{std::to_string(fill)});
+        EXPECT_EQ(trimmed(Column(d, 7)[0]), strike);
+        EXPECT_EQ(Column(d, 8)[0], option.optionType);
+        Click(d, resources::IDC_GVU_SAVE);
+        d.SetDlgItemText(resources::IDC_GVU_FILE_NAME, list);
+        Click(d, resources::IDC_GVU_UPLOAD);
+        ASSERT_TRUE(PumpUntil([&] { return host.GiveUpState(OrderOf(fill), fill) == 'A'; }));
+        ASSERT_TRUE(PumpUntil([&] { return BytesOf(CGiveUpTrd::ApprovalFilePath()).size() > approvalsBefore.size(); }));
+    });
+    platform::SetFileDialogHook(nullptr);
+    EXPECT_TRUE(looked);
+    const std::vector<testhost::Bytes> sent = OfCode(host.GiveUpRequests(), 4500);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(sent[0].data() + 74)), option.strike);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent[0].data() + 78), 2), option.optionType);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent[0].data() + 54), 6), "OPTIDX");
+
+    // "\r\n" and the line: trade, side, broker, participant, instrument, symbol, expiry, strike,
+    // option type, ...
+    const std::string line = BytesOf(CGiveUpTrd::ApprovalFilePath()).substr(approvalsBefore.size() + 2);
+    std::vector<std::string> fields;
+    for (size_t at = 0; at <= line.size();) {
+        const size_t comma = std::min(line.find(',', at), line.size());
+        fields.push_back(trimmed(line.substr(at, comma - at)));
+        at = comma + 1;
+    }
+    ASSERT_GE(fields.size(), 16u) << line;
+    EXPECT_EQ(fields[0], std::to_string(fill));
+    EXPECT_EQ(fields[1], "S");
+    EXPECT_EQ(fields[4], "OPTIDX");
+    EXPECT_EQ(fields[7], strike);
+    EXPECT_EQ(fields[8], option.optionType);
+    EXPECT_EQ(fields[11], "A");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
