@@ -319,7 +319,7 @@ void COfflnOrdList::OnLoad() {
     rows = list->GetItemCount();
     EnableRowCommands();
     if (rows > 0) {
-        for (int i = 0; i < rows; ++i) list->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+        list->SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
         list->SetFocus();
     }
     char text[96];
@@ -522,7 +522,7 @@ void COfflnOrdList::OnDelete() {
 
 void COfflnOrdList::OnSelectAll() {
     CListCtrl* list = List();
-    for (int i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    list->SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
     list->SetFocus();
 }
 
