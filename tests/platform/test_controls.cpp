@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
@@ -773,6 +774,27 @@ TEST_F(Controls, ProgressBarRangesPositionsAndSteps) {
     EXPECT_EQ(50, bar.OffsetPos(25));
     EXPECT_EQ(75, bar.GetPos());
     EXPECT_EQ(75, static_cast<int>(parent.SendDlgItemMessage(91, PBM_GETPOS)));
+
+    // Steps of less than a pixel each are kept exactly; the bar shows the position once it has
+    // moved a pixel, at either end, and when the range changes.
+    auto* shown = qobject_cast<QProgressBar*>(bar.GetSafeWidget());
+    ASSERT_NE(nullptr, shown);
+    bar.SetRange32(0, 100000);
+    bar.SetPos(0);
+    bar.SetStep(1);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(i, bar.StepIt());
+    EXPECT_EQ(10, bar.GetPos());
+    EXPECT_EQ(10, bar.OffsetPos(-5));
+    EXPECT_EQ(5, bar.GetPos());
+    bar.SetPos(50000);
+    EXPECT_EQ(50000, shown->value());
+    bar.SetPos(50001);
+    EXPECT_EQ(50001, bar.GetPos());
+    bar.SetRange32(0, 60000);
+    EXPECT_EQ(50001, shown->value());
+    EXPECT_EQ(50001, bar.GetPos());
+    bar.SetPos(60000);
+    EXPECT_EQ(60000, shown->value());
 }
 
 TEST_F(Controls, DatePickerAndCalendarReportTheUsersDates) {
