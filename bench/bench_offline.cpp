@@ -6,10 +6,14 @@
 //       conversion, the order model's validation, the request number, the post, framing with its
 //       digest and the write), in batches of 500 timed until the host has read the 316-byte
 //       requests; the host holds its answers meanwhile (items: lines).
+//   (c) the whole run, answers included: Send on the loaded basket until the run has ended with
+//       every line placed, the dealer signed on at the host for it alone so that each line is
+//       answered at once (items: lines); also the time per line of the first and the last 500,
+//       which show whether a line costs more as orders pile up.
 // The baselines of the same run: the order helper's request of a validated order to the same host,
 // in the same batches, with a block of request numbers reserved (stored) at the start of each run,
-// and with numbers from a block already reserved. The summary gives each against them; the aim for
-// (b) is within 2 x of the order's way with its number stored.
+// and with numbers from a block already reserved; they go unanswered. The summary gives each
+// against them; the aim for (b) is within 2 x of the order's way with its number stored.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -286,6 +290,55 @@ void BM_StepToHost(benchmark::State& state) {
 }
 BENCHMARK(BM_StepToHost)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The whole run with every line answered: Send on the loaded basket, pumped until the run has
+// ended with every line placed. Only here is the dealer signed on at the host, so that the host
+// answers each order at once; the baselines stay unanswered. Besides the time per line, the time
+// per line of the first and the last kBatch lines, which tell whether a line costs more as the
+// dealer's orders pile up.
+void BM_WholeRun(benchmark::State& state) {
+    if (!Usable(state)) return;
+    double firstNs = 0;
+    double lastNs = 0;
+    for (auto _ : state) {
+        COfflnOrdList* list = OpenList();
+        if (list == nullptr || !LoadBasket(*list)) {
+            state.SkipWithError("the basket did not load");
+            return;
+        }
+        gRig->host.SetSignedOnUser(25);
+        const Clock::time_point start = Clock::now();
+        Clock::time_point firstDone{};
+        Clock::time_point lastStart{};
+        Click(*list, resources::IDC_OFL_SEND);
+        const bool ended = PumpUntil(
+            [&] {
+                const int placed = list->Placed();
+                if (firstDone == Clock::time_point{} && placed >= kBatch) firstDone = Clock::now();
+                if (lastStart == Clock::time_point{} && placed >= kLines - kBatch) lastStart = Clock::now();
+                return !list->IsRunning();
+            },
+            600000);
+        const Clock::time_point end = Clock::now();
+        gRig->host.SetSignedOnUser(0);
+        if (!ended || list->Placed() != kLines || list->Failed() != 0) {
+            std::fprintf(stderr, "whole run: placed %d, failed %d\n", list->Placed(), list->Failed());
+            COfflnOrd::Kept()->CloseSheet();
+            platform::PumpMessages();
+            state.SkipWithError("the run did not place every line");
+            return;
+        }
+        firstNs += std::chrono::duration<double, std::nano>(firstDone - start).count();
+        lastNs += std::chrono::duration<double, std::nano>(end - lastStart).count();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        COfflnOrd::Kept()->CloseSheet();
+        platform::PumpMessages();
+    }
+    const double batches = static_cast<double>(state.iterations()) * kBatch;
+    state.counters["first_us"] = firstNs / batches / 1e3;
+    state.counters["last_us"] = lastNs / batches / 1e3;
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+
 // The order helper's request of a validated order, as bench_orders times it; with stored set,
 // each run of kLines starts with no block reserved and pays one block's commit.
 void OrderToLoopback(benchmark::State& state, bool stored) {
@@ -310,6 +363,8 @@ void BM_OrderToLoopbackStored(benchmark::State& state) { OrderToLoopback(state, 
 void BM_OrderToLoopback(benchmark::State& state) { OrderToLoopback(state, false); }
 BENCHMARK(BM_OrderToLoopbackStored)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderToLoopback)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Last, so that the baselines run before the dealer's orders pile up in the terminal.
+BENCHMARK(BM_WholeRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void PrintSummary(const bench::RateReporter::RateOf& rate) {
     const double stored = rate("BM_OrderToLoopbackStored/manual_time");
@@ -320,6 +375,7 @@ void PrintSummary(const bench::RateReporter::RateOf& rate) {
     } lines[] = {
         {"(a) lines loaded (contracts looked up, list filled)", "BM_LoadBasket/real_time"},
         {"(b) lines from the page's step to the host's 316 bytes", "BM_StepToHost/iterations:2/manual_time"},
+        {"(c) lines of the whole run, each answered", "BM_WholeRun/iterations:2/manual_time"},
     };
     std::printf("\nbaseline: orders to the host per second: %.0f with the number stored, %.0f without\n", stored,
                 reserved);

@@ -68,7 +68,8 @@ int MonthOfText(const char* text, size_t from) {
     char buf[8] = {};
     if (std::strlen(text) < from + 3) return 0;
     std::memcpy(buf, text + from, 3);
-    CUtility::MonthAbbrevToDigits(buf);
+    for (int m = 0; m < 12; ++m)
+        if (std::strncmp(buf, kMonthAbbrev[m], 3) == 0) return m + 1;
     return std::atoi(buf);
 }
 
@@ -180,8 +181,10 @@ int32_t CUtility::DateTimeTextToSeconds(int16_t* year, int16_t* month, int16_t* 
                                         int16_t* minute, int16_t* second, const char* time) {
     const Parsed p = ParseDateTime(year, month, day, date, hour, minute, second, time);
     int64_t days = int64_t{p.year - 1970} * 365;
-    for (int y = 1970; y < p.year; ++y)
-        if (IsLeap(y)) ++days;
+    // The leap years from 1970 up to the year, counted rather than walked: every order's checks
+    // turn several dates into seconds.
+    auto leapsBefore = [](int64_t y) { return (y - 1) / 4 - (y - 1) / 100 + (y - 1) / 400; };
+    if (p.year > 1970) days += leapsBefore(p.year) - leapsBefore(1970);
     // A month outside 1..12 (an unreadable text) adds no months rather than reading past the table.
     for (int m = 1; m < p.month && m <= 12; ++m) days += kDaysInMonth[IsLeap(p.year)][m - 1];
     days += p.day - 1;

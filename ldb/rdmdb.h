@@ -9,7 +9,9 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
+#include "ldb/keptreads.h"
 #include "ldb/razevurodb.h"
 #include "ldb/rdmappdatabase.h"
 #include "ldb/records.h"
@@ -704,24 +706,31 @@ protected:
     int ReadRowsOfOrder(int16_t index, int rectype, int field, double orderNumber, std::vector<Row>& rows);
 
     CRDMAppDatabase m_AppDb;
-    // Participants found by GetParticpantInfo, each with the participant master's stamp it was
-    // read under (any thread's reads; a new stamp makes them old).
-    struct KeptParticipant {
-        uint64_t stamp = 0;
-        char status = 0;
+    // Participants' statuses found by GetParticpantInfo, by market and code.
+    CKeptReads<std::pair<int32_t, std::string>, char> m_KeptParticipants;
+    // Asset records found by token (every trade of a future reads its underlying's price).
+    CKeptReads<int32_t, ldb_asset_info> m_KeptAssets;
+    // What every order's checks read several times: instruments by name, securities by token and
+    // by contract (the key's bytes).
+    CKeptReads<std::string, ldb_instrument_info> m_KeptInstruments;
+    CKeptReads<int32_t, ldb_security_info> m_KeptSecurities;
+    CKeptReads<std::string, ldb_security_info> m_KeptContracts;
+    // The few clients a search by account found (the search's texts and the member; every order
+    // of a client looks its entry up), and whether the search found any.
+    struct KeptClients {
+        int rc = 0;
+        std::vector<ldb_client_info> found;
     };
-    static constexpr size_t kMostKeptParticipants = 4096;
-    std::mutex m_KeptParticipantsLock;
-    std::map<std::pair<int32_t, std::string>, KeptParticipant> m_KeptParticipants;
-    // Asset records found by token, each with the asset table's stamp it was read under (every
-    // trade of a future reads its underlying's price; a write of the table makes them old).
-    struct KeptAsset {
-        uint64_t stamp = 0;
-        ldb_asset_info rec{};
+    static constexpr size_t kMostClientsKept = 8;
+    CKeptReads<std::string, KeptClients> m_KeptClientSearches;
+    // Whether a client is debarred (the key's bytes), and a contract's order entry limit by
+    // database and key, found or not.
+    CKeptReads<std::string, int> m_KeptDebarred;
+    struct KeptLimit {
+        int rc = 0;
+        ldb_ord_ent_lim rec{};
     };
-    static constexpr size_t kMostKeptAssets = 4096;
-    std::mutex m_KeptAssetsLock;
-    std::unordered_map<int32_t, KeptAsset> m_KeptAssets;
+    CKeptReads<std::pair<int16_t, std::string>, KeptLimit> m_KeptLimits;
     // The stored asset of token, whole: 0, the engine's flag when it is absent, LDB_LOCKFAIL when
     // the read lock is refused.
     int ReadAssetKept(int32_t token, ldb_asset_info* out);

@@ -12,25 +12,14 @@ int CRDMDB::ReadAssetKept(int32_t token, ldb_asset_info* out) {
     DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
     // 0 while a write of the table is open (read then, keep nothing).
     const uint64_t stamp = ctx != nullptr ? m_AppDb.RecordTypeStamp(kAssetType, ctx) : 0;
-    if (stamp != 0) {
-        std::lock_guard<std::mutex> g(m_KeptAssetsLock);
-        auto it = m_KeptAssets.find(token);
-        if (it != m_KeptAssets.end() && it->second.stamp == stamp) {
-            *out = it->second.rec;
-            return 0;
-        }
-    }
+    if (m_KeptAssets.Find(stamp, token, out)) return 0;
     CReadLock lock(m_AppDb, ctx, kAssetType);
     if (!lock.Granted()) return LDB_LOCKFAIL;
     ldb_asset_info rec{};
     const int16_t flag = m_AppDb.FindKeyAndRead(ctx->number, kKeyAssetToken, &token, &rec, ctx);
     if (flag != 0) return flag;
     *out = rec;
-    if (stamp != 0) {
-        std::lock_guard<std::mutex> g(m_KeptAssetsLock);
-        if (m_KeptAssets.size() >= kMostKeptAssets) m_KeptAssets.clear();
-        m_KeptAssets[token] = {stamp, rec};
-    }
+    m_KeptAssets.Keep(stamp, token, rec);
     return 0;
 }
 

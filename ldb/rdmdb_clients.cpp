@@ -88,10 +88,15 @@ static int SearchMaster(CRDMAppDatabase& app, DB_CONTEXT* ctx, int rectype, int 
     Rec rec{};
     int16_t flag = app.FindKeyOrNextAndRead(ctx->number, field, start, &rec, ctx);
     if (flag != 0) return LDB_ABSENT;
+    const std::string from = Text(start, sizeof start);
     const std::string account = Text(criteria.cAccount, sizeof criteria.cAccount);
     const std::string name = Text(criteria.cName, sizeof criteria.cName);
     const std::string member = SessionMember(criteria.nMarket);
     for (; flag == 0; flag = app.ReadNextKey(ctx->number, field, &rec, ctx)) {
+        // The key is the account's text: the accounts that begin with the start follow it
+        // together, so the first that does not ends the search instead of a walk to the
+        // master's end (one account looked up among thousands of clients).
+        if (!StartsWith(rec.cAccountNumber, sizeof rec.cAccountNumber, from)) break;
         if (!StartsWith(rec.cAccountNumber, sizeof rec.cAccountNumber, account) ||
             !StartsWith(rec.cName, sizeof rec.cName, name) ||
             !StartsWith(rec.cParticipant, sizeof rec.cParticipant, criteria.strParticipant) ||
@@ -105,11 +110,29 @@ static int SearchMaster(CRDMAppDatabase& app, DB_CONTEXT* ctx, int rectype, int 
 
 int CRDMDB::SearchClientDB(CLIENT_SEARCH criteria) {
     m_AppDb.TraceCall("SearchClientDB");
-    return SearchMaster(m_AppDb, GetDBContext(LDB_COMMON), kClientType, kKeyClientAccount, criteria,
-                        criteria.pResults, [](ldb_client_info& rec) {
-                            std::memset(rec.cPadding, 0, sizeof rec.cPadding);
-                            return true;
-                        });
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    const uint64_t stamp = ctx != nullptr ? m_AppDb.RecordTypeStamp(kClientType, ctx) : 0;
+    std::string kept;
+    for (const std::string& part :
+         {Text(criteria.cAccount, sizeof criteria.cAccount), Text(criteria.cName, sizeof criteria.cName),
+          criteria.strParticipant, criteria.strPAN, SessionMember(criteria.nMarket)})
+        kept.append(part).push_back('\0');
+    KeptClients known;
+    if (m_KeptClientSearches.Find(stamp, kept, &known)) {
+        if (criteria.pResults != nullptr)
+            criteria.pResults->insert(criteria.pResults->end(), known.found.begin(), known.found.end());
+        return known.rc;
+    }
+    known.rc = SearchMaster(m_AppDb, ctx, kClientType, kKeyClientAccount, criteria, &known.found,
+                            [](ldb_client_info& rec) {
+                                std::memset(rec.cPadding, 0, sizeof rec.cPadding);
+                                return true;
+                            });
+    if (criteria.pResults != nullptr)
+        criteria.pResults->insert(criteria.pResults->end(), known.found.begin(), known.found.end());
+    if ((known.rc == LDB_OK || known.rc == LDB_ABSENT) && known.found.size() <= kMostClientsKept)
+        m_KeptClientSearches.Keep(stamp, kept, known);
+    return known.rc;
 }
 
 // The record of key rewritten with the changed details: account, participant, name, member id,
@@ -288,10 +311,15 @@ int CRDMDB::GetDebarredClient(ldb_client_key key) {
     CopyText(k.cMemberId, TrimRight(Text(key.cMemberId, sizeof key.cMemberId)));
     CopyText(k.cSymbol, TrimRight(Text(key.cSymbol, sizeof key.cSymbol)));
     DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    const uint64_t stamp = ctx != nullptr ? m_AppDb.RecordTypeStamp(kDebarredType, ctx) : 0;
+    const std::string kept(reinterpret_cast<const char*>(&k), sizeof k);
+    if (int known = 0; m_KeptDebarred.Find(stamp, kept, &known)) return known;
     CReadLock lock(m_AppDb, ctx, kDebarredType);
     // Not knowing is not "not debarred".
     if (!lock.Granted()) return LDB_LOCKFAIL;
-    return m_AppDb.FindKey(ctx->number, kKeyDebarredSymbol, &k, ctx) == 0 ? LDB_EXISTS : LDB_ABSENT;
+    const int found = m_AppDb.FindKey(ctx->number, kKeyDebarredSymbol, &k, ctx) == 0 ? LDB_EXISTS : LDB_ABSENT;
+    m_KeptDebarred.Keep(stamp, kept, found);
+    return found;
 }
 
 int CRDMDB::SearchDebarredClientOnAccount(const char* account, const char* memberId, ldb_debarredcli_info* out) {

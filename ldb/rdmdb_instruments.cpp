@@ -24,10 +24,20 @@ int CRDMDB::GetInstrumentInfo(const char* name, ldb_instrument_info* rec) {
     m_AppDb.TraceCall("GetInstrumentInfo");
     char key[8];
     SetField(key, name);
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    const uint64_t stamp = ctx != nullptr ? m_AppDb.RecordTypeStamp(kInstrumentType, ctx) : 0;
+    const std::string kept(key, strnlen(key, sizeof key));
     ldb_instrument_info tmp{};
+    if (m_KeptInstruments.Find(stamp, kept, &tmp)) {
+        if (rec != nullptr) *rec = tmp;
+        return LDB_OK;
+    }
     const int rc = ReadByKey(LDB_COMMON, kInstrumentType, kKeyInstrumentName, key, &tmp);
     if (rc == LDB_ABSENT) return 1;
-    if (rc == LDB_OK && rec != nullptr) *rec = tmp;
+    if (rc == LDB_OK) {
+        m_KeptInstruments.Keep(stamp, kept, tmp);
+        if (rec != nullptr) *rec = tmp;
+    }
     return rc;
 }
 

@@ -262,10 +262,17 @@ int CRDMDB::GetSUOQLTimes(int32_t* out2, int16_t index) {
 
 int CRDMDB::GetContractOrderLimit(ldb_ord_ent_lim_key key, ldb_ord_ent_lim* out, int16_t index) {
     m_AppDb.TraceCall("GetContractOrderLimit");
-    ldb_ord_ent_lim rec{};
-    const int rc = ReadByKey(index, ldbrec::kOrderEntryLimit, kKeyOrderEntryLimit, &key, &rec);
-    if (rc == LDB_OK && out != nullptr) *out = rec;
-    return rc;
+    DB_CONTEXT* ctx = GetDBContext(index);
+    const uint64_t stamp = ctx != nullptr ? m_AppDb.RecordTypeStamp(ldbrec::kOrderEntryLimit, ctx) : 0;
+    const std::pair<int16_t, std::string> kept{index, std::string(reinterpret_cast<const char*>(&key), sizeof key)};
+    KeptLimit known;
+    if (!m_KeptLimits.Find(stamp, kept, &known)) {
+        known.rc = ReadByKey(index, ldbrec::kOrderEntryLimit, kKeyOrderEntryLimit, &key, &known.rec);
+        // A refused lock is not kept: the next order asks again.
+        if (known.rc == LDB_OK || known.rc == LDB_ABSENT) m_KeptLimits.Keep(stamp, kept, known);
+    }
+    if (known.rc == LDB_OK && out != nullptr) *out = known.rec;
+    return known.rc;
 }
 
 int CRDMDB::GetContractOrderLimitValues(ldb_ord_ent_lim_key key, ldb_ord_ent_lim* out, int16_t index) {

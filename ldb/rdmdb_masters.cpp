@@ -302,13 +302,9 @@ int CRDMDB::GetParticpantInfo(int32_t market, const char* code, ldb_participant_
     // in any task (0 while one is open: read then, keep nothing).
     const uint64_t stamp = ctx != nullptr ? m_AppDb.RecordTypeStamp(kParticipantType, ctx) : 0;
     const std::pair<int32_t, std::string> kept{market, std::string(key.cId, strnlen(key.cId, sizeof key.cId))};
-    if (stamp != 0) {
-        std::lock_guard<std::mutex> g(m_KeptParticipantsLock);
-        auto it = m_KeptParticipants.find(kept);
-        if (it != m_KeptParticipants.end() && it->second.stamp == stamp) {
-            if (out != nullptr) out->cParticipantStatus = it->second.status;
-            return LDB_OK;
-        }
+    if (char status = 0; m_KeptParticipants.Find(stamp, kept, &status)) {
+        if (out != nullptr) out->cParticipantStatus = status;
+        return LDB_OK;
     }
     {
         CReadLock lock(m_AppDb, ctx, kParticipantType);
@@ -316,11 +312,7 @@ int CRDMDB::GetParticpantInfo(int32_t market, const char* code, ldb_participant_
             ldb_participant_info rec{};
             if (m_AppDb.FindKeyAndRead(ctx->number, kKeyParticipant, &key, &rec, ctx) != 0) return -1;
             if (out != nullptr) out->cParticipantStatus = rec.cParticipantStatus;
-            if (stamp != 0) {
-                std::lock_guard<std::mutex> g(m_KeptParticipantsLock);
-                if (m_KeptParticipants.size() >= kMostKeptParticipants) m_KeptParticipants.clear();
-                m_KeptParticipants[kept] = {stamp, rec.cParticipantStatus};
-            }
+            m_KeptParticipants.Keep(stamp, kept, rec.cParticipantStatus);
             return LDB_OK;
         }
     }

@@ -50,10 +50,13 @@ int CopyPart(int rc, const ldb_security_info& s, ldb_security_info* rec, Copy co
 int CRDMDB::ReadSecurityRecord(int32_t token, ldb_security_info* out, bool lock) {
     if (out == nullptr) return LDB_ABSENT;
     DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    const uint64_t stamp = ctx != nullptr ? m_AppDb.RecordTypeStamp(kSecurityType, ctx) : 0;
+    if (m_KeptSecurities.Find(stamp, token, out)) return LDB_OK;
     CReadLock guard(m_AppDb, ctx, kSecurityType, lock);
     if (!guard.Granted()) return LDB_LOCKFAIL;
     ldb_security_info tmp{};
     if (m_AppDb.FindKeyAndRead(ctx->number, kKeyToken, &token, &tmp, ctx) != 0) return LDB_ABSENT;
+    m_KeptSecurities.Keep(stamp, token, tmp);
     *out = tmp;
     return LDB_OK;
 }
@@ -244,11 +247,15 @@ int CRDMDB::GetSecurityByContract(ldb_contract_key key, ldb_security_info* rec, 
     // asks for the greatest there is.
     if (key.iCALevel < 0 || key.iCALevel > 99) key.iCALevel = 99;
     DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    const uint64_t stamp = ctx != nullptr ? m_AppDb.RecordTypeStamp(kSecurityType, ctx) : 0;
+    const std::string kept(reinterpret_cast<const char*>(&key), sizeof key);
+    if (m_KeptContracts.Find(stamp, kept, rec)) return LDB_OK;
     CReadLock lock(m_AppDb, ctx, kSecurityType);
     if (!lock.Granted()) return LDB_LOCKFAIL;
     ldb_security_info s{};
     if (m_AppDb.FindKeyOrPrevAndRead(ctx->number, kKeyContract, &key, &s, ctx) != 0) return LDB_ABSENT;
     if (!IsSameContract(&key, &s)) return LDB_ABSENT;
+    m_KeptContracts.Keep(stamp, kept, s);
     if (rec != nullptr) *rec = s;
     return LDB_OK;
 }

@@ -320,7 +320,7 @@ void COfflnOrdList::OnLoad() {
     rows = list->GetItemCount();
     EnableRowCommands();
     if (rows > 0) {
-        for (int i = 0; i < rows; ++i) list->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+        list->SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
         list->SetFocus();
     }
     char text[96];
@@ -513,7 +513,8 @@ bool DeleteFirstSelectedRow(CListCtrl& list, const std::function<void(int32_t)>&
 }
 
 void SelectAllRows(CListCtrl& list) {
-    for (int i = 0; i < list.GetItemCount(); ++i) list.SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    // One range for all the rows: a range per row made each later deselection walk them all.
+    list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
     list.SetFocus();
 }
 

@@ -192,11 +192,13 @@ int COfflnOrdHelperFO::SendOrderLine(int32_t index) {
     }
     const bool client = order.iProClient == 2;
     const std::string account = ldbtext::Text(order.cAccountNumber);
-    if (client) OfferClientMasterEntry(account);
     std::string pan;
     if (!client) {
         pan = gApp.m_strProPan;
-    } else if (AccountLacksPan(account) == 0) {
+    } else if (pan = GetAccountPan(account); pan.empty()) {
+        // A client with a PAN has its entry, and the entry is offered only to a client without
+        // one: the master is read once for each line, and again only after the offer.
+        OfferClientMasterEntry(account);
         pan = GetAccountPan(account);
     }
     if (pan.empty()) {

@@ -463,6 +463,9 @@ protected:
 private:
     int m_step = 10;
     COLORREF m_barColor = 0xFFFFFFFF;
+    // The position when the bar shows a smaller one (less than a pixel behind).
+    int m_pos = 0;
+    bool m_posAhead = false;
 };
 
 struct SCROLLINFO {

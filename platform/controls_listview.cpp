@@ -583,6 +583,12 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
     if (v == nullptr || item >= GetItemCount()) return FALSE;
     QItemSelectionModel* sm = v->selectionModel();
     const int first = item < 0 ? 0 : item, last = item < 0 ? GetItemCount() - 1 : item;
+    const auto selecting = ((state & LVIS_SELECTED) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                           QItemSelectionModel::Rows;
+    // Every line at once is one range: a selection of a range per line makes each later change
+    // of it cost a walk of all the ranges.
+    if ((mask & LVIS_SELECTED) && item < 0 && last >= 0)
+        sm->select(QItemSelection(M()->index(0, 0), M()->index(last, 0)), selecting);
     for (int r = first; r <= last; ++r) {
         const QModelIndex i = M()->index(r, 0);
         if ((mask & LVIS_STATEIMAGEMASK) && !M()->ownerData) {
@@ -595,10 +601,7 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
                 if (!m_quiet) SendItemChanged(r, INDEXTOSTATEIMAGEMASK(before), INDEXTOSTATEIMAGEMASK(now));
             }
         }
-        if (mask & LVIS_SELECTED) {
-            sm->select(i, ((state & LVIS_SELECTED) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
-                              QItemSelectionModel::Rows);
-        }
+        if ((mask & LVIS_SELECTED) && item >= 0) sm->select(i, selecting);
         if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED)) sm->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
         if ((mask & LVIS_FOCUSED) && !(state & LVIS_FOCUSED) && sm->currentIndex().row() == r) {
             sm->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);

@@ -11,6 +11,8 @@
 #include <QTextCharFormat>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/controls.h"
@@ -523,17 +525,34 @@ COLORREF CProgressCtrl::SetBarColor(COLORREF color) { return static_cast<COLORRE
 LRESULT CProgressCtrl::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* p = qobject_cast<QProgressBar*>(GetSafeWidget());
     if (p == nullptr) return CWidgetWnd::DefWindowProc(msg, wParam, lParam);
-    const int pos = p->value() < p->minimum() ? p->minimum() : p->value();
-    auto setPos = [p](int v) { p->setValue(std::clamp(v, p->minimum(), p->maximum())); };
+    const int pos = m_posAhead ? m_pos : p->value() < p->minimum() ? p->minimum() : p->value();
+    // The bar is told a position only when its fill moves by a pixel or reaches an end: each
+    // change of a Qt bar works out its style and may repaint at once, which a run of thousands
+    // of steps paid for every step. The control keeps the exact position meanwhile.
+    auto setPos = [this, p](int v) {
+        v = std::clamp(v, p->minimum(), p->maximum());
+        const int64_t span = int64_t{p->maximum()} - p->minimum();
+        const int length = p->orientation() == Qt::Horizontal ? p->width() : p->height();
+        m_pos = v;
+        m_posAhead = !(v == p->minimum() || v == p->maximum() || span <= 0 || length <= 0 ||
+                       std::abs(int64_t{v} - p->value()) * length >= span);
+        if (!m_posAhead) p->setValue(v);
+    };
+    // A new range starts from the position as the bar holds it.
+    auto setRange = [this, p](int lower, int upper) {
+        if (m_posAhead) p->setValue(m_pos);
+        m_posAhead = false;
+        p->setRange(lower, upper);
+    };
     switch (msg) {
     case PBM_SETRANGE: {
         const LRESULT old = MAKELONG(static_cast<WORD>(p->minimum()), static_cast<WORD>(p->maximum()));
-        p->setRange(static_cast<SHORT>(LOWORD(static_cast<uintptr_t>(lParam))), static_cast<SHORT>(HIWORD(static_cast<uintptr_t>(lParam))));
+        setRange(static_cast<SHORT>(LOWORD(static_cast<uintptr_t>(lParam))), static_cast<SHORT>(HIWORD(static_cast<uintptr_t>(lParam))));
         return old;
     }
     case PBM_SETRANGE32: {
         const LRESULT old = MAKELONG(static_cast<WORD>(p->minimum()), static_cast<WORD>(p->maximum()));
-        p->setRange(static_cast<int>(wParam), static_cast<int>(lParam));
+        setRange(static_cast<int>(wParam), static_cast<int>(lParam));
         return old;
     }
     case PBM_GETRANGE:

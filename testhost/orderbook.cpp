@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
+#include <map>
 #include <set>
 
 #include "core/wire.h"
@@ -479,6 +481,12 @@ void COrderBooks::Match(Order& x, int32_t now, std::vector<OrderMessage>* out, b
         return;
     }
     Book& real = m_books[x.token];
+    auto counterpart = [&x, pool](const Order& m) {
+        return m.remaining > 0 && m.side != x.side && m.InPool() == pool && x.Crosses(m) && m.TakesFillOf(x.remaining);
+    };
+    // Nothing to trade with leaves everything as it is; the copies below would cost a deep copy
+    // of a book of thousands for every order that rests.
+    if (x.remaining <= 0 || std::none_of(real.orders.begin(), real.orders.end(), counterpart)) return;
     // Tried on copies first: all-or-none and minimum fill take all or nothing of what they need.
     Book book = real;
     Order taker = x;
@@ -545,12 +553,33 @@ bool COrderBooks::MatchResting(int32_t token, int32_t now, std::vector<OrderMess
         const Pool pool = m.InPool();
         return m.remaining > 0 && (pool == Pool::Regular || pool == Pool::OddLot);
     };
+    // The lowest and highest price each side of each pool rests at: an order crosses some order
+    // of the other side of its pool only if it crosses one of these, so a book of thousands that
+    // cannot trade is passed over in one walk, not one walk per order.
+    struct Prices {
+        int32_t low = std::numeric_limits<int32_t>::max();
+        int32_t high = std::numeric_limits<int32_t>::min();
+    };
     bool traded = false;
     for (bool again = true; again;) {
         again = false;
+        std::map<std::pair<Pool, int16_t>, Prices> resting;
+        for (const Order& m : m_books[token].orders) {
+            if (m.remaining <= 0) continue;
+            Prices& p = resting[{m.InPool(), m.side}];
+            p.low = std::min(p.low, m.price);
+            p.high = std::max(p.high, m.price);
+        }
+        auto mayCross = [&resting](const Order& x) {
+            for (const auto& [key, p] : resting)
+                if (key.first == x.InPool() && key.second != x.side &&
+                    (x.market || (x.side == 1 ? p.low <= x.price : p.high >= x.price)))
+                    return true;
+            return false;
+        };
         std::vector<std::pair<uint64_t, double>> byTime;
         for (const Order& m : m_books[token].orders)
-            if (canTrade(m)) byTime.emplace_back(m.time, m.number);
+            if (canTrade(m) && mayCross(m)) byTime.emplace_back(m.time, m.number);
         std::sort(byTime.begin(), byTime.end());
         for (const auto& entry : byTime) {
             const double number = entry.second;

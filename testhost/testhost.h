@@ -512,6 +512,10 @@ public:
     bool HasLogonUser(int32_t userId) const;
     // The user signed on on the current connection (0 before an accepted 2300).
     int32_t SignedOnUser() const;
+    // The current connection counts as signed on by this user from now (0: nobody), as
+    // HostOptions::signedOnFromStart has it from a connection's start: for equipment that stores
+    // the sign-on on the terminal's side without a logon and wants its orders answered for a while.
+    void SetSignedOnUser(int32_t userId);
     // Report-connection logons (1900) answered, accepted or refused.
     int ReportLogons() const;
     // The report downloads from now on (see ReportScript); the reports the terminal acknowledged.

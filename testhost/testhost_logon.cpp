@@ -180,6 +180,11 @@ int32_t CTestHost::SignedOnUser() const {
     return m_nSignedOnUser;
 }
 
+void CTestHost::SetSignedOnUser(int32_t userId) {
+    std::lock_guard guard(m_lock);
+    m_nSignedOnUser = userId;
+}
+
 void CTestHost::ScriptLogonAnswer(int16_t requestCode, const LogonAnswerScript& script) {
     std::lock_guard guard(m_lock);
     m_logonScripts[requestCode].push_back(script);

@@ -56,6 +56,9 @@ TEST(ExchangeTime, TextsToSeconds) {
     EXPECT_EQ(Seconds("01MAR2000") - Seconds("28FEB2000"), 2 * 86400);
     EXPECT_EQ(Seconds("01MAR2100") - Seconds("28FEB2100"), 86400);
     EXPECT_EQ(Seconds("01MAR2000", "00:00:00"), 636336000);
+    EXPECT_EQ(Seconds("01JAN2025"), 1420156800);
+    EXPECT_EQ(Seconds("01JAN2001") - Seconds("01JAN2000"), 366 * 86400);
+    EXPECT_EQ(Seconds("01JAN2002") - Seconds("01JAN2001"), 365 * 86400);
     EXPECT_EQ(CUtility::ExpiryTextToSeconds("27DEC2012"), Seconds("27DEC2012") + 52200);
     EXPECT_EQ(CUtility::AddExpiryTimeOfDay(100), 52300);
 

@@ -72,6 +72,8 @@ TEST_F(ClientsTest, SearchFiltersByMemberAndPrefixesFromTheFirstAccountNotBelowT
         {"everything of M0", "", "", "", "", 0, {"A15"}},
         {"account prefix", "A", "", "", "", 1, {"A10", "A20", "AB1"}},
         {"account prefix inside", "A2", "", "", "", 1, {"A20"}},
+        {"one account, as an order's checks look it up", "A10", "", "", "", 1, {"A10"}},
+        {"the last accounts", "B", "", "", "", 1, {"B10"}},
         {"name prefix", "", "ALPHA", "", "", 1, {"A10", "AB1"}},
         {"participant", "", "", "P2", "", 1, {"AB1"}},
         {"pan", "", "", "", "PAN", 1, {"A10", "A20", "B10"}},

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
@@ -631,6 +632,39 @@ TEST_F(Controls, TheSelectedLinesOfALongListAreWalkedAndCounted) {
     EXPECT_EQ(list.GetSelectedCount(), expected.size());
 }
 
+// Item -1 changes every line at once: each line that changes is reported once, in order, and a
+// line's later change leaves the others as they were (the list of a file of orders deselects
+// each line as its answer comes).
+TEST_F(Controls, EveryLineIsSelectedAtOnceAndThenLineByLine) {
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{10, 10, 400, 200}, &parent, 35));
+    list.InsertColumn(0, "A", LVCFMT_LEFT, 100);
+    list.InsertColumn(1, "B", LVCFMT_LEFT, 100);
+    for (int i = 0; i < 4; ++i) list.InsertItem(i, std::to_string(i).c_str());
+    list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    parent.Take();
+    EXPECT_TRUE(list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED));
+    const std::string changed = Fmt("notify 35 %ld item ", static_cast<long>(static_cast<int>(LVN_ITEMCHANGED)));
+    EXPECT_EQ((std::vector<std::string>{changed + "0 0>2", changed + "1 0>2", changed + "3 0>2"}), parent.Take());
+    EXPECT_EQ(4u, list.GetSelectedCount());
+    list.SetItemState(0, 0, LVIS_SELECTED);
+    list.SetItemState(2, 0, LVIS_SELECTED);
+    EXPECT_EQ((std::vector<std::string>{changed + "0 2>0", changed + "2 2>0"}), parent.Take());
+    std::vector<int> walked;
+    for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED)) walked.push_back(i);
+    EXPECT_EQ((std::vector<int>{1, 3}), walked);
+    EXPECT_EQ(0u, list.GetItemState(0, LVIS_SELECTED));
+    EXPECT_EQ(static_cast<UINT>(LVIS_SELECTED), list.GetItemState(3, LVIS_SELECTED));
+    list.SetItemState(-1, 0, LVIS_SELECTED);
+    EXPECT_EQ((std::vector<std::string>{changed + "1 2>0", changed + "3 2>0"}), parent.Take());
+    EXPECT_EQ(0u, list.GetSelectedCount());
+    // An empty list has nothing to change.
+    list.DeleteAllItems();
+    parent.Take();
+    EXPECT_TRUE(list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED));
+    EXPECT_TRUE(parent.Take().empty());
+}
+
 // A tab strip that sees every deletion, whoever asks for it.
 class WatchedTabs : public CTabCtrl {
 public:
@@ -740,6 +774,27 @@ TEST_F(Controls, ProgressBarRangesPositionsAndSteps) {
     EXPECT_EQ(50, bar.OffsetPos(25));
     EXPECT_EQ(75, bar.GetPos());
     EXPECT_EQ(75, static_cast<int>(parent.SendDlgItemMessage(91, PBM_GETPOS)));
+
+    // Steps of less than a pixel each are kept exactly; the bar shows the position once it has
+    // moved a pixel, at either end, and when the range changes.
+    auto* shown = qobject_cast<QProgressBar*>(bar.GetSafeWidget());
+    ASSERT_NE(nullptr, shown);
+    bar.SetRange32(0, 100000);
+    bar.SetPos(0);
+    bar.SetStep(1);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(i, bar.StepIt());
+    EXPECT_EQ(10, bar.GetPos());
+    EXPECT_EQ(10, bar.OffsetPos(-5));
+    EXPECT_EQ(5, bar.GetPos());
+    bar.SetPos(50000);
+    EXPECT_EQ(50000, shown->value());
+    bar.SetPos(50001);
+    EXPECT_EQ(50001, bar.GetPos());
+    bar.SetRange32(0, 60000);
+    EXPECT_EQ(50001, shown->value());
+    EXPECT_EQ(50001, bar.GetPos());
+    bar.SetPos(60000);
+    EXPECT_EQ(60000, shown->value());
 }
 
 TEST_F(Controls, DatePickerAndCalendarReportTheUsersDates) {
