@@ -8,6 +8,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QFrame>
+#include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -192,18 +193,16 @@ void CChartViewer::ShowChart(const ChartDescription& description) {
         auto* chart = new QChart;
         chart->setBackgroundBrush(Colour(0xADC8FA));
         chart->setBackgroundRoundness(0);
-        chart->setPlotAreaBackgroundBrush(Colour(0xFFFFF0));
-        chart->setPlotAreaBackgroundVisible(true);
+        chart->setPlotAreaBackgroundVisible(false);  // drawn below: Qt's keeps to its own layout
         chart->setMargins(QMargins(0, 0, 0, 0));
-        chart->legend()->setAlignment(Qt::AlignTop);
         chart->legend()->setFont(QFont("Liberation Sans", 7));
-        if (pane.role == "main") chart->setTitle(Plain(pane.title));
         PaneAxes axes{new QValueAxis, new QValueAxis};
         axes.x->setRange(-0.5, std::max<qreal>(n - 0.5, 0.5));
         axes.x->setVisible(false);
         axes.x->setGridLineVisible(false);
         chart->addAxis(axes.x, Qt::AlignBottom);
         axes.y->setGridLineColor(Colour(0xDDDDDD));
+        axes.y->setLabelsFont(QFont("Liberation Sans", 7));
         axes.y->setLabelFormat(QString("%.%1f").arg(pane.role == "main" ? description.decimals : 2));
         chart->addAxis(axes.y, pane.role == "main" ? Qt::AlignRight : Qt::AlignLeft);
         const int top = pane.role == "main" ? kLegendHeight + 18 : kLegendHeight;
@@ -245,6 +244,8 @@ void CChartViewer::ShowChart(const ChartDescription& description) {
                         down->append(static_cast<qreal>(i), s.lower[i]);
                     }
                     auto* area = new QAreaSeries(up, down);
+                    up->setParent(area);  // the area does not own its lines
+                    down->setParent(area);
                     area->setBrush(Colour(s.fill));
                     area->setPen(QPen(Colour(s.color), 1));
                     area->setName(Plain(s.name));
@@ -353,10 +354,25 @@ void CChartViewer::ShowChart(const ChartDescription& description) {
         view->setFixedHeight(pane.height);
         // The mouse is the viewer's (zoom, drag-scroll, moves reported).
         view->setAttribute(Qt::WA_TransparentForMouseEvents);
-        view->resize(kChartWidth, pane.height);
-        chart->resize(kChartWidth, pane.height);
-        // Every pane's plot area has the same left and right edges, so the times line up.
-        chart->setPlotArea(QRectF(description.leftMargin, top, right - description.leftMargin, plotHeight));
+        // Every pane's plot area has the same left and right edges, so the times line up. The
+        // chart is laid out round it when the view sizes it; its background, title and legend are
+        // placed by hand, as a fixed plot area leaves them out of Qt's layout.
+        const QRectF plotArea(description.leftMargin, top, right - description.leftMargin, plotHeight);
+        chart->setPlotArea(plotArea);
+        auto* background = new QGraphicsRectItem(plotArea, chart);
+        background->setBrush(Colour(0xFFFFF0));
+        background->setPen(Qt::NoPen);
+        background->setZValue(-1);
+        if (pane.role == "main" && !pane.title.empty()) {
+            // Plain text: a symbol is never read as markup.
+            auto* title = new QGraphicsSimpleTextItem(QString::fromStdString(pane.title), chart);
+            title->setFont(QFont("Liberation Sans", 9));
+            title->setPos(plotArea.center().x() - title->boundingRect().width() / 2, 2);
+        }
+        chart->legend()->detachFromChart();
+        chart->legend()->setGeometry(QRectF(plotArea.left(), top - kLegendHeight, plotArea.width(), kLegendHeight));
+        chart->legend()->setAlignment(Qt::AlignLeft);
+        chart->legend()->update();
         layout->insertWidget(layout->count() - 1, view);
     }
 }
