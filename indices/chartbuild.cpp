@@ -40,24 +40,15 @@ void Widen(double v, double& low, double& high) {
 }
 }  // namespace
 
-double ChartPane::Low() const {
+std::pair<double, double> ChartPane::Range() const {
     double low = kNoValue, high = -kNoValue;
     for (const ChartSeries& s : series) {
+        // The volume and the open interest have axes of their own.
         if (s.kind == ChartSeriesKind::Volume || s.leftAxis || !s.visible) continue;
         for (const Series* x : {&s.values, &s.lower, &s.high, &s.low})
             for (double v : *x) Widen(v, low, high);
     }
-    return low;
-}
-
-double ChartPane::High() const {
-    double low = kNoValue, high = -kNoValue;
-    for (const ChartSeries& s : series) {
-        if (s.kind == ChartSeriesKind::Volume || s.leftAxis || !s.visible) continue;
-        for (const Series* x : {&s.values, &s.lower, &s.high, &s.low})
-            for (double v : *x) Widen(v, low, high);
-    }
-    return high;
+    return {low, high};
 }
 
 const ChartPane* ChartDescription::Pane(const std::string& role) const {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "indices/indicators.h"
@@ -69,8 +70,8 @@ struct ChartPane {
     int height = 0;
     std::string title;
     std::vector<ChartSeries> series;
-    double Low() const;
-    double High() const;
+    // The lowest and highest value drawn on the pane's value axis; kNoValue and -kNoValue for none.
+    std::pair<double, double> Range() const;
 };
 
 struct ChartDescription {

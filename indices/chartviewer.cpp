@@ -208,7 +208,7 @@ void CChartViewer::ShowChart(const ChartDescription& description) {
         const int top = pane.role == "main" ? kLegendHeight + 18 : kLegendHeight;
         const int bottom = last ? kTimeLabelsHeight : 0;
         const int plotHeight = pane.height - top - bottom;
-        double low = pane.Low(), high = pane.High();
+        auto [low, high] = pane.Range();
         if (indicators::IsNoValue(low)) low = 0, high = 1;
         const double pad = std::max((high - low) * 0.05, 0.01);
         axes.y->setRange(low - pad, high + pad);
