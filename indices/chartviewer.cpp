@@ -212,7 +212,14 @@ void CChartViewer::ShowChart(const ChartDescription& description) {
         if (indicators::IsNoValue(low)) low = 0, high = 1;
         const double pad = std::max((high - low) * 0.05, 0.01);
         axes.y->setRange(low - pad, high + pad);
-        for (const ChartSeries& s : pane.series) {
+        // The volume bars first: the lines are drawn over them.
+        std::vector<const ChartSeries*> order;
+        for (const ChartSeries& s : pane.series)
+            if (s.kind == ChartSeriesKind::Volume) order.push_back(&s);
+        for (const ChartSeries& s : pane.series)
+            if (s.kind != ChartSeriesKind::Volume) order.push_back(&s);
+        for (const ChartSeries* drawn : order) {
+            const ChartSeries& s = *drawn;
             switch (s.kind) {
             case ChartSeriesKind::Line:
                 if (!s.visible) break;
@@ -345,7 +352,11 @@ void CChartViewer::ShowChart(const ChartDescription& description) {
                 labels->append(QString::fromStdString(ChartTimeText(description.times[i], description.timeOfDay)),
                                static_cast<qreal>(i));
             chart->addAxis(labels, Qt::AlignBottom);
-            if (!chart->series().isEmpty()) chart->series().front()->attachAxis(labels);
+            for (QAbstractSeries* series : chart->series())
+                if (qobject_cast<QAbstractBarSeries*>(series) == nullptr) {
+                    series->attachAxis(labels);
+                    break;
+                }
         }
         auto* view = new QChartView(chart, frame);
         view->setProperty("role", QString::fromStdString(pane.role));
