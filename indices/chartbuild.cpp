@@ -89,16 +89,25 @@ void AddIndicator(ChartDescription& chart, const ChartPoints& points, const std:
     const Series& high = points.high.empty() ? close : points.high;
     const Series& low = points.low.empty() ? close : points.low;
     if (key == "RSI") {
-        pane.series.push_back(Line("RSI (14)", RelativeStrengthIndex(close, 14), 0x800080, 2));
-        // The zones beyond 50 +- 20, bounded by their levels.
+        const Series rsi = RelativeStrengthIndex(close, 14);
+        // The zones beyond 50 +- 20: their levels, and the index filled where it passes them.
         for (const auto& [level, colour] : {std::pair{70.0, 0xFF6666u}, std::pair{30.0, 0x6666FFu}}) {
             ChartSeries zone;
-            zone.kind = ChartSeriesKind::Level;
-            zone.values = {level};
+            zone.kind = ChartSeriesKind::Band;
             zone.color = colour;
-            zone.fill = 0xC0000000u | colour;
+            zone.fill = 0x80000000u | colour;
+            for (double v : rsi) {
+                zone.values.push_back(IsNoValue(v) ? kNoValue : level > 50 ? std::max(v, level) : level);
+                zone.lower.push_back(IsNoValue(v) ? kNoValue : level > 50 ? level : std::min(v, level));
+            }
             pane.series.push_back(std::move(zone));
+            ChartSeries mark;
+            mark.kind = ChartSeriesKind::Level;
+            mark.values = {level};
+            mark.color = colour;
+            pane.series.push_back(std::move(mark));
         }
+        pane.series.push_back(Line("RSI (14)", rsi, 0x800080, 2));
     } else if (key == "MACD") {
         const Macd m = MovingAverageConvergence(close, 26, 12, 9);
         pane.series.push_back(Line("MACD (26, 12)", m.macd, 0x0000FF, chart.decimals));

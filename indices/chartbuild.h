@@ -18,7 +18,7 @@ inline constexpr int kPanesHeight = 484;
 inline constexpr int kVolumeBarsHeight = 100;
 inline constexpr int kOpenInterestHeight = 160;
 inline constexpr const char* kTextFibonacciLegend = "Fibo-Retracement";
-inline constexpr const char* kTextChartNotice = "Drag with Zoom In to narrow the view";
+inline constexpr const char* kTextChartNotice = "Zoom in: + and drag; zoom out: - and click";
 
 // The points of one build, one entry per point; kNoValue where a point has no value.
 struct ChartPoints {

@@ -257,7 +257,7 @@ void CChartViewer::ShowChart(const ChartDescription& description) {
                     area->setPen(QPen(Colour(s.color), 1));
                     area->setName(Plain(s.name));
                     Attach(chart, area, axes);
-                    for (QLegendMarker* m : chart->legend()->markers(area)) m->setVisible(first);
+                    for (QLegendMarker* m : chart->legend()->markers(area)) m->setVisible(first && !s.name.empty());
                     first = false;
                 }
                 break;
@@ -379,6 +379,11 @@ void CChartViewer::ShowChart(const ChartDescription& description) {
             auto* title = new QGraphicsSimpleTextItem(QString::fromStdString(pane.title), chart);
             title->setFont(QFont("Liberation Sans", 9));
             title->setPos(plotArea.center().x() - title->boundingRect().width() / 2, 2);
+        }
+        if (pane.role == "main" && !description.notice.empty()) {
+            auto* notice = new QGraphicsSimpleTextItem(QString::fromStdString(description.notice), chart);
+            notice->setFont(QFont("Liberation Sans", 8));
+            notice->setPos(plotArea.right() - notice->boundingRect().width(), top - kLegendHeight - notice->boundingRect().height());
         }
         chart->legend()->detachFromChart();
         chart->legend()->setGeometry(QRectF(plotArea.left(), top - kLegendHeight, plotArea.width(), kLegendHeight));

@@ -259,6 +259,26 @@ TEST_F(SecGraphChartTest, HistoricalChartTypesFromTheServicesBars) {
     ASSERT_NE(close, nullptr);
     EXPECT_DOUBLE_EQ(close->values[0], r.hist[0].lClose / 100.0);
     EXPECT_FALSE(Chart().timeOfDay);
+    // The lower pane's RSI is the one of the service's closes, filled in its upper zone above 70.
+    indicators::Series closes;
+    for (size_t i = 0; i < n; ++i) closes.push_back(r.hist[i].lClose / 100.0);
+    const indicators::Series rsi = indicators::RelativeStrengthIndex(closes, 14);
+    const ChartPane* lower = Chart().Pane("lower");
+    ASSERT_NE(lower, nullptr);
+    const ChartSeries* line = nullptr;
+    const ChartSeries* upperZone = nullptr;
+    for (const ChartSeries& s : lower->series) {
+        if (s.name.rfind("RSI (14)", 0) == 0) line = &s;
+        if (s.kind == ChartSeriesKind::Band && s.color == 0xFF6666) upperZone = &s;
+    }
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(upperZone, nullptr);
+    EXPECT_EQ(line->values, rsi);
+    EXPECT_EQ(line->name, "RSI (14): " + Fixed(indicators::LastValue(rsi), 2));
+    for (size_t i = 14; i < n; ++i) {
+        EXPECT_DOUBLE_EQ(upperZone->values[i], std::max(rsi[i], 70.0)) << i;
+        EXPECT_DOUBLE_EQ(upperZone->lower[i], 70.0) << i;
+    }
 
     ASSERT_NO_FATAL_FAILURE(Choose(IDC_SG_CHART_TYPE, "Inverse Closing Price"));
     const ChartSeries* inverse = Chart().Find("Inverse Closing Price");
