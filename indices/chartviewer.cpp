@@ -1,22 +1,27 @@
 #include "indices/chartviewer.h"
 
+#include <QAreaSeries>
+#include <QBarSet>
+#include <QCandlestickSeries>
+#include <QCandlestickSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QDateTime>
-#include <QDateTimeAxis>
+#include <QFrame>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
+#include <QLegendMarker>
 #include <QLineSeries>
-#include <QTimeZone>
+#include <QPainter>
+#include <QStackedBarSeries>
+#include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "platform/tooltip.h"
 #include "platform/winuser.h"
-
-namespace {
-// Exchange seconds count from 1980-01-01 on the exchange's wall clock: as UTC from this epoch they
-// show that wall clock whatever the PC's zone.
-constexpr qint64 kWallClockEpoch = 315532800;
-}  // namespace
 
 void ChartViewPort::Set(double newLeft, double newWidth) {
     width = std::clamp(newWidth, std::min(std::max(zoomInWidthLimit, 0.0), 1.0), 1.0);
@@ -33,19 +38,106 @@ CChartViewer::CChartViewer() = default;
 
 CChartViewer::~CChartViewer() = default;
 
-QWidget* CChartViewer::CreateWidget(QWidget* parent) {
-    auto* view = new QChartView(parent);
-    view->setRenderHint(QPainter::Antialiasing, false);
-    view->chart()->legend()->setVisible(true);
-    view->chart()->legend()->setAlignment(Qt::AlignTop);
-    // The mouse is the window's (zoom, drag-scroll, moves reported): it reaches the view itself.
-    view->viewport()->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return view;
+namespace {
+constexpr int kRightMargin = 64;  // room for the value labels on the right
+constexpr int kLegendHeight = 22;
+constexpr int kTimeLabelsHeight = 22;
+
+QColor Colour(uint32_t rgb) {
+    // A top byte is transparency: 0 opaque, 0xFF clear.
+    return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF),
+                  255 - static_cast<int>(rgb >> 24));
 }
 
-QChart* CChartViewer::Chart() const {
-    auto* view = qobject_cast<QChartView*>(GetSafeWidget());
-    return view ? view->chart() : nullptr;
+QString Plain(const std::string& text) { return QString::fromStdString(text).toHtmlEscaped(); }
+
+// The runs of present values of x, as index ranges [first, last].
+std::vector<std::pair<size_t, size_t>> Runs(const indicators::Series& x) {
+    std::vector<std::pair<size_t, size_t>> runs;
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (indicators::IsNoValue(x[i])) continue;
+        if (runs.empty() || runs.back().second + 1 != i) runs.push_back({i, i});
+        else runs.back().second = i;
+    }
+    return runs;
+}
+
+// The high-low-open-close bars: Qt Charts has none, so each is drawn here at the place the
+// chart maps for its point, and again whenever the plot area moves.
+class OhlcBars : public QGraphicsItem {
+public:
+    OhlcBars(QChart* chart, QAbstractSeries* anchor, const ChartSeries& bars)
+        : m_chart(chart), m_anchor(anchor), m_bars(bars) {
+        QObject::connect(chart, &QChart::plotAreaChanged, chart, [this] { prepareGeometryChange(); update(); });
+    }
+    QRectF boundingRect() const override { return m_chart->plotArea(); }
+    std::vector<QPointF> Centres() const {
+        std::vector<QPointF> out;
+        for (size_t i = 0; i < m_bars.close.size(); ++i)
+            if (!indicators::IsNoValue(m_bars.close[i]))
+                out.push_back(m_chart->mapToPosition(QPointF(static_cast<qreal>(i), m_bars.close[i]), m_anchor));
+        return out;
+    }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+        const qreal tick = std::max<qreal>(2, m_chart->plotArea().width() / std::max<size_t>(m_bars.close.size(), 1) / 3);
+        for (size_t i = 0; i < m_bars.close.size(); ++i) {
+            if (indicators::IsNoValue(m_bars.close[i])) continue;
+            const qreal x = static_cast<qreal>(i);
+            const QPointF high = m_chart->mapToPosition(QPointF(x, m_bars.high[i]), m_anchor);
+            const QPointF low = m_chart->mapToPosition(QPointF(x, m_bars.low[i]), m_anchor);
+            const QPointF open = m_chart->mapToPosition(QPointF(x, m_bars.open[i]), m_anchor);
+            const QPointF close = m_chart->mapToPosition(QPointF(x, m_bars.close[i]), m_anchor);
+            painter->setPen(QPen(Colour(m_bars.close[i] >= m_bars.open[i] ? m_bars.rising : m_bars.falling), 1));
+            painter->drawLine(high, low);
+            painter->drawLine(QPointF(open.x() - tick, open.y()), open);
+            painter->drawLine(close, QPointF(close.x() + tick, close.y()));
+        }
+    }
+
+private:
+    QChart* m_chart;
+    QAbstractSeries* m_anchor;
+    ChartSeries m_bars;
+};
+
+struct PaneAxes {
+    QValueAxis* x = nullptr;
+    QValueAxis* y = nullptr;
+};
+
+void Attach(QChart* chart, QAbstractSeries* series, const PaneAxes& axes, QAbstractAxis* y = nullptr) {
+    chart->addSeries(series);
+    series->attachAxis(axes.x);
+    series->attachAxis(y ? y : axes.y);
+}
+
+// A line split at its missing values: one series per run, one legend entry.
+void AddLines(QChart* chart, const ChartSeries& s, const PaneAxes& axes, QAbstractAxis* y = nullptr) {
+    QPen pen(Colour(s.color), s.width);
+    if (s.dotted) pen.setStyle(Qt::DotLine);
+    bool first = true;
+    for (const auto& [from, to] : Runs(s.values)) {
+        auto* line = new QLineSeries;
+        line->setPen(pen);
+        line->setName(Plain(s.name));
+        for (size_t i = from; i <= to; ++i) line->append(static_cast<qreal>(i), s.values[i]);
+        Attach(chart, line, axes, y);
+        const auto markers = chart->legend()->markers(line);
+        for (QLegendMarker* m : markers) m->setVisible(first && !s.name.empty());
+        first = false;
+    }
+}
+}  // namespace
+
+QWidget* CChartViewer::CreateWidget(QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    frame->setStyleSheet("QFrame { background: #ADC8FA; }");
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    return frame;
 }
 
 void CChartViewer::Notify(UINT code) {
@@ -64,57 +156,294 @@ void CChartViewer::UpdateViewPort(bool needsUpdate) {
     m_needsUpdate = false;
 }
 
-void CChartViewer::ShowEmpty(const std::string& title) { ShowLine({}, {}, title, 2, true); }
+std::vector<QChartView*> CChartViewer::PaneViews() const {
+    std::vector<QChartView*> views;
+    if (QWidget* frame = GetSafeWidget())
+        for (QChartView* v : frame->findChildren<QChartView*>(Qt::FindDirectChildrenOnly)) views.push_back(v);
+    return views;
+}
 
-void CChartViewer::ShowLine(const std::vector<ChartLinePoint>& points, const std::string& name, const std::string& title,
-                            int decimals, bool timeOfDay) {
+QChart* CChartViewer::Chart() const {
+    for (QChartView* v : PaneViews())
+        if (v->property("role").toString() == "main") return v->chart();
+    return nullptr;
+}
+
+std::vector<QPointF> CChartViewer::BarPositions() const {
     QChart* chart = Chart();
-    if (chart == nullptr) return;
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
+    if (chart == nullptr) return {};
+    for (QGraphicsItem* item : chart->childItems())
+        if (auto* bars = dynamic_cast<OhlcBars*>(item)) return bars->Centres();
+    return {};
+}
+
+void CChartViewer::ShowChart(const ChartDescription& description) {
+    QWidget* frame = GetSafeWidget();
+    if (frame == nullptr) return;
+    m_chart = description;
+    m_nPoints = description.panes.size() == 1 && description.panes[0].series.empty() ? 0 : static_cast<int>(description.times.size());
+    // The previous build's charts go now, not before (their series are read until here).
+    for (QChartView* old : PaneViews()) delete old;
+    auto* layout = static_cast<QVBoxLayout*>(frame->layout());
+    const qreal n = static_cast<qreal>(description.times.size());
+    const int right = kChartWidth - kRightMargin;
+    for (size_t p = 0; p < description.panes.size(); ++p) {
+        const ChartPane& pane = description.panes[p];
+        const bool last = p + 1 == description.panes.size();
+        auto* chart = new QChart;
+        chart->setBackgroundBrush(Colour(0xADC8FA));
+        chart->setBackgroundRoundness(0);
+        chart->setPlotAreaBackgroundVisible(false);  // drawn below: Qt's keeps to its own layout
+        chart->setMargins(QMargins(0, 0, 0, 0));
+        chart->legend()->setFont(QFont("Liberation Sans", 7));
+        PaneAxes axes{new QValueAxis, new QValueAxis};
+        axes.x->setRange(-0.5, std::max<qreal>(n - 0.5, 0.5));
+        axes.x->setVisible(false);
+        axes.x->setGridLineVisible(false);
+        chart->addAxis(axes.x, Qt::AlignBottom);
+        axes.y->setGridLineColor(Colour(0xDDDDDD));
+        axes.y->setLabelsFont(QFont("Liberation Sans", 7));
+        axes.y->setLabelFormat(QString("%.%1f").arg(pane.role == "main" ? description.decimals : 2));
+        chart->addAxis(axes.y, pane.role == "main" ? Qt::AlignRight : Qt::AlignLeft);
+        const int top = pane.role == "main" ? kLegendHeight + 18 : kLegendHeight;
+        const int bottom = last ? kTimeLabelsHeight : 0;
+        const int plotHeight = pane.height - top - bottom;
+        auto [low, high] = pane.Range();
+        if (indicators::IsNoValue(low)) low = 0, high = 1;
+        const double pad = std::max((high - low) * 0.05, 0.01);
+        axes.y->setRange(low - pad, high + pad);
+        // The volume bars first: the lines are drawn over them.
+        std::vector<const ChartSeries*> order;
+        for (const ChartSeries& s : pane.series)
+            if (s.kind == ChartSeriesKind::Volume) order.push_back(&s);
+        for (const ChartSeries& s : pane.series)
+            if (s.kind != ChartSeriesKind::Volume) order.push_back(&s);
+        for (const ChartSeries* drawn : order) {
+            const ChartSeries& s = *drawn;
+            switch (s.kind) {
+            case ChartSeriesKind::Line:
+                if (!s.visible) break;
+                if (s.leftAxis) {
+                    // The open interest on its own left axis, ranged to keep to the lowest 160 pixels.
+                    auto* axis = new QValueAxis;
+                    double top = 0;
+                    for (double v : s.values)
+                        if (!indicators::IsNoValue(v)) top = std::max(top, v);
+                    axis->setRange(0, std::max(top, 1.0) * std::max(1.0, static_cast<double>(plotHeight) / kOpenInterestHeight));
+                    axis->setLabelFormat("%g" + QString::fromStdString(description.openInterestUnit));
+                    axis->setLinePenColor(Qt::transparent);
+                    axis->setGridLineVisible(false);
+                    chart->addAxis(axis, Qt::AlignLeft);
+                    AddLines(chart, s, axes, axis);
+                } else {
+                    AddLines(chart, s, axes);
+                }
+                break;
+            case ChartSeriesKind::Band: {
+                ChartSeries lower = s;
+                lower.values = s.lower;
+                lower.name.clear();
+                bool first = true;
+                for (const auto& [from, to] : Runs(s.values)) {
+                    auto* up = new QLineSeries, *down = new QLineSeries;
+                    for (size_t i = from; i <= to; ++i) {
+                        up->append(static_cast<qreal>(i), s.values[i]);
+                        down->append(static_cast<qreal>(i), s.lower[i]);
+                    }
+                    auto* area = new QAreaSeries(up, down);
+                    up->setParent(area);  // the area does not own its lines
+                    down->setParent(area);
+                    area->setBrush(Colour(s.fill));
+                    area->setPen(QPen(Colour(s.color), 1));
+                    area->setName(Plain(s.name));
+                    Attach(chart, area, axes);
+                    for (QLegendMarker* m : chart->legend()->markers(area)) m->setVisible(first && !s.name.empty());
+                    first = false;
+                }
+                break;
+            }
+            case ChartSeriesKind::Candles: {
+                auto* candles = new QCandlestickSeries;
+                candles->setIncreasingColor(Colour(s.rising));
+                candles->setDecreasingColor(Colour(s.falling));
+                for (size_t i = 0; i < s.close.size(); ++i)
+                    if (!indicators::IsNoValue(s.close[i]))
+                        candles->append(new QCandlestickSet(s.open[i], s.high[i], s.low[i], s.close[i], static_cast<qreal>(i)));
+                Attach(chart, candles, axes);
+                for (QLegendMarker* m : chart->legend()->markers(candles)) m->setVisible(false);
+                break;
+            }
+            case ChartSeriesKind::Bars: {
+                // An unseen line carries the axes the bars are placed by.
+                auto* anchor = new QLineSeries;
+                anchor->setPen(Qt::NoPen);
+                for (size_t i = 0; i < s.close.size(); ++i)
+                    if (!indicators::IsNoValue(s.close[i])) anchor->append(static_cast<qreal>(i), s.close[i]);
+                Attach(chart, anchor, axes);
+                for (QLegendMarker* m : chart->legend()->markers(anchor)) m->setVisible(false);
+                auto* bars = new OhlcBars(chart, anchor, s);
+                bars->setParentItem(chart);
+                bars->setZValue(10);
+                break;
+            }
+            case ChartSeriesKind::Volume: {
+                auto* stack = new QStackedBarSeries;
+                double top = 0;
+                const indicators::Series* parts[] = {&s.up, &s.down, &s.level};
+                const uint32_t colours[] = {s.rising, s.falling, s.unchanged};
+                for (int k = 0; k < 3; ++k) {
+                    auto* set = new QBarSet(k == 0 ? Plain(s.name) : QString());
+                    set->setColor(Colour(colours[k]));
+                    set->setBorderColor(Colour(colours[k]));
+                    for (double v : *parts[k]) set->append(v);
+                    stack->append(set);
+                }
+                for (size_t i = 0; i < s.up.size(); ++i) top = std::max(top, s.up[i] + s.down[i] + s.level[i]);
+                stack->setBarWidth(0.6);
+                // The bars keep to the lowest 100 pixels of the pane.
+                auto* axis = new QValueAxis;
+                axis->setRange(0, std::max(top, 1.0) * std::max(1.0, static_cast<double>(plotHeight) / kVolumeBarsHeight));
+                axis->setVisible(false);
+                chart->addAxis(axis, Qt::AlignRight);
+                Attach(chart, stack, axes, axis);
+                const auto markers = chart->legend()->markers(stack);
+                for (int k = 1; k < markers.size(); ++k) markers[k]->setVisible(false);
+                break;
+            }
+            case ChartSeriesKind::Level: {
+                auto* line = new QLineSeries;
+                QPen pen(Colour(s.color), 1);
+                if (s.dashed) pen.setDashPattern({5, 5});
+                line->setPen(pen);
+                line->append(-0.5, s.values[0]);
+                line->append(std::max<qreal>(n - 0.5, 0.5), s.values[0]);
+                Attach(chart, line, axes);
+                for (QLegendMarker* m : chart->legend()->markers(line)) m->setVisible(false);
+                if (!s.label.empty()) {
+                    auto* label = new QGraphicsSimpleTextItem(QString::fromStdString(s.label), chart);
+                    label->setBrush(Colour(s.unchanged));
+                    label->setFont(QFont("Liberation Sans", 7));
+                    const double level = s.values[0];
+                    auto place = [chart, label, line, level] {
+                        const QPointF at = chart->mapToPosition(QPointF(-0.5, level), line);
+                        label->setPos(at.x() + 2, at.y() - label->boundingRect().height());
+                    };
+                    QObject::connect(chart, &QChart::plotAreaChanged, chart, place);
+                    place();
+                }
+                break;
+            }
+            }
+        }
+        if (pane.role == "main" && !description.legend.empty() && description.legend.back() == kTextFibonacciLegend) {
+            auto* fib = new QLineSeries;
+            fib->setName(kTextFibonacciLegend);
+            fib->setColor(Colour(0xFA0000));
+            Attach(chart, fib, axes);
+        }
+        if (last && n > 0) {
+            // The time labels under the last pane, every labelStep points.
+            auto* labels = new QCategoryAxis;
+            labels->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+            labels->setRange(-0.5, std::max<qreal>(n - 0.5, 0.5));
+            labels->setGridLineColor(Colour(0xDDDDDD));
+            labels->setLabelsFont(QFont("Liberation Sans", 7));
+            for (size_t i = 0; i < description.times.size(); i += static_cast<size_t>(description.labelStep))
+                labels->append(QString::fromStdString(ChartTimeText(description.times[i], description.timeOfDay)),
+                               static_cast<qreal>(i));
+            chart->addAxis(labels, Qt::AlignBottom);
+            for (QAbstractSeries* series : chart->series())
+                if (qobject_cast<QAbstractBarSeries*>(series) == nullptr) {
+                    series->attachAxis(labels);
+                    break;
+                }
+        }
+        auto* view = new QChartView(chart, frame);
+        view->setProperty("role", QString::fromStdString(pane.role));
+        view->setRenderHint(QPainter::Antialiasing, false);
+        view->setFrameStyle(QFrame::NoFrame);
+        view->setFixedHeight(pane.height);
+        // The mouse is the viewer's (zoom, drag-scroll, moves reported).
+        view->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Every pane's plot area has the same left and right edges, so the times line up. The
+        // chart is laid out round it when the view sizes it; its background, title and legend are
+        // placed by hand, as a fixed plot area leaves them out of Qt's layout.
+        const QRectF plotArea(description.leftMargin, top, right - description.leftMargin, plotHeight);
+        chart->setPlotArea(plotArea);
+        auto* background = new QGraphicsRectItem(plotArea, chart);
+        background->setBrush(Colour(0xFFFFF0));
+        background->setPen(Qt::NoPen);
+        background->setZValue(-1);
+        if (pane.role == "main" && !pane.title.empty()) {
+            // Plain text: a symbol is never read as markup.
+            auto* title = new QGraphicsSimpleTextItem(QString::fromStdString(pane.title), chart);
+            title->setFont(QFont("Liberation Sans", 9));
+            title->setPos(plotArea.center().x() - title->boundingRect().width() / 2, 2);
+        }
+        if (pane.role == "main" && !description.notice.empty()) {
+            auto* notice = new QGraphicsSimpleTextItem(QString::fromStdString(description.notice), chart);
+            notice->setFont(QFont("Liberation Sans", 8));
+            notice->setPos(plotArea.right() - notice->boundingRect().width(), top - kLegendHeight - notice->boundingRect().height());
+        }
+        chart->legend()->detachFromChart();
+        chart->legend()->setGeometry(QRectF(plotArea.left(), top - kLegendHeight, plotArea.width(), kLegendHeight));
+        chart->legend()->setAlignment(Qt::AlignLeft);
+        chart->legend()->update();
+        layout->insertWidget(layout->count() - 1, view);
     }
-    chart->setTitle(QString::fromStdString(title).toHtmlEscaped());
-    m_nPoints = static_cast<int>(points.size());
-    if (points.empty()) return;
-    auto* line = new QLineSeries;
-    line->setName(QString::fromStdString(name).toHtmlEscaped());
-    line->setColor(QColor(0x40, 0, 0));
-    double low = points.front().value, high = low;
-    for (const ChartLinePoint& p : points) {
-        // The axis shows the PC's local time: the same wall-clock reading in that zone.
-        const QDateTime wall = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(p.time) + kWallClockEpoch, QTimeZone::utc());
-        const QDateTime shown(wall.date(), wall.time());
-        line->append(static_cast<qreal>(shown.toMSecsSinceEpoch()), p.value / 100.0);
-        low = std::min<double>(low, p.value);
-        high = std::max<double>(high, p.value);
+}
+
+int CChartViewer::ChartX(int x) const {
+    for (QChartView* v : PaneViews())
+        if (v->property("role").toString() == "main") return x - v->x();
+    return x;
+}
+
+int CChartViewer::PointAt(int clientX) const {
+    const int x = ChartX(clientX);
+    QChart* chart = Chart();
+    const size_t n = m_chart.times.size();
+    if (chart == nullptr || n == 0 || m_nPoints == 0) return -1;
+    const QRectF plot = chart->plotArea();
+    if (plot.width() <= 0 || x < plot.left() || x > plot.right()) return -1;
+    const double at = (x - plot.left()) / plot.width() * static_cast<double>(n);
+    return std::clamp(static_cast<int>(at), 0, static_cast<int>(n) - 1);
+}
+
+void CChartViewer::ShowTip(CPoint point) {
+    std::string text;
+    const int at = PointAt(point.x);
+    const ChartPane* main = m_chart.Pane("main");
+    if (at >= 0 && main != nullptr && !main->series.empty()) {
+        const ChartSeries& price = main->series.front();
+        const indicators::Series& values = price.kind == ChartSeriesKind::Line ? price.values : price.close;
+        const size_t i = static_cast<size_t>(at);
+        if (i < values.size() && !indicators::IsNoValue(values[i])) text = ChartTip(m_chart, i, values[i]);
     }
-    chart->addSeries(line);
-    auto* x = new QDateTimeAxis;
-    x->setFormat(timeOfDay ? "hh:mm:ss" : "ddMMMyyyy");
-    auto* y = new QValueAxis;
-    y->setLabelFormat(QString("%.%1f").arg(std::clamp(decimals, 0, 7)));
-    const double pad = std::max((high - low) / 100.0 * 0.05, 0.01);
-    y->setRange(low / 100.0 - pad, high / 100.0 + pad);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    line->attachAxis(x);
-    line->attachAxis(y);
-    if (points.size() == 1) {
-        const QDateTime t = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(line->at(0).x()));
-        x->setRange(t.addSecs(-60), t.addSecs(60));
+    if (text == m_tipText) return;
+    m_tipText = text;
+    if (m_tip == nullptr) {
+        m_tip = std::make_unique<CToolTipCtrl>();
+        m_tip->Create(this);
+        m_tip->AddTool(this, text);
     }
+    m_tip->UpdateTipText(text, this);
+}
+
+// The view port's part of the chart at x of the chart (0 to 1 of what is shown).
+static double PlotRatio(QChart* chart, int x) {
+    if (chart == nullptr || chart->plotArea().width() <= 0) return 0.5;
+    const QRectF plot = chart->plotArea();
+    return std::clamp((x - plot.left()) / plot.width(), 0.0, 1.0);
 }
 
 void CChartViewer::OnLButtonDown(UINT flags, CPoint point) {
     m_dragging = m_viewPort.mouseUsage == kMouseScrollOnDrag;
     m_dragX = point.x;
-    if (m_viewPort.mouseUsage == kMouseZoomIn || m_viewPort.mouseUsage == kMouseZoomOut) {
-        RECT r{};
-        GetClientRect(&r);
-        const double ratio = r.right > 0 ? static_cast<double>(point.x) / r.right : 0.5;
-        m_viewPort.ZoomAt(ratio, m_viewPort.mouseUsage == kMouseZoomIn ? 0.5 : 2.0);
+    m_banding = m_viewPort.mouseUsage == kMouseZoomIn;
+    m_bandX = point.x;
+    if (m_viewPort.mouseUsage == kMouseZoomOut) {
+        m_viewPort.ZoomAt(PlotRatio(Chart(), ChartX(point.x)), 2.0);
         UpdateViewPort(true);
     }
     CWidgetWnd::OnLButtonDown(flags, point);
@@ -122,20 +451,31 @@ void CChartViewer::OnLButtonDown(UINT flags, CPoint point) {
 
 void CChartViewer::OnLButtonUp(UINT flags, CPoint point) {
     m_dragging = false;
+    if (m_banding) {
+        m_banding = false;
+        const double a = PlotRatio(Chart(), ChartX(std::min(m_bandX, point.x))), b = PlotRatio(Chart(), ChartX(std::max(m_bandX, point.x)));
+        if (std::abs(point.x - m_bandX) >= 4 && b > a)
+            // The band becomes the view port (Qt's own axis zoom is not used).
+            m_viewPort.Set(m_viewPort.left + a * m_viewPort.width, (b - a) * m_viewPort.width);
+        else
+            m_viewPort.ZoomAt(PlotRatio(Chart(), ChartX(point.x)), 0.5);
+        UpdateViewPort(true);
+    }
     CWidgetWnd::OnLButtonUp(flags, point);
 }
 
 void CChartViewer::OnMouseMove(UINT flags, CPoint point) {
     if (m_dragging && m_viewPort.IsZoomed()) {
-        RECT r{};
-        GetClientRect(&r);
-        if (r.right > 0) {
-            m_viewPort.Set(m_viewPort.left - static_cast<double>(point.x - m_dragX) / r.right * m_viewPort.width,
+        const QChart* chart = Chart();
+        const double width = chart ? chart->plotArea().width() : 0;
+        if (width > 0) {
+            m_viewPort.Set(m_viewPort.left - static_cast<double>(point.x - m_dragX) / width * m_viewPort.width,
                            m_viewPort.width);
             m_dragX = point.x;
             UpdateViewPort(true);
         }
     }
+    ShowTip(point);
     Notify(kChartMouseMove);
     CWidgetWnd::OnMouseMove(flags, point);
 }

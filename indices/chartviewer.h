@@ -5,14 +5,19 @@
 // and the charts compute with it without a screen.
 #pragma once
 
+#include <QPointF>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "indices/chartbuild.h"
 #include "platform/widgetwnd.h"
 
 class QChartView;
 class QChart;
+class CToolTipCtrl;
 
 // Mouse usages of the viewer.
 inline constexpr int kMouseDefault = 0;
@@ -41,12 +46,6 @@ struct ChartViewPort {
     void ZoomAt(double ratio, double factor);
 };
 
-// One point of the interim line: seconds and price in hundredths.
-struct ChartLinePoint {
-    int32_t time = 0;
-    int32_t value = 0;
-};
-
 class CChartViewer : public CWidgetWnd {
 public:
     CChartViewer();
@@ -61,13 +60,19 @@ public:
     void UpdateViewPort(bool needsUpdate);
     // Whether the last notification asked for a chart build.
     bool NeedsUpdate() const { return m_needsUpdate; }
-    // Shows the points as one line named name with decimals after the point; none: an empty
-    // chart (the title still shown).
-    void ShowLine(const std::vector<ChartLinePoint>& points, const std::string& name, const std::string& title,
-                  int decimals, bool timeOfDay);
-    void ShowEmpty(const std::string& title);
+    // Draws the chart: one Qt chart per pane, stacked, their plot areas sharing left and right
+    // edges. The charts stay until the next call replaces them.
+    void ShowChart(const ChartDescription& chart);
+    // The points drawn by the last chart (0 for an empty one).
     int PointCount() const { return m_nPoints; }
+    const ChartDescription& Description() const { return m_chart; }
+    // The panes' views, top to bottom; the main pane's chart.
+    std::vector<QChartView*> PaneViews() const;
     QChart* Chart() const;
+    // Where the high-low-open-close bars stand in the main pane's scene (their ticks' centres).
+    std::vector<QPointF> BarPositions() const;
+    // The tool-tip the mouse has shown last ("" over no point).
+    std::string TipText() const { return m_tipText; }
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;
@@ -79,10 +84,20 @@ protected:
 
 private:
     void Notify(UINT code);
+    // The point under x (client pixels) in the main pane, or -1.
+    int PointAt(int clientX) const;
+    // A client x in the main pane's chart.
+    int ChartX(int clientX) const;
+    void ShowTip(CPoint point);
 
     ChartViewPort m_viewPort;
     bool m_needsUpdate = false;
     int m_nPoints = 0;
     bool m_dragging = false;
     int m_dragX = 0;
+    bool m_banding = false;  // a zoom-in drag under way
+    int m_bandX = 0;
+    ChartDescription m_chart;
+    std::string m_tipText;
+    std::unique_ptr<CToolTipCtrl> m_tip;
 };

@@ -594,6 +594,7 @@ BOOL CSecGraph::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
     if (hdr != nullptr && static_cast<int>(wParam) == IDC_SG_VIEWER) {
         if (hdr->code == kViewPortChanged) OnViewPortChanged();
+        if (hdr->code == kChartMouseMove) OnChartMouseMove();
         if (result) *result = 0;
         return TRUE;
     }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "indices/chartbuild.h"
 #include "indices/chartprotocol.h"
 #include "indices/chartviewer.h"
 #include "indices/secgraphworker.h"
@@ -127,6 +128,16 @@ public:
     // Builds the chart of the selected mode: the points of the view port within the user's
     // time or date window. viewPortBuild: for the view port only (not the whole range).
     void BuildChart(bool viewPortBuild);
+    void BuildDayChart(CChartViewer* viewer);
+    void BuildHistoricalChart(CChartViewer* viewer);
+    // The display options as the lists and boxes hold them.
+    ChartOptions DisplayOptions() const;
+    // Notification 1001: the mouse moved over the chart.
+    void OnChartMouseMove();
+    // Whether a change since the last mouse move over the chart awaits its tool-tips.
+    bool ImageMapPending() const { return m_bImageMap; }
+    // What the last build drew.
+    const ChartDescription& Chart() const { return m_chart; }
 
     // ---- what the charts and the tests read ----
     const ChartRecords& Records() const { return m_records; }
@@ -206,4 +217,5 @@ private:
     int m_nViewPortTotal = 0;  // records in the window (set by the first build)
     int m_nViewPortOrigin = 0;
     std::vector<int> m_pointIndex;
+    ChartDescription m_chart;
 };

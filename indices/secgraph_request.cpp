@@ -360,7 +360,12 @@ void CSecGraph::ClearChart() {
     m_nPoints = 0;
     m_bArrays = false;
     m_pointIndex.clear();
-    if (CChartViewer* viewer = Viewer()) viewer->ShowEmpty(m_strTitle);
+    if (CChartViewer* viewer = Viewer()) {
+        ChartOptions empty;
+        empty.title = m_strTitle;
+        m_chart = DescribeChart(empty, {});
+        viewer->ShowChart(m_chart);
+    }
 }
 
 void CSecGraph::OnDayMode() { ChangeMode(true); }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/utility.h"
+#include "indices/chartbuild.h"
 #include "indices/secgraph.h"
 #include "platform/controls.h"
 #include "resources/resources.h"
@@ -62,34 +63,86 @@ void CSecGraph::BuildChart(bool viewPortBuild) {
     }
     m_lastPeriods = {Text(IDC_SG_AVERAGE1_PERIOD), Text(IDC_SG_AVERAGE2_PERIOD), Text(IDC_SG_AVERAGE3_PERIOD)};
     if (viewer == nullptr) return;
-    // Until the finance charts come, the prices of the chart type as one line.
-    const std::string type = SelectedKey(IDC_SG_CHART_TYPE);
-    if (m_nPoints == 0 || type == "None" || type.empty()) {
-        viewer->ShowEmpty(m_strTitle);
-        return;
+    if (day)
+        BuildDayChart(viewer);
+    else
+        BuildHistoricalChart(viewer);
+}
+
+ChartOptions CSecGraph::DisplayOptions() const {
+    ChartOptions o;
+    o.day = m_nLastMode == kChartIntraday;
+    o.type = SelectedKey(IDC_SG_CHART_TYPE);
+    o.upper = SelectedKey(IDC_SG_UPPER_INDICATOR);
+    o.lower = SelectedKey(IDC_SG_LOWER_INDICATOR);
+    o.band = SelectedKey(IDC_SG_PRICE_BAND);
+    o.volume = Checked(IDC_SG_VOLUME);
+    o.openInterest = Checked(IDC_SG_OPEN_INTEREST);
+    o.trend = Checked(IDC_SG_TREND_LINE);
+    o.fibonacci = Checked(IDC_SG_FIBONACCI);
+    const int ids[3][3] = {{IDC_SG_AVERAGE1_SHOW, IDC_SG_AVERAGE1_TYPE, IDC_SG_AVERAGE1_PERIOD},
+                             {IDC_SG_AVERAGE2_SHOW, IDC_SG_AVERAGE2_TYPE, IDC_SG_AVERAGE2_PERIOD},
+                             {IDC_SG_AVERAGE3_SHOW, IDC_SG_AVERAGE3_TYPE, IDC_SG_AVERAGE3_PERIOD}};
+    for (size_t i = 0; i < 3; ++i) {
+        o.averages[i].show = Checked(ids[i][0]);
+        o.averages[i].type = SelectedKey(ids[i][1]);
+        o.averages[i].period = std::atoi(Text(ids[i][2]).c_str());
     }
-    std::vector<ChartLinePoint> line;
-    std::string name;
+    o.decimals = m_nDecimals;
+    o.symbol = m_strSymbol;
+    o.title = m_strTitle;
+    return o;
+}
+
+void CSecGraph::BuildDayChart(CChartViewer* viewer) {
+    const ChartOptions options = DisplayOptions();
+    ChartPoints p;
     for (int i : m_pointIndex) {
-        const size_t at = static_cast<size_t>(i);
-        if (day) {
-            const DAY_ALL_VALUES& r = m_records.day[at];
-            if (type == "Ask") {
-                name = "Last Ask Price";
-                if (r.lAskQty != 0) line.push_back({r.lTime, r.lAskPrice});
-            } else if (type == "Bid") {
-                name = "Last Bid Price";
-                if (r.lBidQty != 0) line.push_back({r.lTime, r.lBidPrice});
-            } else {
-                name = "Last Trade Price";
-                line.push_back({r.lTime, r.lLastTradedPrice});
-            }
+        const DAY_ALL_VALUES& r = m_records.day[static_cast<size_t>(i)];
+        auto present = [](int32_t value, int32_t when) { return when != 0 ? value / 100.0 : indicators::kNoValue; };
+        p.times.push_back(r.lTime);
+        if (options.type == "Ask") {
+            p.price.push_back(present(r.lAskPrice, r.lAskQty));
+            p.volume.push_back(r.lAskQty != 0 ? r.lAskQty : indicators::kNoValue);
+        } else if (options.type == "Bid") {
+            p.price.push_back(present(r.lBidPrice, r.lBidQty));
+            p.volume.push_back(r.lBidQty != 0 ? r.lBidQty : indicators::kNoValue);
         } else {
-            name = "Closing Price";
-            line.push_back({m_records.hist[at].lTime, m_records.hist[at].lClose});
+            p.price.push_back(r.lLastTradedPrice / 100.0);
+            p.volume.push_back(r.lVolume);
         }
+        p.openInterest.push_back(r.lOpenInterest != 0 ? r.lOpenInterest : indicators::kNoValue);
     }
-    viewer->ShowLine(line, name, m_strTitle, m_nDecimals, day);
+    m_chart = DescribeChart(options, p);
+    viewer->ShowChart(m_chart);
+}
+
+void CSecGraph::BuildHistoricalChart(CChartViewer* viewer) {
+    const ChartOptions options = DisplayOptions();
+    ChartPoints p;
+    for (int i : m_pointIndex) {
+        const HIST_ALL_VALUES& r = m_records.hist[static_cast<size_t>(i)];
+        auto traded = [&r](int32_t value) { return r.lVolume != 0 ? value / 100.0 : indicators::kNoValue; };
+        p.times.push_back(r.lTime);
+        // The inverse close of a close of 0 has no value.
+        if (options.type == "InvClose")
+            p.price.push_back(r.lClose != 0 ? 100.0 / r.lClose : indicators::kNoValue);
+        else
+            p.price.push_back(r.lClose / 100.0);
+        p.high.push_back(traded(r.lHigh));
+        p.low.push_back(traded(r.lLow));
+        p.open.push_back(traded(r.lOpen));
+        p.volume.push_back(r.lVolume);
+        p.openInterest.push_back(r.lOpenInterest);
+    }
+    m_chart = DescribeChart(options, p);
+    viewer->ShowChart(m_chart);
+}
+
+void CSecGraph::OnChartMouseMove() {
+    // The tool-tips' format is made with every build: the first move after a change has only the
+    // flag to clear.
+    if (m_nPoints > 0 && m_bImageMap) m_bImageMap = false;
 }
 
 void CSecGraph::ResetScrollBar() {

@@ -2,6 +2,7 @@
 
 #include <QHelpEvent>
 #include <QObject>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWidget>
 
@@ -26,7 +27,11 @@ public:
             QToolTip::hideText();
             return false;
         }
-        QToolTip::showText(help->globalPos(), platform::ToQt(text), widget);
+        // A tool's text is plain, as the system's tooltips show it: what looks like markup is
+        // escaped, never read as rich text.
+        QString shown = platform::ToQt(text);
+        if (Qt::mightBeRichText(shown)) shown = "<p style='white-space:pre'>" + shown.toHtmlEscaped() + "</p>";
+        QToolTip::showText(help->globalPos(), shown, widget);
         return true;
     }
 

@@ -761,21 +761,30 @@ std::optional<QPixmap> TakeTicker(ShotContext& s) {
 
 // The security graph (Ctrl+Shift+S) after a request of a future the demo market traded: its
 // contract chosen and typed into the window's fields, the whole day asked.
-std::optional<QPixmap> TakeSecurityGraph(ShotContext& s) {
-    if (!LogOn(s)) return std::nullopt;
+// The "ZORTCO Charts" window (Ctrl+Shift+S) with a future the demo market traded at least
+// minTicks times typed in, the whole day in its window; choose sets the display options before
+// Request is clicked. Null (and the failure said) when something is missing.
+CSecGraph* OpenTradedFutureGraph(ShotContext& s, size_t minTicks, const std::function<void(CSecGraph&)>& choose) {
+    if (!LogOn(s)) return nullptr;
     const std::vector<ldb_security_info> futures = LoadedContracts("FUT", 50);
     const ldb_security_info* traded = nullptr;
+    // The demo trades a future every few seconds: an indicator's window takes a few minutes.
     RunUntil([&] {
         for (const ldb_security_info& f : futures)
-            if (s.host->ChartTicks(f.lToken).size() >= 12) traded = &f;
+            if (s.host->ChartTicks(f.lToken).size() >= minTicks) traded = &f;
         return traded != nullptr;
-    }, 90000);
-    if (traded == nullptr) return Fail("the demo market traded no future");
+    }, static_cast<int>(minTicks) * 8000);
+    if (traded == nullptr) {
+        Fail("the demo market traded no future");
+        return nullptr;
+    }
     Settle(300);
     PressKey(FocusOr(s), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     CSecGraph* graph = nullptr;
-    if (!RunUntil([&] { return (graph = CSecGraph::Kept()) != nullptr && graph->IsWindowVisible(); }, 5000))
-        return Fail("Ctrl+Shift+S showed no security graph");
+    if (!RunUntil([&] { return (graph = CSecGraph::Kept()) != nullptr && graph->IsWindowVisible(); }, 5000)) {
+        Fail("Ctrl+Shift+S showed no security graph");
+        return nullptr;
+    }
     auto text = [](const char* field, size_t size) { return std::string(field, strnlen(field, size)); };
     const std::string instrument = text(traded->cInstrumentName, sizeof traded->cInstrumentName);
     CWidgetWnd* list = graph->GetDlgItem(resources::IDC_SG_INSTRUMENT);
@@ -800,12 +809,58 @@ std::optional<QPixmap> TakeSecurityGraph(ShotContext& s) {
         PressKey(field->GetSafeWidget(), Qt::Key_Delete, Qt::NoModifier);
         TypeInto(field, f.keys);
     }
+    if (choose) choose(*graph);
     auto* request = qobject_cast<QAbstractButton*>(graph->GetDlgItem(resources::IDC_SG_REQUEST)->GetSafeWidget());
-    if (request == nullptr) return Fail("the graph has no Request button");
+    if (request == nullptr) {
+        Fail("the graph has no Request button");
+        return nullptr;
+    }
     request->click();
-    if (!RunUntil([&] { return !graph->IsWaiting() && graph->PointCount() > 0; }, 20000))
-        return Fail("the security graph drew no points");
+    if (!RunUntil([&] { return !graph->IsWaiting() && graph->PointCount() > 0; }, 20000)) {
+        Fail("the security graph drew no points");
+        return nullptr;
+    }
     Settle(500);
+    return graph;
+}
+
+std::optional<QPixmap> TakeSecurityGraph(ShotContext& s) {
+    CSecGraph* graph = OpenTradedFutureGraph(s, 12, {});
+    if (graph == nullptr) return std::nullopt;
+    return graph->GetSafeWidget()->grab();
+}
+
+// A list of the graph moved by the Down key to the entry; a box ticked by a click.
+void ChooseInGraph(CSecGraph& graph, int id, const std::string& entry) {
+    CWidgetWnd* list = graph.GetDlgItem(id);
+    for (int i = 0; i < 10 && list != nullptr && list->GetWindowTextString() != entry; ++i) {
+        PressKey(list->GetSafeWidget(), Qt::Key_Down, Qt::NoModifier);
+        Settle(20);
+    }
+}
+void TickInGraph(CSecGraph& graph, int id) {
+    if (auto* box = qobject_cast<QAbstractButton*>(graph.GetDlgItem(id)->GetSafeWidget()); box && !box->isChecked()) box->click();
+    Settle(20);
+}
+
+std::optional<QPixmap> TakeSecurityChart(ShotContext& s) {
+    CSecGraph* graph = OpenTradedFutureGraph(s, 30, [](CSecGraph& g) {
+        ChooseInGraph(g, resources::IDC_SG_UPPER_INDICATOR, "RSI");
+        ChooseInGraph(g, resources::IDC_SG_LOWER_INDICATOR, "MACD");
+        ChooseInGraph(g, resources::IDC_SG_PRICE_BAND, "Bollinger Band");
+        for (const auto& [id, period] : {std::pair{resources::IDC_SG_AVERAGE1_PERIOD, "5"}, std::pair{resources::IDC_SG_AVERAGE2_PERIOD, "15"}}) {
+            CWidgetWnd* edit = g.GetDlgItem(id);
+            edit->SetFocus();
+            edit->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+            PressKey(edit->GetSafeWidget(), Qt::Key_Delete, Qt::NoModifier);
+            TypeInto(edit, period);
+        }
+        ChooseInGraph(g, resources::IDC_SG_AVERAGE2_TYPE, "Exponential");
+        TickInGraph(g, resources::IDC_SG_AVERAGE1_SHOW);
+        TickInGraph(g, resources::IDC_SG_AVERAGE2_SHOW);
+        TickInGraph(g, resources::IDC_SG_VOLUME);
+    });
+    if (graph == nullptr) return std::nullopt;
     return graph->GetSafeWidget()->grab();
 }
 
@@ -2670,6 +2725,7 @@ const std::vector<ShotState>& ShotStates() {
         {"live", "the filled market watch with live prices from the host's feed, in rise and fall colours", TakeLive},
         {"ticker", "the CO ticker (Ctrl+Q) scrolling the demo market's trades above the live watch", TakeTicker},
         {"security-graph", "the ZORTCO Charts window (Ctrl+Shift+S) after a request of a future the demo market traded", TakeSecurityGraph},
+        {"security-chart", "the intraday chart of a future the demo market traded: trade price, volume bars, two moving averages, the Bollinger band, RSI above and MACD below", TakeSecurityChart},
         {"order-window", "the order window that F1 opens after the logon, in the buy colours", TakeOrderWindow},
         {"inquiry", "the market by price inquiry that F6 opens over a watch row, prefilled, with \"Disable Inquiry\" off", TakeInquiry},
         {"mbp", "the market by price window that F6 opens beside the watch, following the host's feed", TakeMbp},

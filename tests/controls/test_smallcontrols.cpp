@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QHelpEvent>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <cstring>
@@ -139,6 +140,12 @@ TEST_F(SmallControlsTest, TipsShowOverTheirRectangleOrChildWindow) {
     QHelpEvent help(QEvent::ToolTip, QPoint(10, 10), w->mapToGlobal(QPoint(10, 10)));
     QCoreApplication::sendEvent(w, &help);
     EXPECT_EQ(QToolTip::text(), "Best bid");
+    // A text that looks like markup is shown as it is, never read as rich text.
+    tip.UpdateTipText("<b>X&Y</b> - 10:00:00", &parent, 1);
+    QCoreApplication::sendEvent(w, &help);
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    EXPECT_EQ(shown.toPlainText(), "<b>X&Y</b> - 10:00:00");
     tip.Activate(FALSE);
     EXPECT_EQ(tip.ToolTextAt(parent.GetSafeHwnd(), POINT{10, 10}), "");
     QToolTip::hideText();
