@@ -164,10 +164,9 @@ int CRDMDB::GetAllExPlNum(std::vector<double>& out, int16_t index) {
     AppendByKey(m_AppDb, GetDBContext(index), ldbrec::kExPL, kKeyExPLNumber, nullptr, all);
     bool appended = false;
     for (const ldb_expl_info& rec : all) {
-        // The stored files' reading: the 32-bit word at 8 (the latest flag and the kind letter).
-        int32_t word = 0;
-        std::memcpy(&word, &rec.iLatest, sizeof word);
-        if (word != 1) continue;
+        // The 16-bit latest flag alone: a 32-bit read took in the kind letter at 10 too, so a
+        // request of 'E' or 'P' was never listed.
+        if (rec.iLatest != 1) continue;
         out.push_back(rec.dExPLNumber);
         appended = true;
     }

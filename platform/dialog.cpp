@@ -207,7 +207,14 @@ CDialog::~CDialog() {
 
 QWidget* CDialog::CreateWidget(QWidget* parent) {
     auto* d = new DialogWidget(parent);
-    if (m_style & WS_CHILD) d->setWindowFlags(Qt::Widget);
+    if (m_style & WS_CHILD) {
+        d->setWindowFlags(Qt::Widget);
+    } else if ((m_style & WS_CAPTION) == WS_CAPTION && !(m_style & WS_SYSMENU)) {
+        // A caption without a system menu: no close button.
+        d->setWindowFlags(d->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        d->setWindowFlag(Qt::WindowCloseButtonHint, false);
+        d->setWindowFlag(Qt::WindowSystemMenuHint, false);
+    }
     return d;
 }
 

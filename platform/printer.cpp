@@ -194,13 +194,13 @@ QFont PrinterFont(const CFont* font, int dpi) {
 class CPainterPrinterDC : public CPrinterDC {
 public:
     // file empty: the CUPS printer device; else the PDF goes to file (empty path: a spool file).
-    CPainterPrinterDC(std::string device, bool pdf, std::filesystem::path file)
-        : m_device(std::move(device)), m_pdf(pdf), m_file(std::move(file)) {}
+    CPainterPrinterDC(std::string device, bool pdf, std::filesystem::path file, bool landscape)
+        : m_device(std::move(device)), m_pdf(pdf), m_file(std::move(file)), m_landscape(landscape) {}
     ~CPainterPrinterDC() override { Abandon(); }
 
     int Escape(int escape, POINT* out) override {
         if (out == nullptr) return 0;
-        if (escape == GETPHYSPAGESIZE) *out = kPrinterA4;
+        if (escape == GETPHYSPAGESIZE) *out = Page();
         else if (escape == GETPRINTINGOFFSET) *out = kPrinterMargin;
         else return 0;
         return 1;
@@ -212,12 +212,12 @@ public:
     }
     int GetDeviceCaps(int index) override {
         switch (index) {
-        case HORZRES: return kPrinterA4.x - 2 * kPrinterMargin.x;
-        case VERTRES: return kPrinterA4.y - 2 * kPrinterMargin.y;
+        case HORZRES: return Page().x - 2 * kPrinterMargin.x;
+        case VERTRES: return Page().y - 2 * kPrinterMargin.y;
         case LOGPIXELSX:
         case LOGPIXELSY: return kPrinterDpi;
-        case PHYSICALWIDTH: return kPrinterA4.x;
-        case PHYSICALHEIGHT: return kPrinterA4.y;
+        case PHYSICALWIDTH: return Page().x;
+        case PHYSICALHEIGHT: return Page().y;
         case PHYSICALOFFSETX: return kPrinterMargin.x;
         case PHYSICALOFFSETY: return kPrinterMargin.y;
         default: return 0;
@@ -226,7 +226,8 @@ public:
     int StartDoc(const DOCINFO* info) override {
         if (m_device_open()) return SP_ERROR;
         const std::string name = info && info->lpszDocName ? info->lpszDocName : "";
-        const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+        const QPageLayout layout(QPageSize(QPageSize::A4), m_landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                 QMarginsF(0, 0, 0, 0));
         if (m_pdf) {
             if (m_file.empty()) {
                 const std::optional<std::filesystem::path> spool = ReserveSpoolFile(name, ".pdf");
@@ -298,6 +299,7 @@ public:
 
 private:
     bool m_device_open() const { return m_paged != nullptr; }
+    POINT Page() const { return m_landscape ? POINT{kPrinterA4.y, kPrinterA4.x} : kPrinterA4; }
     void Abandon() {
         if (!m_paged) return;
         if (m_painter.isActive()) m_painter.end();
@@ -312,6 +314,7 @@ private:
     std::string m_device;
     bool m_pdf;
     std::filesystem::path m_file;
+    bool m_landscape;
     std::filesystem::path m_target;
     std::filesystem::path m_partial;
     std::unique_ptr<QPagedPaintDevice> m_paged;
@@ -322,10 +325,11 @@ private:
 
 class CRecordingPrinterDC : public CPrinterDC {
 public:
-    explicit CRecordingPrinterDC(std::shared_ptr<platform::CRecordingPrinter> printer) : m_printer(std::move(printer)) {}
+    CRecordingPrinterDC(std::shared_ptr<platform::CRecordingPrinter> printer, bool landscape)
+        : m_printer(std::move(printer)), m_landscape(landscape) {}
     int Escape(int escape, POINT* out) override {
         if (out == nullptr) return 0;
-        if (escape == GETPHYSPAGESIZE) *out = m_printer->pageSize;
+        if (escape == GETPHYSPAGESIZE) *out = Page();
         else if (escape == GETPRINTINGOFFSET) *out = m_printer->offset;
         else return 0;
         return 1;
@@ -337,8 +341,8 @@ public:
     }
     int GetDeviceCaps(int index) override {
         switch (index) {
-        case HORZRES: return m_printer->pageSize.x - 2 * m_printer->offset.x;
-        case VERTRES: return m_printer->pageSize.y - 2 * m_printer->offset.y;
+        case HORZRES: return Page().x - 2 * m_printer->offset.x;
+        case VERTRES: return Page().y - 2 * m_printer->offset.y;
         case LOGPIXELSX:
         case LOGPIXELSY: return kPrinterDpi;
         default: return 0;
@@ -347,6 +351,7 @@ public:
     int StartDoc(const DOCINFO* info) override {
         if (m_printer->Fails("StartDoc")) return SP_ERROR;
         m_doc = m_printer->BeginDocument(info && info->lpszDocName ? info->lpszDocName : "", false);
+        m_printer->Update([&](std::vector<platform::RecordedDocument>& docs) { docs[m_doc].landscape = m_landscape; });
         m_open = true;
         return static_cast<int>(m_doc) + 1;
     }
@@ -376,7 +381,12 @@ public:
     }
 
 private:
+    POINT Page() const {
+        const POINT p = m_printer->pageSize;
+        return m_landscape ? POINT{p.y, p.x} : p;
+    }
     std::shared_ptr<platform::CRecordingPrinter> m_printer;
+    bool m_landscape;
     size_t m_doc = 0;
     bool m_open = false;
 };
@@ -483,7 +493,8 @@ CSize CPrinterDC::GetTextExtent(const std::string& text) {
     return CSize(static_cast<int>(text.size()) * tm.tmAveCharWidth, tm.tmHeight);
 }
 
-CPrinterDC* CreateDC(const char* driver, const char* device, const char* port, const void*) {
+CPrinterDC* CreateDC(const char* driver, const char* device, const char* port, const DEVMODE* devMode) {
+    const bool landscape = devMode != nullptr && devMode->dmOrientation == DMORIENT_LANDSCAPE;
     const std::string drv = driver ? driver : "";
     const std::string dev = device ? device : "";
     const std::string out = port ? port : "";
@@ -491,15 +502,15 @@ CPrinterDC* CreateDC(const char* driver, const char* device, const char* port, c
     if (auto recording = RecordingFor(dev)) {
         if (recording->Fails("CreateDC")) return nullptr;
         recording->AddContext(drv + "|" + dev + "|" + out);
-        return new CRecordingPrinterDC(recording);
+        return new CRecordingPrinterDC(recording, landscape);
     }
     if (IsFilePrinter(drv, dev)) {
         const std::optional<std::filesystem::path> file = PortFile(out);
         if (!file) return nullptr;
-        return new CPainterPrinterDC(dev, true, *file);
+        return new CPainterPrinterDC(dev, true, *file, landscape);
     }
     if (!CupsHasPrinter(dev)) return nullptr;
-    return new CPainterPrinterDC(dev, false, {});
+    return new CPainterPrinterDC(dev, false, {}, landscape);
 }
 
 BOOL DeleteDC(CPrinterDC* dc) {

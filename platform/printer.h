@@ -47,6 +47,15 @@ DWORD GetProfileString(const char* section, const char* key, const char* def, ch
 std::string GetProfileString(const char* section, const char* key, const char* def);
 BOOL WriteProfileString(const char* section, const char* key, const char* value);
 
+// What a context is made with, of the Windows device mode: the page's orientation and paper.
+inline constexpr int16_t DMORIENT_PORTRAIT = 1;
+inline constexpr int16_t DMORIENT_LANDSCAPE = 2;
+inline constexpr int16_t DMPAPER_A4 = 9;
+struct DEVMODE {
+    int16_t dmOrientation = DMORIENT_PORTRAIT;
+    int16_t dmPaperSize = DMPAPER_A4;
+};
+
 // A printer device context: pages drawn in printer dots, the origin at the printable area's top
 // left. TextOut places the top of the character cell at y.
 class CPrinterDC {
@@ -76,8 +85,9 @@ protected:
 
 // The context of device on driver (port: the output; for the file printer an output file path of
 // the terminal's form, mapped under the data folder). Null when the device is empty or unknown, or
-// the port names a file outside the data folder.
-CPrinterDC* CreateDC(const char* driver, const char* device, const char* port, const void* devMode);
+// the port names a file outside the data folder. Without a device mode the page is A4 portrait;
+// landscape turns it, so that HORZRES and VERTRES trade places.
+CPrinterDC* CreateDC(const char* driver, const char* device, const char* port, const DEVMODE* devMode);
 BOOL DeleteDC(CPrinterDC* dc);
 
 // The spooler. OpenPrinter fails for an unknown printer; StartDocPrinter returns the job id, 0 on
@@ -112,12 +122,13 @@ struct RecordedDocument {
     bool raw = false;
     std::string data;                               // raw documents
     std::vector<std::vector<RecordedText>> pages;   // drawn documents
+    bool landscape = false;                         // drawn documents: the context's orientation
     bool ended = false;
 };
 class CRecordingPrinter {
 public:
     std::string name = "Recorder";
-    POINT pageSize{5100, 6600};
+    POINT pageSize{5100, 6600};  // portrait; a landscape context turns it
     POINT offset{150, 0};
     TEXTMETRIC metrics{};  // tmHeight 100, tmMaxCharWidth 50 unless set
     // Calls told to fail: "CreateDC", "GetTextMetrics", "StartDoc", "StartPage", "OpenPrinter",

@@ -125,7 +125,10 @@ void CPrintView::Print(bool withDialog, CWidgetWnd* owner) {
         const printing::PrinterEntry entry = printing::DefaultPrinterEntry();
         choice = PrintDialogChoice{entry.driver, entry.device, entry.port};
     }
-    CPrinterDC* dc = CreateDC(choice.driver.c_str(), choice.device.c_str(), choice.port.c_str(), nullptr);
+    // The application's printer settings: A4, turned when a window asked for landscape.
+    DEVMODE mode;
+    if (m_bLandscape != 0) mode.dmOrientation = DMORIENT_LANDSCAPE;
+    CPrinterDC* dc = CreateDC(choice.driver.c_str(), choice.device.c_str(), choice.port.c_str(), &mode);
     bool printed = false;
     if (dc != nullptr) {
         if (const int lastPage = OnBeginPrinting(*dc); lastPage == 0) {

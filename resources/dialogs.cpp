@@ -1260,7 +1260,7 @@ const std::vector<DialogTemplate>& DialogTable() {
         offlinePrint.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
         offlinePrint.fontFace = "MS Sans Serif";
         offlinePrint.fontPoints = 8;
-        offlinePrint.cx = 262;
+        offlinePrint.cx = 300;
         offlinePrint.cy = 176;
         {
             const DWORD radio = WS_VISIBLE | BS_AUTORADIOBUTTON;
@@ -1268,21 +1268,21 @@ const std::vector<DialogTemplate>& DialogTable() {
             const DWORD list = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
             offlinePrint.controls = {
                 {"Button", -1, "Order / Trade Selection", WS_VISIBLE | BS_GROUPBOX, 7, 7, 120, 74},
-                {"Button", -1, "Slip Format", WS_VISIBLE | BS_GROUPBOX, 135, 7, 120, 34},
-                {"Button", IDC_OFP_ONE_LINE, "One &Line", radio | WS_TABSTOP | WS_GROUP, 143, 22, 50, 10},
-                {"Button", IDC_OFP_TABULAR, "Ta&bular", radio, 198, 22, 50, 10},
-                {"Button", -1, "Print Type", WS_VISIBLE | BS_GROUPBOX, 135, 45, 120, 50},
-                {"Button", IDC_OFP_CONFIRMATION, "&Confirmation", check | WS_GROUP, 143, 58, 56, 10},
-                {"Button", IDC_OFP_MODIFICATION, "&Modification", check, 143, 76, 56, 10},
-                {"Button", IDC_OFP_CANCELLATION, "C&ancellation", check, 200, 58, 52, 10},
-                {"Button", IDC_OFP_REJECTION, "&Rejection", check, 200, 76, 52, 10},
+                {"Button", -1, "Slip Format", WS_VISIBLE | BS_GROUPBOX, 135, 7, 158, 34},
+                {"Button", IDC_OFP_ONE_LINE, "One &Line", radio | WS_TABSTOP | WS_GROUP, 143, 22, 66, 10},
+                {"Button", IDC_OFP_TABULAR, "Ta&bular", radio, 218, 22, 66, 10},
+                {"Button", -1, "Print Type", WS_VISIBLE | BS_GROUPBOX, 135, 45, 158, 50},
+                {"Button", IDC_OFP_CONFIRMATION, "&Confirmation", check | WS_GROUP, 143, 58, 70, 10},
+                {"Button", IDC_OFP_MODIFICATION, "&Modification", check, 143, 76, 70, 10},
+                {"Button", IDC_OFP_CANCELLATION, "C&ancellation", check, 218, 58, 70, 10},
+                {"Button", IDC_OFP_REJECTION, "&Rejection", check, 218, 76, 70, 10},
                 {"Static", -1, "&From Number:", WS_VISIBLE | SS_LEFT, 7, 104, 50, 10},
-                {"ComboBox", IDC_OFP_FROM, "", list | WS_GROUP, 60, 102, 66, 80},
-                {"Static", -1, "To &Number:", WS_VISIBLE | SS_LEFT, 135, 104, 50, 10},
-                {"ComboBox", IDC_OFP_TO, "", list, 188, 102, 66, 80},
-                {"Button", IDOK, "&Start", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 70, 124, 50, 14},
-                {"Button", IDCANCEL, "E&xit", WS_VISIBLE | WS_TABSTOP, 142, 124, 50, 14},
-                {"Static", IDC_OFP_STATUS, "", WS_VISIBLE | SS_LEFT, 7, 150, 248, 10},
+                {"ComboBox", IDC_OFP_FROM, "", list | WS_GROUP, 58, 102, 86, 80},
+                {"Static", -1, "To &Number:", WS_VISIBLE | SS_LEFT, 155, 104, 44, 10},
+                {"ComboBox", IDC_OFP_TO, "", list, 201, 102, 92, 80},
+                {"Button", IDOK, "&Start", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 88, 124, 50, 14},
+                {"Button", IDCANCEL, "E&xit", WS_VISIBLE | WS_TABSTOP, 162, 124, 50, 14},
+                {"Static", IDC_OFP_STATUS, "", WS_VISIBLE | SS_LEFT, 7, 150, 286, 10},
                 {"Button", IDC_OFP_CM, "CM", BS_AUTORADIOBUTTON | WS_GROUP, 7, 164, 30, 10},
                 {"Button", IDC_OFP_CO, "CO", BS_AUTORADIOBUTTON, 40, 164, 30, 10},
                 {"Button", IDC_OFP_ORDER, "&Order", radio | WS_TABSTOP | WS_GROUP, 15, 20, 100, 10},
@@ -1293,6 +1293,25 @@ const std::vector<DialogTemplate>& DialogTable() {
             };
         }
         t.push_back(offlinePrint);
+
+        // No system menu: the question has no close button.
+        DialogTemplate printSelector;
+        printSelector.id = IDD_PRINT_SELECTOR;
+        printSelector.caption = "Report Printing Option";
+        printSelector.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT;
+        printSelector.fontFace = "MS Sans Serif";
+        printSelector.fontPoints = 8;
+        printSelector.cx = 226;
+        printSelector.cy = 98;
+        printSelector.controls = {
+            {"Button", IDC_PS_SAVE, "Save", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 14, 56, 40, 10},
+            {"Button", IDC_PS_NO, "&No", WS_VISIBLE | WS_TABSTOP, 168, 76, 50, 14},
+            {"Button", IDC_PS_YES, "&Yes", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 112, 76, 50, 14},
+            {"Button", -1, "Choice for this Session : ", WS_VISIBLE | BS_GROUPBOX, 7, 7, 212, 40},
+            {"Static", IDC_PS_PROMPT, "", WS_VISIBLE | SS_CENTER, 14, 22, 198, 18},
+            {"Static", -1, "Save this selection for future settings", WS_VISIBLE | SS_LEFT, 58, 57, 160, 10},
+        };
+        t.push_back(printSelector);
 
         DialogTemplate onlineBackup;
         onlineBackup.id = IDD_ONLINE_BACKUP;

@@ -504,6 +504,13 @@ inline constexpr int IDC_OFP_SPREAD = 1087;
 inline constexpr int IDC_OFP_GIVE_UP = 1103;
 inline constexpr int IDC_OFP_EXERCISE = 1099;
 
+// The report printing question: print the downloaded reports, and keep the answer.
+inline constexpr UINT IDD_PRINT_SELECTOR = 170;
+inline constexpr int IDC_PS_SAVE = 3;
+inline constexpr int IDC_PS_YES = 6;
+inline constexpr int IDC_PS_NO = 7;
+inline constexpr int IDC_PS_PROMPT = 1091;
+
 // User order value limits (page 194 of the user and branch limits sheet).
 inline constexpr UINT IDD_USER_LIMITS = 194;
 inline constexpr int IDC_UL_CM = 1096;

@@ -888,6 +888,16 @@ CMDIChildView* ValidatedFuturesOrder(ShotContext& s) {
     return order;
 }
 
+// The right Ctrl key, the order window's Confirm, pressed and let go.
+void PressRightControl(CMDIChildView* order) {
+    constexpr quint32 kRightControl = 0xffe4;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 0, kRightControl, 0);
+    QCoreApplication::sendEvent(order->GetSafeWidget(), &press);
+    Settle(50);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, 0, kRightControl, 0);
+    QCoreApplication::sendEvent(order->GetSafeWidget(), &release);
+}
+
 std::optional<QPixmap> TakeOrderConfirm(ShotContext& s) {
     if (ValidatedFuturesOrder(s) == nullptr) return std::nullopt;
     Settle(500);
@@ -898,12 +908,7 @@ std::optional<QPixmap> TakeOrderConfirm(ShotContext& s) {
 std::optional<QPixmap> TakeOrderComplete(ShotContext& s) {
     CMDIChildView* order = ValidatedFuturesOrder(s);
     if (order == nullptr) return std::nullopt;
-    constexpr quint32 kRightControl = 0xffe4;
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 0, kRightControl, 0);
-    QCoreApplication::sendEvent(order->GetSafeWidget(), &press);
-    Settle(50);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, 0, kRightControl, 0);
-    QCoreApplication::sendEvent(order->GetSafeWidget(), &release);
+    PressRightControl(order);
     auto* window = dynamic_cast<COrderWindow*>(order);
     if (!RunUntil([&] { return window->GetState() == 6; }, 5000)) return Fail("the order was not sent");
     Settle(800);
@@ -943,12 +948,7 @@ std::optional<QPixmap> TakeSlip(ShotContext& s, bool traded) {
         sell.brokerId = "M0002";
         if (s.host->PlaceOrder(sell) == 0) return Fail("the host refused the resting sell");
     }
-    constexpr quint32 kRightControl = 0xffe4;
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 0, kRightControl, 0);
-    QCoreApplication::sendEvent(order->GetSafeWidget(), &press);
-    Settle(50);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, 0, kRightControl, 0);
-    QCoreApplication::sendEvent(order->GetSafeWidget(), &release);
+    PressRightControl(order);
     if (!RunUntil([&] { return window->GetState() == 6; }, 5000)) return Fail("the order was not sent");
     std::filesystem::path pdf;
     if (!RunUntil([&] {
@@ -971,6 +971,37 @@ std::optional<QPixmap> TakeSlip(ShotContext& s, bool traded) {
 
 std::optional<QPixmap> TakeSlipOrder(ShotContext& s) { return TakeSlip(s, false); }
 std::optional<QPixmap> TakeSlipTrade(ShotContext& s) { return TakeSlip(s, true); }
+
+// The dealer's order confirmed at the test host; then Ctrl+F opens the Offline Print dialog on the
+// stored orders, and Start sends their slips to the file printer: the status line counts them.
+std::optional<QPixmap> TakeOfflinePrint(ShotContext& s) {
+    WriteProfileString("windows", "device", "ZORTCO File Printer,FILE,");
+    CMDIChildView* order = ValidatedFuturesOrder(s);
+    if (order == nullptr) return std::nullopt;
+    auto* window = dynamic_cast<COrderWindow*>(order);
+    PressRightControl(order);
+    if (!RunUntil([&] { return window->GetState() == 6; }, 5000)) return Fail("the order was not sent");
+    const auto stored = [] {
+        std::vector<double> numbers;
+        if (gApp.m_pDB != nullptr) gApp.m_pDB->GetAllOrderNumbers(numbers, 1, 1);
+        return !numbers.empty();
+    };
+    if (!RunUntil(stored, 5000)) return Fail("the host's confirmation was not stored");
+    PressKey(order->GetControl(FLD_QUANTITY)->GetSafeWidget(), Qt::Key_Escape, Qt::NoModifier);
+    Settle(300);
+    PressKey(FocusOr(s), Qt::Key_F, Qt::ControlModifier);
+    CDialog* dialog = nullptr;
+    if (!RunUntil([&] { return (dialog = dynamic_cast<CDialog*>(gApp.m_pOfflinePrintDlg)) != nullptr; }, 5000))
+        return Fail("Ctrl+F did not open the Offline Print dialog");
+    Settle(300);
+    const size_t before = platform::SpooledDocuments().size();
+    auto* start = dynamic_cast<QAbstractButton*>(dialog->GetDlgItem(IDOK)->GetSafeWidget());
+    if (start == nullptr || !start->isEnabled()) return Fail("Start is not enabled: no order is listed");
+    start->click();
+    if (!RunUntil([&] { return platform::SpooledDocuments().size() > before; }, 10000)) return Fail("no slip was printed");
+    Settle(500);
+    return GrabWithBox(s, dialog->GetSafeWidget());
+}
 
 // Shift+F2 after the logon: the modification by order number, with a number typed in.
 std::optional<QPixmap> TakeOrderByNumber(ShotContext& s) {
@@ -2577,6 +2608,7 @@ const std::vector<ShotState>& ShotStates() {
         {"order-complete", "the validated futures order confirmed with the right Ctrl key and sent to the host", TakeOrderComplete},
         {"slip-order", "the order's confirmation printed as a tabular slip on the file printer, its PDF page", TakeSlipOrder},
         {"slip-trade", "the order traded at the host, its trade printed as a tabular slip on the file printer, its PDF page", TakeSlipTrade},
+        {"offline-print", "the Offline Print dialog (Ctrl+F) on the dealer's confirmed order, after Start, with its status line", TakeOfflinePrint},
         {"multileg-bsp", "the multi-leg order window that Ctrl+F3 opens on a spread row, as a buy spread", TakeMultiLegSpread},
         {"multileg-3l", "the multi-leg order window as a three-leg combination", TakeMultiLegThreeLeg},
         {"dealer", "a dealer's road: the live watch, an order from its first row by F1 and the keypad Enter, traded at the host", TakeDealer},

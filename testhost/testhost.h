@@ -668,7 +668,8 @@ public:
     // 5294: the outage (1 start, 0 end).
     bool SendOutage(int16_t state);
     // A give-up message of 122 bytes: the answers 4501 and 4504, the trades 4502 and 4505 to
-    // 4507, the price updates 4511 and 4512.
+    // 4507 (4502 with 'A' at 119, 4505 with 'R', as the answers to the member carry them), the
+    // price updates 4511 and 4512.
     bool SendGiveUp(const GiveUpSpec& spec);
     // A give-up (code 4502, 4505, 4506 or 4507) of a fill of the signed-on user: the contract, order
     // number, quantity, price, side, book and time are those of the user's trade record of the fill.

@@ -178,7 +178,8 @@ std::optional<Bytes> CTestHost::GiveUpMessageLocked(const GiveUpSpec& spec) cons
     m[105] = static_cast<uint8_t>(spec.openClose);
     m[106] = static_cast<uint8_t>(spec.cover);
     PutText(m, 107, spec.participant, 12);
-    m[119] = 'N';
+    // The give-up's state after the answer, as the answers to the member's own requests carry it.
+    m[119] = spec.code == 4502 ? 'A' : spec.code == 4505 ? 'R' : 'N';
     m[120] = 'N';
     return m;
 }

@@ -256,6 +256,7 @@ TEST_F(PortfoliosTest, ExerciseRequestsAndPositionsAreListed) {
         ldb_expl_info e{};
         e.dExPLNumber = n;
         e.iLatest = n == 2.0 ? 1 : 0;
+        e.cKind = 'E';  // the letter beside the flag takes no part
         EXPECT_EQ(LDB_OK, m_db.AddExPlRec(e, kMarket));
     }
     std::vector<double> numbers;

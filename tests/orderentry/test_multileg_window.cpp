@@ -1,9 +1,13 @@
 // The multi-leg order window: its form as the logon pre-creates it, its frame, colours, context
 // menu and status line, the keys that open it on a spread row, and the host's direct replies to its
-// inquiries (1723 and 1725 from the test host, and the error replies it passes to the order window).
+// inquiries (1723 and 1725 from the test host, and the error replies it passes to the order window);
+// a confirmed spread printed offline.
 #include <QImage>
 #include <QLabel>
 #include <QMdiSubWindow>
+
+#include <fstream>
+#include <iterator>
 
 #include "controls/gedit.h"
 #include "platform/controls.h"
@@ -13,6 +17,7 @@
 #include "shell/layoutblock.h"
 #include "testhost/testhost.h"
 #include "tests/common/app_log.h"
+#include "tests/common/offline_print.h"
 #include "tests/orderentry/multileg_fixture.h"
 
 namespace oetest {
@@ -424,6 +429,37 @@ TEST_F(MultiLegWindowTest, AnErrorAnswerToALookupGoesToTheOrderWindow) {
         EXPECT_EQ(passedOn.error, testhost::kInquiryErrorNotFound);
         EXPECT_TRUE(PumpUntil([] { return !MLShown() && MLFree(); }));
     }
+}
+
+using MultiLegOfflinePrintTest = offlineprinttest::WithPrintWindow<MultiLegWindowFixture>;
+
+// A buy spread confirmed by the host is listed under "S&pread/2L/3L" by its order number, and Start
+// prints its confirmation slip.
+TEST_F(MultiLegOfflinePrintTest, TheSpreadKindListsAndPrintsTheConfirmedSpread) {
+    using namespace offlineprinttest;
+    ASSERT_GE(futures.size(), 2u);
+    const double number = Keep(Spread(), 2124);
+    ASSERT_NE(number, 0);
+    ASSERT_TRUE(PumpUntil([] {
+        std::vector<double> numbers;
+        gApp.m_pDB->GetAllOrderNumbers(numbers, -1, 1);
+        return !numbers.empty();
+    }));
+    ASSERT_TRUE(OpenOffline(main->MainWindow()));
+    ASSERT_TRUE(ClickOffline(resources::IDC_OFP_SPREAD));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", number);
+    EXPECT_EQ(Entries(resources::IDC_OFP_FROM), std::vector<std::string>{text});
+    size_t sent = 0;
+    const auto slips = StartOffline(&sent);
+    ASSERT_EQ(slips.size(), 1u) << Status();
+    EXPECT_EQ(Status(), "1 slips sent for printing");
+    EXPECT_EQ(slips[0].extension(), ".prn");
+    std::ifstream in(slips[0], std::ios::binary);
+    const std::string slip((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(slip.find("SPREAD ORDER CONFIRMATION SLIP"), std::string::npos) << slip;
+    EXPECT_NE(slip.find(text), std::string::npos) << slip;
+    ASSERT_TRUE(ClickOffline(IDCANCEL));
 }
 
 }  // namespace

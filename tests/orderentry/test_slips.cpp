@@ -10,6 +10,7 @@
 #include <bit>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "platform/controls.h"
 #include "resources/resources.h"
 #include "testhost/orderbook.h"
+#include "tests/common/offline_print.h"
 #include "tests/common/pdf_text.h"
 #include "tests/orderentry/orderentry_fixture.h"
 #include "tests/orders/order_app_fixture.h"
@@ -33,6 +35,7 @@ namespace oetest {
 namespace {
 
 using dealerkeys::kXkControlR;
+using namespace offlineprinttest;
 
 constexpr int32_t kSlipConfirmQuantity = 500;
 constexpr int32_t kSlipAurivaToken = 70001;
@@ -147,61 +150,13 @@ protected:
         }
         return "<none>";
     }
-    static bool WaitSpooled(size_t n) { return PumpUntil([n] { return platform::SpooledDocuments().size() >= n; }); }
 
     // The Offline Print dialog as Ctrl+F in the main window opens it.
-    static CDialog* OfflineDialog() { return dynamic_cast<CDialog*>(gApp.m_pOfflinePrintDlg); }
-    bool OpenOffline() {
-        return dealerkeys::Press(main->MainWindow(), Qt::Key_F, Qt::ControlModifier) &&
-               PumpUntil([] { return OfflineDialog() != nullptr; });
-    }
+    bool OpenOffline() { return offlineprinttest::OpenOffline(main->MainWindow()); }
     // The same command from the menu ("&Dialogs > O&ffLine Print"), with the order window in front.
     bool OpenOfflineFromMenu() {
         main->SendMessage(WM_COMMAND, ID_OFFLINE_PRINT, 0);
         return PumpUntil([] { return OfflineDialog() != nullptr; });
-    }
-    static QAbstractButton* OfflineButton(int id) {
-        CWidgetWnd* control = OfflineDialog() != nullptr ? OfflineDialog()->GetDlgItem(id) : nullptr;
-        return control != nullptr ? qobject_cast<QAbstractButton*>(control->GetSafeWidget()) : nullptr;
-    }
-    static bool ClickOffline(int id) {
-        QAbstractButton* button = OfflineButton(id);
-        if (button == nullptr || !button->isEnabled()) return false;
-        button->click();
-        platform::PumpMessages();
-        return true;
-    }
-    static bool OfflineChecked(int id) { return OfflineButton(id) != nullptr && OfflineButton(id)->isChecked(); }
-    // The entries of a number list and the selected one's index.
-    static std::vector<std::string> Entries(int id, int* selected = nullptr) {
-        std::vector<std::string> out;
-        auto* list = dynamic_cast<CComboBox*>(OfflineDialog()->GetDlgItem(id));
-        if (list == nullptr) return out;
-        for (int i = 0; i < list->GetCount(); ++i) {
-            std::string text;
-            list->GetLBText(i, text);
-            out.push_back(text);
-        }
-        if (selected != nullptr) *selected = list->GetCurSel();
-        return out;
-    }
-    static std::string Status() {
-        std::string text;
-        OfflineDialog()->GetDlgItemText(resources::IDC_OFP_STATUS, text);
-        return text;
-    }
-    // Start, then the slips it sent spooled: their files, oldest first.
-    std::vector<std::filesystem::path> StartOffline(size_t* sent) {
-        const size_t before = platform::SpooledDocuments().size();
-        *sent = 0;
-        if (!ClickOffline(IDOK)) return {};
-        const std::string status = Status();
-        const std::string tail = " slips sent for printing";
-        if (status.size() <= tail.size() || status.compare(status.size() - tail.size(), tail.size(), tail) != 0) return {};
-        *sent = static_cast<size_t>(std::stoul(status));
-        if (!WaitSpooled(before + *sent)) return {};
-        const auto all = platform::SpooledDocuments();
-        return std::vector<std::filesystem::path>(all.begin() + static_cast<long>(before), all.end());
     }
 };
 
@@ -401,7 +356,8 @@ TEST_F(SlipPrintTest, ADownloadReplaysConfirmationsWithoutSlips) {
     EXPECT_NE(SlipFileBytes(files[1]).find("\rOrder:" + NumberOf(Own(2073).back()) + " "), std::string::npos);
 }
 
-// The host's modification, cancellation and refusal each print their own slip, titled by the code.
+// The host's modification, cancellation and refusal each print their own slip, titled by the code;
+// offline, their stored rows print the same titles, each print type choosing its own.
 TEST_F(SlipPrintTest, ModificationCancellationAndRefusalPrintTheirTitles) {
     ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_ONE_LINE));
     ASSERT_TRUE(PlaceOrder());
@@ -444,6 +400,25 @@ TEST_F(SlipPrintTest, ModificationCancellationAndRefusalPrintTheirTitles) {
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(SlipFileBytes(files[i]).rfind(std::string("\n\rORDER ") + titles[i] + " SLIP at:", 0), 0u)
             << SlipFileBytes(files[i]);
+
+    // Offline, the stored rows print with the same titles: all four types, then cancellations only.
+    const auto titlesOf = [&titles](const std::vector<std::filesystem::path>& slips) {
+        std::multiset<std::string> out;
+        for (const auto& f : slips) {
+            const std::string slip = SlipFileBytes(f);
+            for (const char* title : titles)
+                if (slip.rfind(std::string("\n\rORDER ") + title + " SLIP at:", 0) == 0) out.insert(title);
+        }
+        return out;
+    };
+    ASSERT_TRUE(OpenOfflineFromMenu());
+    size_t sent = 0;
+    EXPECT_EQ(titlesOf(StartOffline(&sent)), (std::multiset<std::string>{"CANCELLATION", "CONFIRMATION", "MODIFICATION", "REJECTION"}))
+        << Status();
+    for (int id : {resources::IDC_OFP_CONFIRMATION, resources::IDC_OFP_MODIFICATION, resources::IDC_OFP_REJECTION})
+        ASSERT_TRUE(ClickOffline(id));
+    EXPECT_EQ(titlesOf(StartOffline(&sent)), (std::multiset<std::string>{"CANCELLATION"})) << Status();
+    EXPECT_EQ(UserSetting("Offline Print"), "0|0|0|0|1|0");
 }
 
 
@@ -643,8 +618,8 @@ TEST_F(SlipPrintTest, OfflineStartRefusesWithoutAPrintTypeAndSaysWhenNothingMatc
 }
 
 // Give-up trades offline: "&Give Up Trd" relabels the first box "&Approve", checks "&Rejection",
-// disables the cancellation and modification boxes and lists the give-up numbers; a run without
-// approvals or rejections says so; "&Order" restores the boxes.
+// disables the cancellation and modification boxes and lists the give-up numbers; the host's
+// approval prints; a run without approvals or rejections says so; "&Order" restores the boxes.
 TEST_F(GiveUpSlipPrintTest, GiveUpModeListsTheGiveUpNumbersAndChecksItsPrintTypes) {
     const int32_t fill = Fill(resources::IDC_ONLINE_PRINT_ONE_LINE);
     ASSERT_NE(fill, 0);
@@ -664,16 +639,23 @@ TEST_F(GiveUpSlipPrintTest, GiveUpModeListsTheGiveUpNumbersAndChecksItsPrintType
     ASSERT_FALSE(numbers.empty());
     for (const std::string& n : numbers) EXPECT_EQ(n, std::to_string(fill));
 
-    // The test host's answers leave the row's state 'N' (neither approved nor rejected): nothing
-    // prints, and the status says so with its trailing blank.
+    // The host's approval leaves the row approved: Start prints its approval slip.
+    size_t sent = 0;
+    const auto slips = StartOffline(&sent);
+    ASSERT_EQ(slips.size(), 1u) << Status();
+    EXPECT_EQ(SlipFileBytes(slips[0]).rfind("\n\rGIVEUP TRADE APPROVAL CONFIRMATION SLIP Trade No: " + std::to_string(fill) + " ", 0), 0u)
+        << SlipFileBytes(slips[0]);
+    EXPECT_EQ(UserSetting("Offline Print"), "3|0|1|1|1|1");
+
+    // Only rejections: there is none, and the status says so with its trailing blank.
+    ASSERT_TRUE(ClickOffline(resources::IDC_OFP_CONFIRMATION));
     const size_t spooled = platform::SpooledDocuments().size();
     ASSERT_TRUE(ClickOffline(IDOK));
     EXPECT_EQ(Status(), "No Giveup Confirmation or Rejection found. ");
     EXPECT_EQ(platform::SpooledDocuments().size(), spooled);
-    EXPECT_EQ(UserSetting("Offline Print"), "3|0|1|1|1|1");
+    EXPECT_EQ(UserSetting("Offline Print"), "3|0|0|1|1|1");
 
     // Without "&Approve" and "&Rejection" a give-up run is refused.
-    ASSERT_TRUE(ClickOffline(resources::IDC_OFP_CONFIRMATION));
     ASSERT_TRUE(ClickOffline(resources::IDC_OFP_REJECTION));
     platform::ClearMessageBoxRecords();
     ASSERT_TRUE(ClickOffline(IDOK));

@@ -3,6 +3,8 @@
 // the page header and footer, and a list without body lines.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "tests/printing/printing_fixture.h"
@@ -34,6 +36,7 @@ protected:
     void TearDown() override {
         platform::SetPrintDialogHook(nullptr);
         CPrintView::Get().m_Lines.clear();
+        CPrintView::Get().m_bLandscape = 0;
         PrintingFixture::TearDown();
     }
     // The view prints title, end text, header and body on the default printer; its pages.
@@ -167,4 +170,42 @@ TEST_F(PrintViewTest, ThePrintDialogDecidesAndHeadingsAloneAskNothing) {
     EXPECT_EQ(previews, 0);
     EXPECT_EQ(dialogs, 2);
     EXPECT_EQ(recorder->Documents().size(), before);
+}
+
+// A window that asked for landscape gets turned pages on the printer as in the preview: the
+// recorder's page is wide and short (16 characters of 47 rows), so six rows that take two portrait
+// pages take one, the page number stands at the turned page's right; the file printer's PDF page is
+// landscape A4. Portrait again, the same rows take two pages.
+TEST_F(PrintViewTest, ALandscapeListPrintsOnTurnedPages) {
+    CPrintView& view = CPrintView::Get();
+    std::vector<std::string> body;
+    for (int i = 0; i < kRows + 1; ++i) body.push_back("row " + std::to_string(i + 1));
+    view.m_bLandscape = 1;
+    auto pages = Print("", body);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(recorder->Documents().back().landscape);
+    EXPECT_EQ(At(pages[0], kVertRes - 300 - 10 * 50 - 150, 100), "PageNo:=1 ");
+    EXPECT_EQ(Row(pages[0], kRows), "row 6");
+
+    SetDevice(printingtest::kFilePrinterEntry);
+    view.m_Lines = {"Order Book", "End of Order Book", ""};
+    view.m_Lines.insert(view.m_Lines.end(), body.begin(), body.end());
+    view.OnCommand(ID_FILE_PRINT_DIRECT);
+    const auto spooled = Spooled();
+    ASSERT_EQ(spooled.size(), 1u);
+    // The page's box in points: A4 turned is 842 wide and 595 high.
+    const std::string pdf = printingtest::SpoolBytes(spooled[0]);
+    const size_t box = pdf.find("/MediaBox");
+    ASSERT_NE(box, std::string::npos);
+    double left = -1, bottom = -1, width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(pdf.c_str() + box, "/MediaBox [%lf %lf %lf %lf]", &left, &bottom, &width, &height), 4)
+        << pdf.substr(box, 40);
+    EXPECT_NEAR(width, 842, 1);
+    EXPECT_NEAR(height, 595, 1);
+
+    view.m_bLandscape = 0;
+    SetDevice("PrinterA,REC,");
+    pages = Print("", body);
+    EXPECT_EQ(pages.size(), 2u);
+    EXPECT_FALSE(recorder->Documents().back().landscape);
 }

@@ -24,6 +24,7 @@
 #include "resources/commandids.h"
 #include "resources/resources.h"
 #include "tests/common/modal_dialog.h"
+#include "tests/common/offline_print.h"
 #include "tests/trades/trades_fixture.h"
 #include "trades/giveuptrddlg.h"
 
@@ -485,21 +486,25 @@ TEST_F(GiveUpTrades, ASavedListUploadedApprovesEachLineAndKeepsTheResults) {
     std::filesystem::remove_all(dir);
 }
 
-// Print: the report "GIVEUP TRADES" in landscape, the printer back to portrait after. A header
-// click sorts by its column, a second click the other way round; two equal expiry dates compare
-// equal and keep their order.
+// Print: the report "GIVEUP TRADES" printed on a landscape page, the printer back to portrait
+// after. A header click sorts by its column, a second click the other way round; two equal expiry
+// dates compare equal and keep their order.
 TEST_F(GiveUpTrades, PrintInLandscapeAndAHeaderClickSorts) {
     LogOnAs("20", "Corp@020");
     if (HasFatalFailure()) return;
     const int32_t a = GivenUp(1, 3, 0), b = GivenUp(1, 1, 1), c = GivenUp(2, 2, 0);
     ASSERT_TRUE(a != 0 && b != 0 && c != 0);
+    auto recorder = std::make_shared<platform::CRecordingPrinter>();
+    recorder->name = "PrinterG";
+    platform::InstallRecordingPrinter(recorder);
+    WriteProfileString("windows", "device", "PrinterG,REC,");
     bool landscape = false;
     std::vector<std::string> printed;
     // Print asks the print dialog with the whole list, the printer turned to landscape meanwhile.
     platform::SetPrintDialogHook([&](PrintDialogChoice*) {
         landscape = CPrintView::Get().m_bLandscape != 0;
         printed = CPrintView::Get().m_Lines;
-        return IDCANCEL;
+        return IDOK;
     });
     const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
         Click(d, resources::IDC_GVU_PRINT);
@@ -511,6 +516,10 @@ TEST_F(GiveUpTrades, PrintInLandscapeAndAHeaderClickSorts) {
         EXPECT_EQ(printed[1], "End of Report");
         EXPECT_EQ(printed[2].rfind("Trd.No B/S TM_Id Participant   Instru ", 0), 0u);
         EXPECT_EQ(printed[3], CGiveUpTrd::ReportLine(d.Rows()[0]));
+        const std::vector<platform::RecordedDocument> docs = recorder->Documents();
+        ASSERT_EQ(docs.size(), 1u);
+        EXPECT_EQ(docs[0].name, "GIVEUP TRADES");
+        EXPECT_TRUE(docs[0].landscape);
 
         const struct {
             int column;
@@ -536,6 +545,7 @@ TEST_F(GiveUpTrades, PrintInLandscapeAndAHeaderClickSorts) {
         EXPECT_NE(before(up, a, b), before(down, a, b));
     });
     platform::SetPrintDialogHook(nullptr);
+    platform::InstallRecordingPrinter(nullptr);
     EXPECT_TRUE(looked);
 }
 
@@ -622,3 +632,107 @@ TEST_F(GiveUpTrades, AGiveUpOfTheAuctionBookHasNoExpiryAndIsApprovedWithMinusOne
 }
 
 }  // namespace
+
+namespace {
+
+// The member's answered give-ups printed offline, slips into the file printer's spool folder.
+class GiveUpOfflinePrint : public offlineprinttest::WithPrintWindow<GiveUpTrades> {
+protected:
+    // The row of the dialog's list that shows a fill.
+    static int RowOf(CGiveUpTrdDlg& d, int32_t fill) {
+        const std::vector<std::string> fills = Column(d, 0);
+        return static_cast<int>(std::find(fills.begin(), fills.end(), std::to_string(fill)) - fills.begin());
+    }
+    // The slip's kind and fill number, as "A 123" or "R 123", from its one-line text.
+    static std::string SlipOf(const std::filesystem::path& file) {
+        const std::string slip = BytesOf(file.string());
+        const std::string number = " Trade No: ";
+        const size_t at = slip.find(number);
+        if (at == std::string::npos) return "<" + slip + ">";
+        const char kind = slip.find("APPROVAL") < at ? 'A' : slip.find("REJECTION") < at ? 'R' : '?';
+        const size_t begin = at + number.size();
+        return std::string(1, kind) + " " + slip.substr(begin, slip.find(' ', begin) - begin);
+    }
+    static std::vector<std::string> SlipsOf(const std::vector<std::filesystem::path>& files) {
+        std::vector<std::string> out;
+        for (const auto& f : files) out.push_back(SlipOf(f));
+        return out;
+    }
+};
+
+}  // namespace
+
+// Give-ups offline after the corporate manager's answers through Ctrl+G: none answered, the give-up
+// lists are empty and Start (still enabled by the order list) asks for a range; answered, the
+// lists hold them in row order and a run prints every approval before any rejection; choosing a
+// From number narrows To to the numbers from it and selects it; choosing a To number lists From up
+// to it and keeps the From choice.
+TEST_F(GiveUpOfflinePrint, ApprovalsPrintBeforeRejectionsAndTheListsNarrowEachOther) {
+    using namespace offlineprinttest;
+    LogOnAs("20", "Corp@020");
+    if (HasFatalFailure()) return;
+    const int32_t f1 = GivenUp(1), f2 = GivenUp(2), f3 = GivenUp(1);
+    ASSERT_TRUE(f1 != 0 && f2 != 0 && f3 != 0);
+    const std::string s1 = std::to_string(f1), s2 = std::to_string(f2), s3 = std::to_string(f3);
+
+    ASSERT_TRUE(OpenOffline(main->MainWindow()));
+    ASSERT_TRUE(OfflineChecked(resources::IDC_OFP_ORDER));
+    ASSERT_TRUE(ClickOffline(resources::IDC_OFP_GIVE_UP));
+    EXPECT_TRUE(Entries(resources::IDC_OFP_FROM).empty());
+    platform::ClearMessageBoxRecords();
+    const size_t spooled = platform::SpooledDocuments().size();
+    ASSERT_TRUE(ClickOffline(IDOK));
+    auto boxes = platform::MessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Please select the number range.");
+    EXPECT_EQ(boxes[0].caption, "Offline Printing");
+    EXPECT_EQ(platform::SpooledDocuments().size(), spooled);
+    ASSERT_TRUE(ClickOffline(IDCANCEL));
+    ASSERT_TRUE(PumpUntil([] { return OfflineDialog() == nullptr; }));
+
+    // f2 rejected, then f1 and f3 approved.
+    const bool answered = WithDialog([&](CGiveUpTrdDlg& d) {
+        ClickRow(d, RowOf(d, f2));
+        Click(d, resources::IDC_GVU_REJECT);
+        ASSERT_TRUE(PumpUntil([&] { return host.GiveUpState(OrderOf(f2), f2) == 'R'; }));
+        ASSERT_TRUE(PumpUntil([&] {
+            Click(d, resources::IDC_GVU_REFRESH);
+            return Column(d, 0).size() == 2;
+        }));
+        ClickRow(d, RowOf(d, f1));
+        ClickRow(d, RowOf(d, f3), Qt::ControlModifier);
+        Click(d, resources::IDC_GVU_APPROVE);
+        ASSERT_TRUE(PumpUntil([&] { return host.GiveUpState(OrderOf(f1), f1) == 'A' &&
+                                           host.GiveUpState(OrderOf(f3), f3) == 'A'; }));
+    });
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto rows = StoredGiveUps();
+        return rows.size() == 3 && std::none_of(rows.begin(), rows.end(), [](const ldb_gvup_info& r) { return r.cState == 'P'; });
+    }));
+
+    ASSERT_TRUE(OpenOffline(main->MainWindow()));
+    ASSERT_TRUE(ClickOffline(resources::IDC_OFP_GIVE_UP));
+    int from = -1, to = -1;
+    EXPECT_EQ(Entries(resources::IDC_OFP_FROM, &from), (std::vector<std::string>{s1, s2, s3}));
+    EXPECT_EQ(Entries(resources::IDC_OFP_TO, &to), (std::vector<std::string>{s1, s2, s3}));
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, 2);
+    size_t sent = 0;
+    EXPECT_EQ(SlipsOf(StartOffline(&sent)), (std::vector<std::string>{"A " + s1, "A " + s3, "R " + s2})) << offlineprinttest::Status();
+    EXPECT_EQ(offlineprinttest::Status(), "3 slips sent for printing");
+
+    ASSERT_TRUE(PickEntry(resources::IDC_OFP_FROM, s2));
+    EXPECT_EQ(Entries(resources::IDC_OFP_TO), (std::vector<std::string>{s2, s3}));
+    EXPECT_EQ(Selected(resources::IDC_OFP_TO), s2);
+    ASSERT_TRUE(PickEntry(resources::IDC_OFP_TO, s3));
+    EXPECT_EQ(Entries(resources::IDC_OFP_FROM), (std::vector<std::string>{s1, s2, s3}));
+    EXPECT_EQ(Selected(resources::IDC_OFP_FROM), s2);
+    EXPECT_EQ(SlipsOf(StartOffline(&sent)), (std::vector<std::string>{"A " + s3, "R " + s2})) << offlineprinttest::Status();
+
+    ASSERT_TRUE(PickEntry(resources::IDC_OFP_TO, s2));
+    EXPECT_EQ(Entries(resources::IDC_OFP_FROM), (std::vector<std::string>{s1, s2}));
+    EXPECT_EQ(Selected(resources::IDC_OFP_FROM), s2);
+    EXPECT_EQ(SlipsOf(StartOffline(&sent)), (std::vector<std::string>{"R " + s2})) << offlineprinttest::Status();
+    ASSERT_TRUE(ClickOffline(IDCANCEL));
+}
