@@ -143,6 +143,8 @@ struct HostOptions {
     std::string xotHost = "127.0.0.1";
     uint16_t xotPort = 0;  // 0: an ephemeral port
     std::string xotInteractiveAddress = "1100";
+    // The capital market's report circuit: a report call to this address.
+    std::string xotCMInteractiveAddress = "1000";
     std::string xotBroadcastAddress = "2200";
     // The largest packet and window the host agrees to in a call's negotiation.
     int xotPacketSize = 1024;
@@ -970,6 +972,7 @@ private:
         bool connected = false;
         bool clearing = false;  // the host has cleared the circuit and waits for the confirmation
         XotCircuit circuit = XotCircuit::Interactive;
+        bool capitalMarket = false;  // a report circuit called at the capital market's address
         uint16_t lcn = 0;
         int packetSize = 128;
         int window = 2;
@@ -1162,6 +1165,7 @@ private:
     // A request of the report circuit: the report logon answered on that circuit.
     void HandleReportMessageLocked(XotConnection& c, const Bytes& msg);
     std::vector<std::vector<Bytes>> BuildUserReportsLocked(int32_t userId);
+    std::vector<std::vector<Bytes>> BuildCapitalMarketReportsLocked(int32_t userId);
     void ApplyReportScriptLocked(std::vector<std::vector<Bytes>>& reports);
     void SendNextReportLocked(XotConnection& c);
     void CloseXotConnectionLocked(int fd);

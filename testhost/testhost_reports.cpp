@@ -347,6 +347,20 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
     return reports;
 }
 
+std::vector<std::vector<Bytes>> CTestHost::BuildCapitalMarketReportsLocked(int32_t userId) {
+    // The capital market's open orders, order log and trades, each a header and its trailer:
+    // the host keeps no capital-market day of orders yet.
+    std::vector<std::vector<Bytes>> reports;
+    for (std::vector<Bytes>& report : BuildUserReportsLocked(userId)) {
+        const int16_t code = static_cast<int16_t>(ReadBE16(report.front().data() + 10));
+        if (code != 1821 && code != 1824 && code != 1827) continue;
+        Bytes trailer = report.back();
+        fields::Put32(trailer, 42, 2);
+        reports.push_back({report.front(), std::move(trailer)});
+    }
+    return reports;
+}
+
 void CTestHost::ApplyReportScriptLocked(std::vector<std::vector<Bytes>>& reports) {
     const ReportScript& s = m_reportScript;
     if (reports.empty()) return;
@@ -422,7 +436,7 @@ void CTestHost::HandleReportMessageLocked(XotConnection& c, const Bytes& msg) {
     m_nLogonReplyXotFd = -1;
     if (!m_bReportAccepted || m_reportScript.noReports) return;
     const int32_t userId = static_cast<int32_t>(ReadBE32(msg.data() + 40));
-    auto reports = BuildUserReportsLocked(userId);
+    auto reports = c.capitalMarket ? BuildCapitalMarketReportsLocked(userId) : BuildUserReportsLocked(userId);
     ApplyReportScriptLocked(reports);
     c.reports.assign(std::make_move_iterator(reports.begin()), std::make_move_iterator(reports.end()));
     SendNextReportLocked(c);

@@ -1,0 +1,137 @@
+// The capital market's report download: started as the logon window's report path runs it for
+// market 0 (nothing in the form opens it in this version), over market 0's own report circuit to
+// the test host, replayed into the capital-market report object.
+#include "reports/cmreport.h"
+#include "tests/reports/report_download_fixture.h"
+
+using namespace reporttest;
+
+namespace {
+
+// An 80-column report line with the texts at their columns.
+std::string NarrowLine(std::initializer_list<std::pair<int, std::string>> texts) {
+    std::string line(80, ' ');
+    for (const auto& [column, text] : texts) line.replace(static_cast<size_t>(column), text.size(), text);
+    return line + "\r\n";
+}
+
+class CMReportDownloadTest : public ReportDownloadTest {
+protected:
+    void SetUp() override {
+        ReportDownloadTest::SetUp();
+        if (HasFatalFailure()) return;
+        gApp.m_Config[0].SetField("ReportDrive", "C");
+        gApp.m_Config[0].SetField("LogDrive", "C");
+        SetConfigField(gApp.m_Config[0].m_Record, *FindConfigField("LocalAddress"), "4700");
+        CNetEnvironment& env = GetNetEnvironment();
+        env.SetSetting(0, 0, "InteractiveAddress", "1000");
+        env.SetSetting(0, 0, "InteractiveCallData", "ZORTCO_00");
+        env.SetSetting(0, 0, "EiconServerName", "127.0.0.1:" + std::to_string(host.XotPort()));
+        gApp.m_MarketSession[0].Reset();
+        gApp.m_MarketSession[0].m_nUserType = -1;
+    }
+    // The form's report path for market 0, its status dialog looked at once the replay is done.
+    void DownloadCM(const std::function<void(CReportStatDialog&)>& look) {
+        const bool looked = modaltest::WithModalDialog<CReportStatDialog>(
+            [&] {
+                Type(kLogonUserIdField, "25");
+                Type(kLogonMemberIdField, "M0001");
+                Type(kLogonPasswordField, "Deal@025");
+                logon->ReportFor(0);
+                PumpUntil([&] { return logon->GetStatusText() == "Reports downloaded successfully."; });
+            },
+            [&](CReportStatDialog& dialog) {
+                ASSERT_TRUE(PumpUntil([&] { return !dialog.IsBusy() && report->GetReport(0)->GetFlag(2) == 0; }));
+                look(dialog);
+                QTest::keyClick(dialog.GetSafeWidget(), Qt::Key_Return);
+            });
+        EXPECT_TRUE(looked);
+    }
+    static fs::path CMFolder() { return ReportFolderPath(0); }
+    static std::string CMDated(const std::string& kinds) {
+        char stem[32];
+        int year = 0, yy = 0, month = 0, day = 0, h = 0, mi = 0, s = 0, z = 0;
+        CUtility::SplitExchangeSeconds(testhost::HostNow(), &year, &yy, &month, &day, &h, &mi, &s, &z);
+        std::snprintf(stem, sizeof stem, "%02d%02d%04d.D", day, month, 25);
+        return stem + kinds;
+    }
+};
+
+TEST_F(CMReportDownloadTest, ADealersEmptyCapitalMarketDayGivesTheThreeSectionsAndTheRequestFile) {
+    DownloadCM([&](CReportStatDialog& dialog) {
+        EXPECT_EQ(DialogText(dialog, resources::IDC_REPORT_MARKET), "CAPITAL MARKET (CM)");
+        EXPECT_TRUE(dialog.GetDlgItem(IDOK)->IsWindowEnabled());
+    });
+    // The request on market 0's circuit; the three sections acknowledged.
+    const auto calls = host.XotCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].called, "1000");
+    std::vector<int> acknowledged;
+    for (const auto& f : host.Received()) {
+        if (!f.report) continue;
+        if (f.body.size() == 40) acknowledged.push_back(f.Code());
+        else EXPECT_EQ(TextAt(f.body, 184, 14), "4700");
+    }
+    EXPECT_EQ(acknowledged, (std::vector<int>{1821, 1824, 1827}));
+    EXPECT_EQ(gApp.m_MarketSession[0].m_nUserType, 0);
+
+    // Each section's report, data and note file under the dated names ("%04d" of the user),
+    // published as TRPT00025.A0n; nothing left in work files.
+    const struct {
+        const char* report;
+        const char* data;
+        const char* note;
+        const char* extension;
+        const char* title;
+        const char* noRecords;
+    } sections[] = {
+        {"OO", "OD", "NOD", "A01", "OPEN ORDERS REPORT", "**** NO OPEN ORDER RECORDS FOR THIS REPORT ****"},
+        {"OL", "LD", "NLD", "A02", "ORDER LOG REPORT", "****** NO ORDER LOG RECORDS FOR THIS REPORT ******"},
+        {"TD", "TT", "NTT", "A03", "TRADES DONE TODAY REPORT",
+         "****** NO TRADES DONE TODAY RECORDS FOR THIS REPORT ******"},
+    };
+    char date[16] = {};
+    CUtility::FormatDateTimeText(testhost::HostNow(), date, nullptr, TRUE);
+    for (const auto& s : sections) {
+        SCOPED_TRACE(s.report);
+        const fs::path reportFile = CMFolder() / CMDated(s.report);
+        ASSERT_TRUE(fs::exists(reportFile));
+        EXPECT_TRUE(fs::exists(CMFolder() / CMDated(s.data)));
+        std::string note = CMDated(s.data);
+        note.replace(note.rfind('.') + 1, std::string::npos, s.note);
+        EXPECT_TRUE(fs::exists(CMFolder() / note)) << note;
+        EXPECT_FALSE(fs::exists(reportFile.string() + ".part"));
+        EXPECT_EQ(FileBytes(CMFolder() / (std::string("TRPT00025.") + s.extension)), FileBytes(reportFile));
+        // A section without records: the page header and the no-records line, 80 columns.
+        const std::string expected =
+            NarrowLine({}) + NarrowLine({{30, s.title}}) +
+            NarrowLine({{0, "TM ID  :"}, {12, "M0001"}, {50, "PAGE        :"}, {64, "1."}}) +
+            NarrowLine({{0, "TM NAME:"}, {12, "MEMBER M0001"}, {50, "REPORT DATE :"}, {64, date}}) +
+            NarrowLine({{0, "USER ID:"}, {12, "25  "}, {17, "DEALER"}}) + NarrowLine({}) +
+            (std::string(s.report) == "TD"
+                 ? NarrowLine({{0, "B/S     ORD NO      TRD NO   TRD QTY     PRICE      TRD VALUE  TIME   A/C NO "}}) +
+                       NarrowLine({{0, "PC CODE     ACTIVITY   "}})
+             : std::string(s.report) == "OO"
+                 ? NarrowLine({{0, "ORDER NO          B/S         QTY    BAL QTY         PRICE      BAL VALUE"}}) +
+                       NarrowLine({{0, "PARTCPT    PRO/CLI      A/C No    TIME      LB TERM  MF QTY ORD DUR TRIG PRICE"}}) +
+                       NarrowLine({{0, "DISCL QTY  DISPL QTY          REMARKS    "}})
+                 : NarrowLine({{0, "ORDER NO          B/S         QTY    BAL QTY         PRICE      BAL VALUE"}}) +
+                       NarrowLine({{0, "PARTCPT    PRO/CLI      A/C No    TIME      LB TERM  MF QTY ORD DUR TRIG PRICE"}}) +
+                       NarrowLine({{0, "DISCL QTY  DISPL QTY      REMARKS                    ACTIVITY    CXL/MOD DEALER"}})) +
+            NarrowLine({}) + NarrowLine({{0, "BRANCH ID:"}}) + NarrowLine({{0, "DEALER ID:"}, {12, "25   "}}) +
+            NarrowLine({}) + NarrowLine({{20, s.noRecords}});
+        EXPECT_EQ(FileBytes(reportFile), expected);
+    }
+
+    // The request file: the capital market's 1,564-byte record with the three sections' times.
+    std::ifstream rrq(CMFolder() / "TRPT00025.RRQ", std::ios::binary);
+    std::vector<uint8_t> record((std::istreambuf_iterator<char>(rrq)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(record.size(), 1564u);
+    for (int slot : {0, 1, 2}) EXPECT_GT(GetRequestTime(CMRequestLayout(), record.data(), slot), 0) << slot;
+    for (int slot : {3, 4}) EXPECT_EQ(GetRequestTime(CMRequestLayout(), record.data(), slot), 0) << slot;
+    EXPECT_FALSE(fs::exists(CMFolder() / "temp.rrq"));
+    // The derivatives folder got nothing.
+    EXPECT_FALSE(fs::exists(Folder() / "TRPT00025.RRQ"));
+}
+
+}  // namespace
