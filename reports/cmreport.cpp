@@ -305,6 +305,40 @@ bool CCMReport::PublishWorkFiles() {
     return ok;
 }
 
+// ---- printing ----
+
+void CCMReport::DecidePrinting(int kind) {
+    const int k = kind == 1 ? 1 : 0;
+    if (m_bDecided[k]) return;
+    std::string user = "0";
+    int market = 0;
+    if (k == 1) {
+        user = std::to_string(m_nUserId);
+    } else if (gApp.CountActiveMarkets() != 0) {
+        market = gApp.m_nLogonMarket == 0 ? 1 : gApp.m_nLogonMarket;
+        user = std::to_string(gApp.m_MarketSession[static_cast<size_t>(market)].m_nUserId.Load());
+    }
+    CConfig& config = gApp.m_Config[static_cast<size_t>(market)];
+    const int flag = k == 1 ? 2 : 3;  // IntRptPrint, BstRptPrint
+    m_bDecided[k] = 1;
+    if (config.ReadUserSettings(user, market) == 1) {
+        m_bPrintEnabled = config.m_nUserFlags[flag];
+        return;
+    }
+    m_Selector.m_strPrompt = k == 1 ? kInteractiveReportsPrompt : kBroadcastReportsPrompt;
+    m_Selector.DoModal();
+    m_bPrintEnabled = m_Selector.GetPrintAnswer();
+    m_nSaveChoice = m_Selector.GetSaveChoice();
+    config.m_nUserFlags[flag] = m_bPrintEnabled;
+    if (m_nSaveChoice) config.WriteUserSettings(user, market);
+}
+
+void CCMReport::AskPrintReports(int kind) {
+    DecidePrinting(kind);
+    m_bDecided[kind == 1 ? 1 : 0] = 0;
+    if (m_bPrintEnabled) CReport::AskPrintReports(kind);
+}
+
 // ---- the record machine ----
 
 int16_t CCMReport::ProcessReportRecord(uint8_t* message, int16_t /*market*/) {
@@ -458,6 +492,7 @@ int16_t CCMReport::OnTrailer(uint8_t* message, int16_t code, int16_t length) {
     m_ReportFile.Close();
     m_DataFile.Close();
     m_NoteFile.Close();
+    DecidePrinting(m_nReportKind);
     if (whole) {
         PublishWorkFiles();
         if (section != nullptr) m_strSectionFile[section->section] = m_Page.strReportFile;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "printing/printselector.h"
 #include "reports/report.h"
 
 class CCMReport : public CReport {
@@ -86,6 +87,14 @@ public:
     virtual void CloseStatisticsSection(uint8_t* /*message*/) {}
     virtual void FormatIndices(uint8_t* /*message*/) {}
 
+    // ---- printing ----
+    // Whether the finished sections of a kind (0 broadcast, 1 interactive) print: the user's
+    // stored choice, else the print selector's answer (kept when "Save" was checked). Asked once
+    // until the sections of that kind are printed.
+    void DecidePrinting(int kind);
+    // The decision, then the base's printing of the finished sections when printing is enabled.
+    void AskPrintReports(int kind) override;
+
     // ---- names and the request file ----
     int UpdateRequestFile();
     const std::string& RequestFileName() const { return m_strRequestFileName; }
@@ -108,6 +117,8 @@ private:
     void RecordStart(uint8_t* message, int userAt);
     bool PublishWorkFiles();
 
+    CPrintSelector m_Selector;
+    int m_bDecided[2] = {};
     PAGE m_Page;
     std::string m_strRequestFileName;
     bool m_bHeaderRefused = false;

@@ -1,7 +1,13 @@
 // The capital market's report download: started as the logon window's report path runs it for
 // market 0 (nothing in the form opens it in this version), over market 0's own report circuit to
 // the test host, replayed into the capital-market report object.
+#include <QAbstractButton>
+#include <QLabel>
+
+#include "core/registry.h"
+#include "printing/printselector.h"
 #include "reports/cmreport.h"
+#include "session/appregistry.h"
 #include "tests/reports/report_download_fixture.h"
 
 using namespace reporttest;
@@ -30,8 +36,10 @@ protected:
         gApp.m_MarketSession[0].Reset();
         gApp.m_MarketSession[0].m_nUserType = -1;
     }
-    // The form's report path for market 0, its status dialog looked at once the replay is done.
-    void DownloadCM(const std::function<void(CReportStatDialog&)>& look) {
+    // The form's report path for market 0, its status dialog looked at once the replay is done;
+    // answer(), when given, answers the print question if the replay asks it.
+    void DownloadCM(const std::function<void(CReportStatDialog&)>& look,
+                    const std::function<void(CPrintSelector&)>& answer = nullptr) {
         const bool looked = modaltest::WithModalDialog<CReportStatDialog>(
             [&] {
                 Type(kLogonUserIdField, "25");
@@ -41,13 +49,26 @@ protected:
                 PumpUntil([&] { return logon->GetStatusText() == "Reports downloaded successfully."; });
             },
             [&](CReportStatDialog& dialog) {
-                ASSERT_TRUE(PumpUntil([&] { return !dialog.IsBusy() && report->GetReport(0)->GetFlag(2) == 0; }));
+                auto done = [&] { return !dialog.IsBusy() && report->GetReport(0)->GetFlag(2) == 0; };
+                asked = modaltest::WithModalDialog<CPrintSelector>(
+                    [&] { PumpUntil(done); },
+                    [&](CPrintSelector& selector) {
+                        if (answer) answer(selector);
+                    });
+                ASSERT_TRUE(PumpUntil(done));
                 look(dialog);
                 QTest::keyClick(dialog.GetSafeWidget(), Qt::Key_Return);
             });
         EXPECT_TRUE(looked);
     }
     static fs::path CMFolder() { return ReportFolderPath(0); }
+    static void ClickIn(CPrintSelector& d, int id) {
+        auto* b = qobject_cast<QAbstractButton*>(d.GetDlgItem(id)->GetSafeWidget());
+        ASSERT_NE(b, nullptr) << id;
+        QTest::mouseClick(b, Qt::LeftButton);
+        platform::PumpMessages();
+    }
+    bool asked = false;
     static std::string CMDated(const std::string& kinds) {
         char stem[32];
         int year = 0, yy = 0, month = 0, day = 0, h = 0, mi = 0, s = 0, z = 0;
@@ -132,6 +153,42 @@ TEST_F(CMReportDownloadTest, ADealersEmptyCapitalMarketDayGivesTheThreeSectionsA
     EXPECT_FALSE(fs::exists(CMFolder() / "temp.rrq"));
     // The derivatives folder got nothing.
     EXPECT_FALSE(fs::exists(Folder() / "TRPT00025.RRQ"));
+}
+
+// The interactive print question of a download, as the user's settings of market 0 leave it:
+// a stored choice is taken without a dialog; with none the selector asks, and "Save" keeps the
+// answer under the user's key.
+TEST_F(CMReportDownloadTest, TheInteractivePrintQuestionFollowsTheStoredChoice) {
+    const std::string userKey = CAppRegistry::MarketUserPath(0) + "\\25";
+    const struct {
+        const char* stored;  // IntRptPrint; nullptr: no settings for the user
+        bool dialog;
+        int printEnabled;
+    } cases[] = {{nullptr, true, 1}, {"0", false, 0}, {"1", false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(nothing stored)");
+        if (c.stored != nullptr) {
+            int32_t flags[4] = {1, 1, std::atoi(c.stored), 0};
+            ASSERT_EQ(CAppRegistry().WriteUserConfiguration(flags, "25", 0), 1);
+        } else {
+            ASSERT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, userKey));
+        }
+        std::string prompt;
+        DownloadCM([](CReportStatDialog&) {},
+                   [&](CPrintSelector& selector) {
+                       auto* label = qobject_cast<QLabel*>(selector.GetDlgItem(resources::IDC_PS_PROMPT)->GetSafeWidget());
+                       if (label != nullptr) prompt = label->text().toStdString();
+                       ClickIn(selector, resources::IDC_PS_SAVE);
+                       ClickIn(selector, resources::IDC_PS_YES);
+                   });
+        EXPECT_EQ(asked, c.dialog);
+        if (c.dialog) EXPECT_EQ(prompt, "Do you want to print Interactive Reports ?");
+        EXPECT_EQ(report->GetReport(0)->m_bPrintEnabled, c.printEnabled);
+        // The choice, saved or stored, under the user's own key.
+        CRegistry reg;
+        ASSERT_TRUE(reg.Open(HKEY_CURRENT_USER, CAppRegistry::MarketUserPath(0).c_str(), "25", 0));
+        EXPECT_EQ(reg.ReadString("IntRptPrint"), c.stored ? c.stored : "1");
+    }
 }
 
 }  // namespace
