@@ -81,8 +81,14 @@ public:
     // ---- the sections' formatters and closings (the order, trade and statistics sections) ----
     virtual void FormatOpenOrders(uint8_t* /*message*/) {}
     virtual void FormatOrderLog(uint8_t* /*message*/) {}
-    virtual void FormatTrades(uint8_t* /*message*/) {}
-    virtual void CloseOrderSection(uint8_t* /*message*/) {}
+    void FormatTrades(uint8_t* message);
+    // The closing totals of the open orders and trades (the gross total of the trades).
+    void CloseOrderSection(uint8_t* message);
+    // Totals line of a kind (0 symbol buy ... 7 branch sell, 10 total buy, 11 total sell).
+    void WriteTotalsLine(int index, double quantity, double value);
+    void WriteGrossTotal(double bought, double sold);
+    // Entries of a record that its length holds, at most its count (logged when it claims more).
+    static int EntryCount(const uint8_t* message, size_t entrySize);
     virtual void FormatMarketStatistics(uint8_t* /*message*/) {}
     virtual void CloseStatisticsSection(uint8_t* /*message*/) {}
     virtual void FormatIndices(uint8_t* /*message*/) {}
@@ -115,6 +121,14 @@ private:
     int16_t OnRecord(uint8_t* message, int16_t code);
     int16_t OnTrailer(uint8_t* message, int16_t code, int16_t length);
     void RecordStart(uint8_t* message, int userAt);
+    double* Pair(int kind) { return m_Page.dTotal + 2 * kind; }
+    bool PairHasQuantity(int buyKind) { return Pair(buyKind)[0] != 0 || Pair(buyKind + 1)[0] != 0; }
+    // The pair buyKind, buyKind + 1 printed and cleared.
+    void PrintPair(int buyKind);
+    void Accumulate(bool buy, double quantity, double value);
+    bool DiffersFromMember(const std::string& text) const;
+    std::string MarketText(int type) const;
+    void WriteMarketLine(int type);
     bool PublishWorkFiles();
 
     CPrintSelector m_Selector;

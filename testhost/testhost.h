@@ -1164,8 +1164,9 @@ private:
     XotConnection* CircuitLocked(XotCircuit circuit) const;
     // A request of the report circuit: the report logon answered on that circuit.
     void HandleReportMessageLocked(XotConnection& c, const Bytes& msg);
-    std::vector<std::vector<Bytes>> BuildUserReportsLocked(int32_t userId);
-    std::vector<std::vector<Bytes>> BuildCapitalMarketReportsLocked(int32_t userId);
+    // The user's reports of the day; capitalMarket: the capital market's three sections (its
+    // trades from the "EQUITY" securities' trades).
+    std::vector<std::vector<Bytes>> BuildUserReportsLocked(int32_t userId, bool capitalMarket = false);
     void ApplyReportScriptLocked(std::vector<std::vector<Bytes>>& reports);
     void SendNextReportLocked(XotConnection& c);
     void CloseXotConnectionLocked(int fd);

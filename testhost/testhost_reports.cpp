@@ -26,6 +26,8 @@ namespace {
 constexpr int kReportRecordMax = 512;
 constexpr size_t kRecordEntries = 72;
 constexpr size_t kOrderEntry = 166;
+constexpr size_t kCMOrderEntry = 146;
+constexpr size_t kCMTradeEntry = 76;
 constexpr size_t kTradeEntry = 96;
 constexpr size_t kSpreadEntry = 200;
 constexpr size_t kSpreadLength = 480;
@@ -184,7 +186,7 @@ int CTestHost::ReportAcknowledgements() const {
     return m_nReportAcks;
 }
 
-std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId) {
+std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId, bool capitalMarket) {
     std::vector<std::vector<Bytes>> reports;
     const auto known = m_logonUsers.find(userId);
     if (known == m_logonUsers.end()) return reports;
@@ -314,11 +316,33 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
     for (const auto& [fill, scripted] : m_reportScript.tradeStatus) status[fill] = scripted;
     std::vector<ReportEntry> trades;
     std::vector<ReportEntry> spreadTrades;
+    std::vector<ReportEntry> cmTrades;
     for (const HostTrade& t : desk.books.Trades()) {
         for (int side = 1; side <= 2; ++side) {
             const int32_t user = side == 1 ? t.buyUser : t.sellUser;
             if (!inScope(user)) continue;
             const double order = side == 1 ? t.buyOrder : t.sellOrder;
+            const ContractLine* line = contract(t.token);
+            if (capitalMarket && line != nullptr && line->instrument == "EQUITY") {
+                // The capital market's 76-byte trade entry.
+                Bytes e(kCMTradeEntry, 0);
+                fields::PutText(e, 0, line->symbol, 10);
+                fields::PutText(e, 10, line->series, 2);
+                fields::Put16(e, 12, 1);
+                fields::Put32(e, 14, t.quantity);
+                fields::Put32(e, 18, t.price);
+                PutDouble(e, 22, order);
+                fields::Put16(e, 30, static_cast<int16_t>(user));
+                fields::Put16(e, 32, side);
+                fields::PutText(e, 34, who.memberId, 10);
+                fields::PutText(e, 44, who.memberId, 12);
+                const auto changed = status.find(t.fillNumber);
+                fields::Put16(e, 66, changed != status.end() ? changed->second : int16_t{2});
+                fields::Put32(e, 68, t.fillNumber);
+                fields::Put32(e, 72, t.time);
+                cmTrades.push_back({branchOf(user), user, who.memberId, t.token, std::move(e)});
+                continue;
+            }
             Bytes e(kTradeEntry, 0);
             PutContract(e, 0, contract(t.token));
             fields::Put16(e, 28, 1);
@@ -339,25 +363,18 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
             trades.push_back(std::move(entry));
         }
     }
+    if (capitalMarket) {
+        // The capital market's sections; its open orders and order log are not kept yet.
+        reports.push_back(report(1821, {}, kCMOrderEntry));
+        reports.push_back(report(1824, {}, kCMOrderEntry));
+        reports.push_back(report(1827, cmTrades, kCMTradeEntry));
+        return reports;
+    }
     reports.push_back(report(1821, orders, kOrderEntry));
     reports.push_back(report(1824, orderLog, kOrderEntry));
     reports.push_back(report(1827, trades, kTradeEntry));
     reports.push_back(report(1992, spreadLog, kSpreadEntry));
     reports.push_back(report(1993, spreadTrades, kTradeEntry));
-    return reports;
-}
-
-std::vector<std::vector<Bytes>> CTestHost::BuildCapitalMarketReportsLocked(int32_t userId) {
-    // The capital market's open orders, order log and trades, each a header and its trailer:
-    // the host keeps no capital-market day of orders yet.
-    std::vector<std::vector<Bytes>> reports;
-    for (std::vector<Bytes>& report : BuildUserReportsLocked(userId)) {
-        const int16_t code = static_cast<int16_t>(ReadBE16(report.front().data() + 10));
-        if (code != 1821 && code != 1824 && code != 1827) continue;
-        Bytes trailer = report.back();
-        fields::Put32(trailer, 42, 2);
-        reports.push_back({report.front(), std::move(trailer)});
-    }
     return reports;
 }
 
@@ -436,7 +453,7 @@ void CTestHost::HandleReportMessageLocked(XotConnection& c, const Bytes& msg) {
     m_nLogonReplyXotFd = -1;
     if (!m_bReportAccepted || m_reportScript.noReports) return;
     const int32_t userId = static_cast<int32_t>(ReadBE32(msg.data() + 40));
-    auto reports = c.capitalMarket ? BuildCapitalMarketReportsLocked(userId) : BuildUserReportsLocked(userId);
+    auto reports = BuildUserReportsLocked(userId, c.capitalMarket);
     ApplyReportScriptLocked(reports);
     c.reports.assign(std::make_move_iterator(reports.begin()), std::make_move_iterator(reports.end()));
     SendNextReportLocked(c);

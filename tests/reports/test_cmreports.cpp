@@ -191,4 +191,60 @@ TEST_F(CMReportDownloadTest, TheInteractivePrintQuestionFollowsTheStoredChoice) 
     }
 }
 
+// A dealer's trade on a capital-market security: the symbol and market lines, the trade's line,
+// no totals of his own and a gross total of 0.00; the data and note lines' fields at their places.
+TEST_F(CMReportDownloadTest, ADealersTradeInTheTradesSection) {
+    const testhost::ContractLine* equity = nullptr;
+    for (const testhost::ContractLine& c : market.contracts)
+        if (c.instrument == "EQUITY" && c.token >= 900 && c.token < 1000) equity = &c;
+    ASSERT_NE(equity, nullptr);
+    testhost::OrderSpec sold = crossedorders::DealerOrder(*equity, 2, 100, 10050);
+    ASSERT_GT(host.PlaceOrder(sold), 0);
+    ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
+    ASSERT_EQ(host.Trades().size(), 1u);
+    const testhost::HostTrade trade = host.Trades().front();
+    DownloadCM([](CReportStatDialog&) {});
+
+    const std::string symbolLine = NarrowLine({{0, equity->symbol + " EQ"}});
+    const std::string td = FileBytes(CMFolder() / CMDated("TD"));
+    EXPECT_NE(td.find(symbolLine + NarrowLine({{0, "NORMAL MARKET"}}) + NarrowLine({})), std::string::npos) << td;
+    char number[32];
+    std::snprintf(number, sizeof number, "%16.2d", trade.fillNumber);
+    char clock[16] = {};
+    char date[16] = {};
+    CUtility::FormatDateTimeText(trade.time, date, clock, TRUE);
+    const std::string tradeLine = NarrowLine({{0, "S"}, {21, number}, {38, "      100"}, {51, "100.50"},
+                                              {61, "  10050.00"}, {73, std::string(clock).substr(0, 5)}});
+    const size_t at = td.find(tradeLine.substr(21));
+    ASSERT_NE(at, std::string::npos) << td;
+    EXPECT_EQ(td.substr(at - 21, 4), "S   ");
+    // A dealer's own report: no totals lines, the gross total of 0.00.
+    EXPECT_EQ(td.find("BUY  QTY:"), std::string::npos);
+    EXPECT_NE(td.find(NarrowLine({{0, "GROSS TOTAL VALUE (Total Bought + Total Sold ):"}, {60, "     0.00"}})),
+              std::string::npos);
+    EXPECT_NE(td.find("******   END OF TRADES DONE TODAY REPORT ******"), std::string::npos);
+
+    // The data line: commas at their places, the activity cut by the line feed at 152.
+    const std::string tt = FileBytes(CMFolder() / CMDated("TT"));
+    ASSERT_EQ(tt.size(), 154u) << tt;
+    for (int c : {5, 10, 16, 24, 41, 58, 60, 71, 74, 84, 94, 108, 119, 132, 138, 150}) EXPECT_EQ(tt[c], ',') << c;
+    EXPECT_EQ(tt.substr(0, 5), "M0001");
+    EXPECT_EQ(tt.substr(11, 4), "  25");
+    EXPECT_EQ(tt.substr(17, 7), "NORMAL ");
+    EXPECT_EQ(tt.substr(59, 1), "S");
+    EXPECT_EQ(tt.substr(61, equity->symbol.size()), equity->symbol);
+    EXPECT_EQ(tt.substr(72, 2), "EQ");
+    EXPECT_EQ(tt.substr(75, 3), "100");
+    EXPECT_EQ(tt.substr(85, 6), "100.50");
+    EXPECT_EQ(tt.substr(95, 8), "10050.00");
+    EXPECT_EQ(tt.substr(139, 11), date);
+    EXPECT_EQ(tt.substr(152), "\r\n");
+    // The note line: the order number's 13 middle characters, the year in two digits.
+    std::string note = CMDated("TT");
+    note.replace(note.rfind('.') + 1, std::string::npos, "NTT");
+    const std::string ntt = FileBytes(CMFolder() / note);
+    ASSERT_EQ(ntt.size(), 154u) << ntt;
+    EXPECT_EQ(ntt.substr(139, 9), std::string(date).substr(0, 7) + std::string(date).substr(9, 2));
+}
+
 }  // namespace

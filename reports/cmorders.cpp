@@ -1,0 +1,322 @@
+// The capital market's trades section: per trade two report lines, a data line and a note line;
+// breaks by branch, dealer, account, symbol and market type; totals by user type.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/utility.h"
+#include "core/wire.h"
+#include "net/networkprotocol.h"
+#include "reports/cmreport.h"
+
+namespace {
+
+constexpr size_t kRecordEntries = 72;
+constexpr size_t kTradeEntry = 76;
+constexpr size_t kMaxEntries = 70;
+
+std::string CMWord(const std::string& text) { return text.substr(0, text.find(' ')); }
+
+std::string CMField(const uint8_t* at, size_t width) {
+    std::string s(reinterpret_cast<const char*>(at), width);
+    const size_t nul = s.find('\0');
+    if (nul != std::string::npos) s.resize(nul);
+    return ReportText(s.data(), s.size());
+}
+
+std::string RightIn(const std::string& text, int width) {
+    char out[64];
+    std::snprintf(out, sizeof out, "%*s", width, text.c_str());
+    return out;
+}
+
+// A data line: each field at its position, cut by the "," that follows; the line feed at `end`.
+std::string DataLine(const std::vector<std::pair<int, std::string>>& fields, const std::vector<int>& commas, int end) {
+    std::string line(static_cast<size_t>(end), ' ');
+    for (const auto& [at, text] : fields)
+        if (at < end) line.replace(static_cast<size_t>(at), std::min<size_t>(text.size(), static_cast<size_t>(end - at)), text.substr(0, static_cast<size_t>(end - at)));
+    for (int c : commas) line[static_cast<size_t>(c)] = ',';
+    return line + "\n";
+}
+
+struct TradeEntry {
+    std::string symbol, series, account, participant;
+    int16_t marketType = 0, userId = 0, buySell = 0, state = 0;
+    int32_t quantity = 0, price = 0, tradeNumber = 0, time = 0;
+    double orderNumber = 0;
+};
+
+TradeEntry ReadTrade(const uint8_t* e) {
+    TradeEntry t;
+    t.symbol = CMField(e, 10);
+    t.series = CMField(e + 10, 2);
+    t.marketType = static_cast<int16_t>(ReadBE16(e + 12));
+    t.quantity = static_cast<int32_t>(ReadBE32(e + 14));
+    t.price = static_cast<int32_t>(ReadBE32(e + 18));
+    std::memcpy(&t.orderNumber, e + 22, 8);
+    t.userId = static_cast<int16_t>(ReadBE16(e + 30));
+    t.buySell = static_cast<int16_t>(ReadBE16(e + 32));
+    t.account = CMField(e + 34, 10);
+    t.participant = CMField(e + 44, 12);
+    t.state = static_cast<int16_t>(ReadBE16(e + 66));
+    t.tradeNumber = static_cast<int32_t>(ReadBE32(e + 68));
+    t.time = static_cast<int32_t>(ReadBE32(e + 72));
+    return t;
+}
+
+}  // namespace
+
+int CCMReport::EntryCount(const uint8_t* message, size_t entrySize) {
+    const int16_t length = HostField16(message, 38);
+    const int16_t claimed = static_cast<int16_t>(ReadBE16(message + 70));
+    const int held = length > static_cast<int>(kRecordEntries)
+                         ? static_cast<int>((static_cast<size_t>(length) - kRecordEntries) / entrySize)
+                         : 0;
+    const int count = std::clamp<int>(claimed, 0, std::min<int>(held, static_cast<int>(kMaxEntries)));
+    if (claimed != count)
+        CUtility::LogApplicationError("CM report record " + std::to_string(HostField16(message, 10)) + " claims " +
+                                      std::to_string(claimed) + " entries, " + std::to_string(count) + " read");
+    return count;
+}
+
+bool CCMReport::DiffersFromMember(const std::string& text) const { return CMWord(text) != CMWord(m_Page.strMemberId); }
+
+std::string CCMReport::MarketText(int type) const {
+    char text[32] = {};
+    GetMarketTypeText(text, sizeof text, type);
+    return text;
+}
+
+void CCMReport::WriteMarketLine(int type) {
+    ResetLine();
+    PutText(0, MarketText(type));
+    PutLine();
+}
+
+void CCMReport::Accumulate(bool buy, double quantity, double value) {
+    const int side = buy ? 0 : 1;
+    auto add = [&](int kind) {
+        Pair(kind + side)[0] += quantity;
+        Pair(kind + side)[1] += value;
+    };
+    if (m_Page.nUserType == 4) {
+        for (int kind : {0, 6, 10}) add(kind);
+    } else if (m_Page.nUserType == 5) {
+        for (int kind : {0, 2, 4, 6, 10}) add(kind);
+    }
+}
+
+void CCMReport::WriteTotalsLine(int index, double quantity, double value) {
+    struct KIND {
+        UINT quantityLabel, valueLabel;
+        bool before, after;
+    };
+    static const KIND kKinds[12] = {
+        {61842, 61843, true, false}, {61844, 61845, false, true}, {61846, 61847, true, false},
+        {61848, 61849, false, true}, {61850, 61851, true, false}, {61852, 61853, false, true},
+        {61854, 61855, true, false}, {61856, 61857, false, true}, {}, {},
+        {0, 61859, false, false},    {0, 61861, false, true}};
+    if (index < 0 || index > 11 || index == 8 || index == 9) return;
+    const KIND& k = kKinds[index];
+    if (k.before) WriteBlankLine();
+    ResetLine();
+    std::string key;
+    switch (index) {
+    case 0: case 1: key = CMWord(m_Page.strLastSymbol) + " " + m_Page.strLastSeries; break;
+    case 2: case 3: key = m_Page.strLastAccount; break;
+    case 4: case 5: {
+        char user[16];
+        std::snprintf(user, sizeof user, "%5.0d", m_Page.nUserId);
+        key = user;
+        break;
+    }
+    case 6: case 7: key = m_Page.strBranchName; break;
+    case 10: key = LoadText(61858); break;
+    case 11: key = LoadText(61860); break;
+    default: break;
+    }
+    PutText(0, key);
+    if (k.quantityLabel != 0) PutText(27, LoadText(k.quantityLabel));
+    char number[32];
+    std::snprintf(number, sizeof number, "%9.0f", quantity);
+    PutText(40, quantity > 999999999.0 ? "***" : number);
+    PutText(51, LoadText(k.valueLabel));
+    std::snprintf(number, sizeof number, "%10.2f", value);
+    PutText(68, number);
+    PutLine();
+    if (k.after) WriteBlankLine();
+}
+
+void CCMReport::PrintPair(int buyKind) {
+    for (int kind : {buyKind, buyKind + 1}) {
+        WriteTotalsLine(kind, Pair(kind)[0], Pair(kind)[1]);
+        Pair(kind)[0] = Pair(kind)[1] = 0;
+    }
+}
+
+void CCMReport::WriteGrossTotal(double bought, double sold) {
+    WriteBlankLine();
+    char value[32];
+    std::snprintf(value, sizeof value, "%9.2f", bought + sold);
+    ResetLine();
+    PutText(0, LoadText(61879));
+    PutText(60, value);
+    PutLine();
+    WriteBlankLine();
+}
+
+void CCMReport::FormatTrades(uint8_t* message) {
+    PAGE& page = m_Page;
+    const int16_t branch = static_cast<int16_t>(ReadBE16(message + 42));
+    const std::string branchName = CMField(message + 44, 25);
+    const int count = EntryCount(message, kTradeEntry);
+    for (int i = 0; i < count; ++i) {
+        const TradeEntry t = ReadTrade(message + kRecordEntries + kTradeEntry * static_cast<size_t>(i));
+        if (t.state == 7) continue;
+        // Breaks by branch and dealer.
+        if (page.nUserType == 4 && page.nBranchId != 0) {
+            if (branch == page.nBranchId && t.userId != page.nUserId) {
+                page.nUserId = t.userId;
+                PrintPair(0);
+                WriteBranchDealerLines();
+            } else if (branch != page.nBranchId) {
+                PrintPair(0);
+                PrintPair(6);
+                page.nBranchId = branch;
+                page.nUserId = t.userId;
+                WriteBranchDealerLines();
+            }
+        } else if (page.nUserType == 5 && page.nUserId != 0 && t.userId != page.nUserId) {
+            if (PairHasQuantity(2)) PrintPair(2);
+            if (PairHasQuantity(0)) PrintPair(0);
+            PrintPair(4);
+            page.nUserId = t.userId;
+            WriteBranchDealerLines();
+        }
+        // Symbol.
+        const bool symbolChanged = !page.strLastSymbol.empty() &&
+                                   (page.strLastSymbol != t.symbol || page.strLastSeries != t.series);
+        if (page.strLastSymbol.empty() || symbolChanged) {
+            if (symbolChanged) {
+                if (page.nUserType == 5 && PairHasQuantity(2)) PrintPair(2);
+                if (page.nUserType == 4 || page.nUserType == 5) PrintPair(0);
+                NewPageIfFull(message, 6);
+            }
+            page.strLastSymbol = t.symbol;
+            page.strLastSeries = t.series;
+            ResetLine();
+            PutText(0, CMWord(t.symbol) + " " + t.series);
+            PutLine();
+        }
+        // Market type: the market line after a change (no blank line after it).
+        if (page.nLastMarketType == 0) {
+            page.nLastMarketType = t.marketType;
+            WriteMarketLine(t.marketType);
+            WriteBlankLine();
+        } else if (page.nLastMarketType != t.marketType || symbolChanged) {
+            if (page.nLastMarketType != t.marketType) WriteBlankLine();
+            NewPageIfFull(message, 6);
+            WriteMarketLine(t.marketType);
+        }
+        NewPageIfFull(message, 4);
+        if (page.nUserType == 5 && !page.strLastAccount.empty() && page.strLastAccount != t.account) PrintPair(2);
+        const double value = static_cast<double>(t.quantity) * t.price / 100.0;
+        if (t.state == 2) Accumulate(t.buySell == 1, t.quantity, value);
+        // Line 1.
+        char side[4] = {};
+        GetSideText(side, sizeof side, t.buySell);
+        char order[32];
+        std::snprintf(order, sizeof order, "%16.0f", t.orderNumber);
+        char trade[32];
+        std::snprintf(trade, sizeof trade, "%16.2d", t.tradeNumber);
+        char quantity[32];
+        std::snprintf(quantity, sizeof quantity, "%9d", t.quantity);
+        char price[32] = {};
+        FormatAmount(t.price, price, sizeof price);
+        char valueText[32];
+        std::snprintf(valueText, sizeof valueText, "%10.2f", value);
+        char date[16] = {};
+        char clock[16] = {};
+        CUtility::FormatDateTimeText(t.time, date, clock, TRUE);
+        const std::string time = std::string(clock).substr(0, 5);
+        ResetLine();
+        PutText(0, side);
+        PutText(4, order);
+        PutText(21, trade);
+        PutText(46 - 8, RightIn(quantity, 9));
+        PutText(56 - static_cast<int>(std::strlen(price)) + 1, price);
+        PutText(61, valueText);
+        PutText(73, time);
+        PutLine();
+        // Line 2.
+        char activity[8] = {};
+        GetTradeActionText(activity, sizeof activity, t.state);
+        const bool participant = DiffersFromMember(t.participant);
+        ResetLine();
+        if (DiffersFromMember(t.account)) PutText(0, t.account);
+        if (participant) PutText(11, t.participant);
+        PutText(25, activity);
+        if (participant || t.state == 5 || t.state == 6) PutLine();
+        // Data and note lines.
+        char number[16];
+        std::snprintf(number, sizeof number, "%4d", branch);
+        const std::string branchText = number;
+        std::snprintf(number, sizeof number, "%4d", t.userId);
+        const std::string dealerText = number;
+        const std::string market = MarketText(t.marketType).substr(0, 7);
+        std::snprintf(quantity, sizeof quantity, "%d", t.quantity);
+        std::snprintf(valueText, sizeof valueText, "%.2f", value);
+        const std::string tradeDate = date;
+        const std::vector<int> commas = {5, 10, 16, 24, 41, 58, 60, 71, 74, 84, 94, 108, 119, 132, 138, 150};
+        auto line = [&](const std::string& orderText, const std::string& dateText) {
+            return DataLine({{0, page.strMemberId}, {6, branchText}, {11, dealerText}, {17, market},
+                             {25, RightIn(std::to_string(t.tradeNumber), 16)}, {42, orderText}, {59, side},
+                             {61, t.symbol}, {72, t.series}, {75, quantity}, {85, price}, {95, valueText},
+                             {109, t.account}, {120, t.participant}, {133, time}, {139, dateText},
+                             {151, activity}},
+                            commas, 152);
+        };
+        if (m_DataFile.IsOpen()) WriteLine(m_DataFile, line(order, tradeDate));
+        if (m_NoteFile.IsOpen())
+            WriteLine(m_NoteFile, line(std::string(order).substr(2, 13),
+                                       tradeDate.substr(0, 7) + (tradeDate.size() >= 2 ? tradeDate.substr(tradeDate.size() - 2) : "")));
+        NewPageIfFull(message, 0);
+        page.strLastAccount = t.account;
+        page.nBranchId = branch;
+        page.strBranchName = branchName;
+        page.nLastMarketType = t.marketType;
+        page.nUserId = t.userId;
+    }
+}
+
+void CCMReport::CloseOrderSection(uint8_t* message) {
+    PAGE& page = m_Page;
+    const int16_t code = HostField16(message, 10);
+    if (code != 1821 && code != 1827) return;
+    auto formFeed = [&] {
+        if (m_nLinesPerPage < page.nLine) {
+            if (page.output != nullptr) WriteLine(*page.output, "\f");
+            page.nLine = 1;
+        }
+    };
+    formFeed();
+    if (page.nUserType == 4) {
+        for (int kind : {0, 1, 6, 7, 10, 11}) {
+            WriteTotalsLine(kind, Pair(kind)[0], Pair(kind)[1]);
+            if (kind >= 10) Pair(kind)[0] = 0;
+            else Pair(kind)[0] = Pair(kind)[1] = 0;
+            formFeed();
+        }
+    } else if (page.nUserType == 5) {
+        for (int kind : {2, 3, 0, 1, 4, 5, 6, 7}) {
+            WriteTotalsLine(kind, Pair(kind)[0], Pair(kind)[1]);
+            Pair(kind)[0] = Pair(kind)[1] = 0;
+            formFeed();
+        }
+    }
+    if (code == 1827) {
+        formFeed();
+        WriteGrossTotal(Pair(10)[1], Pair(11)[1]);
+        for (int kind : {10, 11}) Pair(kind)[0] = Pair(kind)[1] = 0;
+    }
+}
