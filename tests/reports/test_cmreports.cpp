@@ -21,6 +21,13 @@ std::string NarrowLine(std::initializer_list<std::pair<int, std::string>> texts)
     return line + "\r\n";
 }
 
+// A trade number as the data line places it: right-aligned in 16.
+std::string RightText(int32_t number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%16d", number);
+    return text;
+}
+
 class CMReportDownloadTest : public ReportDownloadTest {
 protected:
     void SetUp() override {
@@ -182,7 +189,9 @@ TEST_F(CMReportDownloadTest, TheInteractivePrintQuestionFollowsTheStoredChoice) 
                        ClickIn(selector, resources::IDC_PS_YES);
                    });
         EXPECT_EQ(asked, c.dialog);
-        if (c.dialog) EXPECT_EQ(prompt, "Do you want to print Interactive Reports ?");
+        if (c.dialog) {
+            EXPECT_EQ(prompt, "Do you want to print Interactive Reports ?");
+        }
         EXPECT_EQ(report->GetReport(0)->m_bPrintEnabled, c.printEnabled);
         // The choice, saved or stored, under the user's own key.
         CRegistry reg;
@@ -245,6 +254,58 @@ TEST_F(CMReportDownloadTest, ADealersTradeInTheTradesSection) {
     const std::string ntt = FileBytes(CMFolder() / note);
     ASSERT_EQ(ntt.size(), 154u) << ntt;
     EXPECT_EQ(ntt.substr(139, 9), std::string(date).substr(0, 7) + std::string(date).substr(9, 2));
+}
+
+// Trade states from the host's day: 2 and the modified (5) and cancelled (6) trades printed with
+// their activity, 7 leaving no line; a record claiming two entries more than it holds is read
+// for what it holds.
+TEST_F(CMReportDownloadTest, TradeStatesAndARecordClaimingMoreEntriesThanItHolds) {
+    const testhost::ContractLine* equity = nullptr;
+    for (const testhost::ContractLine& c : market.contracts)
+        if (c.instrument == "EQUITY" && c.token >= 900 && c.token < 1000) equity = &c;
+    ASSERT_NE(equity, nullptr);
+    for (int32_t price : {10000, 10100, 10200, 10300}) {
+        testhost::OrderSpec sold = crossedorders::DealerOrder(*equity, 2, 100, price);
+        ASSERT_GT(host.PlaceOrder(sold), 0);
+        ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
+    }
+    const auto trades = host.Trades();
+    ASSERT_EQ(trades.size(), 4u);
+    testhost::ReportScript script;
+    script.tradeStatus = {{trades[1].fillNumber, 5}, {trades[2].fillNumber, 6}, {trades[3].fillNumber, 7}};
+    script.tradesClaimMore = 2;
+    host.SetReportScript(script);
+    DownloadCM([](CReportStatDialog&) {});
+
+    const std::string td = FileBytes(CMFolder() / CMDated("TD"));
+    const std::string tt = FileBytes(CMFolder() / CMDated("TT"));
+    const struct {
+        int trade;
+        const char* activity;  // nullptr: no line at all
+    } cases[] = {{0, ""}, {1, "TMOD"}, {2, "TCXL"}, {3, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trade);
+        char number[32];
+        std::snprintf(number, sizeof number, "%16.2d", trades[static_cast<size_t>(c.trade)].fillNumber);
+        const size_t line = td.find(std::string(number) + " ");
+        const size_t data = tt.find(std::string(",") + RightText(trades[static_cast<size_t>(c.trade)].fillNumber) + ",");
+        if (c.activity == nullptr) {
+            EXPECT_EQ(line, std::string::npos);
+            EXPECT_EQ(data, std::string::npos);
+            continue;
+        }
+        ASSERT_NE(line, std::string::npos);
+        ASSERT_NE(data, std::string::npos);
+        const size_t next = td.find("\r\n", line) + 2;
+        if (*c.activity != 0) {
+            EXPECT_EQ(td.substr(next, 82), NarrowLine({{25, c.activity}}));
+            // The data line's activity is cut to its first letter by the line feed at 152.
+            EXPECT_EQ(tt.substr(data - 24 + 151, 3), "T\r\n");
+        } else {
+            EXPECT_EQ(tt.substr(data - 24 + 151, 3), " \r\n");
+        }
+    }
+    EXPECT_EQ(std::count(tt.begin(), tt.end(), '\n'), 3);
 }
 
 }  // namespace
