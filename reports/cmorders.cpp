@@ -18,9 +18,7 @@ constexpr size_t kMaxEntries = 70;
 std::string CMWord(const std::string& text) { return text.substr(0, text.find(' ')); }
 
 std::string CMField(const uint8_t* at, size_t width) {
-    std::string s(reinterpret_cast<const char*>(at), width);
-    const size_t nul = s.find('\0');
-    if (nul != std::string::npos) s.resize(nul);
+    const std::string s = CReport::FixedText(at, width);
     return ReportText(s.data(), s.size());
 }
 

@@ -55,23 +55,9 @@ const CM_SECTION* FindCMSection(int code) {
 bool IsCMOrderOrTrade(int code) { return code == 1821 || code == 1824 || code == 1827; }
 bool IsCMStatistics(int code) { return code == 1833 || code == 1062; }
 
-const char* CMUserTypeLetter(int userType) {
-    switch (userType) {
-    case 4: return "C";
-    case 5: return "B";
-    case 0: return "D";
-    default: return "";
-    }
-}
 
 std::string CMText(UINT id) { return CReport::LoadText(id); }
 
-std::string CMFixedText(const uint8_t* at, size_t width) {
-    std::string s(reinterpret_cast<const char*>(at), width);
-    const size_t nul = s.find('\0');
-    if (nul != std::string::npos) s.resize(nul);
-    return s;
-}
 
 }  // namespace
 
@@ -251,8 +237,8 @@ void CCMReport::BuildReportFileNames(const uint8_t* header) {
     page.output = keep;
     page.lReportTime = static_cast<int32_t>(ReadBE32(header + 42));
     page.nUserType = static_cast<int16_t>(ReadBE16(header + 46));
-    page.strMemberId = CMFixedText(header + 48, 5);
-    page.strMemberName = CMFixedText(header + 53, 25);
+    page.strMemberId = FixedText(header + 48, 5);
+    page.strMemberName = FixedText(header + 53, 25);
     // Only the user id's low 16 bits name the files.
     page.nUserId = static_cast<int16_t>(ReadBE32(header + 78) & 0xFFFF);
     page.nCode = HostField16(header, 10);
@@ -272,7 +258,7 @@ void CCMReport::BuildReportFileNames(const uint8_t* header) {
     CUtility::SplitExchangeSeconds(page.lReportTime, &year, &yy, &month, &day, &h, &mi, &s, &z);
     char stem[32];
     std::snprintf(stem, sizeof stem, "%02d%02d%04d.", day, month, page.nUserId);
-    const std::string letter = CMUserTypeLetter(page.nUserType);
+    const std::string letter = UserTypeLetter(page.nUserType);
     page.strReportFile = ReportPath(stem + letter + section->reportKind);
     page.strDataFile = ReportPath(stem + letter + section->dataKind);
     if (IsCMOrderOrTrade(page.nCode)) {

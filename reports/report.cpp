@@ -199,6 +199,22 @@ std::string CReport::DateText(int32_t time) {
     return date;
 }
 
+std::string CReport::FixedText(const uint8_t* at, size_t width) {
+    std::string s(reinterpret_cast<const char*>(at), width);
+    const size_t nul = s.find('\0');
+    if (nul != std::string::npos) s.resize(nul);
+    return s;
+}
+
+const char* CReport::UserTypeLetter(int userType) {
+    switch (userType) {
+    case 4: return "C";
+    case 5: return "B";
+    case 0: return "D";
+    default: return "";
+    }
+}
+
 void CReport::GetSideText(char* out, size_t size, int side) { CopyText(out, size, side == 1 ? "B" : "S"); }
 
 void CReport::FormatAmount64(int64_t paise, char* out, size_t size) const {

@@ -108,6 +108,11 @@ public:
     static void GetBookTypeName(char* out, size_t size, int type, int market);
     static void GetBookTypeCode(char* out, size_t size, int type);
     static void TrimTrailingBlanks(int length, char* text);
+    // A fixed-width text of a message up to its first NUL.
+    static std::string FixedText(const uint8_t* at, size_t width);
+    // The user-type letter of the report file names: "C" corporate manager (4), "B" branch
+    // manager (5), "D" dealer (0), none for another.
+    static const char* UserTypeLetter(int userType);
     static std::string BuildZeroPadFormat(int width) { return "%0" + std::to_string(width) + "d"; }
     // The text after the last "." becomes NOD, NLD or NTT for 1821, 1824, 1827.
     static void SetNoteFileExtension(std::string& name, int code);

@@ -241,13 +241,7 @@ TEST_F(LogonWindowTest, TheReportConnectionLogsOnThroughTheReportWindow) {
 // logon helper.
 TEST_F(LogonWindowTest, TheCapitalMarketsReportLogonIsAnsweredWithoutALogonHelper) {
     host.SetReportScript({.noReports = true});
-    SetConfigField(gApp.m_Config[0].m_Record, *FindConfigField("LocalAddress"), "4700");
-    CNetEnvironment& env = GetNetEnvironment();
-    env.SetSetting(0, 0, "InteractiveAddress", "1000");
-    env.SetSetting(0, 0, "InteractiveCallData", "ZORTCO_00");
-    env.SetSetting(0, 0, "EiconServerName", "127.0.0.1:" + std::to_string(host.XotPort()));
-    gApp.m_MarketSession[0].Reset();
-    gApp.m_MarketSession[0].m_nUserType = -1;
+    UseCapitalMarketReportCircuit();
     Type(kLogonUserIdField, "25");
     Type(kLogonMemberIdField, "M0001");
     Type(kLogonPasswordField, "Deal@025");

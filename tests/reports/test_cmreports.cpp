@@ -35,13 +35,7 @@ protected:
         if (HasFatalFailure()) return;
         gApp.m_Config[0].SetField("ReportDrive", "C");
         gApp.m_Config[0].SetField("LogDrive", "C");
-        SetConfigField(gApp.m_Config[0].m_Record, *FindConfigField("LocalAddress"), "4700");
-        CNetEnvironment& env = GetNetEnvironment();
-        env.SetSetting(0, 0, "InteractiveAddress", "1000");
-        env.SetSetting(0, 0, "InteractiveCallData", "ZORTCO_00");
-        env.SetSetting(0, 0, "EiconServerName", "127.0.0.1:" + std::to_string(host.XotPort()));
-        gApp.m_MarketSession[0].Reset();
-        gApp.m_MarketSession[0].m_nUserType = -1;
+        UseCapitalMarketReportCircuit();
     }
     // The form's report path for market 0, its status dialog looked at once the replay is done;
     // answer(), when given, answers the print question if the replay asks it.
