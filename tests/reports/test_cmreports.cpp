@@ -43,9 +43,9 @@ protected:
                     const std::function<void(CPrintSelector&)>& answer = nullptr) {
         const bool looked = modaltest::WithModalDialog<CReportStatDialog>(
             [&] {
-                Type(kLogonUserIdField, "25");
+                Type(kLogonUserIdField, std::to_string(reportUser));
                 Type(kLogonMemberIdField, "M0001");
-                Type(kLogonPasswordField, "Deal@025");
+                Type(kLogonPasswordField, reportPassword);
                 logon->ReportFor(0);
                 PumpUntil([&] { return logon->GetStatusText() == "Reports downloaded successfully."; });
             },
@@ -70,11 +70,11 @@ protected:
         platform::PumpMessages();
     }
     bool asked = false;
-    static std::string CMDated(const std::string& kinds) {
+    std::string CMDated(const std::string& kinds) const {
         char stem[32];
         int year = 0, yy = 0, month = 0, day = 0, h = 0, mi = 0, s = 0, z = 0;
         CUtility::SplitExchangeSeconds(testhost::HostNow(), &year, &yy, &month, &day, &h, &mi, &s, &z);
-        std::snprintf(stem, sizeof stem, "%02d%02d%04d.D", day, month, 25);
+        std::snprintf(stem, sizeof stem, "%02d%02d%04d.%c", day, month, reportUser, reportUserLetter);
         return stem + kinds;
     }
 };
@@ -300,6 +300,41 @@ TEST_F(CMReportDownloadTest, TradeStatesAndARecordClaimingMoreEntriesThanItHolds
         }
     }
     EXPECT_EQ(std::count(tt.begin(), tt.end(), '\n'), 3);
+}
+
+// A corporate manager's trades: the symbol, branch and total pairs at the close, then the gross
+// total of what was bought and sold.
+TEST_F(CMReportDownloadTest, ACorporateManagersTradesEndWithTheirTotals) {
+    reportUser = 20;
+    reportPassword = "Corp@020";
+    reportUserLetter = 'C';
+    const testhost::ContractLine* equity = nullptr;
+    for (const testhost::ContractLine& c : market.contracts)
+        if (c.instrument == "EQUITY" && c.token >= 900 && c.token < 1000) equity = &c;
+    ASSERT_NE(equity, nullptr);
+    testhost::OrderSpec sold = crossedorders::DealerOrder(*equity, 2, 100, 10050);
+    ASSERT_GT(host.PlaceOrder(sold), 0);
+    ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
+    DownloadCM([](CReportStatDialog&) {});
+    EXPECT_EQ(gApp.m_MarketSession[0].m_nUserType, 4);
+
+    const std::string td = FileBytes(CMFolder() / CMDated("TD"));
+    const std::string key = equity->symbol + " EQ";
+    const std::string closing =
+        NarrowLine({}) +
+        NarrowLine({{0, key}, {27, "BUY  QTY:"}, {40, "        0"}, {51, "BUY  VALUE:"}, {68, "      0.00"}}) +
+        NarrowLine({{0, key}, {27, "SELL QTY:"}, {40, "      100"}, {51, "SELL VALUE:"}, {68, "  10050.00"}}) +
+        NarrowLine({}) + NarrowLine({}) +
+        NarrowLine({{0, "BRANCH 1"}, {27, "BUY  QTY:"}, {40, "        0"}, {51, "BUY  VALUE:"}, {68, "      0.00"}}) +
+        NarrowLine({{0, "BRANCH 1"}, {27, "SELL QTY:"}, {40, "      100"}, {51, "SELL VALUE:"}, {68, "  10050.00"}}) +
+        NarrowLine({}) +
+        NarrowLine({{0, "TOTAL                      BUY  QTY:"}, {40, "        0"}, {51, "BUY  VALUE:"}, {68, "      0.00"}}) +
+        NarrowLine({{0, "TOTAL                      SELL QTY:"}, {40, "      100"}, {51, "SELL VALUE:"}, {68, "  10050.00"}}) +
+        NarrowLine({}) + NarrowLine({}) +
+        NarrowLine({{0, "GROSS TOTAL VALUE (Total Bought + Total Sold ):"}, {60, " 10050.00"}}) + NarrowLine({}) +
+        NarrowLine({}) + NarrowLine({{20, "******   END OF TRADES DONE TODAY REPORT ****** "}});
+    EXPECT_NE(td.find(closing), std::string::npos) << td;
+    EXPECT_TRUE(fs::exists(CMFolder() / "TRPT00020.A03"));
 }
 
 }  // namespace
