@@ -13,6 +13,7 @@ namespace {
 
 constexpr size_t kRecordEntries = 72;
 constexpr size_t kTradeEntry = 76;
+constexpr size_t kCMOrderEntry = 146;
 constexpr size_t kMaxEntries = 70;
 
 std::string CMWord(const std::string& text) { return text.substr(0, text.find(' ')); }
@@ -62,7 +63,226 @@ TradeEntry ReadTrade(const uint8_t* e) {
     return t;
 }
 
+struct OrderEntry {
+    std::string symbol, series, account, remarks, participant;
+    int16_t marketType = 0, userId = 0, buySell = 0, activity = 0, clientType = 0, modifiedBy = 0;
+    int16_t activityFlags = 0, terms = 0;
+    double orderNumber = 0;
+    int32_t quantity = 0, balance = 0, disclosed = 0, disclosedRemaining = 0, price = 0, trigger = 0;
+    int32_t minFill = 0, goodTill = 0, entryTime = 0;
+};
+
+OrderEntry ReadOrder(const uint8_t* e) {
+    OrderEntry o;
+    o.symbol = CMField(e, 10);
+    o.series = CMField(e + 10, 2);
+    o.marketType = static_cast<int16_t>(ReadBE16(e + 12));
+    std::memcpy(&o.orderNumber, e + 14, 8);
+    o.quantity = static_cast<int32_t>(ReadBE32(e + 22));
+    o.balance = static_cast<int32_t>(ReadBE32(e + 26));
+    o.disclosed = static_cast<int32_t>(ReadBE32(e + 30));
+    o.disclosedRemaining = static_cast<int32_t>(ReadBE32(e + 34));
+    o.price = static_cast<int32_t>(ReadBE32(e + 38));
+    o.trigger = static_cast<int32_t>(ReadBE32(e + 42));
+    o.minFill = static_cast<int32_t>(ReadBE32(e + 46));
+    o.goodTill = static_cast<int32_t>(ReadBE32(e + 50));
+    o.account = CMField(e + 54, 10);
+    o.remarks = CMField(e + 64, 25);
+    o.participant = CMField(e + 89, 12);
+    o.entryTime = static_cast<int32_t>(ReadBE32(e + 102));
+    o.userId = static_cast<int16_t>(ReadBE16(e + 132));
+    o.buySell = static_cast<int16_t>(ReadBE16(e + 134));
+    o.activity = static_cast<int16_t>(ReadBE16(e + 136));
+    o.clientType = static_cast<int16_t>(ReadBE16(e + 138));
+    o.modifiedBy = static_cast<int16_t>(ReadBE16(e + 140));
+    o.activityFlags = static_cast<int16_t>(ReadBE16(e + 142));
+    o.terms = static_cast<int16_t>(ReadBE16(e + 144));
+    return o;
+}
+
+std::string Trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
 }  // namespace
+
+std::string CCMReport::FormatOrderTerms(int flags) {
+    std::string out;
+    auto add = [&](const char* text) { out += (out.empty() ? "" : ",") + std::string(text); };
+    if (flags & 0x02) add("AON");
+    if (flags & 0x20) add("SL");
+    if (flags & 0x01) add("MF");
+    return out.substr(0, 13);
+}
+
+void CCMReport::FormatOpenOrders(uint8_t* message) {
+    PAGE& page = m_Page;
+    const int16_t branch = static_cast<int16_t>(ReadBE16(message + 42));
+    const std::string branchName = CMField(message + 44, 25);
+    const int count = EntryCount(message, kCMOrderEntry);
+    for (int i = 0; i < count; ++i) {
+        const OrderEntry o = ReadOrder(message + kRecordEntries + kCMOrderEntry * static_cast<size_t>(i));
+        bool symbolPrinted = false;
+        if (page.nUserType == 4 && page.nBranchId != 0) {
+            if (branch == page.nBranchId && o.userId != page.nUserId) {
+                PrintPair(0);
+                symbolPrinted = true;
+                page.nUserId = o.userId;
+                if (m_nLinesPerPage < page.nLine + 8) NewPageIfFull(message, 8);
+                else WriteBranchDealerLines();
+            } else if (branch != page.nBranchId) {
+                if (PairHasQuantity(0)) PrintPair(0);
+                symbolPrinted = true;
+                NewPageIfFull(message, 4);
+                PrintPair(6);
+                page.nBranchId = branch;
+                page.nUserId = o.userId;
+                if (m_nLinesPerPage < page.nLine + 8) NewPageIfFull(message, 8);
+                else WriteBranchDealerLines();
+            }
+        }
+        if (page.nUserType == 5 && !page.strLastAccount.empty() && page.strLastAccount != o.account) PrintPair(2);
+        if (page.nUserType == 5 && page.nUserId != 0 && o.userId != page.nUserId) {
+            if (PairHasQuantity(2)) PrintPair(2);
+            if (PairHasQuantity(0)) PrintPair(0);
+            PrintPair(4);
+            page.nUserId = o.userId;
+            WriteBranchDealerLines();
+        }
+        const bool symbolChanged = !page.strLastSymbol.empty() &&
+                                   (page.strLastSymbol != o.symbol || page.strLastSeries != o.series);
+        if (page.strLastSymbol.empty() || symbolChanged) {
+            if (symbolChanged) {
+                if (page.nUserType == 5 && PairHasQuantity(2)) PrintPair(2);
+                if (!symbolPrinted && (page.nUserType == 4 || page.nUserType == 5)) PrintPair(0);
+                NewPageIfFull(message, 6);
+            }
+            page.strLastSymbol = o.symbol;
+            page.strLastSeries = o.series;
+            ResetLine();
+            PutText(0, CMWord(o.symbol) + " " + o.series);
+            PutLine();
+        }
+        if (page.nLastMarketType == 0) {
+            page.nLastMarketType = o.marketType;
+            WriteMarketLine(o.marketType);
+            WriteBlankLine();
+        } else if (page.nLastMarketType != o.marketType || symbolChanged) {
+            if (page.nLastMarketType != o.marketType) WriteBlankLine();
+            NewPageIfFull(message, 6);
+            WriteMarketLine(o.marketType);
+            WriteBlankLine();
+        }
+        NewPageIfFull(message, 0);
+        Accumulate(o.buySell == 1, o.quantity, static_cast<double>(o.quantity) * o.price / 100.0);
+        // Line 1.
+        char side[4] = {};
+        GetSideText(side, sizeof side, o.buySell);
+        char order[32];
+        std::snprintf(order, sizeof order, "%16.0f", o.orderNumber);
+        char price[32] = {};
+        FormatAmount(o.price, price, sizeof price);
+        const std::string market = MarketText(o.marketType);
+        const bool auctionAtZero = std::string(price) == "0.00" && market == "AUCTION MARKET";
+        std::string priceText = price;
+        if (auctionAtZero) priceText = LoadText(61572);
+        else if (o.terms & 0x80) priceText = LoadText(61571);
+        else if (o.terms & 0x40) priceText = LoadText(61839);
+        const bool balanceValue = !(o.terms & 0x80) && !((o.terms & 0x40) && std::string(price) == "0.00") && !auctionAtZero;
+        char number[32];
+        ResetLine();
+        PutText(0, order);
+        PutText(18, side);
+        std::snprintf(number, sizeof number, "%9d", o.quantity);
+        PutText(33 - 8, number);
+        std::snprintf(number, sizeof number, "%9d", o.balance);
+        PutText(44 - 8, number);
+        if (priceText == price) PutText(58 - static_cast<int>(priceText.size()) + 1, priceText);
+        else PutText(52, priceText);
+        if (balanceValue) {
+            std::snprintf(number, sizeof number, "%10.2f", static_cast<double>(o.balance) * o.price / 100.0);
+            PutText(63, number);
+        }
+        PutLine();
+        NewPageIfFull(message, 0);
+        // Line 2.
+        char client[8] = {};
+        GetClientTypeText(client, sizeof client, o.clientType);
+        char date[16] = {};
+        char clock[16] = {};
+        CUtility::FormatDateTimeText(o.entryTime, date, clock, TRUE);
+        const std::string terms = FormatOrderTerms(o.terms);
+        std::string duration;
+        if (o.terms & 0x08) duration = LoadText(61840);
+        else if (o.terms & 0x10) duration = LoadText(61613);
+        else if (o.terms & 0x04) duration = LoadText(61841);
+        else if (o.goodTill != 0) duration = DateText(o.goodTill);
+        ResetLine();
+        if (DiffersFromMember(o.participant)) PutText(0, o.participant);
+        PutText(14, client);
+        if (DiffersFromMember(o.account)) PutText(19, o.account);
+        PutText(30, clock);
+        PutText(40, terms);
+        if (o.minFill != 0) {
+            std::snprintf(number, sizeof number, "%d", o.minFill);
+            PutText(55 - static_cast<int>(std::strlen(number)) + 1, number);
+        }
+        PutText(59, duration);
+        if (o.trigger != 0) {
+            char trigger[32] = {};
+            FormatAmount(o.trigger < 0 ? -o.trigger : o.trigger, trigger, sizeof trigger);
+            // Ends at column 80: the line's last column is 79, so the last character falls off.
+            PutText(80 - static_cast<int>(std::strlen(trigger)) + 1, trigger);
+        }
+        PutLine();
+        NewPageIfFull(message, 0);
+        // Line 3.
+        const std::string remarks = Trimmed(o.remarks);
+        if (o.disclosed != 0 || o.disclosedRemaining != 0 || !remarks.empty()) {
+            ResetLine();
+            if (o.disclosed != 0) {
+                std::snprintf(number, sizeof number, "%d", o.disclosed);
+                PutText(9 - static_cast<int>(std::strlen(number)) + 1, number);
+            }
+            if (o.disclosedRemaining != 0) {
+                std::snprintf(number, sizeof number, "%d", o.disclosedRemaining);
+                PutText(20 - static_cast<int>(std::strlen(number)) + 1, number);
+            }
+            PutText(30, remarks);
+            PutLine();
+        }
+        // Data and note lines.
+        std::snprintf(number, sizeof number, "%4d", branch);
+        const std::string branchText = number;
+        std::snprintf(number, sizeof number, "%4d", o.userId);
+        const std::string dealerText = number;
+        auto text = [](int32_t v) { return v != 0 ? std::to_string(v) : std::string(); };
+        char trigger[32] = {};
+        if (o.trigger != 0) FormatAmount(o.trigger < 0 ? -o.trigger : o.trigger, trigger, sizeof trigger);
+        const int days = o.goodTill != 0 ? (o.goodTill - o.entryTime) / 86400 : 0;
+        auto line = [&](const std::string& orderText, int shift) {
+            std::vector<std::pair<int, std::string>> fields = {
+                {0, page.strMemberId}, {6, branchText}, {11, dealerText}, {17, market.substr(0, 7)}, {25, orderText}};
+            const std::vector<std::pair<int, std::string>> rest = {
+                {41, side}, {43, o.symbol}, {54, o.series}, {57, std::to_string(o.quantity)}, {67, text(o.disclosed)},
+                {77, text(o.minFill)}, {87, priceText}, {97, trigger}, {107, client}, {111, o.account},
+                {122, std::to_string(o.balance)}, {134, terms}, {141, std::to_string(days)}, {148, o.participant},
+                {161, clock}};
+            for (const auto& [at, value] : rest) fields.push_back({at - shift, value});
+            std::vector<int> commas = {5, 10, 16, 24};
+            for (int c : {40, 42, 53, 56, 66, 76, 86, 96, 106, 110, 121, 131, 140, 147, 160}) commas.push_back(c - shift);
+            return DataLine(fields, commas, 169 - shift);
+        };
+        if (m_DataFile.IsOpen()) WriteLine(m_DataFile, line(order, 0));
+        if (m_NoteFile.IsOpen()) WriteLine(m_NoteFile, line(std::string(order).substr(2, 13), 2));
+        page.strLastAccount = o.account;
+        page.nBranchId = branch;
+        page.strBranchName = branchName;
+        page.nLastMarketType = o.marketType;
+        page.nUserId = o.userId;
+    }
+}
 
 int CCMReport::EntryCount(const uint8_t* message, size_t entrySize) {
     const int16_t length = HostField16(message, 38);

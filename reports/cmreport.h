@@ -79,7 +79,9 @@ public:
     void WriteNoRecordsLine(uint8_t* message);
 
     // ---- the sections' formatters and closings (the order, trade and statistics sections) ----
-    virtual void FormatOpenOrders(uint8_t* /*message*/) {}
+    void FormatOpenOrders(uint8_t* message);
+    // "AON", "SL" and "MF" of the terms flags joined by "," (at most 13 characters).
+    static std::string FormatOrderTerms(int flags);
     virtual void FormatOrderLog(uint8_t* /*message*/) {}
     void FormatTrades(uint8_t* message);
     // The closing totals of the open orders and trades (the gross total of the trades).

@@ -105,6 +105,32 @@ Bytes OrderEntry(const LiveOrder& x, const ContractLine* c) {
     return e;
 }
 
+// The capital market's 146-byte order entry: normal market, day orders ("MKT" for a market order).
+Bytes CMOrderEntry(const LiveOrder& x, const ContractLine& c) {
+    const Bytes& r = x.record;
+    Bytes e(kCMOrderEntry, 0);
+    fields::PutText(e, 0, c.symbol, 10);
+    fields::PutText(e, 10, c.series, 2);
+    fields::Put16(e, 12, 1);
+    PutDouble(e, 14, x.entry.orderNumber);
+    fields::Put32(e, 22, x.entry.remaining + x.entry.filled);
+    fields::Put32(e, 26, x.entry.remaining);
+    fields::Put32(e, 30, fields::I32(r, o::kDisclosedVol));
+    fields::Put32(e, 34, fields::I32(r, o::kDisclosedVolRemaining));
+    fields::Put32(e, 38, x.entry.market ? 0 : x.entry.price);
+    fields::Put32(e, 42, x.entry.trigger);
+    fields::Put32(e, 46, fields::I32(r, o::kMinFillQty));
+    fields::PutText(e, 54, fields::TextAt(r, o::kAccountNumber, 10), 10);
+    std::memcpy(e.data() + 64, r.data() + o::kRemarks, 24);
+    std::memcpy(e.data() + 89, r.data() + o::kParticipant, 12);
+    fields::Put32(e, 102, fields::I32(r, o::kEntryDateTime));
+    fields::Put16(e, 132, static_cast<int16_t>(x.entry.userId));
+    fields::Put16(e, 134, x.entry.side);
+    fields::Put16(e, 138, fields::I16(r, o::kProClient));
+    fields::Put16(e, 144, static_cast<int16_t>(0x10 | (x.entry.market ? 0x40 : 0)));
+    return e;
+}
+
 // A two-leg order's entry of the spread order log from its record (480 bytes): the first leg and
 // the common fields at the order entry's places, the second leg and the price difference behind.
 Bytes SpreadEntry(const Bytes& r, int32_t userId, const ContractLine* first, const ContractLine* second) {
@@ -257,8 +283,15 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
     };
 
     std::vector<ReportEntry> orders;
+    std::vector<ReportEntry> cmOrders;
     for (const LiveOrder& x : desk.books.LiveOrders(now)) {
         if (!inScope(x.entry.userId)) continue;
+        if (const ContractLine* line = contract(x.entry.token);
+            capitalMarket && line != nullptr && line->instrument == "EQUITY") {
+            cmOrders.push_back({branchOf(x.entry.userId), x.entry.userId,
+                                fields::TextAt(x.record, o::kAccountNumber, 10), x.entry.token, CMOrderEntry(x, *line)});
+            continue;
+        }
         Bytes e = OrderEntry(x, contract(x.entry.token));
         const std::string account = fields::TextAt(x.record, o::kAccountNumber, 10);
         orders.push_back({branchOf(x.entry.userId), x.entry.userId, account, x.entry.token, std::move(e)});
@@ -365,7 +398,7 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
     }
     if (capitalMarket) {
         // The capital market's sections; its open orders and order log are not kept yet.
-        reports.push_back(report(1821, {}, kCMOrderEntry));
+        reports.push_back(report(1821, cmOrders, kCMOrderEntry));
         reports.push_back(report(1824, {}, kCMOrderEntry));
         reports.push_back(report(1827, cmTrades, kCMTradeEntry));
         return reports;

@@ -337,4 +337,49 @@ TEST_F(CMReportDownloadTest, ACorporateManagersTradesEndWithTheirTotals) {
     EXPECT_TRUE(fs::exists(CMFolder() / "TRPT00020.A03"));
 }
 
+// A dealer's open order on a capital-market security: the order's two lines and its data and note
+// lines with their fields at their places.
+TEST_F(CMReportDownloadTest, ADealersOpenOrderInTheOpenOrdersSection) {
+    const testhost::ContractLine* equity = nullptr;
+    for (const testhost::ContractLine& c : market.contracts)
+        if (c.instrument == "EQUITY" && c.token >= 900 && c.token < 1000) equity = &c;
+    ASSERT_NE(equity, nullptr);
+    ASSERT_GT(host.PlaceOrder(crossedorders::DealerOrder(*equity, 1, 100, 9900)), 0);
+    DownloadCM([](CReportStatDialog&) {});
+
+    const std::string oo = FileBytes(CMFolder() / CMDated("OO"));
+    const std::string head = NarrowLine({{0, equity->symbol + " EQ"}}) + NarrowLine({{0, "NORMAL MARKET"}}) + NarrowLine({});
+    const size_t at = oo.find(head);
+    ASSERT_NE(at, std::string::npos) << oo;
+    const size_t first = at + head.size();
+    const std::string line1 = oo.substr(first, 82);
+    EXPECT_EQ(line1.substr(16, 3), "  B");
+    // Quantity and balance ending at 33 and 44, the price at 58.
+    EXPECT_EQ(line1.substr(25, 20), "      100        100");
+    EXPECT_EQ(line1.substr(53, 6), " 99.00");
+    EXPECT_EQ(line1.substr(63, 10), "   9900.00");
+    const std::string line2 = oo.substr(first + 82, 82);
+    EXPECT_EQ(line2.substr(19, 7), "CLIENT1");
+    EXPECT_EQ(line2.substr(59, 3), "DAY");
+    // Exactly two lines: the closing's blank line follows (a dealer has no totals).
+    EXPECT_EQ(oo.substr(first + 164, 82), NarrowLine({}));
+    EXPECT_NE(oo.find("******   END OF OPEN ORDER  REPORT ******"), std::string::npos);
+
+    const std::string od = FileBytes(CMFolder() / CMDated("OD"));
+    ASSERT_EQ(od.size(), 171u) << od;
+    for (int c : {5, 10, 16, 24, 40, 42, 53, 56, 66, 76, 86, 96, 106, 110, 121, 131, 140, 147, 160}) EXPECT_EQ(od[c], ',') << c;
+    EXPECT_EQ(od.substr(41, 1), "B");
+    EXPECT_EQ(od.substr(43, equity->symbol.size()), equity->symbol);
+    EXPECT_EQ(od.substr(57, 3), "100");
+    EXPECT_EQ(od.substr(87, 5), "99.00");
+    EXPECT_EQ(od.substr(111, 7), "CLIENT1");
+    EXPECT_EQ(od.substr(141, 1), "0");
+    std::string note = CMDated("OD");
+    note.replace(note.rfind('.') + 1, std::string::npos, "NOD");
+    const std::string nod = FileBytes(CMFolder() / note);
+    ASSERT_EQ(nod.size(), 169u) << nod;
+    EXPECT_EQ(nod.substr(39, 1), "B");
+    EXPECT_EQ(nod.substr(25, 13), od.substr(27, 13));
+}
+
 }  // namespace
