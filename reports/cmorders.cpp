@@ -107,6 +107,133 @@ std::string Trimmed(std::string s) {
 
 }  // namespace
 
+// An order's report lines, data line and note line: the open orders' (log false) or the order
+// log's layout.
+static void WriteOrderLines(CCMReport& r, uint8_t* message, const OrderEntry& o, int16_t branch, bool log) {
+    // Line 1.
+    char side[4] = {};
+    CReport::GetSideText(side, sizeof side, o.buySell);
+    char order[32];
+    std::snprintf(order, sizeof order, "%16.0f", o.orderNumber);
+    char price[32] = {};
+    r.FormatAmount(o.price, price, sizeof price);
+    const std::string market = r.MarketText(o.marketType);
+    const bool auctionAtZero = std::string(price) == "0.00" && market == "AUCTION MARKET";
+    std::string priceText = price;
+    if (auctionAtZero) priceText = CReport::LoadText(61572);
+    else if (o.terms & 0x80) priceText = CReport::LoadText(61571);
+    else if (o.terms & 0x40) priceText = CReport::LoadText(61839);
+    const bool balanceValue = !(o.terms & 0x80) && !((o.terms & 0x40) && std::string(price) == "0.00") && !auctionAtZero;
+    char number[32];
+    r.ResetLine();
+    r.PutText(0, order);
+    r.PutText(18, side);
+    std::snprintf(number, sizeof number, "%9d", o.quantity);
+    r.PutText(33 - 8, number);
+    std::snprintf(number, sizeof number, "%9d", o.balance);
+    r.PutText(44 - 8, number);
+    if (priceText == price) r.PutText(58 - static_cast<int>(priceText.size()) + 1, priceText);
+    else r.PutText(log ? 53 : 52, priceText);
+    if (balanceValue) {
+        std::snprintf(number, sizeof number, "%10.2f", static_cast<double>(o.balance) * o.price / 100.0);
+        r.PutText(63, number);
+    }
+    r.PutLine();
+    if (!log) r.NewPageIfFull(message, 0);
+    // Line 2.
+    char client[8] = {};
+    CReport::GetClientTypeText(client, sizeof client, o.clientType);
+    char date[16] = {};
+    char clock[16] = {};
+    CUtility::FormatDateTimeText(o.entryTime, date, clock, TRUE);
+    const std::string terms = CCMReport::FormatOrderTerms(o.terms);
+    std::string duration;
+    if (o.terms & 0x08) duration = CReport::LoadText(61840);
+    else if (o.terms & 0x10) duration = CReport::LoadText(61613);
+    else if (o.terms & 0x04) duration = CReport::LoadText(61841);
+    else if (o.goodTill != 0) duration = CReport::DateText(o.goodTill);
+    r.ResetLine();
+    if (r.DiffersFromMember(o.participant)) r.PutText(0, o.participant);
+    r.PutText(14, client);
+    if (r.DiffersFromMember(o.account)) r.PutText(19, o.account);
+    r.PutText(30, clock);
+    r.PutText(40, terms);
+    if (o.minFill != 0) {
+        std::snprintf(number, sizeof number, "%d", o.minFill);
+        r.PutText(55 - static_cast<int>(std::strlen(number)) + 1, number);
+    }
+    r.PutText(59, duration);
+    if (o.trigger != 0) {
+        char trigger[32] = {};
+        r.FormatAmount(o.trigger < 0 ? -o.trigger : o.trigger, trigger, sizeof trigger);
+        // The open orders' ends at column 80, past the line's last column: its last character
+        // falls off; the order log's ends at 79.
+        r.PutText((log ? 79 : 80) - static_cast<int>(std::strlen(trigger)) + 1, trigger);
+    }
+    r.PutLine();
+    if (!log) r.NewPageIfFull(message, 0);
+    // Line 3.
+    const std::string remarks = Trimmed(o.remarks);
+    char activity[16] = {};
+    CReport::GetOrderActionText(activity, sizeof activity, o.activity);
+    const bool acted = log && (o.activity == 3 || o.activity == 4 || o.activity == 8);
+    if (o.disclosed != 0 || o.disclosedRemaining != 0 || !remarks.empty() || acted) {
+        r.ResetLine();
+        if (o.disclosed != 0) {
+            std::snprintf(number, sizeof number, "%d", o.disclosed);
+            r.PutText(9 - static_cast<int>(std::strlen(number)) + 1, number);
+        }
+        if (o.disclosedRemaining != 0) {
+            std::snprintf(number, sizeof number, "%d", o.disclosedRemaining);
+            r.PutText(20 - static_cast<int>(std::strlen(number)) + 1, number);
+        }
+        r.PutText(log ? 26 : 30, remarks);
+        if (log) {
+            r.PutText(53, activity);
+            if (o.activity == 3 || o.activity == 4)
+                r.PutText(65, (o.activityFlags & 0x40) ? CReport::LoadText(61863) : std::to_string(o.modifiedBy));
+        }
+        r.PutLine();
+    }
+    // Data and note lines.
+    std::snprintf(number, sizeof number, "%4d", branch);
+    const std::string branchText = number;
+    std::snprintf(number, sizeof number, "%4d", o.userId);
+    const std::string dealerText = number;
+    auto text = [](int32_t v) { return v != 0 ? std::to_string(v) : std::string(); };
+    char trigger[32] = {};
+    if (o.trigger != 0) r.FormatAmount(o.trigger < 0 ? -o.trigger : o.trigger, trigger, sizeof trigger);
+    const int days = o.goodTill != 0 ? (o.goodTill - o.entryTime) / 86400 : 0;
+    auto line = [&](const std::string& orderText, int shift) {
+        std::vector<std::pair<int, std::string>> fields = {
+            {0, r.Page().strMemberId}, {6, branchText}, {11, dealerText}, {17, market.substr(0, 7)}, {25, orderText}};
+        std::vector<std::pair<int, std::string>> rest;
+        std::vector<int> after;
+        int end = 0;
+        if (log) {
+            rest = {{42, side}, {44, o.symbol}, {55, o.series}, {58, std::to_string(o.quantity)}, {68, text(o.disclosed)},
+                    {78, text(o.minFill)}, {88, priceText}, {98, trigger}, {108, client}, {114, o.account},
+                    {123, std::to_string(o.balance)}, {133, terms}, {142, std::to_string(days)},
+                    {149, CMWord(o.participant)}, {162, clock}, {171, activity}};
+            after = {41, 43, 54, 57, 67, 77, 87, 97, 107, 111, 122, 132, 141, 148, 161, 170};
+            end = 181;
+        } else {
+            rest = {{41, side}, {43, o.symbol}, {54, o.series}, {57, std::to_string(o.quantity)}, {67, text(o.disclosed)},
+                    {77, text(o.minFill)}, {87, priceText}, {97, trigger}, {107, client}, {111, o.account},
+                    {122, std::to_string(o.balance)}, {134, terms}, {141, std::to_string(days)}, {148, o.participant},
+                    {161, clock}};
+            after = {40, 42, 53, 56, 66, 76, 86, 96, 106, 110, 121, 131, 140, 147, 160};
+            end = 169;
+        }
+        for (const auto& [at, value] : rest) fields.push_back({at - shift, value});
+        std::vector<int> commas = {5, 10, 16, 24};
+        for (int c : after) commas.push_back(c - shift);
+        return DataLine(fields, commas, end - shift);
+    };
+    if (r.m_DataFile.IsOpen()) CReport::WriteLine(r.m_DataFile, line(order, 0));
+    if (r.m_NoteFile.IsOpen()) CReport::WriteLine(r.m_NoteFile, line(std::string(order).substr(2, 13), 2));
+}
+
 std::string CCMReport::FormatOrderTerms(int flags) {
     std::string out;
     auto add = [&](const char* text) { out += (out.empty() ? "" : ",") + std::string(text); };
@@ -176,111 +303,53 @@ void CCMReport::FormatOpenOrders(uint8_t* message) {
         }
         NewPageIfFull(message, 0);
         Accumulate(o.buySell == 1, o.quantity, static_cast<double>(o.quantity) * o.price / 100.0);
-        // Line 1.
-        char side[4] = {};
-        GetSideText(side, sizeof side, o.buySell);
-        char order[32];
-        std::snprintf(order, sizeof order, "%16.0f", o.orderNumber);
-        char price[32] = {};
-        FormatAmount(o.price, price, sizeof price);
-        const std::string market = MarketText(o.marketType);
-        const bool auctionAtZero = std::string(price) == "0.00" && market == "AUCTION MARKET";
-        std::string priceText = price;
-        if (auctionAtZero) priceText = LoadText(61572);
-        else if (o.terms & 0x80) priceText = LoadText(61571);
-        else if (o.terms & 0x40) priceText = LoadText(61839);
-        const bool balanceValue = !(o.terms & 0x80) && !((o.terms & 0x40) && std::string(price) == "0.00") && !auctionAtZero;
-        char number[32];
-        ResetLine();
-        PutText(0, order);
-        PutText(18, side);
-        std::snprintf(number, sizeof number, "%9d", o.quantity);
-        PutText(33 - 8, number);
-        std::snprintf(number, sizeof number, "%9d", o.balance);
-        PutText(44 - 8, number);
-        if (priceText == price) PutText(58 - static_cast<int>(priceText.size()) + 1, priceText);
-        else PutText(52, priceText);
-        if (balanceValue) {
-            std::snprintf(number, sizeof number, "%10.2f", static_cast<double>(o.balance) * o.price / 100.0);
-            PutText(63, number);
-        }
-        PutLine();
-        NewPageIfFull(message, 0);
-        // Line 2.
-        char client[8] = {};
-        GetClientTypeText(client, sizeof client, o.clientType);
-        char date[16] = {};
-        char clock[16] = {};
-        CUtility::FormatDateTimeText(o.entryTime, date, clock, TRUE);
-        const std::string terms = FormatOrderTerms(o.terms);
-        std::string duration;
-        if (o.terms & 0x08) duration = LoadText(61840);
-        else if (o.terms & 0x10) duration = LoadText(61613);
-        else if (o.terms & 0x04) duration = LoadText(61841);
-        else if (o.goodTill != 0) duration = DateText(o.goodTill);
-        ResetLine();
-        if (DiffersFromMember(o.participant)) PutText(0, o.participant);
-        PutText(14, client);
-        if (DiffersFromMember(o.account)) PutText(19, o.account);
-        PutText(30, clock);
-        PutText(40, terms);
-        if (o.minFill != 0) {
-            std::snprintf(number, sizeof number, "%d", o.minFill);
-            PutText(55 - static_cast<int>(std::strlen(number)) + 1, number);
-        }
-        PutText(59, duration);
-        if (o.trigger != 0) {
-            char trigger[32] = {};
-            FormatAmount(o.trigger < 0 ? -o.trigger : o.trigger, trigger, sizeof trigger);
-            // Ends at column 80: the line's last column is 79, so the last character falls off.
-            PutText(80 - static_cast<int>(std::strlen(trigger)) + 1, trigger);
-        }
-        PutLine();
-        NewPageIfFull(message, 0);
-        // Line 3.
-        const std::string remarks = Trimmed(o.remarks);
-        if (o.disclosed != 0 || o.disclosedRemaining != 0 || !remarks.empty()) {
-            ResetLine();
-            if (o.disclosed != 0) {
-                std::snprintf(number, sizeof number, "%d", o.disclosed);
-                PutText(9 - static_cast<int>(std::strlen(number)) + 1, number);
-            }
-            if (o.disclosedRemaining != 0) {
-                std::snprintf(number, sizeof number, "%d", o.disclosedRemaining);
-                PutText(20 - static_cast<int>(std::strlen(number)) + 1, number);
-            }
-            PutText(30, remarks);
-            PutLine();
-        }
-        // Data and note lines.
-        std::snprintf(number, sizeof number, "%4d", branch);
-        const std::string branchText = number;
-        std::snprintf(number, sizeof number, "%4d", o.userId);
-        const std::string dealerText = number;
-        auto text = [](int32_t v) { return v != 0 ? std::to_string(v) : std::string(); };
-        char trigger[32] = {};
-        if (o.trigger != 0) FormatAmount(o.trigger < 0 ? -o.trigger : o.trigger, trigger, sizeof trigger);
-        const int days = o.goodTill != 0 ? (o.goodTill - o.entryTime) / 86400 : 0;
-        auto line = [&](const std::string& orderText, int shift) {
-            std::vector<std::pair<int, std::string>> fields = {
-                {0, page.strMemberId}, {6, branchText}, {11, dealerText}, {17, market.substr(0, 7)}, {25, orderText}};
-            const std::vector<std::pair<int, std::string>> rest = {
-                {41, side}, {43, o.symbol}, {54, o.series}, {57, std::to_string(o.quantity)}, {67, text(o.disclosed)},
-                {77, text(o.minFill)}, {87, priceText}, {97, trigger}, {107, client}, {111, o.account},
-                {122, std::to_string(o.balance)}, {134, terms}, {141, std::to_string(days)}, {148, o.participant},
-                {161, clock}};
-            for (const auto& [at, value] : rest) fields.push_back({at - shift, value});
-            std::vector<int> commas = {5, 10, 16, 24};
-            for (int c : {40, 42, 53, 56, 66, 76, 86, 96, 106, 110, 121, 131, 140, 147, 160}) commas.push_back(c - shift);
-            return DataLine(fields, commas, 169 - shift);
-        };
-        if (m_DataFile.IsOpen()) WriteLine(m_DataFile, line(order, 0));
-        if (m_NoteFile.IsOpen()) WriteLine(m_NoteFile, line(std::string(order).substr(2, 13), 2));
+        WriteOrderLines(*this, message, o, branch, false);
         page.strLastAccount = o.account;
         page.nBranchId = branch;
         page.strBranchName = branchName;
         page.nLastMarketType = o.marketType;
         page.nUserId = o.userId;
+    }
+}
+
+void CCMReport::FormatOrderLog(uint8_t* message) {
+    PAGE& page = m_Page;
+    const int16_t branch = static_cast<int16_t>(ReadBE16(message + 42));
+    const int count = EntryCount(message, kCMOrderEntry);
+    for (int i = 0; i < count; ++i) {
+        const OrderEntry o = ReadOrder(message + kRecordEntries + kCMOrderEntry * static_cast<size_t>(i));
+        if (branch != page.nBranchId || o.userId != page.nUserId) {
+            page.nBranchId = branch;
+            page.nUserId = o.userId;
+            WriteBlankLine();
+            WriteBranchDealerLines();
+        }
+        const bool symbolChanged = !page.strLastSymbol.empty() &&
+                                   (page.strLastSymbol != o.symbol || page.strLastSeries != o.series);
+        if (page.strLastSymbol.empty() || symbolChanged) {
+            if (symbolChanged) {
+                WriteBlankLine();
+                NewPageIfFull(message, 6);
+            }
+            page.strLastSymbol = o.symbol;
+            page.strLastSeries = o.series;
+            ResetLine();
+            PutText(0, CMWord(o.symbol) + " " + o.series);
+            PutLine();
+        }
+        NewPageIfFull(message, 0);
+        if (page.nLastMarketType == 0) {
+            page.nLastMarketType = o.marketType;
+            WriteMarketLine(o.marketType);
+            WriteBlankLine();
+        } else if (page.nLastMarketType != o.marketType || symbolChanged) {
+            if (page.nLastMarketType != o.marketType) WriteBlankLine();
+            NewPageIfFull(message, 6);
+            WriteMarketLine(o.marketType);
+        }
+        NewPageIfFull(message, 4);
+        WriteOrderLines(*this, message, o, branch, true);
+        page.nLastMarketType = o.marketType;
     }
 }
 

@@ -82,7 +82,7 @@ public:
     void FormatOpenOrders(uint8_t* message);
     // "AON", "SL" and "MF" of the terms flags joined by "," (at most 13 characters).
     static std::string FormatOrderTerms(int flags);
-    virtual void FormatOrderLog(uint8_t* /*message*/) {}
+    void FormatOrderLog(uint8_t* message);
     void FormatTrades(uint8_t* message);
     // The closing totals of the open orders and trades (the gross total of the trades).
     void CloseOrderSection(uint8_t* message);
@@ -102,6 +102,10 @@ public:
     void DecidePrinting(int kind);
     // The decision, then the base's printing of the finished sections when printing is enabled.
     void AskPrintReports(int kind) override;
+
+    // Compared up to the first blank of each.
+    bool DiffersFromMember(const std::string& text) const;
+    std::string MarketText(int type) const;
 
     // ---- names and the request file ----
     int UpdateRequestFile();
@@ -128,8 +132,6 @@ private:
     // The pair buyKind, buyKind + 1 printed and cleared.
     void PrintPair(int buyKind);
     void Accumulate(bool buy, double quantity, double value);
-    bool DiffersFromMember(const std::string& text) const;
-    std::string MarketText(int type) const;
     void WriteMarketLine(int type);
     bool PublishWorkFiles();
 

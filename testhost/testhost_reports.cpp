@@ -303,6 +303,7 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
     // by another user when a copy went to him: a manager's quick cancellation), 9002 cancelled by
     // the system.
     std::vector<ReportEntry> orderLog;
+    std::vector<ReportEntry> cmOrderLog;
     std::vector<double> seen;
     for (const OrderMessage& m : desk.messages) {
         if (m.Code() != 2073 || m.msg.size() < o::kRegularLength || !inScope(m.userId)) continue;
@@ -313,7 +314,17 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
         if (!last) continue;
         const LastActivity activity = OrderActivity(desk.messages, number, m.userId, o::kRegularLength,
                                                     {2074}, {2075}, {9002});
-        Bytes e = OrderEntry(*last, contract(last->entry.token));
+        const ContractLine* line = contract(last->entry.token);
+        if (capitalMarket && line != nullptr && line->instrument == "EQUITY") {
+            Bytes e = CMOrderEntry(*last, *line);
+            fields::Put16(e, 136, activity.activity);
+            if (activity.activity == 3 || activity.activity == 4) fields::Put16(e, 140, static_cast<int16_t>(activity.by));
+            if (activity.exchange) fields::Put16(e, 142, 0x40);
+            cmOrderLog.push_back({branchOf(m.userId), m.userId, fields::TextAt(last->record, o::kAccountNumber, 10),
+                                  last->entry.token, std::move(e)});
+            continue;
+        }
+        Bytes e = OrderEntry(*last, line);
         PutActivity(e, activity);
         orderLog.push_back({branchOf(m.userId), m.userId, fields::TextAt(last->record, o::kAccountNumber, 10),
                             last->entry.token, std::move(e)});
@@ -397,9 +408,9 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
         }
     }
     if (capitalMarket) {
-        // The capital market's sections; its open orders and order log are not kept yet.
+        // The capital market's sections, from the day's orders and trades of its securities.
         reports.push_back(report(1821, cmOrders, kCMOrderEntry));
-        reports.push_back(report(1824, {}, kCMOrderEntry));
+        reports.push_back(report(1824, cmOrderLog, kCMOrderEntry));
         reports.push_back(report(1827, cmTrades, kCMTradeEntry));
         return reports;
     }

@@ -382,4 +382,36 @@ TEST_F(CMReportDownloadTest, ADealersOpenOrderInTheOpenOrdersSection) {
     EXPECT_EQ(nod.substr(25, 13), od.substr(27, 13));
 }
 
+// The order log: the day's order on a capital-market security under its branch and dealer, its
+// lines and its data line in the order log's own layout.
+TEST_F(CMReportDownloadTest, TheOrderLogShowsTheDaysOrder) {
+    const testhost::ContractLine* equity = nullptr;
+    for (const testhost::ContractLine& c : market.contracts)
+        if (c.instrument == "EQUITY" && c.token >= 900 && c.token < 1000) equity = &c;
+    ASSERT_NE(equity, nullptr);
+    ASSERT_GT(host.PlaceOrder(crossedorders::DealerOrder(*equity, 1, 100, 9900)), 0);
+    DownloadCM([](CReportStatDialog&) {});
+
+    const std::string ol = FileBytes(CMFolder() / CMDated("OL"));
+    const std::string head = NarrowLine({{0, equity->symbol + " EQ"}}) + NarrowLine({{0, "NORMAL MARKET"}}) + NarrowLine({});
+    const size_t at = ol.find(head);
+    ASSERT_NE(at, std::string::npos) << ol;
+    const std::string line1 = ol.substr(at + head.size(), 82);
+    EXPECT_EQ(line1.substr(16, 3), "  B");
+    EXPECT_EQ(line1.substr(53, 6), " 99.00");
+    EXPECT_NE(ol.find("******   END OF ORDER LOG REPORT ******"), std::string::npos);
+    // No totals in the order log.
+    EXPECT_EQ(ol.find("BUY  QTY:"), std::string::npos);
+
+    const std::string ld = FileBytes(CMFolder() / CMDated("LD"));
+    ASSERT_EQ(ld.size(), 183u) << ld;
+    for (int c : {5, 10, 16, 24, 41, 43, 54, 57, 67, 77, 87, 97, 107, 111, 122, 132, 141, 148, 161, 170})
+        EXPECT_EQ(ld[c], ',') << c;
+    EXPECT_EQ(ld.substr(42, 1), "B");
+    EXPECT_EQ(ld.substr(88, 5), "99.00");
+    std::string note = CMDated("LD");
+    note.replace(note.rfind('.') + 1, std::string::npos, "NLD");
+    EXPECT_EQ(FileBytes(CMFolder() / note).size(), 181u);
+}
+
 }  // namespace
