@@ -285,22 +285,9 @@ void CCMReport::FormatOpenOrders(uint8_t* message) {
                 if (!symbolPrinted && (page.nUserType == 4 || page.nUserType == 5)) PrintPair(0);
                 NewPageIfFull(message, 6);
             }
-            page.strLastSymbol = o.symbol;
-            page.strLastSeries = o.series;
-            ResetLine();
-            PutText(0, CMWord(o.symbol) + " " + o.series);
-            PutLine();
+            WriteSymbolLine(o.symbol, o.series);
         }
-        if (page.nLastMarketType == 0) {
-            page.nLastMarketType = o.marketType;
-            WriteMarketLine(o.marketType);
-            WriteBlankLine();
-        } else if (page.nLastMarketType != o.marketType || symbolChanged) {
-            if (page.nLastMarketType != o.marketType) WriteBlankLine();
-            NewPageIfFull(message, 6);
-            WriteMarketLine(o.marketType);
-            WriteBlankLine();
-        }
+        MarketBreak(message, o.marketType, symbolChanged, true);
         NewPageIfFull(message, 0);
         Accumulate(o.buySell == 1, o.quantity, static_cast<double>(o.quantity) * o.price / 100.0);
         WriteOrderLines(*this, message, o, branch, false);
@@ -331,22 +318,10 @@ void CCMReport::FormatOrderLog(uint8_t* message) {
                 WriteBlankLine();
                 NewPageIfFull(message, 6);
             }
-            page.strLastSymbol = o.symbol;
-            page.strLastSeries = o.series;
-            ResetLine();
-            PutText(0, CMWord(o.symbol) + " " + o.series);
-            PutLine();
+            WriteSymbolLine(o.symbol, o.series);
         }
         NewPageIfFull(message, 0);
-        if (page.nLastMarketType == 0) {
-            page.nLastMarketType = o.marketType;
-            WriteMarketLine(o.marketType);
-            WriteBlankLine();
-        } else if (page.nLastMarketType != o.marketType || symbolChanged) {
-            if (page.nLastMarketType != o.marketType) WriteBlankLine();
-            NewPageIfFull(message, 6);
-            WriteMarketLine(o.marketType);
-        }
+        MarketBreak(message, o.marketType, symbolChanged, false);
         NewPageIfFull(message, 4);
         WriteOrderLines(*this, message, o, branch, true);
         page.nLastMarketType = o.marketType;
@@ -378,6 +353,27 @@ void CCMReport::WriteMarketLine(int type) {
     ResetLine();
     PutText(0, MarketText(type));
     PutLine();
+}
+
+void CCMReport::WriteSymbolLine(const std::string& symbol, const std::string& series) {
+    m_Page.strLastSymbol = symbol;
+    m_Page.strLastSeries = series;
+    ResetLine();
+    PutText(0, CMWord(symbol) + " " + series);
+    PutLine();
+}
+
+void CCMReport::MarketBreak(uint8_t* message, int16_t type, bool symbolChanged, bool blankAfterChange) {
+    if (m_Page.nLastMarketType == 0) {
+        m_Page.nLastMarketType = type;
+        WriteMarketLine(type);
+        WriteBlankLine();
+    } else if (m_Page.nLastMarketType != type || symbolChanged) {
+        if (m_Page.nLastMarketType != type) WriteBlankLine();
+        NewPageIfFull(message, 6);
+        WriteMarketLine(type);
+        if (blankAfterChange) WriteBlankLine();
+    }
 }
 
 void CCMReport::Accumulate(bool buy, double quantity, double value) {
@@ -489,22 +485,10 @@ void CCMReport::FormatTrades(uint8_t* message) {
                 if (page.nUserType == 4 || page.nUserType == 5) PrintPair(0);
                 NewPageIfFull(message, 6);
             }
-            page.strLastSymbol = t.symbol;
-            page.strLastSeries = t.series;
-            ResetLine();
-            PutText(0, CMWord(t.symbol) + " " + t.series);
-            PutLine();
+            WriteSymbolLine(t.symbol, t.series);
         }
         // Market type: the market line after a change (no blank line after it).
-        if (page.nLastMarketType == 0) {
-            page.nLastMarketType = t.marketType;
-            WriteMarketLine(t.marketType);
-            WriteBlankLine();
-        } else if (page.nLastMarketType != t.marketType || symbolChanged) {
-            if (page.nLastMarketType != t.marketType) WriteBlankLine();
-            NewPageIfFull(message, 6);
-            WriteMarketLine(t.marketType);
-        }
+        MarketBreak(message, t.marketType, symbolChanged, false);
         NewPageIfFull(message, 4);
         if (page.nUserType == 5 && !page.strLastAccount.empty() && page.strLastAccount != t.account) PrintPair(2);
         const double value = static_cast<double>(t.quantity) * t.price / 100.0;

@@ -360,8 +360,11 @@ int16_t CCMReport::OnHeader(uint8_t* message, int16_t code, int16_t length) {
     m_DataFile.Close();
     m_NoteFile.Close();
     m_Page.output = nullptr;
-    if (length < 108 || FindCMSection(code) == nullptr) {
-        CUtility::LogApplicationError("CM report header " + std::to_string(code) + " refused");
+    // A header names files by its user id: one outside 0 to 99999 names none.
+    const int32_t user = length >= 82 ? static_cast<int32_t>(ReadBE32(message + 78)) : -1;
+    if (length < 108 || FindCMSection(code) == nullptr || user < 0 || user > 99999) {
+        CUtility::LogApplicationError("CM report header " + std::to_string(code) + " of user " + std::to_string(user) +
+                                      " refused");
         const int flag = IntactFlagOfCode(code);
         if (flag >= 0) m_bIntact[flag] = 0;
         m_bHeaderRefused = true;

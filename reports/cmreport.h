@@ -133,6 +133,11 @@ private:
     void PrintPair(int buyKind);
     void Accumulate(bool buy, double quantity, double value);
     void WriteMarketLine(int type);
+    // The symbol line (the symbol cut at its first blank, a blank, the series), kept as the last.
+    void WriteSymbolLine(const std::string& symbol, const std::string& series);
+    // The market line at the first entry, and after a change of market type or symbol (a blank
+    // line before it on a change of type; after it when blankAfterChange).
+    void MarketBreak(uint8_t* message, int16_t type, bool symbolChanged, bool blankAfterChange);
     bool PublishWorkFiles();
 
     CPrintSelector m_Selector;

@@ -69,6 +69,12 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton);
         platform::PumpMessages();
     }
+    // One of the host's capital-market securities.
+    const testhost::ContractLine* Equity() const {
+        for (const testhost::ContractLine& c : market.contracts)
+            if (c.instrument == "EQUITY" && c.token >= 900 && c.token < 1000) return &c;
+        return nullptr;
+    }
     bool asked = false;
     std::string CMDated(const std::string& kinds) const {
         char stem[32];
@@ -197,9 +203,7 @@ TEST_F(CMReportDownloadTest, TheInteractivePrintQuestionFollowsTheStoredChoice) 
 // A dealer's trade on a capital-market security: the symbol and market lines, the trade's line,
 // no totals of his own and a gross total of 0.00; the data and note lines' fields at their places.
 TEST_F(CMReportDownloadTest, ADealersTradeInTheTradesSection) {
-    const testhost::ContractLine* equity = nullptr;
-    for (const testhost::ContractLine& c : market.contracts)
-        if (c.instrument == "EQUITY" && c.token >= 900 && c.token < 1000) equity = &c;
+    const testhost::ContractLine* equity = Equity();
     ASSERT_NE(equity, nullptr);
     testhost::OrderSpec sold = crossedorders::DealerOrder(*equity, 2, 100, 10050);
     ASSERT_GT(host.PlaceOrder(sold), 0);
@@ -254,9 +258,7 @@ TEST_F(CMReportDownloadTest, ADealersTradeInTheTradesSection) {
 // their activity, 7 leaving no line; a record claiming two entries more than it holds is read
 // for what it holds.
 TEST_F(CMReportDownloadTest, TradeStatesAndARecordClaimingMoreEntriesThanItHolds) {
-    const testhost::ContractLine* equity = nullptr;
-    for (const testhost::ContractLine& c : market.contracts)
-        if (c.instrument == "EQUITY" && c.token >= 900 && c.token < 1000) equity = &c;
+    const testhost::ContractLine* equity = Equity();
     ASSERT_NE(equity, nullptr);
     for (int32_t price : {10000, 10100, 10200, 10300}) {
         testhost::OrderSpec sold = crossedorders::DealerOrder(*equity, 2, 100, price);
@@ -308,9 +310,7 @@ TEST_F(CMReportDownloadTest, ACorporateManagersTradesEndWithTheirTotals) {
     reportUser = 20;
     reportPassword = "Corp@020";
     reportUserLetter = 'C';
-    const testhost::ContractLine* equity = nullptr;
-    for (const testhost::ContractLine& c : market.contracts)
-        if (c.instrument == "EQUITY" && c.token >= 900 && c.token < 1000) equity = &c;
+    const testhost::ContractLine* equity = Equity();
     ASSERT_NE(equity, nullptr);
     testhost::OrderSpec sold = crossedorders::DealerOrder(*equity, 2, 100, 10050);
     ASSERT_GT(host.PlaceOrder(sold), 0);
@@ -340,9 +340,7 @@ TEST_F(CMReportDownloadTest, ACorporateManagersTradesEndWithTheirTotals) {
 // A dealer's open order on a capital-market security: the order's two lines and its data and note
 // lines with their fields at their places.
 TEST_F(CMReportDownloadTest, ADealersOpenOrderInTheOpenOrdersSection) {
-    const testhost::ContractLine* equity = nullptr;
-    for (const testhost::ContractLine& c : market.contracts)
-        if (c.instrument == "EQUITY" && c.token >= 900 && c.token < 1000) equity = &c;
+    const testhost::ContractLine* equity = Equity();
     ASSERT_NE(equity, nullptr);
     ASSERT_GT(host.PlaceOrder(crossedorders::DealerOrder(*equity, 1, 100, 9900)), 0);
     DownloadCM([](CReportStatDialog&) {});
@@ -385,9 +383,7 @@ TEST_F(CMReportDownloadTest, ADealersOpenOrderInTheOpenOrdersSection) {
 // The order log: the day's order on a capital-market security under its branch and dealer, its
 // lines and its data line in the order log's own layout.
 TEST_F(CMReportDownloadTest, TheOrderLogShowsTheDaysOrder) {
-    const testhost::ContractLine* equity = nullptr;
-    for (const testhost::ContractLine& c : market.contracts)
-        if (c.instrument == "EQUITY" && c.token >= 900 && c.token < 1000) equity = &c;
+    const testhost::ContractLine* equity = Equity();
     ASSERT_NE(equity, nullptr);
     ASSERT_GT(host.PlaceOrder(crossedorders::DealerOrder(*equity, 1, 100, 9900)), 0);
     DownloadCM([](CReportStatDialog&) {});
