@@ -491,8 +491,13 @@ int16_t CCMReport::OnTrailer(uint8_t* message, int16_t code, int16_t length) {
                                       " counted");
         if (flag >= 0) m_bIntact[flag] = 0;
     }
-    if (whole && IsCMOrderOrTrade(code) && !m_strRequestFileName.empty())
+    if (whole && IsCMOrderOrTrade(code) && !m_strRequestFileName.empty()) {
         CopyReportFile(ReportPath(m_strRequestFileName), m_Page.strReportFile);
+        // The reprint copy that the capital market's printing reads.
+        const fs::path dated(m_Page.strReportFile);
+        const std::string reprint = ReprintCopyName(dated.filename().string(), section->extension);
+        if (reprint != dated.filename().string()) CopyReportFile((dated.parent_path() / reprint).string(), m_Page.strReportFile);
+    }
     m_Page.output = nullptr;
     m_Page.nOutputState = 0;
     if (whole) UpdateRequestFile();

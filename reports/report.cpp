@@ -371,6 +371,12 @@ int CReport::PurgeOldestReportFile(const std::string& extension) {
 
 // ---- printing ----
 
+std::string CReport::ReprintCopyName(const std::string& name, const char* extension) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot < 8) return name;
+    return name.substr(0, dot - 8) + "Trpt" + name.substr(dot - 4, 4) + "." + extension;
+}
+
 void CReport::PrintReportFile(const std::string& fileName, int section) {
     static const char* const kTitles[kSectionCount] = {
         "OPEN ORDERS REPORT", "ORDER LOG REPORT",        "TRADES DONE TODAY REPORT",        "MARKET STATISTICS REPORT",
@@ -389,11 +395,8 @@ void CReport::PrintReportFile(const std::string& fileName, int section) {
     const auto reprint = kReprint.find(section);
     const bool hasReprint = reprint != kReprint.end() && (m_nMarket == 1 || section <= kSectionTrades);
     if (hasReprint) {
-        const size_t dot = name.rfind('.');
-        if (dot != std::string::npos && dot >= 8) {
-            reprintName = name.substr(0, dot - 8) + "Trpt" + name.substr(dot - 4, 4) + "." + reprint->second;
-            if (m_nMarket == 1) CopyReportFile((file.parent_path() / reprintName).string(), fileName);
-        }
+        reprintName = ReprintCopyName(name, reprint->second);
+        if (m_nMarket == 1 && reprintName != name) CopyReportFile((file.parent_path() / reprintName).string(), fileName);
     }
     const std::string printSource =
         m_nMarket == 0 && hasReprint ? (file.parent_path() / reprintName).string() : fileName;

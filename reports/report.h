@@ -136,6 +136,10 @@ public:
     int PurgeOldestReportFile(const std::string& extension);
     // Print copy (".pr" + section + 1), reprint copy ("Trpt" + user + ".A0n") and raw printing.
     void PrintReportFile(const std::string& fileName, int section);
+    // The reprint copy's name of a report file name: the four characters 8 places before the
+    // extension become "Trpt", the extension the section's ("A01" ...); the name itself when it
+    // is too short.
+    static std::string ReprintCopyName(const std::string& name, const char* extension);
 
     int16_t m_nMarket;
     int32_t m_nUserId = 0;

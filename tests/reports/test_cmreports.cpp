@@ -166,6 +166,8 @@ TEST_F(CMReportDownloadTest, ADealersEmptyCapitalMarketDayGivesTheThreeSectionsA
 // a stored choice is taken without a dialog; with none the selector asks, and "Save" keeps the
 // answer under the user's key.
 TEST_F(CMReportDownloadTest, TheInteractivePrintQuestionFollowsTheStoredChoice) {
+    const testhost::ContractLine* equity = Equity();
+    ASSERT_NE(equity, nullptr);
     const std::string userKey = CAppRegistry::MarketUserPath(0) + "\\25";
     const struct {
         const char* stored;  // IntRptPrint; nullptr: no settings for the user
@@ -180,6 +182,11 @@ TEST_F(CMReportDownloadTest, TheInteractivePrintQuestionFollowsTheStoredChoice) 
         } else {
             ASSERT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, userKey));
         }
+        // A trade of the dealer's, so that the trades section has something to print.
+        testhost::OrderSpec sold = crossedorders::DealerOrder(*equity, 2, 100, 10050);
+        ASSERT_GT(host.PlaceOrder(sold), 0);
+        ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
+        const size_t printed = recorder->Documents().size();
         std::string prompt;
         DownloadCM([](CReportStatDialog&) {},
                    [&](CPrintSelector& selector) {
@@ -193,6 +200,16 @@ TEST_F(CMReportDownloadTest, TheInteractivePrintQuestionFollowsTheStoredChoice) 
             EXPECT_EQ(prompt, "Do you want to print Interactive Reports ?");
         }
         EXPECT_EQ(report->GetReport(0)->m_bPrintEnabled, c.printEnabled);
+        // Printed on the recording spooler, without a print dialog, only when enabled.
+        const auto docs = recorder->Documents();
+        ASSERT_EQ(docs.size(), printed + (c.printEnabled ? 2u : 0u));
+        if (c.printEnabled) {
+            // The trades first, then the order log; raw, byte for byte the report file (CR LF
+            // kept, no carriage return added).
+            EXPECT_EQ(docs[printed].name, "TRADES DONE TODAY REPORT");
+            EXPECT_EQ(docs[printed].data, FileBytes(CMFolder() / CMDated("TD")));
+            EXPECT_EQ(docs[printed + 1].name, "ORDER LOG REPORT");
+        }
         // The choice, saved or stored, under the user's own key.
         CRegistry reg;
         ASSERT_TRUE(reg.Open(HKEY_CURRENT_USER, CAppRegistry::MarketUserPath(0).c_str(), "25", 0));
