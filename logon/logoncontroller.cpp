@@ -114,8 +114,10 @@ int CLogonController::OnHostData(int market, const uint8_t* msg, size_t length) 
 }
 
 int CLogonController::OnReportAnswer(int market, const uint8_t* msg, size_t length) {
+    if (msg == nullptr || length < static_cast<size_t>(kHostHeaderLength)) return 0;
+    if (market == 0) return OnCapitalMarketReportAnswer(msg, length);
     CLogonHelper* helper = GetHelper(market);
-    if (helper == nullptr || msg == nullptr || length < static_cast<size_t>(kHostHeaderLength)) return 0;
+    if (helper == nullptr) return 0;
     m_nMarket = market;
     std::vector<uint8_t> copy(msg, msg + length);
     const int result = helper->OnReportLogonAnswer(copy.data(), copy.size());
@@ -129,6 +131,21 @@ int CLogonController::OnReportAnswer(int market, const uint8_t* msg, size_t leng
     if (IsControlUserType(session.m_nUserType) && !session.m_bActive.Load()) m_bReportLogon = true;
     RefusedOrAskDealer(helper, session);
     return result;
+}
+
+int CLogonController::OnCapitalMarketReportAnswer(const uint8_t* msg, size_t length) {
+    // The capital market has no logon sequence: its report answer is read here alone.
+    m_nMarket = 0;
+    const int16_t error = HeaderField16(msg, 12);
+    if (error != 0) {
+        ShowError(error, CLogonHelper::HostErrorText(msg, length).c_str());
+        return 0;
+    }
+    if (length < 176) return 0;
+    gApp.m_MarketSession[0].m_nUserType = static_cast<int16_t>(ReadBE16(msg + 174));
+    m_bAwaiting = false;
+    gApp.m_bLogonBusy = 0;
+    return 1;
 }
 
 void CLogonController::RefusedOrAskDealer(CLogonHelper* helper, CMarketSession& session) {

@@ -60,6 +60,8 @@ public:
     // asked for a dealer id (whose request then goes on the report connection) and a refusal
     // ends the attempt. The helper's result.
     int OnReportAnswer(int market, const uint8_t* msg, size_t length);
+    // Market 0's: the host's error text on the logon line, else the user type kept and 1.
+    int OnCapitalMarketReportAnswer(const uint8_t* msg, size_t length);
     // WM_LOGON_COMPLETE.
     void OnLogonComplete();
     // The answer timer ran out while a step of the sequence was awaited: the attempt is given up

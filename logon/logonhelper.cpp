@@ -138,11 +138,14 @@ void CLogonHelper::SetStatusText(const std::string& text) {
     m_bStatusText = 1;
 }
 
+std::string CLogonHelper::HostErrorText(const uint8_t* msg, size_t size) {
+    const int width = std::min(kErrorTextMax, ClampLength(size) - kErrorTextOffset);
+    return width > 0 ? TextAt(msg, kErrorTextOffset, width) : std::string();
+}
+
 void CLogonHelper::KeepHostError(const uint8_t* msg, size_t size) {
-    const int length = ClampLength(size);
     m_nErrorCode = HeaderField16(msg, 12);
-    const int width = std::min(kErrorTextMax, length - kErrorTextOffset);
-    SetStatusText(width > 0 ? TextAt(msg, kErrorTextOffset, width) : std::string());
+    SetStatusText(HostErrorText(msg, size));
 }
 
 void CLogonHelper::KeepCommunicationsFailure() {

@@ -51,6 +51,8 @@ public:
     // The text up to its first "." (searched within 78 characters) and one blank; a text without
     // one there whole, cut to 78 characters.
     static std::string FirstSentence(const char* text);
+    // The error text of a refused answer (offset 54, at most 128 characters).
+    static std::string HostErrorText(const uint8_t* msg, size_t length);
     virtual void StoreSignOnAnswer(const uint8_t* msg, size_t length);
     // Request 1600; 1 when posted.
     virtual int SendSystemInfoRequest();

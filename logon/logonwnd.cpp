@@ -523,7 +523,10 @@ void CLogon::Confirm() {
     SetFocus();
 }
 
-void CLogon::Report() {
+void CLogon::Report() { ReportFor(m_nMarketIndex); }
+
+void CLogon::ReportFor(int market) {
+    if (market < 0 || market > 1) return;
     char password[kLogonPasswordBuffer] = {};
     char newPassword[kLogonPasswordBuffer] = {};
     if (!ReadAndCheck(password, newPassword)) return;
@@ -531,7 +534,6 @@ void CLogon::Report() {
     StartTimer();
     m_bReportAttempt = 1;
     EnableFields(false);
-    const int market = m_nMarketIndex;
     const CMarketSession& session = gApp.m_MarketSession[static_cast<size_t>(market)];
     bool sent = false;
     if (IsControlUserType(session.m_nUserType) && !session.m_bActive.Load()) {

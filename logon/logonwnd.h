@@ -88,6 +88,9 @@ public:
     void Exit();
     void Upload();
     void Report();
+    // The report logon of a market as "&Report" runs it for the form's market. The capital
+    // market's report download has no door of its own in this version; it is reached here.
+    void ReportFor(int market);
     void ResetForm();
     // After a sign-off: the market list is filled again by the next repaint.
     void FocusFirstField();

@@ -56,14 +56,6 @@ const SECTION* FindSection(int code) {
 
 bool IsInteractive(int code) { return code == 1821 || code == 1824 || code == 1827 || code == 1992 || code == 1993; }
 
-const char* UserTypeLetter(int userType) {
-    switch (userType) {
-    case 4: return "C";
-    case 5: return "B";
-    case 0: return "D";
-    default: return "";
-    }
-}
 
 std::string Text(UINT id) { return CReport::LoadText(id); }
 
@@ -73,12 +65,6 @@ int32_t HostField32(const uint8_t* at) {
     return v;
 }
 
-std::string FixedText(const uint8_t* at, size_t width) {
-    std::string s(reinterpret_cast<const char*>(at), width);
-    const size_t nul = s.find('\0');
-    if (nul != std::string::npos) s.resize(nul);
-    return s;
-}
 
 std::string TrimmedRight(std::string s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();

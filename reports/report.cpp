@@ -199,6 +199,22 @@ std::string CReport::DateText(int32_t time) {
     return date;
 }
 
+std::string CReport::FixedText(const uint8_t* at, size_t width) {
+    std::string s(reinterpret_cast<const char*>(at), width);
+    const size_t nul = s.find('\0');
+    if (nul != std::string::npos) s.resize(nul);
+    return s;
+}
+
+const char* CReport::UserTypeLetter(int userType) {
+    switch (userType) {
+    case 4: return "C";
+    case 5: return "B";
+    case 0: return "D";
+    default: return "";
+    }
+}
+
 void CReport::GetSideText(char* out, size_t size, int side) { CopyText(out, size, side == 1 ? "B" : "S"); }
 
 void CReport::FormatAmount64(int64_t paise, char* out, size_t size) const {
@@ -355,6 +371,12 @@ int CReport::PurgeOldestReportFile(const std::string& extension) {
 
 // ---- printing ----
 
+std::string CReport::ReprintCopyName(const std::string& name, const char* extension) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot < 8) return name;
+    return name.substr(0, dot - 8) + "Trpt" + name.substr(dot - 4, 4) + "." + extension;
+}
+
 void CReport::PrintReportFile(const std::string& fileName, int section) {
     static const char* const kTitles[kSectionCount] = {
         "OPEN ORDERS REPORT", "ORDER LOG REPORT",        "TRADES DONE TODAY REPORT",        "MARKET STATISTICS REPORT",
@@ -373,11 +395,8 @@ void CReport::PrintReportFile(const std::string& fileName, int section) {
     const auto reprint = kReprint.find(section);
     const bool hasReprint = reprint != kReprint.end() && (m_nMarket == 1 || section <= kSectionTrades);
     if (hasReprint) {
-        const size_t dot = name.rfind('.');
-        if (dot != std::string::npos && dot >= 8) {
-            reprintName = name.substr(0, dot - 8) + "Trpt" + name.substr(dot - 4, 4) + "." + reprint->second;
-            if (m_nMarket == 1) CopyReportFile((file.parent_path() / reprintName).string(), fileName);
-        }
+        reprintName = ReprintCopyName(name, reprint->second);
+        if (m_nMarket == 1 && reprintName != name) CopyReportFile((file.parent_path() / reprintName).string(), fileName);
     }
     const std::string printSource =
         m_nMarket == 0 && hasReprint ? (file.parent_path() / reprintName).string() : fileName;

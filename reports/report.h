@@ -108,6 +108,11 @@ public:
     static void GetBookTypeName(char* out, size_t size, int type, int market);
     static void GetBookTypeCode(char* out, size_t size, int type);
     static void TrimTrailingBlanks(int length, char* text);
+    // A fixed-width text of a message up to its first NUL.
+    static std::string FixedText(const uint8_t* at, size_t width);
+    // The user-type letter of the report file names: "C" corporate manager (4), "B" branch
+    // manager (5), "D" dealer (0), none for another.
+    static const char* UserTypeLetter(int userType);
     static std::string BuildZeroPadFormat(int width) { return "%0" + std::to_string(width) + "d"; }
     // The text after the last "." becomes NOD, NLD or NTT for 1821, 1824, 1827.
     static void SetNoteFileExtension(std::string& name, int code);
@@ -131,6 +136,10 @@ public:
     int PurgeOldestReportFile(const std::string& extension);
     // Print copy (".pr" + section + 1), reprint copy ("Trpt" + user + ".A0n") and raw printing.
     void PrintReportFile(const std::string& fileName, int section);
+    // The reprint copy's name of a report file name: the four characters 8 places before the
+    // extension become "Trpt", the extension the section's ("A01" ...); the name itself when it
+    // is too short.
+    static std::string ReprintCopyName(const std::string& name, const char* extension);
 
     int16_t m_nMarket;
     int32_t m_nUserId = 0;

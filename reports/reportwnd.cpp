@@ -11,6 +11,7 @@
 #include "logon/logoncipher.h"
 #include "net/netmessages.h"
 #include "platform/msgbox.h"
+#include "reports/cmreport.h"
 #include "reports/foreport.h"
 #include "reports/reportfolder.h"
 #include "resources/resources.h"
@@ -61,8 +62,7 @@ std::array<uint8_t, kReportRequestLength> BuildReportRequest(const REPORT_START_
 
 CReportWnd::CReportWnd()
     : CMDIChildView(WT_REPORT), m_pStatus(std::make_unique<CReportStatDialog>()), m_Cache(kReportCacheRecords) {
-    // The capital market's report object comes with its own sections; until then its messages
-    // are released.
+    m_pReports[0] = std::make_unique<CCMReport>();
     m_pReports[1] = std::make_unique<CFOReport>();
     m_pStatus->m_OnOpen = [this](HWND dialog) {
         for (auto& report : m_pReports)
@@ -195,7 +195,8 @@ LRESULT CReportWnd::OnReportMessage(WPARAM wParam, LPARAM lParam) {
         if (IsBhavCode(code)) m_bBhavWhole = false;
         return 0;
     }
-    if (market == 0) {
+    if (market == 0 && IsBhavCode(code)) {
+        // The capital market's bhav copies wait for its statistics and index sections.
         CUtility::LogApplicationError("Report message " + std::to_string(code) + " of CM released");
         return 0;
     }

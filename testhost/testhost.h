@@ -144,6 +144,8 @@ struct HostOptions {
     std::string xotHost = "127.0.0.1";
     uint16_t xotPort = 0;  // 0: an ephemeral port
     std::string xotInteractiveAddress = "1100";
+    // The capital market's report circuit: a report call to this address.
+    std::string xotCMInteractiveAddress = "1000";
     std::string xotBroadcastAddress = "2200";
     // The largest packet and window the host agrees to in a call's negotiation.
     int xotPacketSize = 1024;
@@ -986,6 +988,7 @@ private:
         bool connected = false;
         bool clearing = false;  // the host has cleared the circuit and waits for the confirmation
         XotCircuit circuit = XotCircuit::Interactive;
+        bool capitalMarket = false;  // a report circuit called at the capital market's address
         uint16_t lcn = 0;
         int packetSize = 128;
         int window = 2;
@@ -1177,7 +1180,9 @@ private:
     XotConnection* CircuitLocked(XotCircuit circuit) const;
     // A request of the report circuit: the report logon answered on that circuit.
     void HandleReportMessageLocked(XotConnection& c, const Bytes& msg);
-    std::vector<std::vector<Bytes>> BuildUserReportsLocked(int32_t userId);
+    // The user's reports of the day; capitalMarket: the capital market's three sections (its
+    // trades from the "EQUITY" securities' trades).
+    std::vector<std::vector<Bytes>> BuildUserReportsLocked(int32_t userId, bool capitalMarket = false);
     void ApplyReportScriptLocked(std::vector<std::vector<Bytes>>& reports);
     void SendNextReportLocked(XotConnection& c);
     void CloseXotConnectionLocked(int fd);

@@ -26,6 +26,8 @@ namespace {
 constexpr int kReportRecordMax = 512;
 constexpr size_t kRecordEntries = 72;
 constexpr size_t kOrderEntry = 166;
+constexpr size_t kCMOrderEntry = 146;
+constexpr size_t kCMTradeEntry = 76;
 constexpr size_t kTradeEntry = 96;
 constexpr size_t kSpreadEntry = 200;
 constexpr size_t kSpreadLength = 480;
@@ -100,6 +102,32 @@ Bytes OrderEntry(const LiveOrder& x, const ContractLine* c) {
     // The terms as the order carried them, never turned.
     e[164] = r[o::kTermsByte0];
     e[165] = r[o::kTermsByte1];
+    return e;
+}
+
+// The capital market's 146-byte order entry: normal market, day orders ("MKT" for a market order).
+Bytes CMOrderEntry(const LiveOrder& x, const ContractLine& c) {
+    const Bytes& r = x.record;
+    Bytes e(kCMOrderEntry, 0);
+    fields::PutText(e, 0, c.symbol, 10);
+    fields::PutText(e, 10, c.series, 2);
+    fields::Put16(e, 12, 1);
+    PutDouble(e, 14, x.entry.orderNumber);
+    fields::Put32(e, 22, x.entry.remaining + x.entry.filled);
+    fields::Put32(e, 26, x.entry.remaining);
+    fields::Put32(e, 30, fields::I32(r, o::kDisclosedVol));
+    fields::Put32(e, 34, fields::I32(r, o::kDisclosedVolRemaining));
+    fields::Put32(e, 38, x.entry.market ? 0 : x.entry.price);
+    fields::Put32(e, 42, x.entry.trigger);
+    fields::Put32(e, 46, fields::I32(r, o::kMinFillQty));
+    fields::PutText(e, 54, fields::TextAt(r, o::kAccountNumber, 10), 10);
+    std::memcpy(e.data() + 64, r.data() + o::kRemarks, 24);
+    std::memcpy(e.data() + 89, r.data() + o::kParticipant, 12);
+    fields::Put32(e, 102, fields::I32(r, o::kEntryDateTime));
+    fields::Put16(e, 132, static_cast<int16_t>(x.entry.userId));
+    fields::Put16(e, 134, x.entry.side);
+    fields::Put16(e, 138, fields::I16(r, o::kProClient));
+    fields::Put16(e, 144, static_cast<int16_t>(0x10 | (x.entry.market ? 0x40 : 0)));
     return e;
 }
 
@@ -184,7 +212,7 @@ int CTestHost::ReportAcknowledgements() const {
     return m_nReportAcks;
 }
 
-std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId) {
+std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId, bool capitalMarket) {
     std::vector<std::vector<Bytes>> reports;
     const auto known = m_logonUsers.find(userId);
     if (known == m_logonUsers.end()) return reports;
@@ -255,8 +283,15 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
     };
 
     std::vector<ReportEntry> orders;
+    std::vector<ReportEntry> cmOrders;
     for (const LiveOrder& x : desk.books.LiveOrders(now)) {
         if (!inScope(x.entry.userId)) continue;
+        if (const ContractLine* line = contract(x.entry.token);
+            capitalMarket && line != nullptr && line->instrument == "EQUITY") {
+            cmOrders.push_back({branchOf(x.entry.userId), x.entry.userId,
+                                fields::TextAt(x.record, o::kAccountNumber, 10), x.entry.token, CMOrderEntry(x, *line)});
+            continue;
+        }
         Bytes e = OrderEntry(x, contract(x.entry.token));
         const std::string account = fields::TextAt(x.record, o::kAccountNumber, 10);
         orders.push_back({branchOf(x.entry.userId), x.entry.userId, account, x.entry.token, std::move(e)});
@@ -268,6 +303,7 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
     // by another user when a copy went to him: a manager's quick cancellation), 9002 cancelled by
     // the system.
     std::vector<ReportEntry> orderLog;
+    std::vector<ReportEntry> cmOrderLog;
     std::vector<double> seen;
     for (const OrderMessage& m : desk.messages) {
         if (m.Code() != 2073 || m.msg.size() < o::kRegularLength || !inScope(m.userId)) continue;
@@ -278,7 +314,17 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
         if (!last) continue;
         const LastActivity activity = OrderActivity(desk.messages, number, m.userId, o::kRegularLength,
                                                     {2074}, {2075}, {9002});
-        Bytes e = OrderEntry(*last, contract(last->entry.token));
+        const ContractLine* line = contract(last->entry.token);
+        if (capitalMarket && line != nullptr && line->instrument == "EQUITY") {
+            Bytes e = CMOrderEntry(*last, *line);
+            fields::Put16(e, 136, activity.activity);
+            if (activity.activity == 3 || activity.activity == 4) fields::Put16(e, 140, static_cast<int16_t>(activity.by));
+            if (activity.exchange) fields::Put16(e, 142, 0x40);
+            cmOrderLog.push_back({branchOf(m.userId), m.userId, fields::TextAt(last->record, o::kAccountNumber, 10),
+                                  last->entry.token, std::move(e)});
+            continue;
+        }
+        Bytes e = OrderEntry(*last, line);
         PutActivity(e, activity);
         orderLog.push_back({branchOf(m.userId), m.userId, fields::TextAt(last->record, o::kAccountNumber, 10),
                             last->entry.token, std::move(e)});
@@ -314,11 +360,33 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
     for (const auto& [fill, scripted] : m_reportScript.tradeStatus) status[fill] = scripted;
     std::vector<ReportEntry> trades;
     std::vector<ReportEntry> spreadTrades;
+    std::vector<ReportEntry> cmTrades;
     for (const HostTrade& t : desk.books.Trades()) {
         for (int side = 1; side <= 2; ++side) {
             const int32_t user = side == 1 ? t.buyUser : t.sellUser;
             if (!inScope(user)) continue;
             const double order = side == 1 ? t.buyOrder : t.sellOrder;
+            const ContractLine* line = contract(t.token);
+            if (capitalMarket && line != nullptr && line->instrument == "EQUITY") {
+                // The capital market's 76-byte trade entry.
+                Bytes e(kCMTradeEntry, 0);
+                fields::PutText(e, 0, line->symbol, 10);
+                fields::PutText(e, 10, line->series, 2);
+                fields::Put16(e, 12, 1);
+                fields::Put32(e, 14, t.quantity);
+                fields::Put32(e, 18, t.price);
+                PutDouble(e, 22, order);
+                fields::Put16(e, 30, static_cast<int16_t>(user));
+                fields::Put16(e, 32, side);
+                fields::PutText(e, 34, who.memberId, 10);
+                fields::PutText(e, 44, who.memberId, 12);
+                const auto changed = status.find(t.fillNumber);
+                fields::Put16(e, 66, changed != status.end() ? changed->second : int16_t{2});
+                fields::Put32(e, 68, t.fillNumber);
+                fields::Put32(e, 72, t.time);
+                cmTrades.push_back({branchOf(user), user, who.memberId, t.token, std::move(e)});
+                continue;
+            }
             Bytes e(kTradeEntry, 0);
             PutContract(e, 0, contract(t.token));
             fields::Put16(e, 28, 1);
@@ -338,6 +406,13 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
                 spreadTrades.push_back(entry);
             trades.push_back(std::move(entry));
         }
+    }
+    if (capitalMarket) {
+        // The capital market's sections, from the day's orders and trades of its securities.
+        reports.push_back(report(1821, cmOrders, kCMOrderEntry));
+        reports.push_back(report(1824, cmOrderLog, kCMOrderEntry));
+        reports.push_back(report(1827, cmTrades, kCMTradeEntry));
+        return reports;
     }
     reports.push_back(report(1821, orders, kOrderEntry));
     reports.push_back(report(1824, orderLog, kOrderEntry));
@@ -422,7 +497,7 @@ void CTestHost::HandleReportMessageLocked(XotConnection& c, const Bytes& msg) {
     m_nLogonReplyXotFd = -1;
     if (!m_bReportAccepted || m_reportScript.noReports) return;
     const int32_t userId = static_cast<int32_t>(ReadBE32(msg.data() + 40));
-    auto reports = BuildUserReportsLocked(userId);
+    auto reports = BuildUserReportsLocked(userId, c.capitalMarket);
     ApplyReportScriptLocked(reports);
     c.reports.assign(std::make_move_iterator(reports.begin()), std::make_move_iterator(reports.end()));
     SendNextReportLocked(c);

@@ -23,6 +23,11 @@ namespace {
 // Cause "not obtainable" for a call to an address the host does not serve.
 constexpr uint8_t kCauseNotObtainable = 0x0D;
 
+// A report connection's call data ends in "rpt".
+bool IsReportCallData(const std::vector<uint8_t>& data) {
+    return data.size() >= 3 && std::string(data.end() - 3, data.end()) == "rpt";
+}
+
 }  // namespace
 
 bool CTestHost::OpenXotLocked() {
@@ -137,7 +142,8 @@ void CTestHost::HandleXotPacketLocked(XotConnection& c, const Bytes& bytes) {
             m_xotCalls.push_back(call);
             return;
         }
-        const bool interactive = p.called == m_options.xotInteractiveAddress;
+        const bool capitalMarket = p.called == m_options.xotCMInteractiveAddress && IsReportCallData(p.userData);
+        const bool interactive = p.called == m_options.xotInteractiveAddress || capitalMarket;
         const bool broadcast = p.called == m_options.xotBroadcastAddress;
         if (answer.kind == XotAnswer::Kind::Clear || (!interactive && !broadcast)) {
             m_xotCalls.push_back(call);
@@ -156,9 +162,9 @@ void CTestHost::HandleXotPacketLocked(XotConnection& c, const Bytes& bytes) {
         window = std::min(window, m_options.xotWindow);
         c.packetSize = size;
         c.window = window;
-        const bool report = interactive && p.userData.size() >= 3 &&
-                            std::string(p.userData.end() - 3, p.userData.end()) == "rpt";
+        const bool report = interactive && IsReportCallData(p.userData);
         c.circuit = report ? XotCircuit::Report : interactive ? XotCircuit::Interactive : XotCircuit::Broadcast;
+        c.capitalMarket = capitalMarket;
         // One terminal at a time: a new call of a kind ends the older circuit of that kind.
         if (XotConnection* older = CircuitLocked(c.circuit)) CloseXotConnectionLocked(older->fd);
         c.connected = true;

@@ -99,6 +99,17 @@ protected:
         LocalDatabaseFixture::TearDown();
     }
 
+    // Market 0's report circuit to the host's capital-market address, with its own local address;
+    // market 0's session starting over.
+    void UseCapitalMarketReportCircuit() {
+        SetConfigField(gApp.m_Config[0].m_Record, *FindConfigField("LocalAddress"), "4700");
+        CNetEnvironment& env = GetNetEnvironment();
+        env.SetSetting(0, 0, "InteractiveAddress", "1000");
+        env.SetSetting(0, 0, "InteractiveCallData", "ZORTCO_00");
+        env.SetSetting(0, 0, "EiconServerName", "127.0.0.1:" + std::to_string(host.XotPort()));
+        gApp.m_MarketSession[0].Reset();
+        gApp.m_MarketSession[0].m_nUserType = -1;
+    }
     // Types into a field as the user would; "\r" is Enter, "\x1b" Escape.
     void Type(int slot, const std::string& keys) { TypeIntoLogon(logon, slot, keys); }
     // User id, member id and password typed, then Enter in the password field.

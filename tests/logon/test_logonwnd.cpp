@@ -236,6 +236,45 @@ TEST_F(LogonWindowTest, TheReportConnectionLogsOnThroughTheReportWindow) {
     EXPECT_EQ(host.ReportLogons(), 2);
 }
 
+// The capital market's report logon, reached as the form's report path runs it for market 0: the
+// request on market 0's own report circuit with its local address; its answer read without a
+// logon helper.
+TEST_F(LogonWindowTest, TheCapitalMarketsReportLogonIsAnsweredWithoutALogonHelper) {
+    host.SetReportScript({.noReports = true});
+    UseCapitalMarketReportCircuit();
+    Type(kLogonUserIdField, "25");
+    Type(kLogonMemberIdField, "M0001");
+    Type(kLogonPasswordField, "Deal@025");
+    logon->ReportFor(0);
+    EXPECT_EQ(logon->GetStatusText(), kTextSendingLogon);
+    ASSERT_TRUE(PumpUntil([&] { return host.ReportLogons() == 1 && !logon->IsTimerRunning(); }));
+    const auto calls = host.XotCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].called, "1000");
+    EXPECT_EQ(std::string(calls[0].userData.begin(), calls[0].userData.end()), "ZORTCO_rpt");
+    const auto frames = host.Received();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_TRUE(frames[0].report);
+    EXPECT_EQ(frames[0].Code(), 1900);
+    EXPECT_EQ(ReadBE32(frames[0].body.data() + 40), 25u);
+    EXPECT_EQ(TextAt(frames[0].body, 184, 14), "4700");
+    // Market 0's session took the user type (a dealer); the form is given back as for "CO".
+    EXPECT_EQ(gApp.m_MarketSession[0].m_nUserType, 0);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_nUserType, -1);
+    ExpectFormUsable();
+    EXPECT_NE(gApp.GetReportWindowHandle(0), nullptr);
+
+    // Refused: the host's text on the logon line, market 0's session starting over.
+    Type(kLogonUserIdField, "25");
+    Type(kLogonMemberIdField, "M0001");
+    Type(kLogonPasswordField, "Wrong#25");
+    logon->ReportFor(0);
+    ASSERT_TRUE(WaitForStatus("Invalid Password "));
+    ExpectFormUsable();
+    EXPECT_EQ(gApp.m_MarketSession[0].m_nUserType, -1);
+    EXPECT_EQ(host.ReportLogons(), 2);
+}
+
 // "&Report" is the door to the report download: offered only where the logon market's
 // configuration names a report connection, read as the settings are read at start.
 TEST_F(LogonWindowTest, TheReportButtonIsOfferedOnlyWhenTheConfigurationNamesAReportConnection) {
