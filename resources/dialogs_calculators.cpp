@@ -1,4 +1,5 @@
-// The option tools' dialog templates: the volatility and interest-rate settings.
+// The option tools' dialog templates: the volatility and interest-rate settings, the asset's own
+// values and the advanced calculator's value strip.
 #include "resources/resources.h"
 #include "resources/tables.h"
 
@@ -43,6 +44,45 @@ void AddCalculatorDialogs(std::vector<DialogTemplate>& t) {
         {"Button", IDC_VIR_EXIT, "E&xit", button, 313, 214, 50, 14},
     };
     t.push_back(rates);
+
+    DialogTemplate modify;
+    modify.id = IDD_MODIFY_VOL_INT_RATE;
+    modify.caption = "Volatility and Interest Rate";
+    modify.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    modify.fontFace = "MS Sans Serif";
+    modify.fontPoints = 8;
+    modify.cx = 157;
+    modify.cy = 122;
+    modify.controls = {
+        {"Static", -1, "Asset Name :", label, 7, 12, 64, 8},
+        {"Edit", IDC_MVIR_ASSET_NAME, "", edit, 76, 10, 74, 12},
+        {"Static", -1, "Custom Volatility :", label, 7, 36, 64, 8},
+        {"Edit", IDC_MVIR_VOLATILITY, "", edit, 76, 34, 74, 12},
+        {"Static", -1, "Custom Foreign   Interest Rate :", label, 7, 58, 64, 18},
+        {"Edit", IDC_MVIR_FOREIGN_RATE, "", edit, 76, 60, 74, 12},
+        {"Button", IDC_MVIR_SAVE, "&Save", button | BS_DEFPUSHBUTTON, 20, 98, 50, 14},
+        {"Button", IDC_MVIR_EXIT, "E&xit", button, 87, 98, 50, 14},
+    };
+    t.push_back(modify);
+
+    DialogTemplate strip;
+    strip.id = IDD_OPTION_VALUE_INPUT;
+    strip.style = WS_POPUP | WS_BORDER | DS_CENTER | DS_SETFONT;
+    strip.fontFace = "MS Sans Serif";
+    strip.fontPoints = 8;
+    strip.cx = 322;
+    strip.cy = 16;
+    strip.controls = {
+        {"Static", IDC_OVI_INSTRUMENT, "Instrument", label, 3, 4, 40, 8},
+        {"Static", IDC_OVI_SYMBOL, "Symbol", label, 45, 4, 50, 8},
+        {"Static", IDC_OVI_EXPIRY, "Expiry Date", label, 97, 4, 48, 8},
+        {"Static", IDC_OVI_STRIKE, "Strike Price", label, 147, 4, 42, 8},
+        {"Static", IDC_OVI_OPTION_TYPE, "Opt", label, 191, 4, 14, 8},
+        {"ComboBox", IDC_OVI_KIND, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 207, 2, 54, 40},
+        {"Edit", IDC_OVI_VALUE, "", edit, 264, 2, 55, 12},
+        {"Button", IDC_OVI_ACCEPT, "Button1", WS_TABSTOP | BS_DEFPUSHBUTTON, 300, 2, 20, 12},
+    };
+    t.push_back(strip);
 }
 
 }  // namespace resources

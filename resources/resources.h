@@ -676,4 +676,23 @@ inline constexpr int IDC_VIR_DOMESTIC_RATE = 1214;
 inline constexpr int IDC_VIR_MODIFY = 1219;
 inline constexpr int IDC_VIR_EXIT = 2;
 
+// Volatility and Interest Rate: one asset's own values (modal over the settings above).
+inline constexpr UINT IDD_MODIFY_VOL_INT_RATE = 221;
+inline constexpr int IDC_MVIR_ASSET_NAME = 1203;
+inline constexpr int IDC_MVIR_VOLATILITY = 1078;
+inline constexpr int IDC_MVIR_FOREIGN_RATE = 1199;
+inline constexpr int IDC_MVIR_SAVE = 1;
+inline constexpr int IDC_MVIR_EXIT = 2;
+
+// The advanced option calculator's value strip (modal, captionless, over its contracts list).
+inline constexpr UINT IDD_OPTION_VALUE_INPUT = 223;
+inline constexpr int IDC_OVI_INSTRUMENT = 1183;
+inline constexpr int IDC_OVI_SYMBOL = 1184;
+inline constexpr int IDC_OVI_EXPIRY = 1185;
+inline constexpr int IDC_OVI_STRIKE = 1186;
+inline constexpr int IDC_OVI_OPTION_TYPE = 1187;
+inline constexpr int IDC_OVI_KIND = 1201;
+inline constexpr int IDC_OVI_VALUE = 1205;
+inline constexpr int IDC_OVI_ACCEPT = 1035;
+
 }  // namespace resources

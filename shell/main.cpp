@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backup/onlinebackupdlg.h"
+#include "calculators/modifyvolintrate.h"
 #include "calculators/volforintrate.h"
 #include "config/colorconfig.h"
 #include "config/customizegrid.h"
@@ -165,6 +166,7 @@ int main(int argc, char** argv) {
     CActiveSec::Install();
     CShortDescriptor::Install();
     CVolForIntRate::Install();
+    CModifyVolIntRate::Install();
     COnlineBackUp::Install();
     InstallClientMasterDialogs();
     CUsrBrLimitsSheet::Install();
