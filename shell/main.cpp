@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backup/onlinebackupdlg.h"
+#include "calculators/advanceoptioncalc.h"
 #include "calculators/modifyvolintrate.h"
 #include "calculators/volforintrate.h"
 #include "config/colorconfig.h"
@@ -167,6 +168,7 @@ int main(int argc, char** argv) {
     CShortDescriptor::Install();
     CVolForIntRate::Install();
     CModifyVolIntRate::Install();
+    CAdvanceOptionCalc::Install();
     COnlineBackUp::Install();
     InstallClientMasterDialogs();
     CUsrBrLimitsSheet::Install();

@@ -127,7 +127,9 @@ TEST_F(OptionValueStrip, EnterAcceptsATypedValueWithTheChosenKind) {
         });
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(strip.nResultKind, c.resultKind);
-        if (c.result == IDOK) EXPECT_EQ(strip.strResultValue, c.typed);
+        if (c.result == IDOK) {
+            EXPECT_EQ(strip.strResultValue, c.typed);
+        }
     }
 }
 
