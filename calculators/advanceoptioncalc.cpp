@@ -1,6 +1,10 @@
 #include "calculators/advanceoptioncalc.h"
 
+#include "calculators/advanceoptioncalcinput.h"
+#include "calculators/calctext.h"
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +17,7 @@
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "platform/controls.h"
+#include "platform/keys.h"
 #include "platform/msgbox.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
@@ -22,6 +27,9 @@
 using namespace resources;
 
 namespace {
+
+using calctext::ToUnits;
+using calctext::Trimmed;
 
 constexpr const char* kSymbolRequired = "Symbol input is required.";
 constexpr const char* kNoContracts = "No contracts found for the given symbol";
@@ -43,7 +51,17 @@ constexpr struct {
                       {"Delta", 62},          {"Gamma", 62},            {"Theta", 62},        {"Vega", 62},
                       {"Rho", 62},            {"Valuation Date", 70},   {"Foreign Int Rate", 70},
                       {"Domestic Int Rate", 70}, {"Calculated", 70}};
+constexpr int kColumnPremium = 6;
 constexpr int kColumnVolatility = 7;
+// Results list columns.
+enum : int {
+    kResSymbol = 0, kResExpiry, kResStrike, kResType, kResSpot, kResPremium, kResVolatility, kResDelta, kResGamma,
+    kResTheta, kResVega, kResRho, kResValuationDate, kResForeignRate, kResDomesticRate, kResCalculated
+};
+constexpr const char* kIncompleteDate = "Enter Complete Valuation Date in DDMMMYYYY format";
+constexpr const char* kInvalidDate = "Enter Valid Valuation Date";
+constexpr size_t kGivenValueLength = 9;
+constexpr UINT kKeyF4 = VK_F1 + 3;
 
 CRazeVuroDB* CalculatorDatabase() { return SessionExists() ? gApp.m_pDB : nullptr; }
 
@@ -55,10 +73,34 @@ int32_t ExpiryDateOfText(const std::string& text) {
         CUtility::DateTimeTextToSeconds(&y, &m, &d, text.c_str(), nullptr, nullptr, nullptr, nullptr));
 }
 
-// A typed number in hundredths, rounded to the nearest: 2.01 is 201, not 200.
-int32_t TypedHundredths(const std::string& text) { return static_cast<int32_t>(std::llround(std::atof(text.c_str()) * 100)); }
+
+// A typed volatility in percent as a fraction, four decimals of the percent kept as typed and
+// the rest cut on the text: "12.34567" is exactly 0.123456.
+double VolatilityOfText(const std::string& text) {
+    const std::string t = Trimmed(text);
+    const size_t point = t.find('.');
+    const int64_t whole = std::atoll(t.substr(0, point).c_str());
+    std::string decimals = point == std::string::npos ? std::string() : t.substr(point + 1);
+    size_t digits = 0;
+    while (digits < decimals.size() && digits < 4 && decimals[digits] >= '0' && decimals[digits] <= '9') ++digits;
+    decimals = decimals.substr(0, digits) + std::string(4 - digits, '0');
+    return static_cast<double>(whole * 10000 + std::atoll(decimals.c_str())) / 1000000.0;
+}
+
+bool IsPutType(const std::string& type) { return !type.empty() && type[0] == 'P'; }
 
 }  // namespace
+
+// What one calculation works with; prices in units, rates and volatility as fractions.
+struct CAdvanceOptionCalc::PricingInputs {
+    bool premiumMode = true;  // a volatility given, the premium computed
+    std::string type;
+    int decimals = 2;
+    int32_t strikeHundredths = 0;
+    double s = 0, k = 0, t = 0, tSearch = 0, premium = 0, sigma = 0;
+    double delta = 0, gamma = 0, theta = 0, vega = 0, rho = 0;
+    std::string valuationDate;
+};
 
 CAdvanceOptionCalc::CAdvanceOptionCalc() : CDialogTemplate(IDD_ADVANCE_OPTION_CALC, nullptr) {}
 
@@ -92,12 +134,6 @@ CAdvanceOptionCalc* CAdvanceOptionCalc::Open() {
 CListCtrl* CAdvanceOptionCalc::Contracts() const { return dynamic_cast<CListCtrl*>(GetDlgItem(IDC_AOC_CONTRACTS)); }
 
 CListCtrl* CAdvanceOptionCalc::Results() const { return dynamic_cast<CListCtrl*>(GetDlgItem(IDC_AOC_RESULTS)); }
-
-std::string CAdvanceOptionCalc::Fixed(double value, int decimals) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%7.*f", decimals, value);
-    return text;
-}
 
 BOOL CAdvanceOptionCalc::OnInitDialog() {
     CDialogTemplate::OnInitDialog();
@@ -174,10 +210,253 @@ void CAdvanceOptionCalc::FillEmptyRateEdits() {
     std::string text;
     if (IsDlgButtonChecked(IDC_AOC_GARMAN_KOHLHAGEN)) {
         GetDlgItemText(IDC_AOC_FOREIGN_RATE, text);
-        if (text.empty()) SetDlgItemText(IDC_AOC_FOREIGN_RATE, Fixed(lForeignRate / 100.0, 2));
+        if (text.empty()) SetDlgItemText(IDC_AOC_FOREIGN_RATE, calctext::Fixed(lForeignRate / 100.0, 2));
     }
     GetDlgItemText(IDC_AOC_DOMESTIC_RATE, text);
-    if (text.empty()) SetDlgItemText(IDC_AOC_DOMESTIC_RATE, Fixed(lDomesticRate / 100.0, 2));
+    if (text.empty()) SetDlgItemText(IDC_AOC_DOMESTIC_RATE, calctext::Fixed(lDomesticRate / 100.0, 2));
+}
+
+void CAdvanceOptionCalc::ReadRateEdits() {
+    std::string text;
+    GetDlgItemText(IDC_AOC_DOMESTIC_RATE, text);
+    if (const int32_t domestic = ToUnits(text, 100.0); domestic != 0) lDomesticRate = domestic;
+    GetDlgItemText(IDC_AOC_FOREIGN_RATE, text);
+    if (const int32_t foreign = ToUnits(text, 100.0); foreign != 0) lForeignRate = foreign;
+}
+
+int32_t CAdvanceOptionCalc::AssetOfSymbol(const std::string& symbol) const {
+    CRazeVuroDB* db = CalculatorDatabase();
+    ldb_asset_info asset{};
+    if (db == nullptr || symbol.empty() || db->GetAssetByName(symbol.c_str(), &asset) != 0) return 0;
+    return asset.lAssetToken;
+}
+
+bool CAdvanceOptionCalc::ValidateValuationDate() {
+    std::string text;
+    GetDlgItemText(IDC_AOC_VALUATION_DATE, text);
+    char normal[16] = {};
+    const char* refusal = nullptr;
+    if (text.size() < 9) refusal = kIncompleteDate;
+    else if (CUtility::NormalizeDateText(text.c_str(), normal, 1) == 0) refusal = kInvalidDate;
+    if (refusal == nullptr) return true;
+    AfxMessageBox(refusal, MB_OK);
+    GotoDlgCtrl(GetDlgItem(IDC_AOC_VALUATION_DATE));
+    return false;
+}
+
+int CAdvanceOptionCalc::FindResultRow(int32_t token) const {
+    CListCtrl* results = Results();
+    if (results == nullptr) return -1;
+    for (int r = 0; r < results->GetItemCount(); ++r)
+        if (static_cast<int32_t>(static_cast<uint32_t>(results->GetItemData(r))) == token) return r;
+    return -1;
+}
+
+void CAdvanceOptionCalc::OnContractChanged(int row) {
+    CListCtrl* list = Contracts();
+    CListCtrl* results = Results();
+    if (list == nullptr || results == nullptr || row < 0 || row >= list->GetItemCount()) return;
+    const auto token = static_cast<int32_t>(static_cast<uint32_t>(list->GetItemData(row)));
+    if (!list->GetCheck(row)) {
+        if (bSearching == 0 && bFirstCheckDone == 1) RemoveResultRow(token);
+        return;
+    }
+    if (bFirstCheckDone == 0) {
+        bFirstCheckDone = 1;
+        results->DeleteAllItems();
+    }
+    if (!ValidateValuationDate()) {
+        list->SetCheck(row, FALSE);
+        return;
+    }
+    LoadDomesticRate();
+    LoadAssetRates(AssetOfSymbol(GetUpperText(IDC_AOC_SYMBOL)));
+    ReadRateEdits();
+    AddOrUpdateResultRow(row);
+}
+
+void CAdvanceOptionCalc::ModifyContractRow() {
+    CListCtrl* list = Contracts();
+    if (list == nullptr) return;
+    const int row = list->GetNextItem(-1, LVNI_SELECTED);
+    if (row < 0) return;
+    CAdvanceOptionCalcInput::Contract contract{list->GetItemText(row, 1), list->GetItemText(row, 2),
+                                               list->GetItemText(row, 3), list->GetItemText(row, 4),
+                                               list->GetItemText(row, 5)};
+    const std::string premium = list->GetItemText(row, kColumnPremium);
+    const std::string volatility = list->GetItemText(row, kColumnVolatility);
+    const int kind = !premium.empty() ? 0 : !volatility.empty() ? 1 : -1;
+    const std::string value = kind == 0 ? premium : kind == 1 ? volatility : std::string();
+    RECT client{};
+    list->GetClientRect(&client);
+    list->ClientToScreen(&client);
+    CAdvanceOptionCalcInput strip(std::move(contract), client, kind, value, this);
+    if (strip.DoModal() != IDOK || strip.nResultKind < 0 || strip.nResultKind > 1) return;
+    // The row may have gone while the strip was open (a reopening empties the list).
+    if (row >= list->GetItemCount()) return;
+    list->SetItemText(row, kColumnPremium, "");
+    list->SetItemText(row, kColumnVolatility, "");
+    list->SetItemText(row, strip.nResultKind == 0 ? kColumnPremium : kColumnVolatility, strip.strResultValue);
+    if (!list->GetCheck(row) || !ValidateValuationDate()) return;
+    LoadDomesticRate();
+    LoadAssetRates(AssetOfSymbol(Trimmed(list->GetItemText(row, 2))));
+    ReadRateEdits();
+    AddOrUpdateResultRow(row);
+}
+
+void CAdvanceOptionCalc::SelectAll() {
+    CListCtrl* list = Contracts();
+    CListCtrl* results = Results();
+    if (list == nullptr || results == nullptr || list->GetItemCount() == 0) return;
+    results->DeleteAllItems();
+    if (!ValidateValuationDate()) return;
+    LoadDomesticRate();
+    LoadAssetRates(AssetOfSymbol(GetUpperText(IDC_AOC_SYMBOL)));
+    ReadRateEdits();
+    bFirstCheckDone = 1;
+    for (int r = 0; r < list->GetItemCount(); ++r) {
+        // The tick's own notice calculates a row not yet ticked; a ticked one is calculated here.
+        if (list->GetCheck(r)) AddOrUpdateResultRow(r);
+        else list->SetCheck(r, TRUE);
+    }
+}
+
+void CAdvanceOptionCalc::ClearAll() {
+    CListCtrl* list = Contracts();
+    if (list == nullptr) return;
+    for (int r = 0; r < list->GetItemCount(); ++r) {
+        list->SetCheck(r, FALSE);
+        RemoveResultRow(static_cast<int32_t>(static_cast<uint32_t>(list->GetItemData(r))));
+    }
+}
+
+void CAdvanceOptionCalc::AddOrUpdateResultRow(int contractRow) {
+    CListCtrl* list = Contracts();
+    CListCtrl* results = Results();
+    if (list == nullptr || results == nullptr) return;
+    const auto token = static_cast<int32_t>(static_cast<uint32_t>(list->GetItemData(contractRow)));
+    int row = FindResultRow(token);
+    if (row < 0) {
+        row = results->GetItemCount();
+        results->InsertItem(row, list->GetItemText(contractRow, 2).substr(0, kCalcSymbolLimit));
+        results->SetItemText(row, kResExpiry, list->GetItemText(contractRow, 3));
+        results->SetItemText(row, kResStrike, list->GetItemText(contractRow, 4));
+        results->SetItemText(row, kResType, list->GetItemText(contractRow, 5).substr(0, 2));
+        results->SetItemData(row, static_cast<DWORD_PTR>(static_cast<uint32_t>(token)));
+    }
+    CalculateRow(token, row, contractRow);
+}
+
+void CAdvanceOptionCalc::RemoveResultRow(int32_t token) {
+    const int row = FindResultRow(token);
+    if (row >= 0) Results()->DeleteItem(row);
+}
+
+void CAdvanceOptionCalc::CalculateRow(int32_t token, int resultRow, int contractRow) {
+    if (IsDlgButtonChecked(IDC_AOC_BLACK_SCHOLES)) CalculateBlackScholesRow(token, resultRow, contractRow);
+    else CalculateGarmanKohlhagenRow(token, resultRow, contractRow);
+}
+
+bool CAdvanceOptionCalc::ReadPricingInputs(int32_t token, int resultRow, int contractRow, PricingInputs& in) {
+    CListCtrl* list = Contracts();
+    CListCtrl* results = Results();
+    CRazeVuroDB* db = CalculatorDatabase();
+    if (list == nullptr || results == nullptr || db == nullptr) return false;
+    std::string premiumText;
+    std::string volatilityText;
+    if (contractRow >= 0) {
+        premiumText = Trimmed(list->GetItemText(contractRow, kColumnPremium).substr(0, kGivenValueLength));
+        volatilityText = Trimmed(list->GetItemText(contractRow, kColumnVolatility).substr(0, kGivenValueLength));
+        if (premiumText.empty() && volatilityText.empty()) return false;
+        in.premiumMode = premiumText.empty() || !volatilityText.empty();
+    } else {
+        std::string mode = results->GetItemText(resultRow, kResCalculated);
+        for (char& c : mode) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        in.premiumMode = mode == "PREMIUM";
+        premiumText = Trimmed(results->GetItemText(resultRow, kResPremium));
+        volatilityText = Trimmed(results->GetItemText(resultRow, kResVolatility));
+    }
+    ldb_security_info security{};
+    // The short form leaves the expiry out.
+    if (db->GetSecurityDataFromToken(token, &security, LdbLongForm{}) != 0) return false;
+    in.type = ldbtext::Text(security.cOptionType);
+    in.decimals = gApp.m_Utility.GetSymbolPrecision(ldbtext::Text(security.cSymbol));
+    std::string priceText;
+    GetDlgItemText(IDC_AOC_UNDERLYING_PRICE, priceText);
+    in.s = std::atof(priceText.c_str());
+    if (in.s == 0) {
+        ldb_asset_info asset{};
+        const int32_t assetToken = security.lAssetToken;
+        if (assetToken >= 1 && assetToken <= 1001 && db->GetAssetInfoFromDB(assetToken, &asset) == 0)
+            in.s = asset.lDealPrice / 100.0;
+    }
+    in.strikeHundredths = security.lStrikePrice;
+    in.k = security.lStrikePrice / 100.0;
+    GetDlgItemText(IDC_AOC_VALUATION_DATE, in.valuationDate);
+    char valuation[16] = {};
+    CUtility::NormalizeDateText(in.valuationDate.c_str(), valuation, 1);
+    char expiry[16] = {};
+    CUtility::SecondsToDateText(security.lExpiryDate, expiry);
+    in.t = CUtility::GetYearsBetween(valuation, expiry);
+    in.tSearch = in.t == 0 ? 1.0 / 365 : in.t;
+    in.premium = in.premiumMode ? 0 : std::atof(premiumText.c_str());
+    if (!in.premiumMode && in.premium == 0) {
+        ldb_market_info market{};
+        if (db->GetMarketInfo(token, &market) == 0) in.premium = market.LastTradedPrice / 100.0;
+    }
+    if (in.premiumMode) in.sigma = VolatilityOfText(volatilityText);
+    return true;
+}
+
+void CAdvanceOptionCalc::CalculateBlackScholesRow(int32_t token, int resultRow, int contractRow) {
+    PricingInputs in;
+    if (!ReadPricingInputs(token, resultRow, contractRow, in)) return;
+    const double r = (lDomesticRate - lForeignRate) / 10000.0;
+    const bool put = IsPutType(in.type);
+    if (!in.premiumMode)
+        in.sigma = put ? CUtility::GetPutImpliedVolatility(in.s, in.k, r, in.tSearch, in.premium)
+                       : CUtility::GetCallImpliedVolatility(in.s, in.k, r, in.tSearch, in.premium);
+    double price = 0;
+    // The model reads the type by its first letter, as the search above does.
+    CUtility::GetOptionGreeks(in.sigma, r, in.s, in.strikeHundredths, in.t, put ? "PE" : "CE", &in.delta, &in.gamma,
+                              &in.theta, &in.vega, &in.rho, &price);
+    if (in.premiumMode) in.premium = price;
+    WriteResultRow(resultRow, in, true);
+}
+
+void CAdvanceOptionCalc::CalculateGarmanKohlhagenRow(int32_t token, int resultRow, int contractRow) {
+    PricingInputs in;
+    if (!ReadPricingInputs(token, resultRow, contractRow, in)) return;
+    const double rd = lDomesticRate / 10000.0;
+    const double rf = lForeignRate / 10000.0;
+    const bool put = IsPutType(in.type);
+    if (!in.premiumMode)
+        in.sigma = put ? CUtility::GetCurrencyPutImpliedVolatility(in.s, in.k, rd, rf, in.tSearch, in.premium)
+                       : CUtility::GetCurrencyCallImpliedVolatility(in.s, in.k, rd, rf, in.tSearch, in.premium);
+    double price = 0;
+    if (put)
+        CUtility::GetCurrencyPutGreeks(in.s, in.k, rd, rf, in.t, in.sigma, &in.delta, &in.gamma, &in.theta, &in.vega,
+                                       &in.rho, &price);
+    else
+        CUtility::GetCurrencyCallGreeks(in.s, in.k, rd, rf, in.t, in.sigma, &in.delta, &in.gamma, &in.theta, &in.vega,
+                                        &in.rho, &price);
+    if (in.premiumMode) in.premium = price;
+    WriteResultRow(resultRow, in, false);
+}
+
+void CAdvanceOptionCalc::WriteResultRow(int resultRow, const PricingInputs& in, bool blackScholes) {
+    CListCtrl* results = Results();
+    results->SetItemText(resultRow, kResSpot, calctext::Fixed(in.s, in.decimals));
+    results->SetItemText(resultRow, kResPremium, calctext::Fixed(in.premium, in.decimals));
+    results->SetItemText(resultRow, kResVolatility, calctext::Fixed(in.sigma * 100, 4));
+    const double greeks[] = {in.delta, in.gamma, in.theta, in.vega, in.rho};
+    for (int i = 0; i < 5; ++i) results->SetItemText(resultRow, kResDelta + i, calctext::Fixed(greeks[i], 4));
+    results->SetItemText(resultRow, kResValuationDate, in.valuationDate);
+    // Black-Scholes shows no foreign rate, though its rate is the domestic less the foreign.
+    results->SetItemText(resultRow, kResForeignRate,
+                         blackScholes ? std::string("0.0") : calctext::Fixed(lForeignRate / 100.0, 2));
+    results->SetItemText(resultRow, kResDomesticRate, calctext::Fixed(lDomesticRate / 100.0, 2));
+    results->SetItemText(resultRow, kResCalculated, kOptionValueKinds[in.premiumMode ? 0 : 1]);
 }
 
 void CAdvanceOptionCalc::SearchContracts() {
@@ -219,7 +498,7 @@ void CAdvanceOptionCalc::FillContractList() {
     ldbtext::SetField(key.cSeries, "XX");
     key.lExpiryDate = ExpiryDateOfText(GetUpperText(IDC_AOC_EXPIRY));
     const std::string strike = GetUpperText(IDC_AOC_STRIKE);
-    key.lStrikePrice = strike.empty() ? -1 : TypedHundredths(strike);
+    key.lStrikePrice = strike.empty() ? -1 : ToUnits(strike, 100.0);
     const std::string type = GetUpperText(IDC_AOC_OPTION_TYPE);
     ldbtext::SetField(key.cOptionType, type.empty() ? std::string("  ") : type.substr(0, 2));
     LdbSecurityList found;
@@ -238,9 +517,9 @@ void CAdvanceOptionCalc::FillContractList() {
         list->SetItemText(row, 1, ldbtext::Text(s->cInstrumentName));
         list->SetItemText(row, 2, ldbtext::Text(s->cSymbol));
         list->SetItemText(row, 3, expiry);
-        list->SetItemText(row, 4, Fixed(s->lStrikePrice / 100.0, decimals));
+        list->SetItemText(row, 4, calctext::Fixed(s->lStrikePrice / 100.0, decimals));
         list->SetItemText(row, 5, ldbtext::Text(s->cOptionType));
-        list->SetItemText(row, kColumnVolatility, Fixed(lVolatility / 10000.0, 4));
+        list->SetItemText(row, kColumnVolatility, calctext::Fixed(lVolatility / 10000.0, 4));
         list->SetItemData(row, static_cast<DWORD_PTR>(static_cast<uint32_t>(s->lToken)));
         ++row;
     }
@@ -267,6 +546,9 @@ BOOL CAdvanceOptionCalc::OnCommand(WPARAM wParam, LPARAM lParam) {
         switch (id) {
         case IDC_AOC_SEARCH: SearchContracts(); return TRUE;
         case IDC_AOC_EXIT: Hide(); return TRUE;
+        case IDC_AOC_SELECT_ALL: SelectAll(); return TRUE;
+        case IDC_AOC_CLEAR_ALL: ClearAll(); return TRUE;
+        case IDC_AOC_MODIFY: ModifyContractRow(); return TRUE;
         default: break;
         }
     }
@@ -275,6 +557,20 @@ BOOL CAdvanceOptionCalc::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     return CDialogTemplate::OnCommand(wParam, lParam);
+}
+
+BOOL CAdvanceOptionCalc::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header != nullptr && static_cast<int>(wParam) == IDC_AOC_CONTRACTS && header->code == LVN_ITEMCHANGED) {
+        OnContractChanged(reinterpret_cast<const NMLISTVIEW*>(lParam)->iItem);
+        return TRUE;
+    }
+    if (header != nullptr && static_cast<int>(wParam) == IDC_AOC_CONTRACTS && header->code == LVN_KEYDOWN &&
+        reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey == kKeyF4) {
+        ModifyContractRow();
+        return TRUE;
+    }
+    return CDialogTemplate::OnNotify(wParam, lParam, result);
 }
 
 BOOL CAdvanceOptionCalc::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {

@@ -33,6 +33,7 @@ public:
     void OnCancel() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     void FillOptionTypeCombo();
     // "&Search": the contracts of the asset named in the symbol field.
@@ -42,6 +43,24 @@ public:
     // The volatility and foreign rate of an asset: the dealer's own where his settings say so.
     void LoadAssetRates(int32_t assetToken);
     void FillEmptyRateEdits();
+    // The rate edits' numbers where they are not 0.
+    void ReadRateEdits();
+
+    // A contract row's tick (or a change of a ticked row) and its untick.
+    void OnContractChanged(int row);
+    // "&Modify" or F4: the selected contract's premium or volatility typed in the value strip.
+    void ModifyContractRow();
+    void SelectAll();
+    void ClearAll();
+    void AddOrUpdateResultRow(int contractRow);
+    void RemoveResultRow(int32_t token);
+    // The checked model's calculation of a result row from the contract row (or, at -1, from
+    // the result row's own given value).
+    void CalculateRow(int32_t token, int resultRow, int contractRow);
+    void CalculateBlackScholesRow(int32_t token, int resultRow, int contractRow);
+    void CalculateGarmanKohlhagenRow(int32_t token, int resultRow, int contractRow);
+    // The valuation date is a whole "DDMMMYYYY" date; else its message and false.
+    bool ValidateValuationDate();
 
     CListCtrl* Contracts() const;
     CListCtrl* Results() const;
@@ -53,8 +72,12 @@ public:
     int bSearching = 0;
 
 private:
+    struct PricingInputs;
+    // The inputs of one calculation; false when there is nothing to calculate.
+    bool ReadPricingInputs(int32_t token, int resultRow, int contractRow, PricingInputs& in);
+    void WriteResultRow(int resultRow, const PricingInputs& in, bool blackScholes);
+    int FindResultRow(int32_t token) const;
+    int32_t AssetOfSymbol(const std::string& symbol) const;
     void Hide();
     void OnReopen();
-    // The number as the dialog shows it: width 7 with the given decimals.
-    static std::string Fixed(double value, int decimals);
 };

@@ -5,18 +5,25 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
 
 #include <set>
 #include <string>
 #include <vector>
 
 #include "calculators/advanceoptioncalc.h"
+#include "calculators/advanceoptioncalcinput.h"
+#include "ldb/razevurodb.h"
+#include "ldb/rdmdb.h"
 #include "platform/controls.h"
 #include "platform/msgbox.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/dialog_clicks.h"
+#include "tests/common/modal_dialog.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
 
 using namespace mwtest;
@@ -75,6 +82,69 @@ protected:
         combo->setFocus();
         while (combo->currentIndex() != at)
             ASSERT_TRUE(dealerkeys::Press(d->GetSafeWidget(), combo->currentIndex() < at ? Qt::Key_Down : Qt::Key_Up));
+    }
+    // The stock's contracts listed: OPTSTK, ABRIX, every type.
+    void SearchTheStock() {
+        ASSERT_NO_FATAL_FAILURE(Choose(IDC_AOC_INSTRUMENT, "OPTSTK"));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_SYMBOL, "ABRIX"));
+        dialogtest::Click(d, IDC_AOC_SEARCH);
+        ASSERT_GT(d->Contracts()->GetItemCount(), 0);
+    }
+    int ContractRow(int32_t token) const {
+        CListCtrl* list = d->Contracts();
+        for (int r = 0; r < list->GetItemCount(); ++r)
+            if (static_cast<int32_t>(static_cast<uint32_t>(list->GetItemData(r))) == token) return r;
+        return -1;
+    }
+    int ResultRow(int32_t token) const {
+        CListCtrl* list = d->Results();
+        for (int r = 0; r < list->GetItemCount(); ++r)
+            if (static_cast<int32_t>(static_cast<uint32_t>(list->GetItemData(r))) == token) return r;
+        return -1;
+    }
+    // A click on the row's instrument cell: the row selected and the list focused.
+    void ClickContract(int32_t token) {
+        auto* v = qobject_cast<QTreeView*>(dialogtest::Widget(d, IDC_AOC_CONTRACTS));
+        ASSERT_NE(v, nullptr);
+        const int row = ContractRow(token);
+        ASSERT_GE(row, 0) << token;
+        const QRect r = v->visualRect(v->model()->index(row, 1));
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+        platform::PumpMessages();
+    }
+    // "&Modify" for the row; the value typed in the strip as the kind it offers, with Enter.
+    void TypeValueWithModify(int32_t token, const std::string& value) {
+        ASSERT_NO_FATAL_FAILURE(ClickContract(token));
+        const bool looked = modaltest::WithModalDialog<CAdvanceOptionCalcInput>(
+            [&] { dialogtest::Click(d, IDC_AOC_MODIFY); },
+            [&](CAdvanceOptionCalcInput& strip) {
+                EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Tab));
+                auto* edit = qobject_cast<QLineEdit*>(dialogtest::Widget(&strip, IDC_OVI_VALUE));
+                ASSERT_NE(edit, nullptr);
+                edit->selectAll();
+                QTest::keyClick(edit, Qt::Key_Delete);
+                EXPECT_TRUE(dealerkeys::Type(strip.GetSafeWidget(), QString::fromStdString(value)));
+                EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Return));
+            });
+        ASSERT_TRUE(looked);
+    }
+    // A click in the row's check box ticks it (or clears its tick).
+    void ClickCheckBox(int32_t token) {
+        auto* v = qobject_cast<QTreeView*>(dialogtest::Widget(d, IDC_AOC_CONTRACTS));
+        ASSERT_NE(v, nullptr);
+        const int row = ContractRow(token);
+        ASSERT_GE(row, 0) << token;
+        QStyleOptionViewItem option;
+        option.initFrom(v);
+        option.rect = v->visualRect(v->model()->index(row, 0));
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = v->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, v);
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, box.center());
+        platform::PumpMessages();
+    }
+    std::string Result(int32_t token, int column) const {
+        const int row = ResultRow(token);
+        return row < 0 ? std::string("(no row)") : d->Results()->GetItemText(row, column);
     }
     std::set<int32_t> ListedTokens() const {
         std::set<int32_t> tokens;
@@ -171,6 +241,68 @@ TEST_F(AdvanceOptionCalcTest, SearchListsTheAssetsEligibleOptionsOfTheChosenType
             EXPECT_EQ(types, (std::set<std::string>{"CE"}));
         }
     }
+}
+
+// The textbook case (S 100, K 100, r 5 %, sigma 20 %, one year): a call of 10.4506 and a put of
+// 5.5735 with their greeks. The rate is the domestic rate typed (12.00) less ABRIX's foreign rate
+// (7.00); the volatility typed through Modify's strip; each row ticked with a click in its check box.
+TEST_F(AdvanceOptionCalcTest, TickedContractsArePricedUnderBlackScholesWithTheirGreeks) {
+    d = PressShiftPgUp();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SearchTheStock());
+    constexpr int32_t kCall100 = 60004;
+    constexpr int32_t kPut100 = 60005;
+    // One year before the expiry the list shows for the call (the put's too).
+    const std::string expiry = d->Contracts()->GetItemText(ContractRow(kCall100), 3);
+    int16_t y = 0, m = 0, day = 0;
+    const int32_t expirySeconds =
+        CUtility::DateTimeTextToSeconds(&y, &m, &day, expiry.c_str(), nullptr, nullptr, nullptr, nullptr);
+    char valuation[16] = {};
+    CUtility::SecondsToDateText(expirySeconds - 365 * 86400, valuation);
+    SCOPED_TRACE(expiry + " " + valuation);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_VALUATION_DATE, valuation));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_UNDERLYING_PRICE, "100"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_DOMESTIC_RATE, "12"));
+    for (int32_t token : {kCall100, kPut100}) {
+        ASSERT_NO_FATAL_FAILURE(TypeValueWithModify(token, "20"));
+        EXPECT_EQ(d->Contracts()->GetItemText(ContractRow(token), 7), "20");
+        ASSERT_NO_FATAL_FAILURE(ClickCheckBox(token));
+        EXPECT_TRUE(d->Contracts()->GetCheck(ContractRow(token)));
+    }
+    struct Expected {
+        int32_t token;
+        const char* premium;
+        const char* delta;
+        const char* gamma;
+        const char* theta;
+        const char* vega;
+        const char* rho;
+    };
+    const Expected cases[] = {
+        {kCall100, "  10.45", " 0.6368", " 0.0188", "-6.4140", "37.5240", "53.2325"},
+        {kPut100, "   5.57", "-0.3632", " 0.0188", "-1.6579", "37.5240", "-41.8905"},
+    };
+    for (const Expected& e : cases) {
+        SCOPED_TRACE(e.token);
+        EXPECT_EQ(Result(e.token, 4), " 100.00");
+        EXPECT_EQ(Result(e.token, 5), e.premium);
+        EXPECT_EQ(Result(e.token, 6), "20.0000");
+        EXPECT_EQ(Result(e.token, 7), e.delta);
+        EXPECT_EQ(Result(e.token, 8), e.gamma);
+        EXPECT_EQ(Result(e.token, 9), e.theta);
+        EXPECT_EQ(Result(e.token, 10), e.vega);
+        EXPECT_EQ(Result(e.token, 11), e.rho);
+        EXPECT_EQ(Result(e.token, 12), valuation);
+        EXPECT_EQ(Result(e.token, 13), "0.0");
+        EXPECT_EQ(Result(e.token, 14), "  12.00");
+        EXPECT_EQ(Result(e.token, 15), "Premium");
+    }
+    EXPECT_EQ(d->Results()->GetItemCount(), 2);
+    // Unticking removes the row.
+    ASSERT_NO_FATAL_FAILURE(ClickCheckBox(kPut100));
+    EXPECT_EQ(ResultRow(kPut100), -1);
+    EXPECT_EQ(d->Results()->GetItemCount(), 1);
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace
