@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "controls/contractfields.h"
 #include "core/utility.h"
 #include "ldb/assetrates.h"
 #include "ldb/fieldtext.h"
@@ -163,10 +164,12 @@ BOOL CAdvanceOptionCalc::OnInitDialog() {
     CheckRadioButton(IDC_AOC_BLACK_SCHOLES, IDC_AOC_GARMAN_KOHLHAGEN, IDC_AOC_BLACK_SCHOLES);
     CheckRadioButton(IDC_AOC_FUTURE_EXPIRY, IDC_AOC_SPOT_PRICE, IDC_AOC_FUTURE_EXPIRY);
     if (CWidgetWnd* foreign = GetDlgItem(IDC_AOC_FOREIGN_RATE)) foreign->EnableWindow(FALSE);
+    PrefillFromSelectedContract();
     char today[16] = {};
     CUtility::SecondsToDateText(0, today);
     SetDlgItemText(IDC_AOC_VALUATION_DATE, today);
-    return TRUE;
+    // The prefill placed the focus.
+    return FALSE;
 }
 
 void CAdvanceOptionCalc::FillOptionTypeCombo() {
@@ -175,6 +178,95 @@ void CAdvanceOptionCalc::FillOptionTypeCombo() {
     types->ResetContent();
     for (const char* t : {"ALL", "CE", "PE"}) types->AddString(t);
     types->SetCurSel(0);
+}
+
+void CAdvanceOptionCalc::PrefillFromSelectedContract() {
+    for (int id : {IDC_AOC_SYMBOL, IDC_AOC_EXPIRY, IDC_AOC_STRIKE}) SetDlgItemText(id, "");
+    auto* types = dynamic_cast<CComboBox*>(GetDlgItem(IDC_AOC_OPTION_TYPE));
+    auto* instruments = dynamic_cast<CComboBox*>(GetDlgItem(IDC_AOC_INSTRUMENT));
+    if (types != nullptr) types->SetCurSel(0);
+    CONTRACT_SELECTION rec{};
+    if (SessionExists() && gApp.IsOptionChainActive() == 1) {
+        if (controls::ReadOptionChainContract(&rec) != 1) rec = CONTRACT_SELECTION{};
+    } else if (SessionExists()) {
+        gApp.m_Utility.GetSelectedContract(&rec);
+    }
+    const std::string instrument = ldbtext::Text(rec.cInstrumentName);
+    if (instrument.empty() || CUtility::LookupInstrumentNumber(instrument) <= controls::kLastFuturesCode) {
+        if (instruments != nullptr) {
+            instruments->SetCurSel(0);
+            GotoDlgCtrl(instruments);
+        }
+        return;
+    }
+    const std::string symbol = ldbtext::Text(rec.cSymbol);
+    const std::string expiry = ldbtext::Text(rec.cExpiryDate);
+    const std::string strike = Trimmed(ldbtext::Text(rec.cStrikePrice));
+    const std::string type = ldbtext::Text(rec.cOptionType);
+    SetDlgItemText(IDC_AOC_SYMBOL, symbol);
+    SetDlgItemText(IDC_AOC_EXPIRY, expiry);
+    SetDlgItemText(IDC_AOC_STRIKE, strike);
+    if (instruments != nullptr) instruments->SelectString(-1, instrument);
+    if (types != nullptr) types->SelectString(-1, type);
+    // The selected contract as row 0, unticked, with its asset's rates.
+    LoadAssetRates(AssetOfSymbol(symbol));
+    LoadDomesticRate();
+    FillEmptyRateEdits();
+    if (CListCtrl* list = Contracts()) {
+        list->InsertItem(0, "");
+        const std::string texts[] = {instrument, symbol, expiry, strike, type};
+        for (int c = 0; c < 5; ++c) list->SetItemText(0, c + 1, texts[c]);
+        list->SetItemText(0, kColumnVolatility, calctext::Fixed(lVolatility / 10000.0, 4));
+        ldb_contract_key key{};
+        ldbtext::SetField(key.cInstrumentName, instrument);
+        ldbtext::SetField(key.cSymbol, symbol);
+        ldbtext::SetField(key.cSeries, "XX");
+        ldbtext::SetField(key.cOptionType, type);
+        key.lStrikePrice = ToUnits(strike, 100.0);
+        key.lExpiryDate = ExpiryDateOfText(expiry);
+        int32_t token = 0;
+        CRazeVuroDB* db = CalculatorDatabase();
+        if (db != nullptr && db->GetSecurityToken(key, &token) == 0 && token > 0)
+            list->SetItemData(0, static_cast<DWORD_PTR>(static_cast<uint32_t>(token)));
+        list->SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
+        list->SetFocus();
+    }
+    RefreshUnderlyingPrice();
+}
+
+void CAdvanceOptionCalc::RefreshUnderlyingPrice() {
+    CRazeVuroDB* db = CalculatorDatabase();
+    if (db == nullptr) return;
+    const std::string symbol = GetUpperText(IDC_AOC_SYMBOL);
+    int32_t price = 0;
+    bool found = false;
+    if (IsDlgButtonChecked(IDC_AOC_FUTURE_EXPIRY)) {
+        std::string expiry;
+        GetDlgItemText(IDC_AOC_EXPIRY_LIST, expiry);
+        if (expiry.empty()) return;
+        // The futures of the same symbol and expiry, under "FU" for "OP" (OPTSTK -> FUTSTK):
+        // the options instrument itself names no futures contract.
+        CONTRACT_SELECTION futures{};
+        ldbtext::SetField(futures.cInstrumentName, GetUpperText(IDC_AOC_INSTRUMENT));
+        ldbtext::SetField(futures.cSymbol, symbol);
+        ldbtext::SetField(futures.cExpiryDate, expiry.substr(0, 9));
+        int32_t token = 0;
+        ldb_market_info market{};
+        if (CUtility::LookupFuturesOfOption(futures, &token) && token > 0 && db->GetMarketInfo(token, &market) == 0) {
+            price = market.LastTradedPrice;
+            found = true;
+        }
+    } else {
+        ldb_asset_info asset{};
+        if (!symbol.empty() && db->GetAssetByName(symbol.c_str(), &asset) == 0 &&
+            db->ReadAssetInfo(asset.lAssetToken, &asset) == 0) {
+            price = asset.lDealPrice;
+            found = true;
+        }
+    }
+    if (!found) return;
+    const int decimals = symbol.empty() ? 4 : gApp.m_Utility.GetSymbolPrecision(symbol);
+    SetDlgItemText(IDC_AOC_UNDERLYING_PRICE, Trimmed(calctext::Fixed(price / 100.0, decimals)));
 }
 
 void CAdvanceOptionCalc::LoadDomesticRate() {
@@ -208,12 +300,13 @@ void CAdvanceOptionCalc::LoadAssetRates(int32_t assetToken) {
 
 void CAdvanceOptionCalc::FillEmptyRateEdits() {
     std::string text;
+    // Without the width-7 blanks: the edits take 5 characters, also from the program.
     if (IsDlgButtonChecked(IDC_AOC_GARMAN_KOHLHAGEN)) {
         GetDlgItemText(IDC_AOC_FOREIGN_RATE, text);
-        if (text.empty()) SetDlgItemText(IDC_AOC_FOREIGN_RATE, calctext::Fixed(lForeignRate / 100.0, 2));
+        if (text.empty()) SetDlgItemText(IDC_AOC_FOREIGN_RATE, Trimmed(calctext::Fixed(lForeignRate / 100.0, 2)));
     }
     GetDlgItemText(IDC_AOC_DOMESTIC_RATE, text);
-    if (text.empty()) SetDlgItemText(IDC_AOC_DOMESTIC_RATE, calctext::Fixed(lDomesticRate / 100.0, 2));
+    if (text.empty()) SetDlgItemText(IDC_AOC_DOMESTIC_RATE, Trimmed(calctext::Fixed(lDomesticRate / 100.0, 2)));
 }
 
 void CAdvanceOptionCalc::ReadRateEdits() {
@@ -483,6 +576,7 @@ void CAdvanceOptionCalc::SearchContracts() {
     FillEmptyRateEdits();
     FillContractList();
     bSearching = 0;
+    RefreshUnderlyingPrice();
 }
 
 void CAdvanceOptionCalc::FillContractList() {
@@ -538,6 +632,7 @@ void CAdvanceOptionCalc::OnReopen() {
     GotoDlgCtrl(&m_SymbolEdit);
     bFirstCheckDone = 0;
     if (CListCtrl* list = Contracts()) list->DeleteAllItems();
+    PrefillFromSelectedContract();
 }
 
 BOOL CAdvanceOptionCalc::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -549,8 +644,24 @@ BOOL CAdvanceOptionCalc::OnCommand(WPARAM wParam, LPARAM lParam) {
         case IDC_AOC_SELECT_ALL: SelectAll(); return TRUE;
         case IDC_AOC_CLEAR_ALL: ClearAll(); return TRUE;
         case IDC_AOC_MODIFY: ModifyContractRow(); return TRUE;
+        case IDC_AOC_REFRESH: RefreshUnderlyingPrice(); return TRUE;
+        case IDC_AOC_FUTURE_EXPIRY:
+            if (CWidgetWnd* expiries = GetDlgItem(IDC_AOC_EXPIRY_LIST)) expiries->EnableWindow(TRUE);
+            RefreshUnderlyingPrice();
+            return TRUE;
+        case IDC_AOC_SPOT_PRICE:
+            if (auto* expiries = dynamic_cast<CComboBox*>(GetDlgItem(IDC_AOC_EXPIRY_LIST))) {
+                expiries->SetCurSel(-1);
+                expiries->EnableWindow(FALSE);
+            }
+            RefreshUnderlyingPrice();
+            return TRUE;
         default: break;
         }
+    }
+    if (id == IDC_AOC_EXPIRY_LIST && HIWORD(wParam) == CBN_SELCHANGE) {
+        RefreshUnderlyingPrice();
+        return TRUE;
     }
     if (id == IDC_AOC_INSTRUMENT && HIWORD(wParam) == CBN_SELCHANGE) {
         FillOptionTypeCombo();

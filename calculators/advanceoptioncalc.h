@@ -36,6 +36,11 @@ public:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     void FillOptionTypeCombo();
+    // The contract selected in the market watch (or the option chain, while it is the source)
+    // becomes the fields and the list's row 0.
+    void PrefillFromSelectedContract();
+    // The underlying's price in its edit: the chosen expiry's futures price, or the spot price.
+    void RefreshUnderlyingPrice();
     // "&Search": the contracts of the asset named in the symbol field.
     void SearchContracts();
     void FillContractList();

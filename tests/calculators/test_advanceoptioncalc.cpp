@@ -21,6 +21,7 @@
 #include "platform/msgbox.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
+#include "testhost/masterfiles.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/dialog_clicks.h"
 #include "tests/common/modal_dialog.h"
@@ -42,6 +43,8 @@ protected:
             boxes.push_back(r.text);
             return IDOK;
         });
+        // Expiries ahead at the exchange's expiry time, where a contract's texts find it again.
+        spec = testhost::MarketSpecAhead(30);
         spec.optionMarket = true;
         ASSERT_NO_FATAL_FAILURE(LogOnWithRows(1));
         boxes.clear();
@@ -303,6 +306,42 @@ TEST_F(AdvanceOptionCalcTest, TickedContractsArePricedUnderBlackScholesWithTheir
     EXPECT_EQ(ResultRow(kPut100), -1);
     EXPECT_EQ(d->Results()->GetItemCount(), 1);
     EXPECT_TRUE(boxes.empty());
+}
+
+// Shift+PgUp over a watch's option row takes that contract as row 0, unticked, with its asset's
+// volatility and rates; a second Shift+PgUp over a futures row empties the contracts and gives
+// the instrument list the focus.
+TEST_F(AdvanceOptionCalcTest, ShiftPgUpTakesTheWatchsSelectedOptionAsRowZero) {
+    constexpr int32_t kCall100 = 60004;
+    ASSERT_TRUE(list->SetTo(watch, {kCall100}, 1));
+    ASSERT_TRUE(PumpUntil([&] { return RowToken(1) == kCall100; }));
+    QTest::mouseClick(grid->ClientWidget(), Qt::LeftButton, Qt::NoModifier, RowPoint(1));
+    platform::PumpMessages();
+    d = PressShiftPgUp();
+    ASSERT_NE(d, nullptr);
+    CListCtrl* contracts = d->Contracts();
+    ASSERT_EQ(contracts->GetItemCount(), 1);
+    EXPECT_EQ(static_cast<int32_t>(static_cast<uint32_t>(contracts->GetItemData(0))), kCall100);
+    EXPECT_FALSE(contracts->GetCheck(0));
+    EXPECT_EQ(contracts->GetItemText(0, 1), "OPTSTK");
+    EXPECT_EQ(contracts->GetItemText(0, 2), "ABRIX");
+    EXPECT_EQ(contracts->GetItemText(0, 5), "CE");
+    EXPECT_EQ(contracts->GetItemText(0, 6), "");
+    EXPECT_EQ(contracts->GetItemText(0, 7), " 0.2500");
+    EXPECT_EQ(dialogtest::Text(d, IDC_AOC_SYMBOL), "ABRIX");
+    EXPECT_EQ(dialogtest::Text(d, IDC_AOC_INSTRUMENT), "OPTSTK");
+    EXPECT_EQ(dialogtest::Text(d, IDC_AOC_OPTION_TYPE), "CE");
+    // The exchange's domestic rate; the foreign rate stays out under Black-Scholes.
+    EXPECT_EQ(dialogtest::Text(d, IDC_AOC_DOMESTIC_RATE), "10.00");
+    EXPECT_EQ(dialogtest::Text(d, IDC_AOC_FOREIGN_RATE), "");
+    EXPECT_EQ(QApplication::focusWidget(), dialogtest::Widget(d, IDC_AOC_CONTRACTS));
+    // Over the futures row the calculator opens again empty, the instrument list focused.
+    QApplication::setActiveWindow(main->MainWindow());
+    QTest::mouseClick(grid->ClientWidget(), Qt::LeftButton, Qt::NoModifier, RowPoint(0));
+    platform::PumpMessages();
+    ASSERT_EQ(PressShiftPgUp(), d);
+    ASSERT_TRUE(PumpUntil([&] { return contracts->GetItemCount() == 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == dialogtest::Widget(d, IDC_AOC_INSTRUMENT); }));
 }
 
 }  // namespace
