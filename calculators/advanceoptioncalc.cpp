@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "controls/contractfields.h"
@@ -17,6 +19,7 @@
 #include "ldb/fieldtext.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
+#include "platform/commondlg.h"
 #include "platform/controls.h"
 #include "platform/keys.h"
 #include "platform/msgbox.h"
@@ -63,6 +66,7 @@ constexpr const char* kIncompleteDate = "Enter Complete Valuation Date in DDMMMY
 constexpr const char* kInvalidDate = "Enter Valid Valuation Date";
 constexpr size_t kGivenValueLength = 9;
 constexpr UINT kKeyF4 = VK_F1 + 3;
+constexpr const char* kNotWritten = "Failed to write to file.";
 
 CRazeVuroDB* CalculatorDatabase() { return SessionExists() ? gApp.m_pDB : nullptr; }
 
@@ -397,6 +401,115 @@ void CAdvanceOptionCalc::ModifyContractRow() {
     AddOrUpdateResultRow(row);
 }
 
+bool CAdvanceOptionCalc::FirstResultAsset(int32_t* assetToken) const {
+    CListCtrl* results = Results();
+    CRazeVuroDB* db = CalculatorDatabase();
+    if (results == nullptr || db == nullptr || results->GetItemCount() == 0) return false;
+    const std::string symbol = Trimmed(results->GetItemText(0, kResSymbol));
+    ldb_asset_info asset{};
+    if (symbol.empty() || db->GetAssetByName(symbol.c_str(), &asset) != 0) return false;
+    *assetToken = asset.lAssetToken;
+    return true;
+}
+
+void CAdvanceOptionCalc::RecalculateResults() {
+    CListCtrl* results = Results();
+    for (int r = 0; r < results->GetItemCount(); ++r)
+        CalculateRow(static_cast<int32_t>(static_cast<uint32_t>(results->GetItemData(r))), r, -1);
+}
+
+void CAdvanceOptionCalc::Recalculate() {
+    CListCtrl* results = Results();
+    if (results == nullptr || results->GetItemCount() == 0) return;
+    LoadDomesticRate();
+    ReadRateEdits();
+    int32_t asset = 0;
+    if (!FirstResultAsset(&asset)) return;
+    // After the edits: the domestic rate typed applies, the foreign rate is the stored one.
+    LoadAssetRates(asset);
+    RecalculateResults();
+}
+
+void CAdvanceOptionCalc::SwitchModel(bool blackScholes) {
+    if (CWidgetWnd* foreign = GetDlgItem(IDC_AOC_FOREIGN_RATE)) {
+        if (blackScholes) SetDlgItemText(IDC_AOC_FOREIGN_RATE, "");
+        foreign->EnableWindow(blackScholes ? FALSE : TRUE);
+    }
+    CListCtrl* results = Results();
+    if (results == nullptr || results->GetItemCount() == 0) return;
+    LoadDomesticRate();
+    int32_t asset = 0;
+    if (!FirstResultAsset(&asset)) return;
+    LoadAssetRates(asset);
+    ReadRateEdits();
+    RecalculateResults();
+}
+
+void CAdvanceOptionCalc::ResetRateEdits() {
+    if (IsDlgButtonChecked(IDC_AOC_GARMAN_KOHLHAGEN))
+        SetDlgItemText(IDC_AOC_FOREIGN_RATE, Trimmed(calctext::Fixed(lForeignRate / 100.0, 2)));
+    SetDlgItemText(IDC_AOC_DOMESTIC_RATE, Trimmed(calctext::Fixed(lDomesticRate / 100.0, 2)));
+}
+
+void CAdvanceOptionCalc::ResetRates() {
+    const std::string symbol = GetUpperText(IDC_AOC_SYMBOL);
+    if (symbol.empty()) return;
+    LoadAssetRates(AssetOfSymbol(symbol));
+    LoadDomesticRate();
+    ResetRateEdits();
+}
+
+bool CAdvanceOptionCalc::WriteResultsFile(const std::string& path) {
+    CListCtrl* results = Results();
+    if (results == nullptr) return false;
+    // The header in the columns' own order, whatever order the dealer dragged them into.
+    std::string text;
+    for (size_t c = 0; c < std::size(kResultColumns); ++c) {
+        if (c > 0) text += ",";
+        text += kResultColumns[c].heading;
+    }
+    text += "\r\n";
+    for (int r = 0; r < results->GetItemCount(); ++r) {
+        for (size_t c = 0; c < std::size(kResultColumns); ++c) {
+            if (c > 0) text += ",";
+            text += results->GetItemText(r, static_cast<int>(c));
+        }
+        text += "\r\n";
+    }
+    // Written beside the target and renamed over it: a failed write leaves any earlier file.
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    fs::path work = target;
+    work += ".writing";
+    {
+        std::ofstream out(work, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) {
+            std::error_code ec;
+            fs::remove(work, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(work, target, ec);
+    if (ec) {
+        fs::remove(work, ec);
+        return false;
+    }
+    return true;
+}
+
+void CAdvanceOptionCalc::SaveResults() {
+    const std::string name =
+        std::string("IVGreekValues_") + (IsDlgButtonChecked(IDC_AOC_BLACK_SCHOLES) ? "BS" : "GK");
+    CFileDialog dialog(FALSE, "csv", name.c_str(), OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST,
+                       "Comma Separated Values (*.csv)|*.csv|Plain Text (*.txt)|*.txt||", this);
+    if (dialog.DoModal() != IDOK) return;
+    if (!WriteResultsFile(dialog.GetPathName())) AfxMessageBox(kNotWritten, MB_OK | MB_ICONEXCLAMATION);
+}
+
 void CAdvanceOptionCalc::SelectAll() {
     CListCtrl* list = Contracts();
     CListCtrl* results = Results();
@@ -630,6 +743,9 @@ void CAdvanceOptionCalc::OnCancel() { Hide(); }
 
 void CAdvanceOptionCalc::OnReopen() {
     GotoDlgCtrl(&m_SymbolEdit);
+    // The results kept while hidden are computed again with today's inputs; they stay until
+    // the next first tick.
+    Recalculate();
     bFirstCheckDone = 0;
     if (CListCtrl* list = Contracts()) list->DeleteAllItems();
     PrefillFromSelectedContract();
@@ -645,6 +761,11 @@ BOOL CAdvanceOptionCalc::OnCommand(WPARAM wParam, LPARAM lParam) {
         case IDC_AOC_CLEAR_ALL: ClearAll(); return TRUE;
         case IDC_AOC_MODIFY: ModifyContractRow(); return TRUE;
         case IDC_AOC_REFRESH: RefreshUnderlyingPrice(); return TRUE;
+        case IDC_AOC_RECALCULATE: Recalculate(); return TRUE;
+        case IDC_AOC_RESET: ResetRates(); return TRUE;
+        case IDC_AOC_SAVE: SaveResults(); return TRUE;
+        case IDC_AOC_BLACK_SCHOLES: SwitchModel(true); return TRUE;
+        case IDC_AOC_GARMAN_KOHLHAGEN: SwitchModel(false); return TRUE;
         case IDC_AOC_FUTURE_EXPIRY:
             if (CWidgetWnd* expiries = GetDlgItem(IDC_AOC_EXPIRY_LIST)) expiries->EnableWindow(TRUE);
             RefreshUnderlyingPrice();

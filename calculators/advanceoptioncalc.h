@@ -64,6 +64,18 @@ public:
     void CalculateRow(int32_t token, int resultRow, int contractRow);
     void CalculateBlackScholesRow(int32_t token, int resultRow, int contractRow);
     void CalculateGarmanKohlhagenRow(int32_t token, int resultRow, int contractRow);
+    // "R&ecalculate": every result row again from its own given value; the first row's asset's
+    // stored foreign rate (the domestic rate of the edit).
+    void Recalculate();
+    // The model radios: the foreign rate edit follows, and the results are computed again.
+    void SwitchModel(bool blackScholes);
+    // "&Reset": the rate edits show the stored rates of the symbol's asset again.
+    void ResetRates();
+    void ResetRateEdits();
+    // "Sa&ve": the results as comma-separated lines in a file the dealer chooses.
+    void SaveResults();
+    // The header and the rows written beside path and renamed over it; false when not written.
+    bool WriteResultsFile(const std::string& path);
     // The valuation date is a whole "DDMMMYYYY" date; else its message and false.
     bool ValidateValuationDate();
 
@@ -82,6 +94,9 @@ private:
     bool ReadPricingInputs(int32_t token, int resultRow, int contractRow, PricingInputs& in);
     void WriteResultRow(int resultRow, const PricingInputs& in, bool blackScholes);
     int FindResultRow(int32_t token) const;
+    // The asset of the first result row's symbol; false when it is not found.
+    bool FirstResultAsset(int32_t* assetToken) const;
+    void RecalculateResults();
     int32_t AssetOfSymbol(const std::string& symbol) const;
     void Hide();
     void OnReopen();

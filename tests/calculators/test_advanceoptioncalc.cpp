@@ -9,7 +9,13 @@
 #include <QStyleOptionViewItem>
 #include <QTreeView>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +23,7 @@
 #include "calculators/advanceoptioncalcinput.h"
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
+#include "platform/commondlg.h"
 #include "platform/controls.h"
 #include "platform/msgbox.h"
 #include "resources/commandids.h"
@@ -115,12 +122,14 @@ protected:
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
         platform::PumpMessages();
     }
-    // "&Modify" for the row; the value typed in the strip as the kind it offers, with Enter.
-    void TypeValueWithModify(int32_t token, const std::string& value) {
+    // "&Modify" for the row; the value typed in the strip, with Enter, as the kind it offers or,
+    // with premium, as a premium chosen with the arrow key.
+    void TypeValueWithModify(int32_t token, const std::string& value, bool premium = false) {
         ASSERT_NO_FATAL_FAILURE(ClickContract(token));
         const bool looked = modaltest::WithModalDialog<CAdvanceOptionCalcInput>(
             [&] { dialogtest::Click(d, IDC_AOC_MODIFY); },
             [&](CAdvanceOptionCalcInput& strip) {
+                if (premium) EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Up));
                 EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Tab));
                 auto* edit = qobject_cast<QLineEdit*>(dialogtest::Widget(&strip, IDC_OVI_VALUE));
                 ASSERT_NE(edit, nullptr);
@@ -342,6 +351,109 @@ TEST_F(AdvanceOptionCalcTest, ShiftPgUpTakesTheWatchsSelectedOptionAsRowZero) {
     ASSERT_EQ(PressShiftPgUp(), d);
     ASSERT_TRUE(PumpUntil([&] { return contracts->GetItemCount() == 0; }));
     EXPECT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == dialogtest::Widget(d, IDC_AOC_INSTRUMENT); }));
+}
+
+// One ticked call priced from 20 % a year before expiry with S 100 and a domestic rate of 12.00
+// typed; ABRIX's stored foreign rate is 7.00.
+class AdvanceOptionCalcPricedTest : public AdvanceOptionCalcTest {
+protected:
+    static constexpr int32_t kCall100 = 60004;
+    static constexpr int32_t kPut100 = 60005;
+    void SetUp() override {
+        AdvanceOptionCalcTest::SetUp();
+        if (HasFatalFailure()) return;
+        d = PressShiftPgUp();
+        ASSERT_NE(d, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SearchTheStock());
+        const std::string expiry = d->Contracts()->GetItemText(ContractRow(kCall100), 3);
+        int16_t y = 0, m = 0, day = 0;
+        const int32_t expirySeconds =
+            CUtility::DateTimeTextToSeconds(&y, &m, &day, expiry.c_str(), nullptr, nullptr, nullptr, nullptr);
+        char valuation[16] = {};
+        CUtility::SecondsToDateText(expirySeconds - 365 * 86400, valuation);
+        ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_VALUATION_DATE, valuation));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_UNDERLYING_PRICE, "100"));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_DOMESTIC_RATE, "12"));
+        ASSERT_NO_FATAL_FAILURE(TypeValueWithModify(kCall100, "20"));
+        ASSERT_NO_FATAL_FAILURE(ClickCheckBox(kCall100));
+        ASSERT_EQ(Result(kCall100, 5), "  10.45");
+    }
+    void ClickButton(int id) { dialogtest::Click(d, id); }
+};
+
+// Garman-Kohlhagen worked by hand (rd 12 %, rf 7 %, yearly compounded discounting): a call of
+// 9.5510, delta 0.5952, gamma 0.0175, theta -5.1427, vega 35.0692, rho 49.9659.
+TEST_F(AdvanceOptionCalcPricedTest, TheModelSwitchRecalculatesAndRecalculateTakesTheStoredForeignRate) {
+    ClickButton(IDC_AOC_GARMAN_KOHLHAGEN);
+    EXPECT_TRUE(d->GetDlgItem(IDC_AOC_FOREIGN_RATE)->IsWindowEnabled());
+    EXPECT_EQ(dialogtest::Text(d, IDC_AOC_FOREIGN_RATE), "");
+    const char* const garman[] = {"   9.55", "20.0000", " 0.5952", " 0.0175", "-5.1427", "35.0692", "49.9659"};
+    for (int c = 5; c <= 11; ++c) EXPECT_EQ(Result(kCall100, c), garman[c - 5]) << c;
+    EXPECT_EQ(Result(kCall100, 13), "   7.00");
+    EXPECT_EQ(Result(kCall100, 14), "  12.00");
+    EXPECT_EQ(Result(kCall100, 15), "Premium");
+    // A foreign rate typed: Recalculate keeps the stored one, the model's button takes the edit.
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_FOREIGN_RATE, "5"));
+    ClickButton(IDC_AOC_RECALCULATE);
+    EXPECT_EQ(Result(kCall100, 13), "   7.00");
+    EXPECT_EQ(Result(kCall100, 5), "   9.55");
+    ClickButton(IDC_AOC_GARMAN_KOHLHAGEN);
+    EXPECT_EQ(Result(kCall100, 13), "   5.00");
+    EXPECT_EQ(Result(kCall100, 5), "  10.70");
+    // Back to Black-Scholes: the foreign rate edit is emptied and closed, "0.0" shown.
+    ClickButton(IDC_AOC_BLACK_SCHOLES);
+    EXPECT_FALSE(d->GetDlgItem(IDC_AOC_FOREIGN_RATE)->IsWindowEnabled());
+    EXPECT_EQ(dialogtest::Text(d, IDC_AOC_FOREIGN_RATE), "");
+    EXPECT_EQ(Result(kCall100, 13), "0.0");
+    EXPECT_EQ(Result(kCall100, 5), "  10.45");
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A premium given: the volatility searched back from the price computed from 20 %; the mode kept
+// by Recalculate.
+TEST_F(AdvanceOptionCalcPricedTest, AGivenPremiumGivesBackTheVolatility) {
+    ASSERT_NO_FATAL_FAILURE(TypeValueWithModify(kPut100, "5.57", true));
+    EXPECT_EQ(d->Contracts()->GetItemText(ContractRow(kPut100), 6), "5.57");
+    EXPECT_EQ(d->Contracts()->GetItemText(ContractRow(kPut100), 7), "");
+    ASSERT_NO_FATAL_FAILURE(ClickCheckBox(kPut100));
+    EXPECT_EQ(Result(kPut100, 15), "Volatility");
+    const double volatility = std::atof(Result(kPut100, 6).c_str());
+    EXPECT_NEAR(volatility, 20.0, 0.05) << Result(kPut100, 6);
+    ClickButton(IDC_AOC_RECALCULATE);
+    EXPECT_NEAR(std::atof(Result(kPut100, 6).c_str()), volatility, 1e-9);
+}
+
+TEST_F(AdvanceOptionCalcPricedTest, SaveWritesTheHeaderAndTheRowsAndReportsAnUnwritableFile) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("aoc-save-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "greeks.csv";
+    platform::FileDialogRequest asked;
+    std::string target = file.string();
+    platform::SetFileDialogHook([&](const platform::FileDialogRequest& r) {
+        asked = r;
+        return platform::FileDialogAnswer{true, target, 1};
+    });
+    ClickButton(IDC_AOC_SAVE);
+    EXPECT_EQ(asked.fileName, "IVGreekValues_BS");
+    EXPECT_EQ(asked.filter, "Comma Separated Values (*.csv)|*.csv|Plain Text (*.txt)|*.txt||");
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string text = bytes.str();
+    EXPECT_EQ(text.substr(0, text.find("\r\n")),
+              "Symbol,Expiry,Strike Price,Option Type,Spot Price,Premium,Implied Volatility,Delta,Gamma,Theta,Vega,"
+              "Rho,Valuation Date,Foreign Int Rate,Domestic Int Rate,Calculated");
+    EXPECT_NE(text.find(",  10.45,20.0000, 0.6368,"), std::string::npos) << text;
+    const std::string end = ",0.0,  12.00,Premium\r\n";
+    ASSERT_GT(text.size(), end.size());
+    EXPECT_EQ(text.substr(text.size() - end.size()), end);
+    // A folder that is not there: reported, nothing else changes.
+    target = (folder / "missing" / "greeks.csv").string();
+    boxes.clear();
+    ClickButton(IDC_AOC_SAVE);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Failed to write to file."}));
+    platform::SetFileDialogHook(nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
