@@ -118,6 +118,8 @@ protected:
         ASSERT_NE(v, nullptr);
         const int row = ContractRow(token);
         ASSERT_GE(row, 0) << token;
+        v->scrollTo(v->model()->index(row, 1));  // the dealer scrolls to a row below the fold
+        platform::PumpMessages();
         const QRect r = v->visualRect(v->model()->index(row, 1));
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
         platform::PumpMessages();
@@ -146,6 +148,8 @@ protected:
         ASSERT_NE(v, nullptr);
         const int row = ContractRow(token);
         ASSERT_GE(row, 0) << token;
+        v->scrollTo(v->model()->index(row, 0));
+        platform::PumpMessages();
         QStyleOptionViewItem option;
         option.initFrom(v);
         option.rect = v->visualRect(v->model()->index(row, 0));
@@ -454,6 +458,75 @@ TEST_F(AdvanceOptionCalcPricedTest, SaveWritesTheHeaderAndTheRowsAndReportsAnUnw
     EXPECT_EQ(boxes, (std::vector<std::string>{"Failed to write to file."}));
     platform::SetFileDialogHook(nullptr);
     std::filesystem::remove_all(folder);
+}
+
+// The edges of one calculation, each on the CA call at 130 or the call at 100, ticked in the list.
+TEST_F(AdvanceOptionCalcPricedTest, TheEdgesOfACalculation) {
+    constexpr int32_t kCallCA130 = 60009;
+    // A volatility keeps the four decimals typed: 12.3456 % is used as exactly 0.123456.
+    ASSERT_NO_FATAL_FAILURE(TypeValueWithModify(kCall100, "12.3456"));
+    EXPECT_EQ(Result(kCall100, 6), "12.3456");
+    // "CA" is a call for the price and the greeks alike.
+    ASSERT_NO_FATAL_FAILURE(TypeValueWithModify(kCallCA130, "20"));
+    ASSERT_NO_FATAL_FAILURE(ClickCheckBox(kCallCA130));
+    EXPECT_EQ(Result(kCallCA130, 3), "CA");
+    EXPECT_EQ(Result(kCallCA130, 5), "   1.64");
+    EXPECT_EQ(Result(kCallCA130, 7), " 0.1681");
+    // On the expiry day the premium and the greeks are 0; a premium given still finds a
+    // volatility (searched over one day).
+    const std::string expiry = d->Contracts()->GetItemText(ContractRow(kCall100), 3);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_VALUATION_DATE, expiry));
+    ClickButton(IDC_AOC_RECALCULATE);
+    EXPECT_EQ(Result(kCall100, 5), "   0.00");
+    for (int c = 7; c <= 11; ++c) EXPECT_EQ(Result(kCall100, c), " 0.0000") << c;
+    ASSERT_NO_FATAL_FAILURE(TypeValueWithModify(kCall100, "5", true));
+    EXPECT_EQ(Result(kCall100, 15), "Volatility");
+    EXPECT_EQ(Result(kCall100, 5), "   5.00");
+    EXPECT_GT(std::atof(Result(kCall100, 6).c_str()), 0.0);
+    EXPECT_EQ(Result(kCall100, 7), " 0.0000");
+    // After the expiry everything computed is 0.
+    int16_t y = 0, m = 0, day = 0;
+    char after[16] = {};
+    CUtility::SecondsToDateText(
+        CUtility::DateTimeTextToSeconds(&y, &m, &day, expiry.c_str(), nullptr, nullptr, nullptr, nullptr) + 86400,
+        after);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_VALUATION_DATE, after));
+    ClickButton(IDC_AOC_RECALCULATE);
+    EXPECT_EQ(Result(kCall100, 6), " 0.0000");
+    EXPECT_EQ(Result(kCall100, 7), " 0.0000");
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A valuation date that is short or no date refuses the tick; Select All and ClearAll.
+TEST_F(AdvanceOptionCalcPricedTest, TheValuationDateGuardsATickAndSelectAllAndClearAllTickEveryRow) {
+    struct Case {
+        const char* date;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"1JAN2026", "Enter Complete Valuation Date in DDMMMYYYY format"},
+        {"31FEB2026", "Enter Valid Valuation Date"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_VALUATION_DATE, c.date));
+        boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(ClickCheckBox(kPut100));
+        EXPECT_EQ(boxes, (std::vector<std::string>{c.box}));
+        EXPECT_FALSE(d->Contracts()->GetCheck(ContractRow(kPut100)));
+        EXPECT_EQ(ResultRow(kPut100), -1);
+        EXPECT_EQ(QApplication::focusWidget(), dialogtest::Widget(d, IDC_AOC_VALUATION_DATE));
+    }
+    char today[16] = {};
+    CUtility::SecondsToDateText(0, today);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_VALUATION_DATE, today));
+    CListCtrl* contracts = d->Contracts();
+    ClickButton(IDC_AOC_SELECT_ALL);
+    ASSERT_EQ(d->Results()->GetItemCount(), contracts->GetItemCount());
+    for (int r = 0; r < contracts->GetItemCount(); ++r) EXPECT_TRUE(contracts->GetCheck(r)) << r;
+    ClickButton(IDC_AOC_CLEAR_ALL);
+    EXPECT_EQ(d->Results()->GetItemCount(), 0);
+    for (int r = 0; r < contracts->GetItemCount(); ++r) EXPECT_FALSE(contracts->GetCheck(r)) << r;
 }
 
 }  // namespace
