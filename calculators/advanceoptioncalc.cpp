@@ -146,10 +146,12 @@ BOOL CAdvanceOptionCalc::OnInitDialog() {
     FillInstrumentCombo(controls::CSF_OPTIONS);
     FillOptionTypeCombo();
     m_SymbolEdit.LimitText(kCalcSymbolLimit);
-    if (auto* strike = dynamic_cast<CEdit*>(GetDlgItem(IDC_AOC_STRIKE))) strike->LimitText(kNumberLimit);
-    if (auto* price = dynamic_cast<CEdit*>(GetDlgItem(IDC_AOC_UNDERLYING_PRICE))) price->LimitText(kNumberLimit);
-    for (int id : {IDC_AOC_FOREIGN_RATE, IDC_AOC_DOMESTIC_RATE})
-        if (auto* rate = dynamic_cast<CEdit*>(GetDlgItem(id))) rate->LimitText(kRateLimit);
+    for (CGEdit* number : {&m_StrikeEdit, &m_PriceEdit, &m_ForeignRateEdit, &m_DomesticRateEdit})
+        number->SetInputMode(GEM_DECIMAL)->EnableDecimalPart();
+    m_StrikeEdit.LimitText(kNumberLimit);
+    m_PriceEdit.LimitText(kNumberLimit);
+    m_ForeignRateEdit.LimitText(kRateLimit);
+    m_DomesticRateEdit.LimitText(kRateLimit);
     if (CListCtrl* list = Contracts()) {
         list->SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
         int column = 0;
@@ -174,6 +176,23 @@ BOOL CAdvanceOptionCalc::OnInitDialog() {
     SetDlgItemText(IDC_AOC_VALUATION_DATE, today);
     // The prefill placed the focus.
     return FALSE;
+}
+
+void CAdvanceOptionCalc::DoDataExchange(CDataExchange* dx) {
+    CDialogTemplate::DoDataExchange(dx);
+    DDX_Control(dx, IDC_AOC_STRIKE, m_StrikeEdit);
+    DDX_Control(dx, IDC_AOC_UNDERLYING_PRICE, m_PriceEdit);
+    DDX_Control(dx, IDC_AOC_FOREIGN_RATE, m_ForeignRateEdit);
+    DDX_Control(dx, IDC_AOC_DOMESTIC_RATE, m_DomesticRateEdit);
+}
+
+void CAdvanceOptionCalc::SetNumberDigits(int id) {
+    if (id == IDC_AOC_FOREIGN_RATE || id == IDC_AOC_DOMESTIC_RATE) {
+        (id == IDC_AOC_FOREIGN_RATE ? m_ForeignRateEdit : m_DomesticRateEdit).SetDecimalDigits(5, 2);
+        return;
+    }
+    const int decimals = gApp.m_Utility.GetSymbolPrecision(GetUpperText(IDC_AOC_SYMBOL));
+    (id == IDC_AOC_STRIKE ? m_StrikeEdit : m_PriceEdit).SetDecimalDigits(7, decimals);
 }
 
 void CAdvanceOptionCalc::FillOptionTypeCombo() {
@@ -779,6 +798,12 @@ BOOL CAdvanceOptionCalc::OnCommand(WPARAM wParam, LPARAM lParam) {
             return TRUE;
         default: break;
         }
+    }
+    if (HIWORD(wParam) == EN_SETFOCUS &&
+        (id == IDC_AOC_STRIKE || id == IDC_AOC_UNDERLYING_PRICE || id == IDC_AOC_FOREIGN_RATE ||
+         id == IDC_AOC_DOMESTIC_RATE)) {
+        SetNumberDigits(id);
+        return TRUE;
     }
     if (id == IDC_AOC_EXPIRY_LIST && HIWORD(wParam) == CBN_SELCHANGE) {
         RefreshUnderlyingPrice();

@@ -29,6 +29,7 @@ public:
     static CAdvanceOptionCalc* Open();
 
     BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
     void OnOK() override;
     void OnCancel() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -88,8 +89,16 @@ public:
     int bFirstCheckDone = 0;
     int bSearching = 0;
 
+    CGEdit m_StrikeEdit{GEM_DECIMAL};
+    CGEdit m_PriceEdit{GEM_DECIMAL};
+    CGEdit m_ForeignRateEdit{GEM_DECIMAL};
+    CGEdit m_DomesticRateEdit{GEM_DECIMAL};
+
 private:
     struct PricingInputs;
+    // The number edits take digits as the symbol's prices (strike, underlying price) or as
+    // rates.
+    void SetNumberDigits(int id);
     // The inputs of one calculation; false when there is nothing to calculate.
     bool ReadPricingInputs(int32_t token, int resultRow, int contractRow, PricingInputs& in);
     void WriteResultRow(int resultRow, const PricingInputs& in, bool blackScholes);
