@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -527,6 +528,41 @@ TEST_F(AdvanceOptionCalcPricedTest, TheValuationDateGuardsATickAndSelectAllAndCl
     ClickButton(IDC_AOC_CLEAR_ALL);
     EXPECT_EQ(d->Results()->GetItemCount(), 0);
     for (int r = 0; r < contracts->GetItemCount(); ++r) EXPECT_FALSE(contracts->GetCheck(r)) << r;
+}
+
+// Hidden and opened again, the results are kept (computed again) until the first tick empties them.
+TEST_F(AdvanceOptionCalcPricedTest, TheResultsStayAfterReopeningUntilTheFirstTick) {
+    ASSERT_TRUE(dealerkeys::Press(d->GetSafeWidget(), Qt::Key_Escape));
+    ASSERT_FALSE(d->IsWindowVisible());
+    ASSERT_EQ(PressShiftPgUp(), d);
+    ASSERT_TRUE(PumpUntil([&] { return d->Contracts()->GetItemCount() == 0; }));
+    EXPECT_EQ(d->Results()->GetItemCount(), 1);
+    EXPECT_EQ(Result(kCall100, 5), "  10.45");
+    ASSERT_NO_FATAL_FAILURE(SearchTheStock());
+    ASSERT_NO_FATAL_FAILURE(ClickCheckBox(kPut100));
+    EXPECT_EQ(ResultRow(kCall100), -1);
+    EXPECT_GE(ResultRow(kPut100), 0);
+    EXPECT_EQ(d->Results()->GetItemCount(), 1);
+}
+
+// The underlying's price under "Spot Price": the asset's price; a symbol without an asset leaves
+// the edit as it was.
+TEST_F(AdvanceOptionCalcPricedTest, SpotPriceIsTheAssetsPriceAndAnUnknownSymbolLeavesTheEdit) {
+    ldb_asset_info asset{};
+    ASSERT_EQ(gApp.m_pDB->GetAssetByName("ABRIX", &asset), 0);
+    ASSERT_EQ(gApp.m_pDB->ReadAssetInfo(asset.lAssetToken, &asset), 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_UNDERLYING_PRICE, "123"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_SYMBOL, "NOSUCH"));
+    ClickButton(IDC_AOC_SPOT_PRICE);
+    EXPECT_FALSE(d->GetDlgItem(IDC_AOC_EXPIRY_LIST)->IsWindowEnabled());
+    EXPECT_EQ(dialogtest::Text(d, IDC_AOC_UNDERLYING_PRICE), "123");
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_SYMBOL, "ABRIX"));
+    ClickButton(IDC_AOC_REFRESH);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%.2f", asset.lDealPrice / 100.0);
+    EXPECT_EQ(dialogtest::Text(d, IDC_AOC_UNDERLYING_PRICE), expected);
+    ClickButton(IDC_AOC_FUTURE_EXPIRY);
+    EXPECT_TRUE(d->GetDlgItem(IDC_AOC_EXPIRY_LIST)->IsWindowEnabled());
 }
 
 }  // namespace
