@@ -145,7 +145,11 @@ BOOL CAdvanceOptionCalc::OnInitDialog() {
     if (SessionExists()) gApp.SetDialog(kDialogSlot, this, this);
     FillInstrumentCombo(controls::CSF_OPTIONS);
     FillOptionTypeCombo();
+    // The symbol completes from the session's derivatives symbols; the expiry takes a date.
+    EnableContractFields();
+    m_SymbolEdit.EnableAutoComplete(TRUE);
     m_SymbolEdit.LimitText(kCalcSymbolLimit);
+    m_ExpiryEdit.SetInputMode(GEM_DATE);
     for (CGEdit* number : {&m_StrikeEdit, &m_PriceEdit, &m_ForeignRateEdit, &m_DomesticRateEdit})
         number->SetInputMode(GEM_DECIMAL)->EnableDecimalPart();
     m_StrikeEdit.LimitText(kNumberLimit);

@@ -565,4 +565,12 @@ TEST_F(AdvanceOptionCalcPricedTest, SpotPriceIsTheAssetsPriceAndAnUnknownSymbolL
     EXPECT_TRUE(d->GetDlgItem(IDC_AOC_EXPIRY_LIST)->IsWindowEnabled());
 }
 
+TEST_F(AdvanceOptionCalcTest, TheSymbolCompletesFromTheSessionsSymbols) {
+    d = PressShiftPgUp();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Choose(IDC_AOC_INSTRUMENT, "OPTSTK"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_SYMBOL, "ABR"));
+    EXPECT_EQ(dialogtest::Text(d, IDC_AOC_SYMBOL), "ABRIX");
+}
+
 }  // namespace
