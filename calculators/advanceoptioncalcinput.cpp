@@ -57,7 +57,8 @@ void CAdvanceOptionCalcInput::FillValueKindCombo() {
     if (kinds == nullptr) return;
     kinds->ResetContent();
     for (const char* kind : kOptionValueKinds) kinds->AddString(kind);
-    kinds->SetCurSel(m_nValueKind >= 0 && m_nValueKind < static_cast<int>(kOptionValueKinds.size()) ? m_nValueKind : -1);
+    const bool known = m_nValueKind >= 0 && m_nValueKind < static_cast<int>(kOptionValueKinds.size());
+    kinds->SetCurSel(known ? m_nValueKind : -1);
 }
 
 void CAdvanceOptionCalcInput::SetValueDigits() {

@@ -132,7 +132,9 @@ protected:
         const bool looked = modaltest::WithModalDialog<CAdvanceOptionCalcInput>(
             [&] { dialogtest::Click(d, IDC_AOC_MODIFY); },
             [&](CAdvanceOptionCalcInput& strip) {
-                if (premium) EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Up));
+                if (premium) {
+                    EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Up));
+                }
                 EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Tab));
                 auto* edit = qobject_cast<QLineEdit*>(dialogtest::Widget(&strip, IDC_OVI_VALUE));
                 ASSERT_NE(edit, nullptr);
@@ -162,6 +164,10 @@ protected:
     std::string Result(int32_t token, int column) const {
         const int row = ResultRow(token);
         return row < 0 ? std::string("(no row)") : d->Results()->GetItemText(row, column);
+    }
+    // The keyboard in the control, once the dialog has moved it there.
+    bool Focused(int id) const {
+        return PumpUntil([&] { return QApplication::focusWidget() == dialogtest::Widget(d, id); });
     }
     std::set<int32_t> ListedTokens() const {
         std::set<int32_t> tokens;
@@ -232,7 +238,7 @@ TEST_F(AdvanceOptionCalcTest, SearchListsTheAssetsEligibleOptionsOfTheChosenType
         dialogtest::Click(d, IDC_AOC_SEARCH);
         if (c.box != nullptr) {
             EXPECT_EQ(boxes, (std::vector<std::string>{c.box}));
-            EXPECT_EQ(QApplication::focusWidget(), dialogtest::Widget(d, IDC_AOC_SYMBOL));
+            EXPECT_TRUE(Focused(IDC_AOC_SYMBOL));
             EXPECT_EQ(d->Contracts()->GetItemCount(), 0);
             continue;
         }
@@ -348,14 +354,14 @@ TEST_F(AdvanceOptionCalcTest, ShiftPgUpTakesTheWatchsSelectedOptionAsRowZero) {
     // The exchange's domestic rate; the foreign rate stays out under Black-Scholes.
     EXPECT_EQ(dialogtest::Text(d, IDC_AOC_DOMESTIC_RATE), "10.00");
     EXPECT_EQ(dialogtest::Text(d, IDC_AOC_FOREIGN_RATE), "");
-    EXPECT_EQ(QApplication::focusWidget(), dialogtest::Widget(d, IDC_AOC_CONTRACTS));
+    EXPECT_TRUE(Focused(IDC_AOC_CONTRACTS));
     // Over the futures row the calculator opens again empty, the instrument list focused.
     QApplication::setActiveWindow(main->MainWindow());
     QTest::mouseClick(grid->ClientWidget(), Qt::LeftButton, Qt::NoModifier, RowPoint(0));
     platform::PumpMessages();
     ASSERT_EQ(PressShiftPgUp(), d);
     ASSERT_TRUE(PumpUntil([&] { return contracts->GetItemCount() == 0; }));
-    EXPECT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == dialogtest::Widget(d, IDC_AOC_INSTRUMENT); }));
+    EXPECT_TRUE(Focused(IDC_AOC_INSTRUMENT));
 }
 
 // One ticked call priced from 20 % a year before expiry with S 100 and a domestic rate of 12.00
@@ -429,7 +435,8 @@ TEST_F(AdvanceOptionCalcPricedTest, AGivenPremiumGivesBackTheVolatility) {
 }
 
 TEST_F(AdvanceOptionCalcPricedTest, SaveWritesTheHeaderAndTheRowsAndReportsAnUnwritableFile) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("aoc-save-" + std::to_string(::getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("aoc-save-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path file = folder / "greeks.csv";
     platform::FileDialogRequest asked;
@@ -516,7 +523,7 @@ TEST_F(AdvanceOptionCalcPricedTest, TheValuationDateGuardsATickAndSelectAllAndCl
         EXPECT_EQ(boxes, (std::vector<std::string>{c.box}));
         EXPECT_FALSE(d->Contracts()->GetCheck(ContractRow(kPut100)));
         EXPECT_EQ(ResultRow(kPut100), -1);
-        EXPECT_EQ(QApplication::focusWidget(), dialogtest::Widget(d, IDC_AOC_VALUATION_DATE));
+        EXPECT_TRUE(Focused(IDC_AOC_VALUATION_DATE));
     }
     char today[16] = {};
     CUtility::SecondsToDateText(0, today);

@@ -44,7 +44,9 @@ protected:
     }
     static QWidget* Keys(CAdvanceOptionCalcInput& s) { return s.GetSafeWidget(); }
     static std::string Text(CAdvanceOptionCalcInput& s, int id) { return dialogtest::Text(&s, id); }
-    static int Kind(CAdvanceOptionCalcInput& s) { return dynamic_cast<CComboBox*>(s.GetDlgItem(IDC_OVI_KIND))->GetCurSel(); }
+    static int Kind(CAdvanceOptionCalcInput& s) {
+        return dynamic_cast<CComboBox*>(s.GetDlgItem(IDC_OVI_KIND))->GetCurSel();
+    }
     static bool Focused(CAdvanceOptionCalcInput& s, int id) {
         return QApplication::focusWidget() == dialogtest::Widget(&s, id);
     }

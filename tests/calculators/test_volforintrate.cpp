@@ -327,7 +327,9 @@ TEST_F(AssetEditorTest, ModifyShowsTheAssetsOwnValuesAndEscapeStoresNothing) {
         EXPECT_FALSE(m.GetDlgItem(IDC_MVIR_ASSET_NAME)->IsWindowEnabled());
         EXPECT_EQ(dialogtest::Text(&m, IDC_MVIR_VOLATILITY), "0.2500");
         EXPECT_EQ(dialogtest::Text(&m, IDC_MVIR_FOREIGN_RATE), "7.00");
-        EXPECT_EQ(QApplication::focusWidget(), dialogtest::Widget(&m, IDC_MVIR_VOLATILITY));
+        // The focus arrives once the dialog is shown.
+        QWidget* volatility = dialogtest::Widget(&m, IDC_MVIR_VOLATILITY);
+        EXPECT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == volatility; }));
         EXPECT_TRUE(m.IsModal());
         TypeIn(m, IDC_MVIR_VOLATILITY, "0.3");
         EXPECT_TRUE(dealerkeys::Press(m.GetSafeWidget(), Qt::Key_Escape));
