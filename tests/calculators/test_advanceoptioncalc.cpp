@@ -3,6 +3,7 @@
 // search clicked; Exit, Esc and the close box hiding it.
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
 #include <QStyle>
@@ -445,6 +446,15 @@ TEST_F(AdvanceOptionCalcPricedTest, SaveWritesTheHeaderAndTheRowsAndReportsAnUnw
         asked = r;
         return platform::FileDialogAnswer{true, target, 1};
     });
+    // The symbol column moved past the option type, as a drag of its header leaves it: the file
+    // keeps the columns' own order.
+    auto* results = qobject_cast<QTreeView*>(dialogtest::Widget(d, IDC_AOC_RESULTS));
+    ASSERT_NE(results, nullptr);
+    QHeaderView* header = results->header();
+    ASSERT_TRUE(header->sectionsMovable());
+    header->moveSection(0, 3);
+    platform::PumpMessages();
+    EXPECT_NE(header->visualIndex(0), 0);
     ClickButton(IDC_AOC_SAVE);
     EXPECT_EQ(asked.fileName, "IVGreekValues_BS");
     EXPECT_EQ(asked.filter, "Comma Separated Values (*.csv)|*.csv|Plain Text (*.txt)|*.txt||");
