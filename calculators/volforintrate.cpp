@@ -1,5 +1,7 @@
 #include "calculators/volforintrate.h"
 
+#include "calculators/calctext.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,10 @@
 using namespace resources;
 
 namespace {
+
+using calctext::Fixed;
+using calctext::ToUnits;
+using calctext::Trimmed;
 
 constexpr const char* kNoRecord = "No record Found";
 constexpr const char* kSelectItem = "Please Select an item to modify";
@@ -53,26 +59,6 @@ VolIntRateEditor& EditorSlot() {
 
 CRazeVuroDB* RatesDatabase() { return SessionExists() ? gApp.m_pDB : nullptr; }
 
-// Width 7 with the given decimals, as every number of this dialog is shown.
-std::string Fixed(double value, int decimals) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%7.*f", decimals, value);
-    return text;
-}
-
-// A typed percent as an integer in the given units, to the nearest unit: 0.29 is 29 hundredths,
-// not the 28 that dropping the fraction of 28.999... would give.
-int32_t ToUnits(const std::string& text, double units) {
-    const double value = std::strtod(text.c_str(), nullptr) * units;
-    if (!std::isfinite(value) || std::fabs(value) > 2147483647.0) return 0;
-    return static_cast<int32_t>(std::llround(value));
-}
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // The letter of a global choice; the logon's default when its record is missing.
 char LetterOf(char kind) {

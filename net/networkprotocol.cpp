@@ -2,12 +2,14 @@
 
 #include <lzo/lzo1x.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/utility.h"
 #include "core/wire.h"
 #include "net/netenvironment.h"
 #include "net/networkwindow.h"
+#include "net/zpmemorymgr.h"
 
 namespace {
 
@@ -57,10 +59,11 @@ int CNetworkProtocol::UnpackBroadcastDatagram(uint8_t* datagram, int len, int st
             if (packetLen > kMaxDatagramLength || m_nCursor + 2 + packetLen > len) break;
             advance = 2 + packetLen;
             lzo_uint outLen = kMaxExpandedPacket;
-            if (!lzo ||
-                lzo1x_decompress_safe(datagram + m_nCursor + 2, static_cast<lzo_uint>(packetLen), m_packet, &outLen,
-                                      nullptr) != LZO_E_OK ||
-                outLen < static_cast<lzo_uint>(kPacketPrefixLength + kHostHeaderLength)) {
+            const int rc = lzo ? lzo1x_decompress_safe(datagram + m_nCursor + 2, static_cast<lzo_uint>(packetLen),
+                                                       m_packet, &outLen, nullptr)
+                               : LZO_E_ERROR;
+            if (rc == LZO_E_OUTPUT_OVERRUN) LogOversizedPacket(static_cast<int>(outLen));
+            if (rc != LZO_E_OK || outLen < static_cast<lzo_uint>(kPacketPrefixLength + kHostHeaderLength)) {
                 m_nCursor += advance;  // a packet that fails to expand is dropped
                 continue;
             }
@@ -86,6 +89,27 @@ int CNetworkProtocol::UnpackBroadcastDatagram(uint8_t* datagram, int len, int st
     }
     m_pDatagram = nullptr;
     return delivered;
+}
+
+// A message longer than any the terminal can carry: its packet expands past the buffer. The
+// first bytes are there, so the log names the message; once per code, as the host may repeat it.
+void CNetworkProtocol::LogOversizedPacket(int expanded) {
+    int code = 0;
+    int length = 0;
+    if (expanded >= kPacketPrefixLength + kHostHeaderLength) {
+        code = static_cast<int16_t>(ReadBE16(m_packet + kPacketPrefixLength + 10));
+        length = ReadBE16(m_packet + kPacketPrefixLength + 38);
+    }
+    if (!m_oversizedCodes.insert(code).second) return;
+    char line[160];
+    if (code != 0)
+        std::snprintf(line, sizeof line,
+                      "Broadcast message %d of %d bytes is longer than a message block (%d): not routed", code, length,
+                      kMaxPoolBlock);
+    else
+        std::snprintf(line, sizeof line, "A broadcast packet expands beyond %d bytes: not routed",
+                      kMaxExpandedPacket);
+    GetNetEnvironment().LogApplicationError(line);
 }
 
 int CNetworkProtocol::UnpackCompressedGroup(const uint8_t* group, int len, int tag) {

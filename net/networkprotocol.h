@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "platform/wintypes.h"
@@ -63,6 +64,10 @@ protected:
     const uint8_t* m_pDatagram = nullptr;
 
 private:
+    void LogOversizedPacket(int expanded);
+
+    // Codes of oversized broadcast messages already logged.
+    std::set<int> m_oversizedCodes;
     alignas(8) uint8_t m_packet[kMaxExpandedPacket + 5];
     alignas(8) uint8_t m_group[kMaxExpandedGroup + 8];
 };

@@ -799,4 +799,52 @@ inline constexpr int IDC_VIR_DOMESTIC_RATE = 1214;
 inline constexpr int IDC_VIR_MODIFY = 1219;
 inline constexpr int IDC_VIR_EXIT = 2;
 
+// Volatility and Interest Rate: one asset's own values (modal over the settings above).
+inline constexpr UINT IDD_MODIFY_VOL_INT_RATE = 221;
+inline constexpr int IDC_MVIR_ASSET_NAME = 1203;
+inline constexpr int IDC_MVIR_VOLATILITY = 1078;
+inline constexpr int IDC_MVIR_FOREIGN_RATE = 1199;
+inline constexpr int IDC_MVIR_SAVE = 1;
+inline constexpr int IDC_MVIR_EXIT = 2;
+
+// The advanced option calculator's value strip (modal, captionless, over its contracts list).
+inline constexpr UINT IDD_OPTION_VALUE_INPUT = 223;
+inline constexpr int IDC_OVI_INSTRUMENT = 1183;
+inline constexpr int IDC_OVI_SYMBOL = 1184;
+inline constexpr int IDC_OVI_EXPIRY = 1185;
+inline constexpr int IDC_OVI_STRIKE = 1186;
+inline constexpr int IDC_OVI_OPTION_TYPE = 1187;
+inline constexpr int IDC_OVI_KIND = 1201;
+inline constexpr int IDC_OVI_VALUE = 1205;
+inline constexpr int IDC_OVI_ACCEPT = 1035;
+
+// Advanced Option Calculator (modeless, kept in dialog slot 31). The contract fields carry the
+// contract selection's ids.
+inline constexpr UINT IDD_ADVANCE_OPTION_CALC = 219;
+inline constexpr int IDC_AOC_INSTRUMENT = 1047;
+inline constexpr int IDC_AOC_SYMBOL = 1040;
+inline constexpr int IDC_AOC_EXPIRY = 1042;
+inline constexpr int IDC_AOC_STRIKE = 1043;
+inline constexpr int IDC_AOC_OPTION_TYPE = 1044;
+inline constexpr int IDC_AOC_BLACK_SCHOLES = 1175;
+inline constexpr int IDC_AOC_GARMAN_KOHLHAGEN = 1176;
+inline constexpr int IDC_AOC_VALUATION_DATE = 1226;
+inline constexpr int IDC_AOC_RESET = 1181;
+inline constexpr int IDC_AOC_FOREIGN_RATE = 1180;
+inline constexpr int IDC_AOC_DOMESTIC_RATE = 1179;
+inline constexpr int IDC_AOC_FUTURE_EXPIRY = 1219;
+inline constexpr int IDC_AOC_EXPIRY_LIST = 1223;
+inline constexpr int IDC_AOC_SPOT_PRICE = 1220;
+inline constexpr int IDC_AOC_UNDERLYING_PRICE = 1194;
+inline constexpr int IDC_AOC_REFRESH = 1214;
+inline constexpr int IDC_AOC_SEARCH = 1225;
+inline constexpr int IDC_AOC_CONTRACTS = 1139;
+inline constexpr int IDC_AOC_SELECT_ALL = 1209;
+inline constexpr int IDC_AOC_CLEAR_ALL = 1210;
+inline constexpr int IDC_AOC_MODIFY = 1227;
+inline constexpr int IDC_AOC_RESULTS = 1193;
+inline constexpr int IDC_AOC_RECALCULATE = 1;
+inline constexpr int IDC_AOC_SAVE = 1054;
+inline constexpr int IDC_AOC_EXIT = 2;
+
 }  // namespace resources

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "backup/onlinebackupdlg.h"
+#include "calculators/advanceoptioncalc.h"
+#include "calculators/modifyvolintrate.h"
 #include "calculators/volforintrate.h"
 #include "config/colorconfig.h"
 #include "config/customizegrid.h"
@@ -169,6 +171,8 @@ int main(int argc, char** argv) {
     CActiveSec::Install();
     CShortDescriptor::Install();
     CVolForIntRate::Install();
+    CModifyVolIntRate::Install();
+    CAdvanceOptionCalc::Install();
     COnlineBackUp::Install();
     InstallClientMasterDialogs();
     CUsrBrLimitsSheet::Install();

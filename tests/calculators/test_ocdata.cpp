@@ -547,6 +547,34 @@ TEST_F(OptionChainData, AMessageWithMoreRecordsThanItsTableKeepsTheTableAndSaysS
     EXPECT_EQ(lines, 2u) << log;
 }
 
+// A market-watch broadcast is as long as a message block (1024 bytes) allows: 11 records of 86
+// bytes arrive whole; 12 make a message longer than any the terminal carries, which is logged by
+// its code and length, once, and costs nothing that follows it.
+TEST_F(OptionChainData, AMarketWatchBroadcastLongerThanAMessageBlockIsLoggedAndTheNextArrives) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
+    std::vector<int32_t> tokens;
+    for (int32_t t = kCall90; t <= kNotEligible140; ++t) tokens.push_back(t);
+    for (int32_t t = 60013; t <= 60014; ++t) tokens.push_back(t);
+    ASSERT_EQ(tokens.size(), 12u);
+    for (int32_t t : tokens) ASSERT_NO_FATAL_FAILURE(Subscribe({t}));
+    host.SetMarketDataFeed(true);
+    ASSERT_TRUE(host.BroadcastMarketData(7201, tokens));
+    ASSERT_TRUE(host.BroadcastMarketData(7201, tokens));
+    ASSERT_TRUE(host.BroadcastMarketData(7201, std::vector<int32_t>(tokens.begin(), tokens.begin() + 11)));
+    ASSERT_TRUE(UpdatesReach(1));
+    EXPECT_EQ(chain->updates[0].kind, COCData::kUpdateRoundRobin);
+    // The channel's own lines reach the application log through the session's hook, which this
+    // fixture's channel may not have.
+    std::string log = ApplicationLogText();
+    for (const std::string& line : GetNetEnvironment().LoggedLines()) log += line + "\n";
+    const std::string oversized = "Broadcast message 7201 of 1074 bytes is longer than a message block (1024): not routed";
+    const size_t at = log.find(oversized);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(oversized, at + 1), std::string::npos) << log;
+    // All 11 records reached the chain, which keeps 5 of them.
+    EXPECT_NE(log.find("round robin message carried 6 records more"), std::string::npos) << log;
+}
+
 // The implied volatility thread 5 hands the chain with an option's book follows the dealer's
 // custom foreign rate once the settings reload it.
 TEST_F(OptionChainData, TheVolatilityFollowsTheCustomForeignRateAfterTheReload) {

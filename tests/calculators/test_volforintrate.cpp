@@ -3,13 +3,16 @@
 // search box and the domestic rate typed and clicked, the closing question answered; what reaches
 // the local database and the market-watch thread.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "calculators/modifyvolintrate.h"
 #include "calculators/volforintrate.h"
 #include "ldb/assetrates.h"
 #include "ldb/razevurodb.h"
@@ -21,6 +24,7 @@
 #include "resources/resources.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/dialog_clicks.h"
+#include "tests/common/modal_dialog.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
 
 using namespace mwtest;
@@ -283,6 +287,143 @@ TEST_F(VolForIntRateTest, AModifiedAssetIsStoredAtOnceWhateverTheClosingAnswer) 
     // The next opening shows the stored values.
     Reopen();
     EXPECT_EQ(Cell(RowOf("ABRIX"), 3), " 0.2900");
+}
+
+// The asset editor as the program installs it, opened by "&Modify" over the selected asset.
+class AssetEditorTest : public VolForIntRateTest {
+protected:
+    void SetUp() override {
+        VolForIntRateTest::SetUp();
+        if (HasFatalFailure()) return;
+        CModifyVolIntRate::Install();
+        ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
+        abrix = RowOf("ABRIX");
+        ASSERT_GE(abrix, 0);
+        ClickRow(abrix);
+    }
+    // "&Modify" clicked; look() runs inside the editor's own loop.
+    bool WithEditor(const std::function<void(CModifyVolIntRate&)>& look) {
+        return modaltest::WithModalDialog<CModifyVolIntRate>([&] { Click(IDC_VIR_MODIFY); }, look);
+    }
+    // Typed into the editor's edit after emptying it, a key at a time.
+    static void TypeIn(CModifyVolIntRate& m, int id, const std::string& text) {
+        auto* edit = qobject_cast<QLineEdit*>(dialogtest::Widget(&m, id));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        platform::PumpMessages();
+        ASSERT_TRUE(dealerkeys::Type(m.GetSafeWidget(), QString::fromStdString(text)));
+    }
+
+    int abrix = -1;
+};
+
+TEST_F(AssetEditorTest, ModifyShowsTheAssetsOwnValuesAndEscapeStoresNothing) {
+    boxes.clear();
+    bool looked = WithEditor([&](CModifyVolIntRate& m) {
+        EXPECT_EQ(m.GetWindowTextString(), "Volatility and Interest Rate");
+        EXPECT_EQ(dialogtest::Text(&m, IDC_MVIR_ASSET_NAME), "ABRIX");
+        EXPECT_FALSE(m.GetDlgItem(IDC_MVIR_ASSET_NAME)->IsWindowEnabled());
+        EXPECT_EQ(dialogtest::Text(&m, IDC_MVIR_VOLATILITY), "0.2500");
+        EXPECT_EQ(dialogtest::Text(&m, IDC_MVIR_FOREIGN_RATE), "7.00");
+        // The focus arrives once the dialog is shown.
+        QWidget* volatility = dialogtest::Widget(&m, IDC_MVIR_VOLATILITY);
+        EXPECT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == volatility; }));
+        EXPECT_TRUE(m.IsModal());
+        TypeIn(m, IDC_MVIR_VOLATILITY, "0.3");
+        EXPECT_TRUE(dealerkeys::Press(m.GetSafeWidget(), Qt::Key_Escape));
+    });
+    ASSERT_TRUE(looked);
+    EXPECT_EQ(Stored('4', 21).lVolatility, 2500);
+    EXPECT_EQ(Cell(abrix, 3), " 0.2500");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(AssetEditorTest, SaveChecksTheTextsInOrderAndHandsBackTheAcceptedOnes) {
+    struct Case {
+        const char* volatility;
+        const char* rate;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"0.2500", "7.00", "Values have not changed."},
+        {"", "", "Enter Foreign Interest Rate"},
+        {"", "7", "Enter Volatility"},
+        {"0.0000", "7", "Volatility cannot be zero"},
+        {"0.31", "0.00", "Foreign Interest Rate cannot be zero"},
+        {".", "7", "Volatility cannot be zero"},
+        // One value changed is enough.
+        {"0.2500", "8.25", nullptr},
+    };
+    bool looked = WithEditor([&](CModifyVolIntRate& m) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.volatility) + " / " + c.rate);
+            TypeIn(m, IDC_MVIR_VOLATILITY, c.volatility);
+            TypeIn(m, IDC_MVIR_FOREIGN_RATE, c.rate);
+            boxes.clear();
+            dialogtest::Click(&m, IDC_MVIR_SAVE);
+            if (c.box != nullptr) {
+                EXPECT_EQ(boxes, (std::vector<std::string>{c.box}));
+                EXPECT_TRUE(m.GetSafeWidget()->isVisible());
+            } else {
+                EXPECT_TRUE(boxes.empty());
+                EXPECT_FALSE(m.GetSafeWidget()->isVisible());
+            }
+        }
+    });
+    ASSERT_TRUE(looked);
+    const ldb_assetvolforintrate_info own = Stored('4', 21);
+    EXPECT_EQ(own.lVolatility, 2500);
+    EXPECT_EQ(CustomForeignRate(own), 825);
+    EXPECT_EQ(Cell(abrix, 4), "   8.25");
+}
+
+// Each row typed a key at a time into an emptied edit; Home moves the caret to the start first
+// when the row has a second part.
+TEST_F(AssetEditorTest, TheFiltersUndoTheKeyThatBreaksTheShapeOfTheNumber) {
+    struct Case {
+        int id;
+        const char* typed;
+        const char* afterHome;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {IDC_MVIR_VOLATILITY, "1234", "", "123"},           // a fourth integer digit
+        {IDC_MVIR_VOLATILITY, "12.34567", "", "12.3456"},   // a fifth decimal
+        {IDC_MVIR_VOLATILITY, "1a2", "", "12"},             // a letter
+        {IDC_MVIR_VOLATILITY, "1.2.3", "", "1.23"},         // a second point
+        {IDC_MVIR_VOLATILITY, "12.5", "7", "712.5"},        // three digits before the point are fine
+        {IDC_MVIR_FOREIGN_RATE, "1.234", "", "1.23"},       // a third decimal
+        {IDC_MVIR_FOREIGN_RATE, "1a", "", "1"},             // a letter
+        {IDC_MVIR_FOREIGN_RATE, "1.2.", "", "1.2"},         // a second point
+        {IDC_MVIR_FOREIGN_RATE, "123", "", "12"},           // a third digit without a point
+        {IDC_MVIR_FOREIGN_RATE, "12.5", "3", "32.5"},       // three digits before the point
+        {IDC_MVIR_FOREIGN_RATE, "1.5", ".", "1.5"},         // a point before the point
+    };
+    bool looked = WithEditor([&](CModifyVolIntRate& m) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + " | " + c.afterHome);
+            TypeIn(m, c.id, c.typed);
+            if (*c.afterHome != 0) {
+                EXPECT_TRUE(dealerkeys::Press(m.GetSafeWidget(), Qt::Key_Home));
+                EXPECT_TRUE(dealerkeys::Type(m.GetSafeWidget(), c.afterHome));
+            }
+            EXPECT_EQ(dialogtest::Text(&m, c.id), c.shown);
+        }
+    });
+    ASSERT_TRUE(looked);
+}
+
+TEST(VolatilityShape, APastedTextIsRebuiltFromEachCharacterThatBreaksIt) {
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"", ""}, {"123.4567", "123.4567"}, {"ab1", "1"}, {"1.2x3y4z5", "1.2345"}, {"99999", "999"}, {"1..5", "1.5"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FilteredVolatilityText(c.text), c.shown) << c.text;
 }
 
 }  // namespace
