@@ -47,6 +47,11 @@ protected:
         std::ifstream in(file, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
+    // The curve's answer to a 5297 of these parameters x 10,000.
+    static int Save(CZCYC& curve, int32_t b0, int32_t b1, int32_t b2, int32_t tau) {
+        const auto msg = CurveMessage(b0, b1, b2, tau);
+        return curve.SaveCurveParameters(msg.data(), msg.size());
+    }
     std::string file;
 };
 
@@ -91,8 +96,7 @@ TEST_F(ZcycTest, TheRecordIsThirtySixLittleEndianBytesWithTheMessageTimeAndTheDa
 
 TEST_F(ZcycTest, TheCurveAtItsMaturities) {
     CZCYC curve;
-    const auto msg = CurveMessage(65000, -15000, 20000, 25000);
-    ASSERT_EQ(curve.SaveCurveParameters(msg.data(), msg.size()), 1);
+    ASSERT_EQ(Save(curve, 65000, -15000, 20000, 25000), 1);
     ASSERT_EQ(curve.LoadCurve(), CZCYC::kCurvePoints);
     struct Case {
         int point;
@@ -116,8 +120,7 @@ TEST_F(ZcycTest, TheCurveAtItsMaturities) {
 
 TEST_F(ZcycTest, ATauOfZeroGivesTheLevelBeyondMaturityZero) {
     CZCYC curve;
-    const auto msg = CurveMessage(70000, 10000, 5000, 0);
-    ASSERT_EQ(curve.SaveCurveParameters(msg.data(), msg.size()), 1);
+    ASSERT_EQ(Save(curve, 70000, 10000, 5000, 0), 1);
     ASSERT_EQ(curve.LoadCurve(), CZCYC::kCurvePoints);
     EXPECT_EQ(curve.Yields()[0], 8.0f);
     EXPECT_EQ(curve.Yields()[1], 7.0f);
@@ -126,11 +129,9 @@ TEST_F(ZcycTest, ATauOfZeroGivesTheLevelBeyondMaturityZero) {
 
 TEST_F(ZcycTest, SeveralRecordsGiveTheLastOnesCurveAndAPartialTailIsIgnored) {
     CZCYC curve;
-    const auto first = CurveMessage(65000, -15000, 20000, 25000);
-    ASSERT_EQ(curve.SaveCurveParameters(first.data(), first.size()), 1);
+    ASSERT_EQ(Save(curve, 65000, -15000, 20000, 25000), 1);
     const auto one = FileBytes();
-    const auto second = CurveMessage(40000, 5000, -1000, 10000);
-    ASSERT_EQ(curve.SaveCurveParameters(second.data(), second.size()), 1);
+    ASSERT_EQ(Save(curve, 40000, 5000, -1000, 10000), 1);
     const auto two = FileBytes();
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -146,13 +147,12 @@ TEST_F(ZcycTest, SeveralRecordsGiveTheLastOnesCurveAndAPartialTailIsIgnored) {
 
 TEST_F(ZcycTest, ANegativeLevelIsRefusedAndThePreviousFileKept) {
     CZCYC curve;
-    const auto good = CurveMessage(65000, -15000, 20000, 25000);
-    ASSERT_EQ(curve.SaveCurveParameters(good.data(), good.size()), 1);
+    ASSERT_EQ(Save(curve, 65000, -15000, 20000, 25000), 1);
     const auto before = FileBytes();
-    const auto bad = CurveMessage(-1, 0, 0, 10000);
-    EXPECT_EQ(curve.SaveCurveParameters(bad.data(), bad.size()), 0);
+    EXPECT_EQ(Save(curve, -1, 0, 0, 10000), 0);
     EXPECT_EQ(FileBytes(), before);
-    EXPECT_EQ(curve.SaveCurveParameters(good.data(), kZcycMessageSize - 1), 0);
+    const auto shortMessage = CurveMessage(65000, -15000, 20000, 25000);
+    EXPECT_EQ(curve.SaveCurveParameters(shortMessage.data(), kZcycMessageSize - 1), 0);
     EXPECT_EQ(FileBytes(), before);
 }
 
