@@ -799,4 +799,26 @@ inline constexpr int IDC_VIR_DOMESTIC_RATE = 1214;
 inline constexpr int IDC_VIR_MODIFY = 1219;
 inline constexpr int IDC_VIR_EXIT = 2;
 
+// Future Price / Yield Calculator (modeless, kept in dialog slot 34).
+inline constexpr UINT IDD_PRICE_YIELD_CALC = 232;
+inline constexpr int IDC_PYC_INSTRUMENT = 1047;
+inline constexpr int IDC_PYC_SYMBOL = 1040;
+inline constexpr int IDC_PYC_EXPIRY = 1042;
+inline constexpr int IDC_PYC_SETTLEMENT_EXPIRY = 1224;
+inline constexpr int IDC_PYC_MATURITY = 1041;
+inline constexpr int IDC_PYC_TRADE_DATE = 1051;
+inline constexpr int IDC_PYC_SETTLEMENT_DATE = 1256;
+inline constexpr int IDC_PYC_UNDERLYING_PRICE = 1044;
+inline constexpr int IDC_PYC_UNDERLYING_YIELD = 1045;
+inline constexpr int IDC_PYC_COUPON = 1046;
+inline constexpr int IDC_PYC_METHOD = 1249;
+inline constexpr int IDC_PYC_SOLVE_PRICE = 1250;
+inline constexpr int IDC_PYC_SOLVE_YIELD = 1251;
+inline constexpr int IDC_PYC_SOLVE_CARRY = 1098;
+inline constexpr int IDC_PYC_PRICE = 1213;
+inline constexpr int IDC_PYC_YIELD = 1048;
+inline constexpr int IDC_PYC_CARRY = 1049;
+inline constexpr int IDC_PYC_CALCULATE = 1035;
+inline constexpr int IDC_PYC_STATUS = 1193;
+
 }  // namespace resources

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backup/onlinebackupdlg.h"
+#include "calculators/priceyieldcalc.h"
 #include "calculators/volforintrate.h"
 #include "config/colorconfig.h"
 #include "config/customizegrid.h"
@@ -169,6 +170,7 @@ int main(int argc, char** argv) {
     CActiveSec::Install();
     CShortDescriptor::Install();
     CVolForIntRate::Install();
+    CPriceYieldCalc::Install();
     COnlineBackUp::Install();
     InstallClientMasterDialogs();
     CUsrBrLimitsSheet::Install();

@@ -1,0 +1,61 @@
+// The future price and yield calculator's template.
+#include "resources/resources.h"
+#include "resources/tables.h"
+
+namespace resources {
+
+void AddPriceYieldDialogs(std::vector<DialogTemplate>& t) {
+    DialogTemplate d;
+    d.id = IDD_PRICE_YIELD_CALC;
+    d.caption = "Future Price / Yield Calculator";
+    d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME | DS_SETFONT;
+    d.fontFace = "Tahoma";
+    d.fontPoints = 8;
+    d.cx = 330;
+    d.cy = 226;
+    const DWORD label = WS_VISIBLE | SS_LEFT;
+    const DWORD edit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+    const DWORD date = edit | ES_UPPERCASE;
+    const DWORD list = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+    const DWORD group = WS_VISIBLE | BS_GROUPBOX;
+    d.controls = {
+        {"Button", -1, "Contract Descriptor", group, 7, 4, 316, 44},
+        {"Static", -1, "Instrument", label, 13, 16, 40, 8},
+        {"ComboBox", IDC_PYC_INSTRUMENT, "", list | CBS_SORT | CBS_UPPERCASE | WS_GROUP, 13, 26, 60, 60},
+        {"Static", -1, "Symbol", label, 81, 16, 40, 8},
+        {"Edit", IDC_PYC_SYMBOL, "", edit | ES_UPPERCASE, 81, 26, 70, 12},
+        {"Static", -1, "Expiry Date", label, 159, 16, 60, 8},
+        {"Edit", IDC_PYC_EXPIRY, "", date, 159, 26, 70, 12},
+        {"Static", -1, "Sett Expiry Date", label, 237, 16, 70, 8},
+        {"Edit", IDC_PYC_SETTLEMENT_EXPIRY, "", date, 237, 26, 70, 12},
+        {"Button", -1, "", group, 7, 52, 316, 86},
+        {"Static", -1, "Maturity Date", label, 13, 64, 60, 8},
+        {"Edit", IDC_PYC_MATURITY, "", date, 80, 62, 70, 12},
+        {"Static", -1, "Trade Date", label, 13, 80, 60, 8},
+        {"Edit", IDC_PYC_TRADE_DATE, "", date, 80, 78, 70, 12},
+        {"Static", -1, "Settlement Date", label, 13, 96, 60, 8},
+        {"Edit", IDC_PYC_SETTLEMENT_DATE, "", edit, 80, 94, 70, 12},
+        {"Static", -1, "Underlying Price", label, 165, 64, 70, 8},
+        {"Edit", IDC_PYC_UNDERLYING_PRICE, "", edit, 240, 62, 70, 12},
+        {"Static", -1, "Underlying Yield", label, 165, 80, 70, 8},
+        {"Edit", IDC_PYC_UNDERLYING_YIELD, "", edit | WS_DISABLED, 240, 78, 70, 12},
+        {"Static", -1, "Coupon Rate", label, 165, 96, 70, 8},
+        {"Edit", IDC_PYC_COUPON, "", edit, 240, 94, 70, 12},
+        {"Static", -1, "Carry Cost Method", label, 13, 116, 66, 8},
+        {"ComboBox", IDC_PYC_METHOD, "", list, 80, 114, 110, 60},
+        {"Button", -1, "Price / Yield / Carry Cost", group, 7, 142, 316, 62},
+        {"Button", IDC_PYC_SOLVE_PRICE, "Price", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 13, 156,
+         60, 10},
+        {"Edit", IDC_PYC_PRICE, "", edit, 80, 155, 70, 12},
+        {"Button", IDC_PYC_SOLVE_YIELD, "Yield", WS_VISIBLE | BS_AUTORADIOBUTTON, 13, 171, 60, 10},
+        {"Edit", IDC_PYC_YIELD, "", edit, 80, 170, 70, 12},
+        {"Button", IDC_PYC_SOLVE_CARRY, "Carry Cost(%)", WS_VISIBLE | BS_AUTORADIOBUTTON, 13, 186, 64, 10},
+        {"Edit", IDC_PYC_CARRY, "", edit, 80, 185, 70, 12},
+        {"Button", IDC_PYC_CALCULATE, "Calculate", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON | WS_GROUP, 240, 184,
+         70, 14},
+        {"Static", IDC_PYC_STATUS, "", WS_VISIBLE | SS_CENTER, 7, 209, 316, 10},
+    };
+    t.push_back(d);
+}
+
+}  // namespace resources
