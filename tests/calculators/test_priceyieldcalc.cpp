@@ -148,7 +148,10 @@ TEST_F(PriceYieldCalcTest, TheChecksInTheirOrder) {
          "Settlement Expiry Date should not be less than equal to Expiry Date."},
         {IDC_PYC_MATURITY, "15MAR2025", 5, "Settlement Expiry Date should be less than Maturity Date."},
         {IDC_PYC_MATURITY, "15JUN2020", 5, "Settlement Expiry Date should be less than Maturity Date."},
+        {IDC_PYC_MATURITY, "15JUN2025", 6, "Maturity Date should not be less than Current Date."},
+        {IDC_PYC_TRADE_DATE, "15JUN2030", 8, "Trade Date should be less than Maturity Date."},
         {IDC_PYC_TRADE_DATE, "11MAR2025", 9, "Trade Date should be less than equal to Expiry Date."},
+        {IDC_PYC_SETTLEMENT_DATE, "15JUN2030", 11, "Settlement Date should be less than Maturity Date."},
         {IDC_PYC_SETTLEMENT_DATE, "13DEC2024", 12, "Settlement Date should not be less than equal to Trade Date."},
         {IDC_PYC_SETTLEMENT_DATE, "15MAR2025", 14, "Settlement Date should be less than Settlement Expiry Date."},
         {IDC_PYC_SYMBOL, "NOSUCH", 13, "Not a valid contract."},
@@ -182,4 +185,21 @@ TEST_F(PriceYieldCalcTest, EscapeClosesItAndTheWatchNoLongerHandsItRows) {
     d = PressCtrlY();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(Text(IDC_PYC_SYMBOL), "COUPIVA");
+}
+
+TEST_F(PriceYieldCalcTest, TabOutOfADateFillsTheNextWorkingDayAfterIt) {
+    ASSERT_NO_FATAL_FAILURE(OpenFromCouponFuture());
+    struct Case {
+        int from, to;
+        const char* date;
+        const char* next;
+    };
+    const Case cases[] = {{IDC_PYC_EXPIRY, IDC_PYC_SETTLEMENT_EXPIRY, "14MAR2025", "17MAR2025"},
+                          {IDC_PYC_TRADE_DATE, IDC_PYC_SETTLEMENT_DATE, "12DEC2024", "13DEC2024"}};
+    for (const Case& c : cases) {
+        TypeInto(c.from, c.date);
+        dealerkeys::Press(dialogtest::Widget(d, c.from), Qt::Key_Tab);
+        platform::PumpMessages();
+        EXPECT_EQ(Text(c.to), c.next) << c.date;
+    }
 }
