@@ -1,4 +1,4 @@
-// The future price and yield calculator's template.
+// The templates of the future price and yield calculator and of the treasury-bill yield calculator.
 #include "resources/resources.h"
 #include "resources/tables.h"
 
@@ -56,6 +56,33 @@ void AddPriceYieldDialogs(std::vector<DialogTemplate>& t) {
         {"Static", IDC_PYC_STATUS, "", WS_VISIBLE | SS_CENTER, 7, 209, 316, 10},
     };
     t.push_back(d);
+
+    DialogTemplate y;
+    y.id = IDD_YIELD_CALC;
+    y.caption = "Yield Calculator";
+    y.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME | DS_SETFONT;
+    y.fontFace = "MS Sans Serif";
+    y.fontPoints = 8;
+    y.cx = 220;
+    y.cy = 150;
+    y.controls = {
+        {"Static", -1, "", WS_VISIBLE | SS_CENTER, 7, 4, 206, 8},
+        {"Static", -1, "Select Input Field:", label, 10, 18, 90, 8},
+        {"ComboBox", IDC_YC_INPUT, "", list | WS_GROUP, 110, 16, 100, 60},
+        {"Static", -1, "Quote Price (Rs.)", label, 10, 38, 90, 8},
+        {"Edit", IDC_YC_QUOTE, "", edit, 110, 36, 70, 12},
+        {"Static", -1, "Futures Discount Yield", label, 10, 56, 95, 8},
+        {"Edit", IDC_YC_DISCOUNT, "", edit, 110, 54, 70, 12},
+        {"Static", -1, "Valuation Price (Rs.)", label, 10, 74, 90, 8},
+        {"Edit", IDC_YC_VALUATION, "", edit, 110, 72, 70, 12},
+        {"Static", -1, "Yield", label, 10, 92, 90, 8},
+        {"Edit", IDC_YC_YIELD, "", edit, 110, 90, 70, 12},
+        {"Button", IDC_YC_CALCULATE, "&Calculate", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON | WS_GROUP, 50, 112,
+         55, 14},
+        {"Button", IDC_YC_RESET, "&Reset", WS_VISIBLE | WS_TABSTOP, 115, 112, 55, 14},
+        {"Static", IDC_YC_STATUS, "", WS_VISIBLE | SS_CENTER, 7, 134, 206, 10},
+    };
+    t.push_back(y);
 }
 
 }  // namespace resources

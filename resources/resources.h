@@ -821,4 +821,15 @@ inline constexpr int IDC_PYC_CARRY = 1049;
 inline constexpr int IDC_PYC_CALCULATE = 1035;
 inline constexpr int IDC_PYC_STATUS = 1193;
 
+// Yield Calculator (modeless, kept in dialog slot 33).
+inline constexpr UINT IDD_YIELD_CALC = 225;
+inline constexpr int IDC_YC_INPUT = 1228;
+inline constexpr int IDC_YC_QUOTE = 1213;
+inline constexpr int IDC_YC_DISCOUNT = 1214;
+inline constexpr int IDC_YC_VALUATION = 1216;
+inline constexpr int IDC_YC_YIELD = 1215;
+inline constexpr int IDC_YC_CALCULATE = 1230;
+inline constexpr int IDC_YC_RESET = 1229;
+inline constexpr int IDC_YC_STATUS = 1193;
+
 }  // namespace resources

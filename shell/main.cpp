@@ -7,6 +7,7 @@
 
 #include "backup/onlinebackupdlg.h"
 #include "calculators/priceyieldcalc.h"
+#include "calculators/yieldcalc.h"
 #include "calculators/volforintrate.h"
 #include "config/colorconfig.h"
 #include "config/customizegrid.h"
@@ -171,6 +172,7 @@ int main(int argc, char** argv) {
     CShortDescriptor::Install();
     CVolForIntRate::Install();
     CPriceYieldCalc::Install();
+    CYieldCalculator::Install();
     COnlineBackUp::Install();
     InstallClientMasterDialogs();
     CUsrBrLimitsSheet::Install();
