@@ -1,4 +1,5 @@
-// The templates of the future price and yield calculator and of the treasury-bill yield calculator.
+// The templates of the future price and yield calculator, the treasury-bill yield calculator and
+// the transaction cost dialog.
 #include "resources/resources.h"
 #include "resources/tables.h"
 
@@ -83,6 +84,38 @@ void AddPriceYieldDialogs(std::vector<DialogTemplate>& t) {
         {"Static", IDC_YC_STATUS, "", WS_VISIBLE | SS_CENTER, 7, 134, 206, 10},
     };
     t.push_back(y);
+
+    DialogTemplate c;
+    c.id = IDD_TRANSACTION_COST;
+    c.caption = "Set Transaction Cost";
+    c.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME | DS_SETFONT;
+    c.fontFace = "MS Sans Serif";
+    c.fontPoints = 8;
+    c.cx = 300;
+    c.cy = 170;
+    c.controls = {
+        {"Static", -1, "Instrument Type", label, 10, 10, 60, 8},
+        {"ComboBox", IDC_TC_TYPE, "", list | WS_GROUP, 75, 8, 80, 40},
+        {"Static", IDC_TC_PARAMETERS, "Parameters", label, 10, 30, 60, 8},
+        {"Static", -1, "STT %", label, 75, 30, 50, 8},
+        {"Static", -1, "Stamp Duty %", label, 130, 30, 50, 8},
+        {"Static", -1, "Transaction Charges %", label, 185, 30, 55, 8},
+        {"Static", -1, "Total %", label, 245, 30, 45, 8},
+    };
+    const char* rows[] = {"PRO BUY", "PRO SELL", "CLI BUY", "CLI SELL"};
+    for (int r = 0; r < 4; ++r) {
+        const auto y0 = static_cast<short>(44 + 18 * r);
+        c.controls.push_back({"Static", -1, rows[r], label, 10, static_cast<short>(y0 + 2), 60, 8});
+        for (int col = 0; col < 3; ++col)
+            c.controls.push_back(
+                {"Edit", IDC_TC_FIRST_INPUT + 4 * col + r, "", edit, static_cast<short>(75 + 55 * col), y0, 50, 12});
+        c.controls.push_back({"Edit", IDC_TC_TOTALS[r], "", edit | WS_DISABLED, 245, y0, 45, 12});
+    }
+    c.controls.push_back({"Static", IDC_TC_NOTE, "", label, 10, 118, 280, 8});
+    c.controls.push_back({"Static", IDC_TC_STATUS, "", WS_VISIBLE | SS_CENTER, 10, 130, 280, 8});
+    c.controls.push_back({"Button", IDOK, "&Set", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON | WS_GROUP, 90, 146, 50, 14});
+    c.controls.push_back({"Button", IDCANCEL, "&Exit", WS_VISIBLE | WS_TABSTOP, 160, 146, 50, 14});
+    t.push_back(c);
 }
 
 }  // namespace resources

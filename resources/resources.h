@@ -832,4 +832,14 @@ inline constexpr int IDC_YC_CALCULATE = 1230;
 inline constexpr int IDC_YC_RESET = 1229;
 inline constexpr int IDC_YC_STATUS = 1193;
 
+// Set Transaction Cost (modal, from the portfolio monitor's "S&et Charges").
+inline constexpr UINT IDD_TRANSACTION_COST = 7002;
+inline constexpr int IDC_TC_TYPE = 1238;
+inline constexpr int IDC_TC_STATUS = 7031;
+inline constexpr int IDC_TC_NOTE = 1240;
+inline constexpr int IDC_TC_PARAMETERS = 7017;
+// Row r (PRO BUY, PRO SELL, CLI BUY, CLI SELL) of column c (STT, stamp duty, charges): 7018 + 4c + r.
+inline constexpr int IDC_TC_FIRST_INPUT = 7018;
+inline constexpr int IDC_TC_TOTALS[4] = {7030, 7034, 7035, 7036};
+
 }  // namespace resources

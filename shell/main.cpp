@@ -7,6 +7,7 @@
 
 #include "backup/onlinebackupdlg.h"
 #include "calculators/priceyieldcalc.h"
+#include "calculators/transactioncost.h"
 #include "calculators/yieldcalc.h"
 #include "calculators/volforintrate.h"
 #include "config/colorconfig.h"
@@ -173,6 +174,7 @@ int main(int argc, char** argv) {
     CVolForIntRate::Install();
     CPriceYieldCalc::Install();
     CYieldCalculator::Install();
+    CTransactionCost::Install();
     COnlineBackUp::Install();
     InstallClientMasterDialogs();
     CUsrBrLimitsSheet::Install();
