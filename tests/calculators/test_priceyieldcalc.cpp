@@ -69,17 +69,7 @@ protected:
         dialogtest::Click(d, id);
         platform::PumpMessages();
     }
-    // Typed into an emptied edit, as the dealer selects and retypes.
-    void TypeInto(int id, const std::string& text) {
-        auto* edit = qobject_cast<QLineEdit*>(dialogtest::Widget(d, id));
-        ASSERT_NE(edit, nullptr);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        platform::PumpMessages();
-        ASSERT_TRUE(dealerkeys::Type(d->GetSafeWidget(), QString::fromStdString(text)));
-        platform::PumpMessages();
-    }
+    void TypeInto(int id, const std::string& text) { dialogtest::Retype(d, id, text); }
     // The example's bond and dates.
     void TypeExample() {
         TypeInto(IDC_PYC_SETTLEMENT_EXPIRY, "15MAR2025");

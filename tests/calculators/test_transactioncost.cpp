@@ -52,16 +52,7 @@ protected:
             });
         return looked;
     }
-    static void TypeInto(CTransactionCost& d, int id, const std::string& text) {
-        auto* edit = qobject_cast<QLineEdit*>(dialogtest::Widget(&d, id));
-        ASSERT_NE(edit, nullptr);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        platform::PumpMessages();
-        ASSERT_TRUE(dealerkeys::Type(d.GetSafeWidget(), QString::fromStdString(text)));
-        platform::PumpMessages();
-    }
+    static void TypeInto(CTransactionCost& d, int id, const std::string& text) { dialogtest::Retype(&d, id, text); }
     static void ChooseOptions(CTransactionCost& d) {
         QWidget* combo = dialogtest::Widget(&d, IDC_TC_TYPE);
         combo->setFocus();

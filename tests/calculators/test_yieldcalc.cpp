@@ -54,16 +54,7 @@ protected:
         platform::PumpMessages();
         ASSERT_EQ(dynamic_cast<CComboBox*>(d->GetDlgItem(IDC_YC_INPUT))->GetCurSel(), input);
     }
-    void TypeInto(int id, const std::string& text) {
-        auto* edit = qobject_cast<QLineEdit*>(dialogtest::Widget(d, id));
-        ASSERT_NE(edit, nullptr);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        platform::PumpMessages();
-        ASSERT_TRUE(dealerkeys::Type(d->GetSafeWidget(), QString::fromStdString(text)));
-        platform::PumpMessages();
-    }
+    void TypeInto(int id, const std::string& text) { dialogtest::Retype(d, id, text); }
     void Calculate(int input, const std::string& text) {
         Choose(input);
         TypeInto(d == nullptr ? 0 : FieldOf(input), text);
