@@ -193,3 +193,21 @@ TEST_F(PriceYieldCalcTest, TabOutOfADateFillsTheNextWorkingDayAfterIt) {
         EXPECT_EQ(Text(c.to), c.next) << c.date;
     }
 }
+
+// While the calculator is open the watch's double-click hands it the row; a row of another
+// instrument changes nothing.
+TEST_F(PriceYieldCalcTest, ADoubleClickInTheWatchRefillsTheOpenDialog) {
+    ASSERT_NO_FATAL_FAILURE(OpenFromCouponFuture());
+    TypeInto(IDC_PYC_SYMBOL, "OTHER");
+    TypeInto(IDC_PYC_EXPIRY, "");
+    QTest::mouseDClick(grid->ClientWidget(), Qt::LeftButton, Qt::NoModifier, RowPoint(kCouponFuturePosition));
+    platform::PumpMessages();
+    EXPECT_EQ(Text(IDC_PYC_SYMBOL), "COUPIVA");
+    EXPECT_EQ(Text(IDC_PYC_EXPIRY), "10MAR2025");
+    TypeInto(IDC_PYC_SYMBOL, "OTHER");
+    ClickWatchRow(0);  // FUTBLN
+    QTest::mouseDClick(grid->ClientWidget(), Qt::LeftButton, Qt::NoModifier, RowPoint(0));
+    platform::PumpMessages();
+    EXPECT_EQ(Text(IDC_PYC_SYMBOL), "OTHER");
+    EXPECT_EQ(CPriceYieldCalc::Open(), d);
+}
