@@ -57,39 +57,17 @@ double Bisect(double target, Price price) {
 
 bool IsPut(const std::string& type) { return !type.empty() && type[0] == 'P'; }
 
-struct SpotGreeks {
-    double delta, gamma, theta, vega, rho, price;
-};
-
-// The spot model's greeks; all zero when refused or when d1 and d2 both lie above the cut-off.
-SpotGreeks ComputeSpotGreeks(double v, double r, double s, int32_t strike, double t, const std::string& type) {
-    SpotGreeks g{};
+// The spot model's greeks (r a fraction); all zero when refused or when d1 and d2 both lie above
+// the cut-off.
+OPTION_MODEL_VALUES ComputeSpotGreeks(double v, double r, double s, int32_t strike, double t, const std::string& type) {
+    OPTION_MODEL_VALUES g{};
     const double k = strike / 100.0;
     if (v == 0 || s == 0 || t <= 0) return g;
     const double sqt = std::sqrt(t);
     const double d1 = (std::log(s / k) + (v * v / 2 + r) * t) / (sqt * v);
-    const double d2 = d1 - v * sqt;
-    if (d1 > kCutOff && d2 > kCutOff) return g;
-    const double n1 = CdfGreeks(d1);
-    const double n2 = CdfGreeks(d2);
-    const double phi1 = std::fabs(d1) > kCutOff ? 0.0 : CUtility::NormalDensity(d1);
-    const double disc = std::exp(-r * t);
-    g.gamma = phi1 / (s * v * sqt);
-    g.vega = sqt * s * phi1;
-    if (IsPut(type)) {
-        g.delta = n1 - 1;
-        g.theta = -s * v * phi1 / (2 * sqt) + r * k * disc * (1 - n2);
-        g.rho = -k * t * disc * (1 - n2);
-        g.price = disc * k * (1 - n2) - s * (1 - n1);
-    } else {
-        g.delta = n1;
-        g.theta = -s * v * phi1 / (2 * sqt) - r * k * disc * n2;
-        g.rho = k * t * disc * n2;
-        g.price = s * n1 - disc * k * n2;
-    }
-    return g;
+    if (d1 > kCutOff && d1 - v * sqt > kCutOff) return g;
+    return CUtility::PriceFromD1(false, v, r, s, k, t, d1, IsPut(type));
 }
-
 int CurrencyGreeks(bool put, double s, double k, double rd, double rf, double t, double v, double* delta,
                    double* gamma, double* theta, double* vega, double* rho, double* price) {
     if (s <= 0 || k <= 0 || rd <= 0 || rf <= 0 || t <= 0 || v <= 0) return 0;
@@ -262,7 +240,7 @@ double CUtility::GetImpliedVolatilityByNewton(double price, double ratePercent, 
 
 void CUtility::GetOptionGreeks(double v, double r, double s, int32_t strike, double t, const std::string& optionType,
                                double* delta, double* gamma, double* theta, double* vega, double* rho, double* price) {
-    const SpotGreeks g = ComputeSpotGreeks(v, r, s, strike, t, optionType);
+    const OPTION_MODEL_VALUES g = ComputeSpotGreeks(v, r, s, strike, t, optionType);
     *delta = g.delta;
     *gamma = g.gamma;
     *theta = g.theta;
@@ -376,4 +354,37 @@ int32_t CUtility::LeastCommonMultiple(int32_t a, int32_t b) {
     // In 64 bits: the product of two 32-bit values always fits, the multiple may not.
     const int64_t divisor = std::gcd(static_cast<int64_t>(a), static_cast<int64_t>(b));
     return clamp32::ToInt32(static_cast<int64_t>(a) / divisor * b);
+}
+
+double CUtility::RaiseToPower(double base, int32_t exponent) {
+    return exponent == 2 ? base * base : std::pow(base, static_cast<double>(exponent));
+}
+
+OPTION_MODEL_VALUES CUtility::PriceFromD1(bool futures, double v, double r, double u, double k, double t, double d1,
+                                          bool put) {
+    OPTION_MODEL_VALUES g{};
+    const double sqt = std::sqrt(t);
+    const double d2 = d1 - v * sqt;
+    const double n1 = CdfGreeks(d1);
+    const double n2 = CdfGreeks(d2);
+    const double phi1 = std::fabs(d1) > kCutOff ? 0.0 : CUtility::NormalDensity(d1);
+    const double disc = std::exp(-r * t);
+    // Under the futures model the rate discounts the price alone.
+    const double rg = futures ? 0.0 : r;
+    const double dg = futures ? 1.0 : disc;
+    const double du = futures ? disc : 1.0;
+    g.gamma = phi1 / (u * v * sqt);
+    g.vega = sqt * u * phi1;
+    if (put) {
+        g.delta = n1 - 1;
+        g.theta = -u * v * phi1 / (2 * sqt) + rg * k * dg * (1 - n2);
+        g.rho = -k * t * dg * (1 - n2);
+        g.price = disc * k * (1 - n2) - du * u * (1 - n1);
+    } else {
+        g.delta = n1;
+        g.theta = -u * v * phi1 / (2 * sqt) - rg * k * dg * n2;
+        g.rho = k * t * dg * n2;
+        g.price = du * u * n1 - disc * k * n2;
+    }
+    return g;
 }

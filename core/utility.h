@@ -235,6 +235,11 @@ public:
 // Largest request a pending queue or a pool node carries.
 inline constexpr int kMaxRequestLength = 1024;
 
+// The outputs of an option model: greeks per unit of their input (theta per year), and the price.
+struct OPTION_MODEL_VALUES {
+    double delta, gamma, theta, vega, rho, price;
+};
+
 class CUtility {
 public:
     CUtility();
@@ -956,6 +961,13 @@ public:
     // Rate in percent, strike in hundredths; a type beginning 'P' is a put.
     static double GetImpliedVolatilityByNewton(double price, double ratePercent, double s, int32_t strike, double t,
                                                const std::string& optionType);
+    // The greeks and price of a European option once d1 is known (r a fraction, k in price units):
+    // the spot model, or the futures model (futures true) whose rate discounts the price alone.
+    // N(d1) and N(d2) are 1 above the cut-off of 6 and 0 below -6, the density 0 outside it.
+    static OPTION_MODEL_VALUES PriceFromD1(bool futures, double v, double r, double u, double k, double t, double d1,
+                                           bool put);
+    // base * base for the exponent 2, else the library's power.
+    static double RaiseToPower(double base, int32_t exponent);
     static void GetOptionGreeks(double v, double r, double s, int32_t strike, double t, const std::string& optionType,
                                 double* delta, double* gamma, double* theta, double* vega, double* rho, double* price);
     static void GetMarketWatchGreeks(double v, double r, double s, int32_t strike, double t,

@@ -1406,6 +1406,7 @@ const std::vector<DialogTemplate>& DialogTable() {
         AddOfflineDialogs(t);
         AddTickerDialogs(t);
         AddCalculatorDialogs(t);
+        AddPriceYieldDialogs(t);
         AddChartDialogs(t);
         return t;
     }();

@@ -846,5 +846,47 @@ inline constexpr int IDC_AOC_RESULTS = 1193;
 inline constexpr int IDC_AOC_RECALCULATE = 1;
 inline constexpr int IDC_AOC_SAVE = 1054;
 inline constexpr int IDC_AOC_EXIT = 2;
+// Future Price / Yield Calculator (modeless, kept in dialog slot 34).
+inline constexpr UINT IDD_PRICE_YIELD_CALC = 232;
+inline constexpr int IDC_PYC_INSTRUMENT = 1047;
+inline constexpr int IDC_PYC_SYMBOL = 1040;
+inline constexpr int IDC_PYC_EXPIRY = 1042;
+inline constexpr int IDC_PYC_SETTLEMENT_EXPIRY = 1224;
+inline constexpr int IDC_PYC_MATURITY = 1041;
+inline constexpr int IDC_PYC_TRADE_DATE = 1051;
+inline constexpr int IDC_PYC_SETTLEMENT_DATE = 1256;
+inline constexpr int IDC_PYC_UNDERLYING_PRICE = 1044;
+inline constexpr int IDC_PYC_UNDERLYING_YIELD = 1045;
+inline constexpr int IDC_PYC_COUPON = 1046;
+inline constexpr int IDC_PYC_METHOD = 1249;
+inline constexpr int IDC_PYC_SOLVE_PRICE = 1250;
+inline constexpr int IDC_PYC_SOLVE_YIELD = 1251;
+inline constexpr int IDC_PYC_SOLVE_CARRY = 1098;
+inline constexpr int IDC_PYC_PRICE = 1213;
+inline constexpr int IDC_PYC_YIELD = 1048;
+inline constexpr int IDC_PYC_CARRY = 1049;
+inline constexpr int IDC_PYC_CALCULATE = 1035;
+inline constexpr int IDC_PYC_STATUS = 1193;
+
+// Yield Calculator (modeless, kept in dialog slot 33).
+inline constexpr UINT IDD_YIELD_CALC = 225;
+inline constexpr int IDC_YC_INPUT = 1228;
+inline constexpr int IDC_YC_QUOTE = 1213;
+inline constexpr int IDC_YC_DISCOUNT = 1214;
+inline constexpr int IDC_YC_VALUATION = 1216;
+inline constexpr int IDC_YC_YIELD = 1215;
+inline constexpr int IDC_YC_CALCULATE = 1230;
+inline constexpr int IDC_YC_RESET = 1229;
+inline constexpr int IDC_YC_STATUS = 1193;
+
+// Set Transaction Cost (modal, from the portfolio monitor's "S&et Charges").
+inline constexpr UINT IDD_TRANSACTION_COST = 7002;
+inline constexpr int IDC_TC_TYPE = 1238;
+inline constexpr int IDC_TC_STATUS = 7031;
+inline constexpr int IDC_TC_NOTE = 1240;
+inline constexpr int IDC_TC_PARAMETERS = 7017;
+// Row r (PRO BUY, PRO SELL, CLI BUY, CLI SELL) of column c (STT, stamp duty, charges): 7018 + 4c + r.
+inline constexpr int IDC_TC_FIRST_INPUT = 7018;
+inline constexpr int IDC_TC_TOTALS[4] = {7030, 7034, 7035, 7036};
 
 }  // namespace resources

@@ -20,6 +20,7 @@ void AddOfflineDialogs(std::vector<DialogTemplate>& table);
 // The ticker selection's template, added to the table.
 void AddTickerDialogs(std::vector<DialogTemplate>& table);
 void AddCalculatorDialogs(std::vector<DialogTemplate>& table);
+void AddPriceYieldDialogs(std::vector<DialogTemplate>& table);
 void AddChartDialogs(std::vector<DialogTemplate>& table);
 const std::vector<MenuTemplate>& MenuTable();
 const std::vector<AcceleratorTable>& AcceleratorTables();

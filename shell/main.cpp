@@ -8,7 +8,10 @@
 #include "backup/onlinebackupdlg.h"
 #include "calculators/advanceoptioncalc.h"
 #include "calculators/modifyvolintrate.h"
+#include "calculators/priceyieldcalc.h"
+#include "calculators/transactioncost.h"
 #include "calculators/volforintrate.h"
+#include "calculators/yieldcalc.h"
 #include "config/colorconfig.h"
 #include "config/customizegrid.h"
 #include "config/saveusertheme.h"
@@ -173,6 +176,9 @@ int main(int argc, char** argv) {
     CVolForIntRate::Install();
     CModifyVolIntRate::Install();
     CAdvanceOptionCalc::Install();
+    CPriceYieldCalc::Install();
+    CYieldCalculator::Install();
+    CTransactionCost::Install();
     COnlineBackUp::Install();
     InstallClientMasterDialogs();
     CUsrBrLimitsSheet::Install();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QTest>
 
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "platform/messages.h"
 #include "platform/widgetwnd.h"
+#include "tests/common/dealer_keys.h"
 
 namespace dialogtest {
 
@@ -23,6 +25,18 @@ inline void Click(const CWidgetWnd* dialog, int id) {
     auto* b = qobject_cast<QAbstractButton*>(Widget(dialog, id));
     ASSERT_NE(b, nullptr) << id;
     QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    platform::PumpMessages();
+}
+
+// The edit emptied and text typed into it, as the dealer selects and retypes.
+inline void Retype(const CWidgetWnd* dialog, int id, const std::string& text) {
+    auto* edit = qobject_cast<QLineEdit*>(Widget(dialog, id));
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    platform::PumpMessages();
+    if (!text.empty()) ASSERT_TRUE(dealerkeys::Type(dialog->GetSafeWidget(), QString::fromStdString(text)));
     platform::PumpMessages();
 }
 

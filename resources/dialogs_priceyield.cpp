@@ -1,0 +1,121 @@
+// The templates of the future price and yield calculator, the treasury-bill yield calculator and
+// the transaction cost dialog.
+#include "resources/resources.h"
+#include "resources/tables.h"
+
+namespace resources {
+
+void AddPriceYieldDialogs(std::vector<DialogTemplate>& t) {
+    DialogTemplate d;
+    d.id = IDD_PRICE_YIELD_CALC;
+    d.caption = "Future Price / Yield Calculator";
+    d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME | DS_SETFONT;
+    d.fontFace = "Tahoma";
+    d.fontPoints = 8;
+    d.cx = 330;
+    d.cy = 226;
+    const DWORD label = WS_VISIBLE | SS_LEFT;
+    const DWORD edit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+    const DWORD date = edit | ES_UPPERCASE;
+    const DWORD list = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+    const DWORD group = WS_VISIBLE | BS_GROUPBOX;
+    d.controls = {
+        {"Button", -1, "Contract Descriptor", group, 7, 4, 316, 44},
+        {"Static", -1, "Instrument", label, 13, 16, 40, 8},
+        {"ComboBox", IDC_PYC_INSTRUMENT, "", list | CBS_SORT | CBS_UPPERCASE | WS_GROUP, 13, 26, 60, 60},
+        {"Static", -1, "Symbol", label, 81, 16, 40, 8},
+        {"Edit", IDC_PYC_SYMBOL, "", edit | ES_UPPERCASE, 81, 26, 70, 12},
+        {"Static", -1, "Expiry Date", label, 159, 16, 60, 8},
+        {"Edit", IDC_PYC_EXPIRY, "", date, 159, 26, 70, 12},
+        {"Static", -1, "Sett Expiry Date", label, 237, 16, 70, 8},
+        {"Edit", IDC_PYC_SETTLEMENT_EXPIRY, "", date, 237, 26, 70, 12},
+        {"Button", -1, "", group, 7, 52, 316, 86},
+        {"Static", -1, "Maturity Date", label, 13, 64, 60, 8},
+        {"Edit", IDC_PYC_MATURITY, "", date, 80, 62, 70, 12},
+        {"Static", -1, "Trade Date", label, 13, 80, 60, 8},
+        {"Edit", IDC_PYC_TRADE_DATE, "", date, 80, 78, 70, 12},
+        {"Static", -1, "Settlement Date", label, 13, 96, 60, 8},
+        {"Edit", IDC_PYC_SETTLEMENT_DATE, "", edit, 80, 94, 70, 12},
+        {"Static", -1, "Underlying Price", label, 165, 64, 70, 8},
+        {"Edit", IDC_PYC_UNDERLYING_PRICE, "", edit, 240, 62, 70, 12},
+        {"Static", -1, "Underlying Yield", label, 165, 80, 70, 8},
+        {"Edit", IDC_PYC_UNDERLYING_YIELD, "", edit | WS_DISABLED, 240, 78, 70, 12},
+        {"Static", -1, "Coupon Rate", label, 165, 96, 70, 8},
+        {"Edit", IDC_PYC_COUPON, "", edit, 240, 94, 70, 12},
+        {"Static", -1, "Carry Cost Method", label, 13, 116, 66, 8},
+        {"ComboBox", IDC_PYC_METHOD, "", list, 80, 114, 110, 60},
+        {"Button", -1, "Price / Yield / Carry Cost", group, 7, 142, 316, 62},
+        {"Button", IDC_PYC_SOLVE_PRICE, "Price", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 13, 156,
+         60, 10},
+        {"Edit", IDC_PYC_PRICE, "", edit, 80, 155, 70, 12},
+        {"Button", IDC_PYC_SOLVE_YIELD, "Yield", WS_VISIBLE | BS_AUTORADIOBUTTON, 13, 171, 60, 10},
+        {"Edit", IDC_PYC_YIELD, "", edit, 80, 170, 70, 12},
+        {"Button", IDC_PYC_SOLVE_CARRY, "Carry Cost(%)", WS_VISIBLE | BS_AUTORADIOBUTTON, 13, 186, 64, 10},
+        {"Edit", IDC_PYC_CARRY, "", edit, 80, 185, 70, 12},
+        {"Button", IDC_PYC_CALCULATE, "Calculate", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON | WS_GROUP, 240, 184,
+         70, 14},
+        {"Static", IDC_PYC_STATUS, "", WS_VISIBLE | SS_CENTER, 7, 209, 316, 10},
+    };
+    t.push_back(d);
+
+    DialogTemplate y;
+    y.id = IDD_YIELD_CALC;
+    y.caption = "Yield Calculator";
+    y.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME | DS_SETFONT;
+    y.fontFace = "MS Sans Serif";
+    y.fontPoints = 8;
+    y.cx = 220;
+    y.cy = 150;
+    y.controls = {
+        {"Static", -1, "", WS_VISIBLE | SS_CENTER, 7, 4, 206, 8},
+        {"Static", -1, "Select Input Field:", label, 10, 18, 90, 8},
+        {"ComboBox", IDC_YC_INPUT, "", list | WS_GROUP, 110, 16, 100, 60},
+        {"Static", -1, "Quote Price (Rs.)", label, 10, 38, 90, 8},
+        {"Edit", IDC_YC_QUOTE, "", edit, 110, 36, 70, 12},
+        {"Static", -1, "Futures Discount Yield", label, 10, 56, 95, 8},
+        {"Edit", IDC_YC_DISCOUNT, "", edit, 110, 54, 70, 12},
+        {"Static", -1, "Valuation Price (Rs.)", label, 10, 74, 90, 8},
+        {"Edit", IDC_YC_VALUATION, "", edit, 110, 72, 70, 12},
+        {"Static", -1, "Yield", label, 10, 92, 90, 8},
+        {"Edit", IDC_YC_YIELD, "", edit, 110, 90, 70, 12},
+        {"Button", IDC_YC_CALCULATE, "&Calculate", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON | WS_GROUP, 50, 112,
+         55, 14},
+        {"Button", IDC_YC_RESET, "&Reset", WS_VISIBLE | WS_TABSTOP, 115, 112, 55, 14},
+        {"Static", IDC_YC_STATUS, "", WS_VISIBLE | SS_CENTER, 7, 134, 206, 10},
+    };
+    t.push_back(y);
+
+    DialogTemplate c;
+    c.id = IDD_TRANSACTION_COST;
+    c.caption = "Set Transaction Cost";
+    c.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME | DS_SETFONT;
+    c.fontFace = "MS Sans Serif";
+    c.fontPoints = 8;
+    c.cx = 300;
+    c.cy = 170;
+    c.controls = {
+        {"Static", -1, "Instrument Type", label, 10, 10, 60, 8},
+        {"ComboBox", IDC_TC_TYPE, "", list | WS_GROUP, 75, 8, 80, 40},
+        {"Static", IDC_TC_PARAMETERS, "Parameters", label, 10, 30, 60, 8},
+        {"Static", -1, "STT %", label, 75, 30, 50, 8},
+        {"Static", -1, "Stamp Duty %", label, 130, 30, 50, 8},
+        {"Static", -1, "Transaction Charges %", label, 185, 30, 55, 8},
+        {"Static", -1, "Total %", label, 245, 30, 45, 8},
+    };
+    const char* rows[] = {"PRO BUY", "PRO SELL", "CLI BUY", "CLI SELL"};
+    for (int r = 0; r < 4; ++r) {
+        const auto y0 = static_cast<short>(44 + 18 * r);
+        c.controls.push_back({"Static", -1, rows[r], label, 10, static_cast<short>(y0 + 2), 60, 8});
+        for (int col = 0; col < 3; ++col)
+            c.controls.push_back(
+                {"Edit", IDC_TC_FIRST_INPUT + 4 * col + r, "", edit, static_cast<short>(75 + 55 * col), y0, 50, 12});
+        c.controls.push_back({"Edit", IDC_TC_TOTALS[r], "", edit | WS_DISABLED, 245, y0, 45, 12});
+    }
+    c.controls.push_back({"Static", IDC_TC_NOTE, "", label, 10, 118, 280, 8});
+    c.controls.push_back({"Static", IDC_TC_STATUS, "", WS_VISIBLE | SS_CENTER, 10, 130, 280, 8});
+    c.controls.push_back({"Button", IDOK, "&Set", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON | WS_GROUP, 90, 146, 50, 14});
+    c.controls.push_back({"Button", IDCANCEL, "&Exit", WS_VISIBLE | WS_TABSTOP, 160, 146, 50, 14});
+    t.push_back(c);
+}
+
+}  // namespace resources
