@@ -136,9 +136,8 @@ BOOL CCloseOut::OnInitDialog() {
     m_Price.LimitText(10);
     m_Price.SetDecimalDigits(7, 2);
     m_Price.SetNotifyAllKeys(1);
-    // Held to 5 typed characters (OnCommand), so that the longer placeholder shows whole.
-    m_strMember = kMemberPlaceholder;
-    SetDlgItemText(IDC_CO_MEMBER, m_strMember);
+    m_Member.LimitText(static_cast<int>(kMemberLimit));
+    SetDlgItemText(IDC_CO_MEMBER, kMemberPlaceholder);
     Fill(*this, IDC_CO_SIDE, {{"BUY", 1}, {"SELL", 2}});
     Combo(*this, IDC_CO_SIDE)->SetCurSel(0);
     Fill(*this, IDC_CO_PRO_CLI, {{"PRO", kPro}, {"CLI", kCli}});
@@ -291,9 +290,9 @@ BOOL CCloseOut::PreTranslateMessage(MSG* msg) {
     if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_CONTROL && GetKeyState(VK_CONTROL) < 0 &&
         m_nState == kConfirming)
         SendOrder();
-    // The price edit made from the dialog's template hands its keys to the template's own edit,
-    // not to the CGEdit bound over it, so its key notification never comes: the divide key of the
-    // keypad is taken here, before it reaches the edit.
+    // The keypad's divide toggles the market price. It is taken here, before the price edit sees
+    // it: its key notification would come only after its character "/" had been typed into the
+    // price, and the toggle would then find a changed text where "MKT" was.
     if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == kKeypadDivide && msg->hwnd == m_Price.GetSafeHwnd()) {
         OnToggleMarketPrice();
         return TRUE;
@@ -389,11 +388,6 @@ BOOL CCloseOut::OnCommand(WPARAM wParam, LPARAM lParam) {
         }
     }
     if (code == EN_UPDATE || code == EN_CHANGE) {
-        if (id == IDC_CO_MEMBER && !m_bFiltering) {
-            m_bFiltering = true;
-            KeepTypedWithin(m_Member, m_strMember, kMemberLimit);
-            m_bFiltering = false;
-        }
         switch (id) {
         case IDC_CO_SYMBOL: case IDC_CO_EXPIRY: case IDC_CO_STRIKE: case IDC_CO_QUANTITY: case IDC_CO_PRICE:
         case IDC_CO_MEMBER: case IDC_CO_ACCOUNT:

@@ -73,7 +73,5 @@ private:
     std::unique_ptr<COrderFO> m_pOrder;
     CGEdit m_Strike;
     std::unique_ptr<CComboBox> m_SymbolList;
-    std::string m_strMember;  // the member id field's last text within its limit
-    bool m_bFiltering = false;
     bool m_bClosing = false;
 };

@@ -131,10 +131,8 @@ void CCloseoutOfflnEdit::InitControls() {
     m_Price.LimitText(8);
     SetDlgItemText(IDC_COE_PRICE_DECIMALS, "");
     m_PriceDecimals.LimitText(2);
-    // Limited to 5 typed characters (FilterBrokerText), so that the longer placeholder shows whole
-    // and stays refused as it is.
-    m_strBroker = "Broker Id";
-    SetDlgItemText(IDC_COE_BROKER, m_strBroker);
+    dynamic_cast<CEdit*>(GetDlgItem(IDC_COE_BROKER))->LimitText(static_cast<int>(kBrokerLimit));
+    SetDlgItemText(IDC_COE_BROKER, "Broker Id");
     SetDlgItemText(IDC_COE_PAN, "PAN");
     dynamic_cast<CEdit*>(GetDlgItem(IDC_COE_PAN))->LimitText(10);
     SetDlgItemText(IDC_COE_ORDER_TYPE, "IOC");
@@ -215,8 +213,7 @@ void CCloseoutOfflnEdit::ShowOrder() {
         SetPriceFields(price);
     }
     CheckDlgButton(IDC_COE_COL, o.iOrderTypeFlags == 1 ? BST_CHECKED : BST_UNCHECKED);
-    m_strBroker = ldbtext::Text(o.cParticipant);
-    SetDlgItemText(IDC_COE_BROKER, m_strBroker);
+    SetDlgItemText(IDC_COE_BROKER, ldbtext::Text(o.cParticipant));
     SetDlgItemText(IDC_COE_PAN, ldbtext::Text(o.cPan));
     SetDlgItemText(IDC_COE_REMARK, ldbtext::Text(o.cOERemarks));
 }
@@ -377,14 +374,6 @@ void CCloseoutOfflnEdit::FilterAccountText() {
     m_bFiltering = false;
 }
 
-void CCloseoutOfflnEdit::FilterBrokerText() {
-    auto* edit = dynamic_cast<CEdit*>(GetDlgItem(IDC_COE_BROKER));
-    if (edit == nullptr || m_bFiltering) return;
-    m_bFiltering = true;
-    KeepTypedWithin(*edit, m_strBroker, kBrokerLimit);
-    m_bFiltering = false;
-}
-
 void CCloseoutOfflnEdit::FilterStrikeText() {
     auto* edit = dynamic_cast<CEdit*>(GetDlgItem(IDC_COE_STRIKE));
     if (edit == nullptr || m_bFiltering) return;
@@ -454,10 +443,6 @@ BOOL CCloseoutOfflnEdit::OnCommand(WPARAM wParam, LPARAM lParam) {
     case EN_CHANGE:
         if (id == IDC_COE_STRIKE) {
             FilterStrikeText();
-            return TRUE;
-        }
-        if (id == IDC_COE_BROKER) {
-            FilterBrokerText();
             return TRUE;
         }
         break;

@@ -43,7 +43,6 @@ private:
     void OnProCliChange();
     void SetPriceFields(const std::string& price);
     void FilterStrikeText();
-    void FilterBrokerText();
     void FilterAccountText();
     void FocusErrorField(int field);
     void Refuse(const std::string& text, int focusId);
@@ -56,7 +55,6 @@ private:
     CGEdit m_Symbol;
     std::unique_ptr<CComboBox> m_SymbolList;
     std::string m_strLastAccount;
-    std::string m_strBroker;  // the broker id field's last text within its limit
     int m_bPendingContract = 0;
     int m_nMarket = 1;
     int m_nRow = -1;

@@ -112,19 +112,6 @@ bool KeepLettersAndDigits(CComboBox& combo, bool beep) {
     return true;
 }
 
-void KeepTypedWithin(CEdit& edit, std::string& last, size_t limit) {
-    const std::string text = edit.GetWindowTextString();
-    if (text.size() > limit && text.size() > last.size()) {
-        int caret = 0, end = 0;
-        edit.GetSel(caret, end);
-        const int back = std::max(0, caret - static_cast<int>(text.size() - last.size()));
-        edit.SetWindowText(last);
-        edit.SetSel(back, back);
-        return;
-    }
-    last = text;
-}
-
 std::string TrimmedText(std::string s) {
     CUtility::TrimRightString(s);
     return s;

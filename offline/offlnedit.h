@@ -47,10 +47,6 @@ int LookUpClient(int market, std::string& last, const std::string& account, std:
 // Removes every character of a combo's edit that is not a letter or digit, moving the caret back
 // one for each; beep: a beep for each. True when something was removed.
 bool KeepLettersAndDigits(CComboBox& combo, bool beep);
-// An edit held to `limit` typed characters, while a longer text the program set (a placeholder)
-// shows whole: a change that makes the text longer than the limit and than `last` is undone;
-// otherwise the text becomes `last`. The caller guards against its own re-entry.
-void KeepTypedWithin(CEdit& edit, std::string& last, size_t limit);
 
 }  // namespace offlnedit
 

@@ -56,6 +56,24 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// An edit's limit holds what the user types or pastes, not what the program sets. The line widget's
+// own limit therefore follows the text: the typing limit, or the text's length where the program
+// set a longer one (Qt would cut it), so that the user can shorten such a text but not lengthen it.
+constexpr const char* kTypingLimit = "zortcoTypingLimit";
+
+void FitWidgetLimit(QLineEdit* e, int limit, int atLeast = 0) {
+    const int wanted = std::max({limit, atLeast, static_cast<int>(e->text().size())});
+    if (e->maxLength() == wanted) return;
+    // Qt sets the text anew with its new limit, caret at the end: caret and selection are put back.
+    const int caret = e->cursorPosition();
+    const int start = e->selectionStart();
+    const int length = static_cast<int>(e->selectedText().size());
+    e->setMaxLength(wanted);
+    if (start < 0 || length == 0) e->setCursorPosition(caret);
+    else if (caret == start) e->setSelection(start + length, -length);
+    else e->setSelection(start, length);
+}
+
 UINT ButtonType(DWORD style) { return style & BS_TYPEMASK; }
 
 bool IsCheckType(UINT t) { return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE; }
@@ -166,10 +184,18 @@ bool CEdit::CanAdopt(QWidget* widget) const {
     return qobject_cast<QLineEdit*>(widget) != nullptr || qobject_cast<QPlainTextEdit*>(widget) != nullptr;
 }
 
-void CEdit::OnSubclassed() { Connect(); }
+void CEdit::OnSubclassed() {
+    // The control's limit goes with its widget.
+    if (QLineEdit* e = Line()) {
+        if (e->property(kTypingLimit).isValid()) m_limit = e->property(kTypingLimit).toInt();
+        FitWidgetLimit(e, m_limit);
+    }
+    Connect();
+}
 
 void CEdit::Connect() {
     auto changed = [this] {
+        if (QLineEdit* e = Line()) FitWidgetLimit(e, m_limit);
         if (m_settingText && Multi()) return;  // a multi-line edit reports only what is typed
         NotifyCommand(EN_UPDATE);
         NotifyCommand(EN_CHANGE);
@@ -181,7 +207,10 @@ void CEdit::Connect() {
 void CEdit::ApplyText() {
     m_settingText = true;
     if (QLineEdit* e = Line()) {
-        e->setText(platform::ToQt(m_text));
+        const QString text = platform::ToQt(m_text);
+        FitWidgetLimit(e, m_limit, static_cast<int>(text.size()));
+        e->setText(text);
+        FitWidgetLimit(e, m_limit);
         e->setCursorPosition(0);
     } else if (QPlainTextEdit* m = Multi()) {
         QString t = platform::ToQt(m_text);
@@ -243,12 +272,15 @@ LRESULT CEdit::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     QPlainTextEdit* multi = Multi();
     switch (msg) {
     case EM_LIMITTEXT: {
-        const int max = wParam == 0 ? 32767 : static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE));
-        if (line) line->setMaxLength(max);
-        m_limit = max;
+        // As the standard edit: text already there stays, even beyond the new limit.
+        m_limit = wParam == 0 ? 32767 : static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE));
+        if (line) {
+            line->setProperty(kTypingLimit, m_limit);
+            FitWidgetLimit(line, m_limit);
+        }
         return 0;
     }
-    case EM_GETLIMITTEXT: return line ? line->maxLength() : m_limit;
+    case EM_GETLIMITTEXT: return m_limit;
     case EM_SETSEL: {
         const int len = line ? static_cast<int>(line->text().size()) : (multi ? multi->toPlainText().size() : 0);
         int start = static_cast<int>(static_cast<intptr_t>(static_cast<int>(wParam)));
@@ -342,8 +374,11 @@ LRESULT CEdit::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CHAR: {
         const unsigned char c = static_cast<unsigned char>(wParam);
-        if (line && c >= 0x20 && !line->hasSelectedText() && line->text().size() >= line->maxLength()) {
+        if (line && c >= 0x20 && line->text().size() - line->selectedText().size() >= m_limit) {
+            // A character that would take the text past the limit is refused, even where the
+            // program set a longer text (the widget's own limit lets that one stand).
             NotifyCommand(EN_MAXTEXT);
+            return 0;
         }
         // Clipboard keys that code sends as characters.
         if (c == 0x16 || c == 0x03 || c == 0x18) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/controls.h"
+#include "platform/dialogkeys.h"
 #include "platform/gdi.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
@@ -490,6 +491,14 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
     // A dialog inside another (a page) leaves the keyboard to the outer one.
     if (GetStyle() & WS_CHILD) return FALSE;
     return IsDialogMessage(msg);
+}
+
+bool platform::DialogKeepsKey(const MSG& msg) {
+    if (msg.message < WM_KEYDOWN || msg.message > WM_SYSCHAR) return false;
+    for (CWidgetWnd* w = CWidgetWnd::FromHandle(msg.hwnd); w != nullptr; w = w->GetParent()) {
+        if (!(w->GetStyle() & WS_CHILD)) return dynamic_cast<CDialog*>(w) != nullptr;
+    }
+    return false;
 }
 
 BOOL CDialog::IsDialogMessage(MSG* msg) {

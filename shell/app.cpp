@@ -12,6 +12,7 @@
 #include "orderentry/otinitiator.h"
 #include "net/othosthelper.h"
 #include "platform/crash.h"
+#include "platform/dialogkeys.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "printing/printview.h"
@@ -161,6 +162,8 @@ BOOL VEVARORADEre::PreTranslateMessage(MSG* msg) {
     // A key aimed at a modal dialog is the dialog's: the frame's keys wait until it has gone.
     if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != frame->GetSafeWidget())
         return FALSE;
+    // So is a key aimed at a modeless dialog: it passes on itself what it does not keep.
+    if (platform::DialogKeepsKey(*msg)) return FALSE;
     // A capital letter typed into a field is the field's, even where a key uses Shift+letter.
     if (appcmd::IsTypedCharacter(msg)) return FALSE;
     return frame->TranslateAccelerator(msg);

@@ -2,6 +2,7 @@
 // back, damaged files refused without touching a window, temporary themes, the layout saved at
 // sign-off, theme names that could leave the theme folder, and the Save Theme dialog.
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 
 #include <cstring>
@@ -697,8 +698,11 @@ TEST_F(SaveThemeDialog, ANameWithAForbiddenCharacterOrTooLongKeepsTheDialogOpen)
         EXPECT_EQ(boxes[0].caption, "Theme Name");
         EXPECT_EQ(boxes[0].type & 0xF0, MB_ICONERROR);
         platform::ClearMessageBoxRecords();
-        // The field takes no more than 25 characters.
-        dlg.SetDlgItemText(resources::IDC_SAVE_THEME_NAME, std::string(26, 'x'));
+        // The field takes no more than 25 typed characters.
+        dlg.SetDlgItemText(resources::IDC_SAVE_THEME_NAME, "");
+        CWidgetWnd* name = dlg.GetDlgItem(resources::IDC_SAVE_THEME_NAME);
+        name->SetFocus();
+        QTest::keyClicks(name->GetSafeWidget(), QString(26, QChar('x')));
         std::string typed;
         dlg.GetDlgItemText(resources::IDC_SAVE_THEME_NAME, typed);
         EXPECT_EQ(typed, std::string(25, 'x'));

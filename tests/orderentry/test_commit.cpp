@@ -169,9 +169,8 @@ TEST_F(CommitTest, EachBookLaysOutTheFieldsSixteenToTwentySevenAndTheTriggerPoin
         EXPECT_EQ(FieldLook(FLD_VALIDITY), Open("DAY"));
         EXPECT_EQ(FieldLook(FLD_GTDATE), c.gtdate);
         EXPECT_EQ(FieldLook(FLD_GTDAYS), c.gtdays);
-        // The auction number field keeps its four-digit limit, which cuts its placeholder.
-        EXPECT_EQ(FieldLook(FLD_AUCTIONNO), c.auctionNo.visible ? LOOK({c.auctionNo.text.substr(0, 4), true, true})
-                                                                : c.auctionNo);
+        // The auction number's placeholder shows whole beside the field's four-digit typing limit.
+        EXPECT_EQ(FieldLook(FLD_AUCTIONNO), c.auctionNo);
         EXPECT_EQ(FieldLook(FLD_DISCLOSED), c.disclosed);
         if (c.trigger == hiddenPrice) {
             // What text the hidden parts keep is the instrument list's business.
@@ -376,7 +375,7 @@ TEST_F(CommitTest, ValidityAndTermsShowTheDisclosedQuantityOnlyWhereItMayBeGiven
     };
     const CASE cases[] = {
         {"ST", "", "GTDT", true, Open("DDMMMYYYY"), Off()},
-        {"ST", "", "GTD", true, Off(), Open("DA")},  // the two-digit limit cuts "DAYS"
+        {"ST", "", "GTD", true, Off(), Open("DAYS")},  // whole beside the two-digit typing limit
         {"ST", "AON", "GTDT", false, Open("DDMMMYYYY"), Off()},
         {"ST", "", "IOC", false, ShownEmpty(), Off()},
         {"ST", "AON", "DAY", false, ShownEmpty(), Off()},

@@ -35,8 +35,8 @@ TEST_F(FillTest, ATreasuryBillQuoteBecomesThePriceOfTheLastPriceMode) {
     // the captions follow the price shown beside the quote the request brought.
     const CASE cases[] = {
         {"QP", "98.50", "98", "50", {"98.50", "1.5098", "99.6250"}},
-        {"YD", "1.5098", "1", "50", {"  98.50", "1.50", "99.6274"}},
-        {"VP", "99.6250", "99", "62", {"  98.50", "1.5300", "99.62"}},
+        {"YD", "1.5098", "1", "50", {"  98.50", "1.5098", "99.6250"}},
+        {"VP", "99.6250", "99", "62", {"  98.50", "1.5098", "99.6250"}},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.mode);

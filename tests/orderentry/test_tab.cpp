@@ -496,7 +496,7 @@ TEST_F(TabTest, TheOrderRecordCopiesAndTranslatesTheForm) {
          {{"book", "4"}, {"cpid", "BRKIV"}, {"disclosed", ""}}},
         {"auction", MARKETS::Co, [](T&) { return Choose(FLD_BOOKTYPE, "AU"); },
          {{"book", "7"}, {"validity", "1"}, {"flags4", "_0U_"}, {"remarks", ""}, {"fillkind", "0"},
-          {"auctionno", "AU N"}, {"time1", "05:00"}, {"time2", "10:00"}}},
+          {"auctionno", "AU NO"}, {"time1", "05:00"}, {"time2", "10:00"}}},
         {"cash client order, book-or-cancel, cover order", MARKETS::Both,
          [](T&) {
              return Choose(FLD_INSTRUMENT, "EQUITY") && Choose(FLD_VALIDITY, "BOC") && Choose(FLD_ORDERTYPE, "COL") &&

@@ -229,8 +229,8 @@ TEST_F(SpdActivityLogTest, TheFilterAndTheOutputs) {
     };
     const Case cases[] = {
         {"PRO", "", 0},
-        // The ten-character field holds "ALL CLIENTS" as "ALL CLIENT".
-        {"ALL CLIENT", "", 1},
+        // The item "ALL CLIENTS" shows whole beside the field's ten-character typing limit.
+        {"ALL CLIENTS", "", 1},
         {"CLIENT A/C", "CLIAB12", 1},
         {"CLIENT A/C", "M0001", 0},
         {"CLIENT A/C", "", 0},

@@ -307,7 +307,7 @@ TEST_F(OutstandingWindow, CtrlDeleteCancelsEveryMatchingOrderInOneRequest) {
     };
     const std::string tail = " \n Regular Lot orders. \nDo you want to continue?";
     const Case cases[] = {
-        {"ALL CLIENT", 0, "All the following client orders will be cancelled" + tail},
+        {"ALL CLIENTS", 0, "All the following client orders will be cancelled" + tail},
         {"PRO", 1, "All the following pro orders will be cancelled" + tail},
         {"ALL", 0, "All the following orders will be cancelled" + tail},
     };

@@ -1231,7 +1231,7 @@ TEST_F(SpdOutOrdTest, TheAccountFilter) {
     const Case cases[] = {
         {"PRO", true, {"25|M0001"}, ""},
         // The field holds ten characters: the item shows as it is read.
-        {"ALL CLIENT", true, {"25|CLIAB12", "25|CLICD34"}, ""},
+        {"ALL CLIENTS", true, {"25|CLIAB12", "25|CLICD34"}, ""},
         {"CLIAB12", false, {"25|CLIAB12"}, ""},
         {"CLIENT A/C", true, {}, "Please enter the Account Number"},
         {"ALL", true, {"25|CLIAB12", "25|CLICD34", "25|M0001"}, ""},

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHeaderView>
@@ -177,6 +179,56 @@ TEST_F(Controls, EditLimitsCaseAndDigits) {
     EXPECT_TRUE(upper.GetStyle() & ES_READONLY);
     QTest::keyClicks(upper.GetSafeWidget(), "q");
     EXPECT_EQ("AB1", upper.GetWindowTextString());
+}
+
+// As the standard edit: the limit holds what the user types or pastes; a longer text the program
+// sets shows whole, and the user can shorten it but never lengthen it.
+TEST_F(Controls, AnEditsLimitHoldsTypingAndPastingNotTheProgramsText) {
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 200, 30}, &parent, 7));
+    edit.LimitText(5);
+    edit.SetWindowText("BROKER ID");
+    EXPECT_EQ("BROKER ID", edit.GetWindowTextString());
+    EXPECT_EQ(5, edit.GetLimitText());
+    Focus(edit);
+    QWidget* w = edit.GetSafeWidget();
+    auto maxTexts = [&] {
+        int n = 0;
+        for (const std::string& l : parent.Take()) n += l == "cmd 7 1281";
+        return n;
+    };
+    QTest::keyClick(w, Qt::Key_End);
+    QTest::keyClicks(w, "x");
+    EXPECT_EQ("BROKER ID", edit.GetWindowTextString());
+    EXPECT_EQ(1, maxTexts());
+    // A typed character in place of a selection counts the text without it.
+    edit.SetSel(0, 2);
+    QTest::keyClicks(w, "y");
+    EXPECT_EQ("BROKER ID", edit.GetWindowTextString());
+    QTest::keyClick(w, Qt::Key_End);
+    for (int i = 0; i < 5; ++i) QTest::keyClick(w, Qt::Key_Backspace);
+    EXPECT_EQ("BROK", edit.GetWindowTextString());
+    parent.Take();
+    QTest::keyClicks(w, "ab");
+    EXPECT_EQ("BROKa", edit.GetWindowTextString());
+    EXPECT_EQ(1, maxTexts());
+    // A paste takes what fits.
+    QGuiApplication::clipboard()->setText(QStringLiteral("1234567"));
+    edit.SetSel(2, -1);
+    QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ("BR123", edit.GetWindowTextString());
+    edit.SetSel(0, -1);
+    edit.Paste();
+    EXPECT_EQ("12345", edit.GetWindowTextString());
+    edit.SetSel(0, -1);
+    edit.ReplaceSel("abcdefg");
+    EXPECT_EQ("abcde", edit.GetWindowTextString());
+    // A lower limit leaves the text there.
+    edit.LimitText(2);
+    EXPECT_EQ("abcde", edit.GetWindowTextString());
+    edit.LimitText(0);
+    edit.SetWindowText(std::string(40000, 'z'));
+    EXPECT_EQ(40000u, edit.GetWindowTextString().size());
 }
 
 // An edit that drops digits as they are typed and ignores Delete: a derived control decides
@@ -882,6 +934,7 @@ TEST_F(Controls, ParentsColourTheirControls) {
 TEST_F(Controls, ADerivedControlTakesOverAControlByItsId) {
     auto plain = std::make_unique<CEdit>();
     ASSERT_TRUE(plain->Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 200, 30}, &parent, 131));
+    plain->LimitText(6);
     plain->SetWindowText("kept");
     CEdit* raw = plain.get();
     QWidget* widget = raw->GetSafeWidget();
@@ -894,6 +947,9 @@ TEST_F(Controls, ADerivedControlTakesOverAControlByItsId) {
     Focus(derived);
     QTest::keyClicks(derived.GetSafeWidget(), "9x");
     EXPECT_EQ("xkept", derived.GetWindowTextString());
+    EXPECT_EQ(6, derived.GetLimitText());  // the control's limit goes with it
+    QTest::keyClicks(derived.GetSafeWidget(), "yz");
+    EXPECT_EQ("xykept", derived.GetWindowTextString());
     const std::vector<std::string> got = parent.Take();
     EXPECT_NE(std::find(got.begin(), got.end(), "cmd 131 768"), got.end());  // the derived edit reports as its id
     CButton wrongKind;

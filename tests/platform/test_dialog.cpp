@@ -9,11 +9,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/dialogkeys.h"
 #include "platform/keys.h"
 #include "platform/msgbox.h"
 #include "platform/workerthread.h"
@@ -262,6 +264,81 @@ TEST_F(Dialogs, DataExchangeBindsControlsAndRefusesBadValues) {
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     EXPECT_EQ(1, dlg.ok);
     EXPECT_TRUE(dlg.IsWindowVisible());
+}
+
+// An edit that keeps the keys it is given and drops digits.
+class KeyEdit : public CEdit {
+public:
+    std::vector<UINT> keys;
+    void OnKeyDown(UINT c, UINT r, UINT f) override {
+        keys.push_back(c);
+        CEdit::OnKeyDown(c, r, f);
+    }
+    void OnChar(UINT c, UINT r, UINT f) override {
+        if (c >= '0' && c <= '9') return;
+        CEdit::OnChar(c, r, f);
+    }
+};
+
+// Binds its template's two edits, one by data exchange and one by SubclassDlgItem.
+class BoundDialog : public CDialog {
+public:
+    explicit BoundDialog(const DialogTemplate* t) : CDialog(t) {}
+    KeyEdit byExchange, bySubclass;
+    void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, kEdit, byExchange); }
+    BOOL OnInitDialog() override {
+        const BOOL r = CDialog::OnInitDialog();
+        bySubclass.SubclassDlgItem(kNumber, this);
+        return r;
+    }
+};
+
+// As under the standard dialog manager, a modeless dialog's keys are its own: an edit bound over
+// its template's control gets every key and filters the characters, and the application's
+// accelerators (a pre-translation hook as the shell installs one) do not take them first.
+TEST_F(Dialogs, AModelessDialogsBoundEditsGetTheirKeysBeforeTheApplicationsAccelerators) {
+    int taken = 0;
+    platform::SetPreTranslateHook([&](MSG* m) {
+        if (platform::DialogKeepsKey(*m) || m->message != WM_KEYDOWN || m->wParam != VK_DIVIDE) return false;
+        ++taken;
+        return true;
+    });
+    // Outside a dialog the accelerator takes the key.
+    CWidgetWnd plain;
+    ASSERT_TRUE(plain.Create("Plain", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, 0));
+    CEdit outside;
+    ASSERT_TRUE(outside.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 150, 30}, &plain, 1));
+    plain.GetSafeWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(plain.GetSafeWidget()));
+    outside.SetFocus();
+    QTest::keyClick(outside.GetSafeWidget(), Qt::Key_Slash, Qt::KeypadModifier);
+    EXPECT_EQ(1, taken);
+    EXPECT_EQ("", outside.GetWindowTextString());
+    plain.DestroyWindow();
+    taken = 0;
+
+    BoundDialog dlg(&tmpl);
+    ASSERT_TRUE(dlg.CreateIndirect(&tmpl));
+    dlg.GetSafeWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.GetSafeWidget()));
+    ASSERT_TRUE(PumpUntil([&] { return CWidgetWnd::GetFocus() == &dlg.byExchange; }));
+    Key(Qt::Key_Slash, Qt::KeypadModifier);
+    Key(Qt::Key_A);
+    Key(Qt::Key_1);
+    EXPECT_EQ("/a", dlg.byExchange.GetWindowTextString());
+    EXPECT_NE(std::find(dlg.byExchange.keys.begin(), dlg.byExchange.keys.end(), VK_DIVIDE), dlg.byExchange.keys.end());
+    EXPECT_EQ(&dlg.bySubclass, dlg.GetDlgItem(kNumber));
+    Key(Qt::Key_Tab);
+    ASSERT_TRUE(PumpUntil([&] { return CWidgetWnd::GetFocus() == &dlg.bySubclass; }));
+    Key(Qt::Key_End);
+    Key(Qt::Key_Slash, Qt::KeypadModifier);
+    Key(Qt::Key_7);
+    Key(Qt::Key_B);
+    EXPECT_EQ("12/b", dlg.bySubclass.GetWindowTextString());
+    EXPECT_NE(std::find(dlg.bySubclass.keys.begin(), dlg.bySubclass.keys.end(), VK_DIVIDE), dlg.bySubclass.keys.end());
+    EXPECT_EQ(0, taken);
+    dlg.DestroyWindow();
+    platform::SetPreTranslateHook(nullptr);
 }
 
 // A window on the GUI thread that counts what reaches it and can end a dialog.
