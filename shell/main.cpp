@@ -36,6 +36,8 @@
 #include "inquiry/shortdescriptor.h"
 #include "inquiry/snapquote.h"
 #include "limits/clientdialogsimpl.h"
+#include "limits/killswitch.h"
+#include "limits/limitssheet.h"
 #include "limits/usrbrlimitssheet.h"
 #include "marketwatch/marketwatch.h"
 #include "messages/fullmessagewindow.h"
@@ -166,6 +168,8 @@ int main(int argc, char** argv) {
     COnlineBackUp::Install();
     InstallClientMasterDialogs();
     CUsrBrLimitsSheet::Install();
+    CLimitsSheet::Install();
+    CKillSwitch::Install();
     COfflnOrd::Install();
     COnLineFilter::Install();
     CAlertConfigDlg::Install();
