@@ -6,6 +6,10 @@
 #include <iterator>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace offlntext {
 
 bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
@@ -36,17 +40,23 @@ std::string ToDisk(const char* record, size_t length) {
     return out;
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+bool WriteFile(const std::string& path, const std::string& bytes, bool ownerOnly) {
+    std::FILE* f = nullptr;
+    if (ownerOnly) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0 && (::fchmod(fd, 0600) != 0 || (f = ::fdopen(fd, "wb")) == nullptr)) ::close(fd);
+    } else {
+        f = std::fopen(path.c_str(), "wb");
+    }
     if (f == nullptr) return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && written;
 }
 
-bool ReplaceFile(const std::string& path, const std::string& bytes) {
+bool ReplaceFile(const std::string& path, const std::string& bytes, bool ownerOnly) {
     const std::string temporary = path + ".new";
     std::error_code ec;
-    if (!WriteFile(temporary, bytes)) {
+    if (!WriteFile(temporary, bytes, ownerOnly)) {
         std::filesystem::remove(temporary, ec);
         return false;
     }

@@ -22,10 +22,11 @@ std::string ToDisk(const char* record, size_t length);
 inline constexpr size_t DiskLength(size_t length) { return length + 1; }
 
 // path created or truncated and given `bytes`; false when it cannot be created or written whole.
-bool WriteFile(const std::string& path, const std::string& bytes);
+// ownerOnly: a new file is readable and writable by its owner alone.
+bool WriteFile(const std::string& path, const std::string& bytes, bool ownerOnly = false);
 
 // `bytes` written to a sibling temporary file that is then renamed over path: path ends at its
 // new end, and a failed write leaves path as it was. false when that happened.
-bool ReplaceFile(const std::string& path, const std::string& bytes);
+bool ReplaceFile(const std::string& path, const std::string& bytes, bool ownerOnly = false);
 
 }  // namespace offlntext

@@ -798,6 +798,28 @@ const std::vector<DialogTemplate>& DialogTable() {
             t.push_back(kill);
         }
 
+        for (const bool modification : {false, true}) {
+            DialogTemplate bulk;
+            bulk.id = modification ? IDD_BULK_TRADE_MODIFY : IDD_BULK_TRADE_CANCEL;
+            bulk.caption = modification ? "Bulk Trade Modification" : "Bulk Trade Cancellation";
+            bulk.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+            bulk.fontFace = "MS Sans Serif";
+            bulk.fontPoints = 8;
+            bulk.cx = 260;
+            bulk.cy = 80;
+            bulk.controls = {
+                {"Static", -1, "File Path", WS_VISIBLE | SS_LEFT, 8, 12, 40, 8},
+                {"Edit", IDC_BT_PATH, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 50, 10, 170, 12},
+                {"Button", modification ? IDC_BTM_BROWSE : IDC_BTC_BROWSE, ".....", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                 224, 9, 28, 14},
+                {"Button", modification ? IDC_BTM_UPLOAD : IDC_BTC_UPLOAD, "&Upload",
+                 WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 70, 32, 50, 14},
+                {"Button", IDCANCEL, "&Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 140, 32, 50, 14},
+                {"Static", IDC_BT_STATUS, "", WS_VISIBLE | SS_LEFT, 8, 58, 244, 10},
+            };
+            t.push_back(bulk);
+        }
+
         DialogTemplate unlockUser;
         unlockUser.id = IDD_UNLOCK_USER;
         unlockUser.caption = "Unlock User";

@@ -624,6 +624,15 @@ inline constexpr int IDC_MPP_STATUS = 1035;
 inline constexpr UINT IDD_KILL_SWITCH = 231;
 inline constexpr UINT IDD_MEMBER_KILL_SWITCH = 7003;
 inline constexpr int IDC_KS_QUESTION = 1246;
+// Bulk Trade Cancellation (249) and Bulk Trade Modification (245): the same controls, two ids swapped.
+inline constexpr UINT IDD_BULK_TRADE_CANCEL = 249;
+inline constexpr UINT IDD_BULK_TRADE_MODIFY = 245;
+inline constexpr int IDC_BT_PATH = 1213;
+inline constexpr int IDC_BT_STATUS = 1316;
+inline constexpr int IDC_BTC_BROWSE = 1035;
+inline constexpr int IDC_BTC_UPLOAD = 1314;
+inline constexpr int IDC_BTM_BROWSE = 1315;
+inline constexpr int IDC_BTM_UPLOAD = 1035;
 // Offline order entry: the list page (181), the order edit page (171), the spread edit page (217).
 inline constexpr UINT IDD_OFFLINE_ORDER_LIST = 181;
 inline constexpr UINT IDD_OFFLINE_ORDER_EDIT = 171;

@@ -37,6 +37,7 @@
 #include "inquiry/snapquote.h"
 #include "limits/clientdialogsimpl.h"
 #include "limits/killswitch.h"
+#include "offline/blktrdupld.h"
 #include "limits/limitssheet.h"
 #include "limits/usrbrlimitssheet.h"
 #include "marketwatch/marketwatch.h"
@@ -170,6 +171,7 @@ int main(int argc, char** argv) {
     CUsrBrLimitsSheet::Install();
     CLimitsSheet::Install();
     CKillSwitch::Install();
+    InstallBulkTradeUploads();
     COfflnOrd::Install();
     COnLineFilter::Install();
     CAlertConfigDlg::Install();

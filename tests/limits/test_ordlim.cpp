@@ -25,26 +25,13 @@ using limitstest::Hand;
 using HostLimits = testhost::CTestHost::OrderLimits;
 namespace fs = std::filesystem;
 
-class OrdLimPage : public limitstest::UserLimitsFixture {
+class OrdLimPage : public limitstest::PageInSheetFixture<COrdLim> {
 protected:
     void TearDown() override {
-        if (sheet) sheet->DestroyWindow();
-        platform::PumpMessages();
-        sheet.reset();
-        page.reset();
         host.SetAutoCredit(true);
-        UserLimitsFixture::TearDown();
+        PageInSheetFixture::TearDown();
     }
-    void Open(int user, const std::string& password) {
-        ASSERT_TRUE(LogOn(user, password));
-        host.ClearReceived();
-        page = std::make_unique<COrdLim>();
-        sheet = std::make_unique<CPropertySheet>("Order Limits");
-        sheet->AddPage(page.get());
-        ASSERT_TRUE(sheet->Create(nullptr));
-        platform::PumpMessages();
-        hand = std::make_unique<Hand>(*page);
-    }
+    void Open(int user, const std::string& password) { OpenPage(user, password, "Order Limits"); }
     // A manager's page once the user list and his own limits have come.
     void OpenManager(int user, const std::string& password) {
         Open(user, password);
@@ -80,10 +67,6 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return hand->Text(IDC_OL_SPD_VALUE) != "" || page->IsDlgButtonChecked(IDC_OL_SPD_UNLIMITED); }));
         for (int i = 0; i < 10; ++i) platform::PumpMessages();
     }
-
-    std::unique_ptr<COrdLim> page;
-    std::unique_ptr<CPropertySheet> sheet;
-    std::unique_ptr<Hand> hand;
 };
 
 TEST_F(OrdLimPage, ACorporateManagerReadsAndSetsAUsersLimitsWhichTheHostKeeps) {
@@ -348,6 +331,16 @@ TEST_F(OrdLimUpload, AnotherMessageWhileALineWaitsChangesNothingAndAnUnwritableF
     ASSERT_TRUE(PumpUntil([&] { return !page->IsUploading(); }));
     EXPECT_EQ(Unix(path), "1,M0001,25,10,1,Success\n1,M0001,26,10,1,Success\n");
     auto* users = dynamic_cast<QComboBox*>(hand->W(IDC_OL_USERS));
+    EXPECT_EQ(users->findText("99"), -1);
+    // Outside an upload, a list that claims more ids than it carries is no list either.
+    WriteBE16(list.data() + 40, 5);
+    ASSERT_TRUE(host.SendHostMessage(list));
+    // A whole list after it shows when the first has been handled.
+    testhost::Bytes whole = testhost::BuildHostMessage(TC_MEMBER_USERS_RESP, 52);
+    WriteBE16(whole.data() + 40, 1);
+    WriteBE32(whole.data() + 48, 98);
+    ASSERT_TRUE(host.SendHostMessage(whole));
+    ASSERT_TRUE(PumpUntil([&] { return users->findText("98") != -1; }));
     EXPECT_EQ(users->findText("99"), -1);
 
     // The file written beside it cannot be made (a folder stands in its place): status 13 and
