@@ -451,6 +451,11 @@ void COrdLim::ShowSetResult(int result, bool spread) {
 LRESULT COrdLim::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_HOST_DATA) return OnHostData(wParam, lParam);
     if (msg == WM_SEND_CREDIT) return OnSendCredit(wParam, lParam);
+    // A CO log-off or a lost link: the waiting queries must not go with the next session.
+    if (msg == WM_PENDING_QUEUE_EMPTY) {
+        if (wParam == 1) m_Queue.DeleteList();
+        return 0;
+    }
     if (msg == WM_UPLOAD_NEXT_LINE) {
         m_Upload.OnUploadNextLine();
         return 0;

@@ -127,6 +127,7 @@ BOOL CBulkTradeUpload::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CBulkTradeUpload::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_SEND_CREDIT) return OnSendCredit();
+    if (msg == WM_PENDING_QUEUE_EMPTY) return OnSessionEnded(wParam);
     if (msg == WM_CLOSE) {
         OnCancel();
         return 0;
@@ -380,6 +381,22 @@ LRESULT CBulkTradeUpload::OnSendCredit() {
     // In the middle of an upload (a client-master question open) the controls stay as they are:
     // a second Upload would empty the queue of the running one.
     if (m_Queue.GetCount() == 0 && !m_bUploading) ShowCounts();
+    return 0;
+}
+
+LRESULT CBulkTradeUpload::OnSessionEnded(WPARAM wParam) {
+    const int dropped = m_Queue.GetCount();
+    if (wParam != 1 || dropped == 0) return 0;
+    // What waits was meant for that session and must not go with the next one; its lines stay
+    // blank in the result file.
+    DropQueue();
+    m_nSuccess -= dropped;
+    if (!m_bUploading) {
+        WriteResultFile();
+        EnableControls(true);
+    }
+    SetStatus(std::to_string(dropped) + " trades were not sent to host for " +
+              (m_bModification ? "modification" : "cancellation") + ": the session with the host ended");
     return 0;
 }
 

@@ -60,6 +60,8 @@ private:
     void OnBrowse();
     void OnUpload();
     LRESULT OnSendCredit();
+    // A CO log-off or a lost link: the queue is dropped and the status says how many did not go.
+    LRESULT OnSessionEnded(WPARAM wParam);
     // Parses a line into record; 0 or the first error.
     int ParseLine(const std::string& line, std::string& record) const;
     int ValidateRecord(const std::string& record) const;

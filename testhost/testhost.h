@@ -558,7 +558,8 @@ public:
     // 50,000,000). 5133 and 5254 are answered with 5134 and 5255 from them; 5732 and 5771 change
     // them and are answered with 5733 and 5772. A corporate manager reaches every user of his
     // member, a branch manager the other users of his branch, a dealer reads his own; anyone else
-    // gets 16052, an unknown user 16001.
+    // gets 16052, an unknown user 16001. 5721 sets the signed-on user's own (CM) order limits and
+    // gets 5722, a refusal with its text at 52.
     struct OrderLimits {
         double quantity = 0;
         double value = 50000000.0;
@@ -1022,6 +1023,7 @@ private:
     Bytes BuildUserLimitsLocked(int16_t code, const LogonUser& user, const std::string& memberId);
     // Answers an order or spread limits request (testhost_orderlimits.cpp); false for another.
     bool AnswerOrderLimitsLocked(const Bytes& request);
+    bool AnswerCmOrderLimitsLocked(const Bytes& request);
     // Answers an order request (testhost_orders.cpp); false when the host did not take it.
     bool AnswerOrderLocked(const Bytes& request);
     struct OrderDesk;

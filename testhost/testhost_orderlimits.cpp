@@ -1,6 +1,7 @@
 // The host's side of the order and spread limits: the queries 5133 and 5254 answered with 5134
 // and 5255, the changes 5732 and 5771 answered with 5733 and 5772, from one table per member and
 // user, within the asker's scope.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -47,6 +48,7 @@ bool CTestHost::AnswerOrderLimitsLocked(const Bytes& request) {
     const auto code = static_cast<int16_t>(ReadBE16(request.data() + 10));
     bool spread = false;
     bool set = false;
+    if (code == TC_ORDER_LIMITS_SET_CM_REQ) return AnswerCmOrderLimitsLocked(request);
     switch (code) {
     case TC_ORDER_LIMITS_QUERY_REQ: break;
     case TC_SPREAD_LIMITS_QUERY_REQ: spread = true; break;
@@ -102,6 +104,43 @@ bool CTestHost::AnswerOrderLimitsLocked(const Bytes& request) {
     wanted.value = ReadLimitDouble(request.data() + kOrdLimValueAt);
     m_orderLimits[{member, userId, spread}] = wanted;
     return answer(0, wanted);
+}
+
+// The CM market's own limits: 5721 sets the signed-on user's order limits and is answered with
+// 5722, a refusal carrying its text at 52.
+bool CTestHost::AnswerCmOrderLimitsLocked(const Bytes& request) {
+    const std::string member = request.size() >= kOrdLimUserAt ? OlhMember(request) : std::string();
+    const auto userId = request.size() >= kOrdLimUserAt + 4
+                            ? static_cast<int32_t>(ReadBE32(request.data() + kOrdLimUserAt))
+                            : 0;
+    auto answer = [&](int16_t error, const std::string& text, const OrderLimits& limits) {
+        Bytes m = BuildHostMessage(TC_ORDER_LIMITS_SET_CM_RESP, kOrdLimSetCmLength + kOrdLimCmTextLength, error);
+        if (error != 0) {
+            std::memcpy(m.data() + kOrdLimCmTextAt, text.data(), std::min(text.size(), kOrdLimCmTextLength));
+        } else {
+            std::memcpy(m.data() + kOrdLimMemberAt, member.data(), std::min<size_t>(member.size(), 5));
+            WriteBE32(m.data() + kOrdLimUserAt, static_cast<uint32_t>(userId));
+            WriteLimitDouble(m.data() + kOrdLimQuantityAt, limits.quantity);
+            WriteLimitDouble(m.data() + kOrdLimValueAt, limits.value);
+        }
+        SendLogonAnswerLocked(std::move(m), false);
+        return true;
+    };
+    if (request.size() < static_cast<size_t>(kOrdLimSetLength)) return answer(kOlhErrorUnknownUser, "Invalid message length.", {});
+    if (m_nSignedOnUser == 0 || userId != m_nSignedOnUser)
+        return answer(kOlhErrorUnknownUser, "Invalid User. Only your own limits. Try", {});
+    ++m_nOrderLimitsSets;
+    auto scripted = m_orderLimitsErrors.find(m_nOrderLimitsSets);
+    if (scripted != m_orderLimitsErrors.end()) {
+        const int16_t error = scripted->second;
+        m_orderLimitsErrors.erase(scripted);
+        return answer(error, "The limit is refused. Ask the exchange", {});
+    }
+    OrderLimits wanted;
+    wanted.quantity = ReadLimitDouble(request.data() + kOrdLimQuantityAt);
+    wanted.value = ReadLimitDouble(request.data() + kOrdLimValueAt);
+    m_orderLimits[{member, userId, false}] = wanted;
+    return answer(0, {}, wanted);
 }
 
 }  // namespace testhost

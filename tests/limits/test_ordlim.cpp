@@ -31,7 +31,11 @@ protected:
         host.SetAutoCredit(true);
         PageInSheetFixture::TearDown();
     }
-    void Open(int user, const std::string& password) { OpenPage(user, password, "Order Limits"); }
+    void Open(int user, const std::string& password) {
+        OpenPage(user, password, "Order Limits");
+        // Offscreen nothing activates the sheet by itself: the keyboard focus goes to it as it would.
+        if (sheet) Activate(*sheet);
+    }
     // A manager's page once the user list and his own limits have come.
     void OpenManager(int user, const std::string& password) {
         Open(user, password);

@@ -109,7 +109,7 @@ TEST_F(BulkTrades, FiveCancellationsWithCreditForThreeGoAsTheCreditComes) {
         EXPECT_NE(Out(path).find("2003    ,17    ,2 ,25   ," + blank + "\r\r\n"), std::string::npos) << Out(path);
         ASSERT_TRUE(host.SendCredit(5));
         ASSERT_TRUE(PumpUntil([&] { return hand.Text(IDC_BT_STATUS) == "5 Success, 0 Error"; }));
-        EXPECT_EQ(Requests(TC_TRADE_CANCEL_REQ).size(), 5u);
+        EXPECT_TRUE(PumpUntil([&] { return Requests(TC_TRADE_CANCEL_REQ).size() == 5; }));
         EXPECT_TRUE(hand.Enabled(IDC_BTC_UPLOAD));
     });
     EXPECT_TRUE(looked);
@@ -289,6 +289,33 @@ TEST_F(BulkTrades, AGrantWhileTheClientMasterQuestionIsOpenEnablesNothing) {
     EXPECT_TRUE(PumpUntil([&] { return Requests(TC_TRADE_MODIFY_REQ).size() == 1; }));
     EXPECT_EQ(Out(path), "1234567 ,12345 ,1 ,25   ,CLIENT7   , S        \r\r\n"
                          "1234568 ,12345 ,1 ,25   ,NOBODY    ,ERR #27007\r\r\n");
+}
+
+// A lost link while requests wait: they are dropped with the session, their lines stay blank and
+// the dialog says how many did not go; the next session's credit sends none of them.
+TEST_F(BulkTrades, ALostLinkDropsTheWaitingRequestsAndTheDialogSaysHowMany) {
+    host.SetAutoCredit(false);
+    ASSERT_TRUE(host.SendCredit(1));
+    ASSERT_TRUE(PumpUntil([&] { return gApp.m_Utility.GetSendCredit(1) == 1; }));
+    const std::string path = Write("lost.csv", "4001,17,1,25\n4002,17,1,25\n4003,17,1,25\n");
+    platform::SetMessageBoxHook([](const platform::MessageBoxRecord& r) {
+        return (r.type & 0xF) == MB_YESNO ? IDYES : IDOK;
+    });
+    const bool looked = WithDialog<CBlkTrdCxlUpld>(false, [&](CBlkTrdCxlUpld& d, Hand& hand) {
+        hand.Type(IDC_BT_PATH, path);
+        hand.Click(IDC_BTC_UPLOAD);
+        ASSERT_EQ(d.PendingCount(), 2);
+        host.CloseConnection();
+        ASSERT_TRUE(PumpUntil([&] { return d.PendingCount() == 0; }));
+        EXPECT_EQ(hand.Text(IDC_BT_STATUS), "2 trades were not sent to host for cancellation: the session with the host ended");
+        EXPECT_TRUE(hand.Enabled(IDC_BTC_UPLOAD));
+        ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 0; }));
+    });
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(Out(path), "4001    ,17    ,1 ,25   , S        \r\r\n"
+                         "4002    ,17    ,1 ,25   ,          \r\r\n"
+                         "4003    ,17    ,1 ,25   ,          \r\r\n");
+    EXPECT_LE(Requests(TC_TRADE_CANCEL_REQ).size(), 1u);
 }
 
 }  // namespace
