@@ -510,8 +510,9 @@ void COrdLim::OnCMAnswer(const uint8_t* m, size_t length) {
         }
         const size_t stop = text.rfind('.');
         text = stop == std::string::npos ? std::string() : text.substr(0, stop + 1);
-        SetStatus(text);
+        // Shown again first: refilling the quantity field empties the status line.
         InitCM();
+        SetStatus(text);
         return;
     }
     if (code != TC_ORDER_LIMITS_SET_CM_RESP || length < static_cast<size_t>(kOrdLimSetLength)) return;

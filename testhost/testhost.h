@@ -1024,6 +1024,8 @@ private:
     // Answers an order or spread limits request (testhost_orderlimits.cpp); false for another.
     bool AnswerOrderLimitsLocked(const Bytes& request);
     bool AnswerCmOrderLimitsLocked(const Bytes& request);
+    // A set counted; the error scripted for it, else 0.
+    int16_t TakeOrderLimitsErrorLocked();
     // Answers an order request (testhost_orders.cpp); false when the host did not take it.
     bool AnswerOrderLocked(const Bytes& request);
     struct OrderDesk;

@@ -25,6 +25,17 @@ std::string OlhMember(const Bytes& m) {
     return s;
 }
 
+int32_t OlhUser(const Bytes& m) {
+    return m.size() >= kOrdLimUserAt + 4 ? static_cast<int32_t>(ReadBE32(m.data() + kOrdLimUserAt)) : 0;
+}
+
+void OlhPutBody(Bytes& m, const std::string& member, int32_t userId, double quantity, double value) {
+    std::memcpy(m.data() + kOrdLimMemberAt, member.data(), std::min<size_t>(member.size(), 5));
+    WriteBE32(m.data() + kOrdLimUserAt, static_cast<uint32_t>(userId));
+    WriteLimitDouble(m.data() + kOrdLimQuantityAt, quantity);
+    WriteLimitDouble(m.data() + kOrdLimValueAt, value);
+}
+
 }  // namespace
 
 void CTestHost::SetOrderLimits(const std::string& memberId, int32_t userId, bool spread, const OrderLimits& limits) {
@@ -41,6 +52,15 @@ CTestHost::OrderLimits CTestHost::GetOrderLimits(const std::string& memberId, in
 void CTestHost::ScriptOrderLimitsError(int nth, int16_t error) {
     std::lock_guard guard(m_lock);
     m_orderLimitsErrors[m_nOrderLimitsSets + nth] = error;
+}
+
+int16_t CTestHost::TakeOrderLimitsErrorLocked() {
+    ++m_nOrderLimitsSets;
+    auto scripted = m_orderLimitsErrors.find(m_nOrderLimitsSets);
+    if (scripted == m_orderLimitsErrors.end()) return 0;
+    const int16_t error = scripted->second;
+    m_orderLimitsErrors.erase(scripted);
+    return error;
 }
 
 bool CTestHost::AnswerOrderLimitsLocked(const Bytes& request) {
@@ -61,15 +81,10 @@ bool CTestHost::AnswerOrderLimitsLocked(const Bytes& request) {
                                                  : code == TC_ORDER_LIMITS_SET_REQ    ? TC_ORDER_LIMITS_SET_RESP
                                                                                       : TC_SPREAD_LIMITS_SET_RESP);
     const std::string member = request.size() >= kOrdLimUserAt ? OlhMember(request) : std::string();
-    const auto userId = request.size() >= kOrdLimUserAt + 4
-                            ? static_cast<int32_t>(ReadBE32(request.data() + kOrdLimUserAt))
-                            : 0;
+    const int32_t userId = OlhUser(request);
     auto answer = [&](int16_t error, const OrderLimits& limits) {
         Bytes m = BuildHostMessage(answerCode, kOrdLimSetLength, error);
-        std::memcpy(m.data() + kOrdLimMemberAt, member.data(), std::min<size_t>(member.size(), 5));
-        WriteBE32(m.data() + kOrdLimUserAt, static_cast<uint32_t>(userId));
-        WriteLimitDouble(m.data() + kOrdLimQuantityAt, limits.quantity);
-        WriteLimitDouble(m.data() + kOrdLimValueAt, limits.value);
+        OlhPutBody(m, member, userId, limits.quantity, limits.value);
         SendLogonAnswerLocked(std::move(m), false);
         return true;
     };
@@ -91,13 +106,7 @@ bool CTestHost::AnswerOrderLimitsLocked(const Bytes& request) {
     else if (asker.userType == kOlhBranchManager) allowed = allowed || (user.branch == asker.branch && !own);
     if (!allowed) return answer(kOlhErrorNotAvailable, stored());
     if (!set) return answer(0, stored());
-    ++m_nOrderLimitsSets;
-    auto scripted = m_orderLimitsErrors.find(m_nOrderLimitsSets);
-    if (scripted != m_orderLimitsErrors.end()) {
-        const int16_t error = scripted->second;
-        m_orderLimitsErrors.erase(scripted);
-        return answer(error, stored());
-    }
+    if (const int16_t error = TakeOrderLimitsErrorLocked(); error != 0) return answer(error, stored());
     if (request.size() < static_cast<size_t>(kOrdLimSetLength)) return answer(kOlhErrorUnknownUser, stored());
     OrderLimits wanted;
     wanted.quantity = ReadLimitDouble(request.data() + kOrdLimQuantityAt);
@@ -110,32 +119,21 @@ bool CTestHost::AnswerOrderLimitsLocked(const Bytes& request) {
 // 5722, a refusal carrying its text at 52.
 bool CTestHost::AnswerCmOrderLimitsLocked(const Bytes& request) {
     const std::string member = request.size() >= kOrdLimUserAt ? OlhMember(request) : std::string();
-    const auto userId = request.size() >= kOrdLimUserAt + 4
-                            ? static_cast<int32_t>(ReadBE32(request.data() + kOrdLimUserAt))
-                            : 0;
+    const int32_t userId = OlhUser(request);
     auto answer = [&](int16_t error, const std::string& text, const OrderLimits& limits) {
         Bytes m = BuildHostMessage(TC_ORDER_LIMITS_SET_CM_RESP, kOrdLimSetCmLength + kOrdLimCmTextLength, error);
-        if (error != 0) {
+        if (error != 0)
             std::memcpy(m.data() + kOrdLimCmTextAt, text.data(), std::min(text.size(), kOrdLimCmTextLength));
-        } else {
-            std::memcpy(m.data() + kOrdLimMemberAt, member.data(), std::min<size_t>(member.size(), 5));
-            WriteBE32(m.data() + kOrdLimUserAt, static_cast<uint32_t>(userId));
-            WriteLimitDouble(m.data() + kOrdLimQuantityAt, limits.quantity);
-            WriteLimitDouble(m.data() + kOrdLimValueAt, limits.value);
-        }
+        else
+            OlhPutBody(m, member, userId, limits.quantity, limits.value);
         SendLogonAnswerLocked(std::move(m), false);
         return true;
     };
     if (request.size() < static_cast<size_t>(kOrdLimSetLength)) return answer(kOlhErrorUnknownUser, "Invalid message length.", {});
     if (m_nSignedOnUser == 0 || userId != m_nSignedOnUser)
         return answer(kOlhErrorUnknownUser, "Invalid User. Only your own limits. Try", {});
-    ++m_nOrderLimitsSets;
-    auto scripted = m_orderLimitsErrors.find(m_nOrderLimitsSets);
-    if (scripted != m_orderLimitsErrors.end()) {
-        const int16_t error = scripted->second;
-        m_orderLimitsErrors.erase(scripted);
+    if (const int16_t error = TakeOrderLimitsErrorLocked(); error != 0)
         return answer(error, "The limit is refused. Ask the exchange", {});
-    }
     OrderLimits wanted;
     wanted.quantity = ReadLimitDouble(request.data() + kOrdLimQuantityAt);
     wanted.value = ReadLimitDouble(request.data() + kOrdLimValueAt);

@@ -41,7 +41,10 @@ protected:
     }
     template <typename Dialog>
     bool WithDialog(Qt::KeyboardModifiers modifiers, const std::function<void(Dialog&)>& look) {
-        return modaltest::WithModalDialog<Dialog>([&] { PressOnWatch(Qt::Key_K, modifiers); }, look);
+        return modaltest::WithModalDialog<Dialog>([&] { PressOnWatch(Qt::Key_K, modifiers); }, [&](Dialog& d) {
+            Activate(d);
+            look(d);
+        });
     }
     std::vector<testhost::ReceivedFrame> Cancels() const {
         std::vector<testhost::ReceivedFrame> out;
@@ -110,7 +113,9 @@ TEST_F(KillSwitches, TheMembersKillSwitchAsksInRedWithNoTheDefault) {
                   "All outstanding orders of all users for Trading Member M0001 shall be cancelled.\n"
                   "Do you want to continue?");
         EXPECT_TRUE(hand.W(IDCANCEL)->hasFocus());
-        EXPECT_EQ(hand.W(IDC_KS_QUESTION)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        // The colours are asked for as the question is drawn.
+        hand.W(IDC_KS_QUESTION)->repaint();
+        EXPECT_TRUE(PumpUntil([&] { return hand.W(IDC_KS_QUESTION)->palette().color(QPalette::WindowText) == QColor(255, 0, 0); }));
         hand.Key(Qt::Key_Return);
     }));
     Settle();
