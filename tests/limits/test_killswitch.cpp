@@ -13,6 +13,7 @@
 #include "limits/killswitch.h"
 #include "orders/orderrequest.h"
 #include "orders/othosthelperfo.h"
+#include "platform/resource.h"
 #include "resources/commandids.h"
 #include "shell/app.h"
 #include "tests/common/modal_dialog.h"
@@ -127,6 +128,42 @@ TEST_F(KillSwitches, TheMembersKillSwitchAsksInRedWithNoTheDefault) {
     EXPECT_EQ(ReadBE16(r.data() + kBranch), 0);
     EXPECT_EQ(ReadBE32(r.data() + kTrader), 0u);
     ASSERT_TRUE(PumpUntil([&] { return CancelledOf(25) == 1 && CancelledOf(26) == 1; }));
+}
+
+// A request the channel did not take: the dealer is told (string 61722) and the dialog stays, so
+// that nothing reads as cancelled. The channel's refusal is stood in by an order helper whose post
+// fails, as a channel window that is gone makes it fail.
+class CNotPostingHelper : public COTHostHelperFO {
+public:
+    int SendQuickCancelRequest(const ORDER_INFO&) override {
+        ++calls;
+        return 0;
+    }
+    int calls = 0;
+};
+
+TEST_F(KillSwitches, ARequestThatWasNotPostedIsToldAndTheDialogStays) {
+    ASSERT_TRUE(LogOn(25, "Deal@025"));
+    CNotPostingHelper helper;
+    COTHostHelper* real = OTHostHelperSlot().exchange(&helper);
+    std::vector<std::string> told;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord& r) {
+        told.push_back(r.text);
+        return IDOK;
+    });
+    const bool looked = WithDialog<CKillSwitch>(Qt::ControlModifier, [&](CKillSwitch& d) {
+        Hand hand(d);
+        hand.Click(IDOK);
+        EXPECT_EQ(helper.calls, 1);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], ::LoadString(61722));
+        EXPECT_TRUE(d.GetSafeWidget()->isVisible());
+        hand.Click(IDCANCEL);
+    });
+    OTHostHelperSlot().store(real);
+    EXPECT_TRUE(looked);
+    Settle();
+    EXPECT_TRUE(Cancels().empty());
 }
 
 }  // namespace
