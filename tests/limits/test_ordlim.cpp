@@ -16,6 +16,7 @@
 #include "limits/ordlim.h"
 #include "logon/useradmindialog.h"
 #include "session/windowtypes.h"
+#include "tests/common/recording_wnd.h"
 #include "tests/limits/userlimits_fixture.h"
 
 namespace {
@@ -218,6 +219,9 @@ TEST_F(OrdLimPage, ABranchManagersOwnLimitsAreReadOnly) {
 
 TEST_F(OrdLimPage, QueriesWithoutCreditWaitInThePagesQueueUntilAGrant) {
     OpenManager(20, "Corp@020");
+    // A window of an earlier type in the credit list is open: the page hears of the grant all the same.
+    CRecordingWnd positions;
+    gApp.RegisterWindow(WT_NET_POSITION_PAGE, &positions);
     host.SetAutoCredit(false);
     ASSERT_TRUE(host.SendCredit(0));
     ASSERT_TRUE(PumpUntil([&] { return gApp.m_Utility.GetSendCredit(1) == 0; }));
@@ -230,6 +234,9 @@ TEST_F(OrdLimPage, QueriesWithoutCreditWaitInThePagesQueueUntilAGrant) {
     ASSERT_TRUE(host.SendCredit(5));
     ASSERT_TRUE(PumpUntil([&] { return Sent(TC_ORDER_LIMITS_QUERY_REQ) == 1 && Sent(TC_SPREAD_LIMITS_QUERY_REQ) == 1; }));
     EXPECT_EQ(page->PendingCount(), 0);
+    EXPECT_TRUE(std::any_of(positions.received.begin(), positions.received.end(),
+                            [](const RecordedMsg& m) { return m.msg == WM_SEND_CREDIT; }));
+    gApp.UnregisterWindow(WT_NET_POSITION_PAGE, &positions);
 }
 
 class OrdLimUpload : public OrdLimPage {
