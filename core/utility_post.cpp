@@ -17,6 +17,9 @@ constexpr int kWtOrderWindow = 20;
 // The dialogs that hold requests of their own against the send credit.
 constexpr int kWtGiveUpTrade = 23;
 constexpr int kWtMultipleTradeCancel = 70;
+constexpr int kWtOrderLimits = 52;
+constexpr int kWtBulkTradeModify = 79;
+constexpr int kWtBulkTradeCancel = 80;
 
 POOL_NODE* NodeOf(LPARAM handle) {
     return reinterpret_cast<POOL_NODE*>(handle);
@@ -189,7 +192,7 @@ void CUtility::EndOrderEntryWait(int market) {
     // At once, and whether an entry waited or not: a log-off or a lost link may close the window
     // right after, and what is queued must not go out with the next session.
     if (HWND order = gApp.GetWindowHandle(kWtOrderWindow, 0)) ::SendMessage(order, WM_PENDING_QUEUE_EMPTY, 1, 0);
-    for (int type : {kWtGiveUpTrade, kWtMultipleTradeCancel})
+    for (int type : {kWtGiveUpTrade, kWtMultipleTradeCancel, kWtOrderLimits, kWtBulkTradeModify, kWtBulkTradeCancel})
         if (HWND dialog = gApp.GetWindowHandle(type, 0)) ::SendMessage(dialog, WM_PENDING_QUEUE_EMPTY, 1, 0);
 }
 

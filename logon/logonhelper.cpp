@@ -609,7 +609,7 @@ int CLogonHelperFO::On5134OrderLimits(uint8_t* msg, size_t size) {
     const uint64_t used = ReadBE64(msg + 50);
     const uint64_t limit = ReadBE64(msg + 58);
     session.UpdateShared([&](MARKET_SHARED& shared) {
-        std::memcpy(&shared.dOrderValueUsed, &used, 8);
+        std::memcpy(&shared.dOrderQuantityLimit, &used, 8);
         std::memcpy(&shared.dOrderValueLimit, &limit, 8);
     });
     return 1;

@@ -270,12 +270,8 @@ void CFOMessage::On5731UserLimitMessage(uint8_t* msg, MESSAGE_AREA_RECORD* rec, 
     }
     if (allSet && user == session.m_nUserId && !gApp.m_bDownloadRunning) {
         session.UpdateShared([&](MARKET_SHARED& shared) {
-            if (shared.dOrderValueLimit == -1) {
-                shared.dOrderValueLimit = sum;
-                shared.dOrderValueUsed = 0;
-            } else if (shared.dOrderValueLimit < sum) {
-                shared.dOrderValueLimit = sum;
-            }
+            // Only the value limit: the quantity limit is another figure the 5731 does not carry.
+            if (shared.dOrderValueLimit == -1 || shared.dOrderValueLimit < sum) shared.dOrderValueLimit = sum;
         });
     }
 }

@@ -175,8 +175,8 @@ void CTCPInteractiveHelper::OnCreditMessage(const uint8_t* body, int bodyLen) {
         told = type;
         break;
     }
-    // The windows that hold queues of their own (the order entry window, the give-up and the
-    // multiple-trade dialogs) hear of every grant, whichever window was told first: a batch must
+    // The windows that hold queues of their own (the order entry window, the give-up, the
+    // multiple-trade and the bulk trade dialogs, the order limits page) hear of every grant, whichever window was told first: a batch must
     // not wait for windows that happen to come earlier in the list to close.
     for (int type : kQueueWindowTypes)
         if (told != type)

@@ -75,10 +75,11 @@ public:
 
     // Window types told of a new credit, in order; only the first that has a window is told, and
     // the windows that drain queues of their own always: the order entry window (the order
-    // requests), the give-up trades and the multiple-trade dialogs.
+    // requests), the give-up trades, the multiple-trade dialogs, the order limits page and the
+    // bulk trade modification and cancellation dialogs.
     static constexpr int kCreditWindowTypes[9] = {17, 44, 51, 23, 70, 52, 79, 80, 20};
     static constexpr int kOrderEntryWindowType = 20;
-    static constexpr int kQueueWindowTypes[3] = {kOrderEntryWindowType, 23, 70};
+    static constexpr int kQueueWindowTypes[6] = {kOrderEntryWindowType, 23, 70, 52, 79, 80};
 
 private:
     // Numbers the frame and writes it whole; credit lowered by 1. 1, or 0 after showing the error.

@@ -8,6 +8,10 @@
 #include <iterator>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace offlntext {
 
 bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
@@ -50,10 +54,10 @@ bool WriteFile(const std::string& path, const std::string& bytes, bool ownerOnly
     return std::fclose(f) == 0 && written;
 }
 
-bool ReplaceFile(const std::string& path, const std::string& bytes) {
+bool ReplaceFile(const std::string& path, const std::string& bytes, bool ownerOnly) {
     const std::string temporary = path + ".new";
     std::error_code ec;
-    if (!WriteFile(temporary, bytes)) {
+    if (!WriteFile(temporary, bytes, ownerOnly)) {
         std::filesystem::remove(temporary, ec);
         return false;
     }

@@ -27,6 +27,6 @@ bool WriteFile(const std::string& path, const std::string& bytes, bool ownerOnly
 
 // `bytes` written to a sibling temporary file that is then renamed over path: path ends at its
 // new end, and a failed write leaves path as it was. false when that happened.
-bool ReplaceFile(const std::string& path, const std::string& bytes);
+bool ReplaceFile(const std::string& path, const std::string& bytes, bool ownerOnly = false);
 
 }  // namespace offlntext

@@ -716,6 +716,110 @@ const std::vector<DialogTemplate>& DialogTable() {
         }
         t.push_back(spdOrdLim);
 
+        DialogTemplate ordLim;
+        ordLim.id = IDD_ORDER_LIMITS;
+        ordLim.caption = "Order Limits";
+        ordLim.style = WS_CHILD | WS_CAPTION | DS_SETFONT;
+        ordLim.fontFace = "MS Sans Serif";
+        ordLim.fontPoints = 8;
+        ordLim.cx = 270;
+        ordLim.cy = 200;
+        {
+            const DWORD label = WS_VISIBLE | SS_LEFT;
+            const DWORD edit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+            const DWORD box = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+            const DWORD push = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+            ordLim.controls = {
+                {"Button", IDC_OL_CM, "CM", WS_TABSTOP | BS_AUTORADIOBUTTON | WS_GROUP, 200, 4, 30, 10},
+                {"Button", IDC_OL_CO, "CO", WS_TABSTOP | BS_AUTORADIOBUTTON, 232, 4, 30, 10},
+                {"Static", IDC_OL_USER_LABEL, "User ID", label, 10, 10, 40, 8},
+                {"ComboBox", IDC_OL_USERS, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, 60,
+                 8, 70, 80},
+                {"Button", IDC_OL_CHECK, "&Check Limits", WS_TABSTOP | BS_PUSHBUTTON, 140, 7, 60, 14},
+                {"Button", -1, "Order Limits", WS_VISIBLE | BS_GROUPBOX, 6, 26, 126, 86},
+                {"Static", -1, "Order &Value (in lacs)", label, 12, 40, 70, 8},
+                {"Edit", IDC_OL_VALUE, "", edit, 84, 38, 42, 12},
+                {"Static", -1, "Order &Quantity", label, 12, 56, 70, 8},
+                {"Edit", IDC_OL_QUANTITY, "", edit | ES_NUMBER, 84, 54, 42, 12},
+                {"Button", IDC_OL_UNLIMITED, "&Unlimited", box, 12, 72, 60, 10},
+                {"Button", IDC_OL_SET, "&Set", push, 40, 90, 50, 14},
+                {"Button", IDC_OL_SPD_GROUP, "Spread Order Limits", WS_VISIBLE | BS_GROUPBOX, 138, 26, 126, 86},
+                {"Static", IDC_OL_SPD_VALUE_LABEL, "Order Value (in lacs)", label, 144, 40, 70, 8},
+                {"Edit", IDC_OL_SPD_VALUE, "", edit, 216, 38, 42, 12},
+                {"Static", IDC_OL_SPD_QUANTITY_LABEL, "Order Quantity", label, 144, 56, 70, 8},
+                {"Edit", IDC_OL_SPD_QUANTITY, "", edit | ES_NUMBER, 216, 54, 42, 12},
+                {"Button", IDC_OL_SPD_UNLIMITED, "&Unlimited", box, 144, 72, 60, 10},
+                {"Button", IDC_OL_SET_SPREAD, "S&et Spread", push, 172, 90, 50, 14},
+                {"Static", IDC_OL_STATUS, "", label, 10, 118, 254, 10},
+                {"Button", -1, "Upload", WS_VISIBLE | BS_GROUPBOX, 6, 134, 258, 40},
+                {"Static", -1, "File", label, 12, 152, 20, 8},
+                {"Edit", IDC_OL_UPLOAD_FILE, "", edit, 34, 150, 150, 12},
+                {"Button", IDC_OL_UPLOAD_BROWSE, "...", push, 188, 149, 16, 14},
+                {"Button", IDC_OL_UPLOAD, "Upload", push, 210, 149, 48, 14},
+                {"Button", IDCANCEL, "E&xit", WS_TABSTOP | BS_PUSHBUTTON, 210, 180, 48, 14},
+            };
+        }
+        t.push_back(ordLim);
+
+        DialogTemplate mpp;
+        mpp.id = IDD_MPP_SAVE;
+        mpp.caption = "MPP";
+        mpp.style = WS_CHILD | WS_CAPTION | DS_SETFONT;
+        mpp.fontFace = "MS Sans Serif";
+        mpp.fontPoints = 8;
+        mpp.cx = 200;
+        mpp.cy = 90;
+        mpp.controls = {
+            {"Button", IDC_MPP_CM, "CM", WS_TABSTOP | BS_AUTORADIOBUTTON | WS_GROUP, 130, 4, 30, 10},
+            {"Button", IDC_MPP_CO, "CO", WS_TABSTOP | BS_AUTORADIOBUTTON, 162, 4, 30, 10},
+            {"Static", -1, "MPP", WS_VISIBLE | SS_LEFT, 20, 24, 30, 8},
+            {"Edit", IDC_MPP_PERCENT, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 56, 22, 40, 12},
+            {"Static", -1, "%", WS_VISIBLE | SS_LEFT, 100, 24, 10, 8},
+            {"Button", IDOK, "&Set", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 56, 44, 50, 14},
+            {"Static", IDC_MPP_STATUS, "", WS_VISIBLE | SS_LEFT, 10, 70, 180, 10},
+        };
+        t.push_back(mpp);
+
+        for (const bool member : {false, true}) {
+            DialogTemplate kill;
+            kill.id = member ? IDD_MEMBER_KILL_SWITCH : IDD_KILL_SWITCH;
+            kill.caption = member ? "Trading Member Kill Switch" : "Kill Switch";
+            kill.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+            kill.fontFace = "MS Sans Serif";
+            kill.fontPoints = 8;
+            kill.cx = 240;
+            kill.cy = 90;
+            kill.controls = {
+                {"Button", -1, "", WS_VISIBLE | BS_GROUPBOX, 6, 4, 228, 56},
+                {"Static", IDC_KS_QUESTION, "", WS_VISIBLE | SS_CENTER, 12, 16, 216, 36},
+                {"Button", IDOK, "&Yes", WS_VISIBLE | WS_TABSTOP | (member ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON), 60, 68, 50, 14},
+                {"Button", IDCANCEL, "&No", WS_VISIBLE | WS_TABSTOP | (member ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 130, 68, 50, 14},
+            };
+            t.push_back(kill);
+        }
+
+        for (const bool modification : {false, true}) {
+            DialogTemplate bulk;
+            bulk.id = modification ? IDD_BULK_TRADE_MODIFY : IDD_BULK_TRADE_CANCEL;
+            bulk.caption = modification ? "Bulk Trade Modification" : "Bulk Trade Cancellation";
+            bulk.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+            bulk.fontFace = "MS Sans Serif";
+            bulk.fontPoints = 8;
+            bulk.cx = 260;
+            bulk.cy = 80;
+            bulk.controls = {
+                {"Static", -1, "File Path", WS_VISIBLE | SS_LEFT, 8, 12, 40, 8},
+                {"Edit", IDC_BT_PATH, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 50, 10, 170, 12},
+                {"Button", modification ? IDC_BTM_BROWSE : IDC_BTC_BROWSE, ".....", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                 224, 9, 28, 14},
+                {"Button", modification ? IDC_BTM_UPLOAD : IDC_BTC_UPLOAD, "&Upload",
+                 WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 70, 32, 50, 14},
+                {"Button", IDCANCEL, "&Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 140, 32, 50, 14},
+                {"Static", IDC_BT_STATUS, "", WS_VISIBLE | SS_LEFT, 8, 58, 244, 10},
+            };
+            t.push_back(bulk);
+        }
+
         DialogTemplate unlockUser;
         unlockUser.id = IDD_UNLOCK_USER;
         unlockUser.caption = "Unlock User";

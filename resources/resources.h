@@ -715,6 +715,47 @@ inline constexpr int IDC_COE_BROKER = 1049;
 inline constexpr int IDC_COE_PAN = 1213;
 inline constexpr int IDC_COE_STATUS = 1036;
 inline constexpr int IDC_COE_EXIT = 1281;
+// Order Limits (page 192 of the limits sheet): each user's order and spread order limits.
+inline constexpr UINT IDD_ORDER_LIMITS = 192;
+inline constexpr int IDC_OL_USERS = 1027;
+inline constexpr int IDC_OL_USER_LABEL = 1241;
+inline constexpr int IDC_OL_CHECK = 1099;
+inline constexpr int IDC_OL_VALUE = 1090;
+inline constexpr int IDC_OL_QUANTITY = 1091;
+inline constexpr int IDC_OL_UNLIMITED = 1092;
+inline constexpr int IDC_OL_SET = 1098;
+inline constexpr int IDC_OL_SPD_GROUP = 1242;
+inline constexpr int IDC_OL_SPD_VALUE_LABEL = 1243;
+inline constexpr int IDC_OL_SPD_QUANTITY_LABEL = 1244;
+inline constexpr int IDC_OL_SPD_VALUE = 1094;
+inline constexpr int IDC_OL_SPD_QUANTITY = 1095;
+inline constexpr int IDC_OL_SPD_UNLIMITED = 1100;
+inline constexpr int IDC_OL_SET_SPREAD = 1101;
+inline constexpr int IDC_OL_CM = 1096;
+inline constexpr int IDC_OL_CO = 1097;
+inline constexpr int IDC_OL_STATUS = 1035;
+inline constexpr int IDC_OL_UPLOAD_FILE = 7037;
+inline constexpr int IDC_OL_UPLOAD_BROWSE = 7038;
+inline constexpr int IDC_OL_UPLOAD = 7039;
+// MPP (page 230 of the limits sheet): the market price protection percent.
+inline constexpr UINT IDD_MPP_SAVE = 230;
+inline constexpr int IDC_MPP_PERCENT = 1093;
+inline constexpr int IDC_MPP_CM = 1096;
+inline constexpr int IDC_MPP_CO = 1097;
+inline constexpr int IDC_MPP_STATUS = 1035;
+// Kill Switch (231) and Trading Member Kill Switch (7003): the question in 1246.
+inline constexpr UINT IDD_KILL_SWITCH = 231;
+inline constexpr UINT IDD_MEMBER_KILL_SWITCH = 7003;
+inline constexpr int IDC_KS_QUESTION = 1246;
+// Bulk Trade Cancellation (249) and Bulk Trade Modification (245): the same controls, two ids swapped.
+inline constexpr UINT IDD_BULK_TRADE_CANCEL = 249;
+inline constexpr UINT IDD_BULK_TRADE_MODIFY = 245;
+inline constexpr int IDC_BT_PATH = 1213;
+inline constexpr int IDC_BT_STATUS = 1316;
+inline constexpr int IDC_BTC_BROWSE = 1035;
+inline constexpr int IDC_BTC_UPLOAD = 1314;
+inline constexpr int IDC_BTM_BROWSE = 1315;
+inline constexpr int IDC_BTM_UPLOAD = 1035;
 // Offline order entry: the list page (181), the order edit page (171), the spread edit page (217).
 inline constexpr UINT IDD_OFFLINE_ORDER_LIST = 181;
 inline constexpr UINT IDD_OFFLINE_ORDER_EDIT = 171;

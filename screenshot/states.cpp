@@ -46,6 +46,8 @@
 #include "ldb/records.h"
 #include "logon/logonwnd.h"
 #include "reports/reportstatdialog.h"
+#include "limits/limitssheet.h"
+#include "limits/ordlim.h"
 #include "limits/userlimits.h"
 #include "limits/usrbrlimitssheet.h"
 #include "marketwatch/marketwatch.h"
@@ -1478,6 +1480,38 @@ std::optional<QPixmap> TakeUserLimits(ShotContext& s) {
     return GrabWithBox(s, sheet->GetSafeWidget());
 }
 
+// ---- the order limits sheet ----
+// The dealer's own order and spread limits on the "Order Limits" page of Ctrl+Shift+O, as the
+// host's limits table holds them.
+std::optional<QPixmap> TakeOrderLimits(ShotContext& s) {
+    testhost::CTestHost::OrderLimits order;
+    order.quantity = 5000;
+    order.value = 25 * kLimitUnitsPerLakh;
+    s.host->SetOrderLimits("M0001", 25, false, order);
+    testhost::CTestHost::OrderLimits spread;
+    spread.quantity = 2000;
+    spread.value = 12.5 * kLimitUnitsPerLakh;
+    s.host->SetOrderLimits("M0001", 25, true, spread);
+    if (!LogOn(s)) return std::nullopt;
+    return GrabModal(s, [&] { ChooseMenuItem(s, ID_ORDER_LIMITS); }, IDCANCEL, "the order limits sheet did not open",
+                     [&](CDialog* dialog) {
+        auto* sheet = dynamic_cast<CLimitsSheet*>(dialog);
+        if (sheet == nullptr) return false;
+        COrdLim* page = nullptr;
+        for (CPropertyPage* p : sheet->Pages())
+            if (auto* o = dynamic_cast<COrdLim*>(p)) page = o;
+        if (page == nullptr) return false;
+        sheet->SetActivePage(page);
+        return RunUntil(
+            [page] {
+                std::string value;
+                page->GetDlgItemText(resources::IDC_OL_SPD_VALUE, value);
+                return !value.empty();
+            },
+            10000);
+    });
+}
+
 // Logged on, the watch filled, its first future clicked: that future's token, or 0 (with the
 // failure said) when there is none.
 int32_t SelectFirstFuture(ShotContext& s) {
@@ -2767,6 +2801,7 @@ const std::vector<ShotState>& ShotStates() {
         {"auction-inquiry", "the auction inquiry (Shift+F11) of all auctions: the host's first page", TakeAuctionInquiry},
         {"market-inquiry", "the market inquiry (F11, Enter) of a future selected in the watch, answered by the host", TakeMarketInquiry},
         {"user-limits", "the dealer's own order value limits read from the host (Ctrl+Shift+L, OK)", TakeUserLimits},
+        {"order-limits", "the dealer's own order and spread limits read from the host (Ctrl+Shift+O)", TakeOrderLimits},
         {"sysconfig", "the System Configuration sheet that Ctrl+Space opens at the logon screen, on its general page", TakeSysConfig},
         {"giveup-trades", "the trades of corporate manager 20 that the host gave up to his member, listed pending by Ctrl+G's menu item", TakeGiveUpTrades},
         {"appearance", "the Appearance Settings page opened from the first market watch after the logon, an item chosen", TakeAppearance},

@@ -44,8 +44,9 @@ struct MARKET_SHARED {
     int32_t nTraderId = 0;     // the id the terminal's requests carry in their first header bytes
     int16_t nBranchNumber = 0;
     char cUserStatus = 'A';    // 'A' active, 'D' deactivated
-    // The two order limits of the 5134 answer; -1 while unset (no limit).
-    double dOrderValueUsed = -1;
+    // The user's own order limits (quantity, and value in hundredths) from the 5134 answer at logon
+    // and from a 5733 or 5722 for him; -1 while unset (no limit).
+    double dOrderQuantityLimit = -1;
     double dOrderValueLimit = -1;
     // Status words per market type 1..4 (index 0 unused): normal, exercise ("EX") and position
     // liquidation ("PL") markets. The logon fills them from the system information; the market

@@ -336,10 +336,24 @@ void SaveBackupSettings(const ONLINE_BACKUP_OPTIONS& s, int market) {
     reg.WriteUserValue("OnlBkpSaveOptions", FormatBackupSaveOptions(s).c_str(), m);
 }
 
-void LoadMppValue() {
+static bool ReplaceUserFile(const std::string& windowsPath, const void* bytes, size_t size, const char* what);
+
+std::string MppFilePath(int market) {
+    const int m = market == 0 ? 0 : 1;
     char name[64];
-    std::snprintf(name, sizeof name, "%s%d%s", "\\MPP", static_cast<int>(gApp.m_MarketSession[1].m_nUserId), ".dat");
-    gApp.m_dMppValue[1] = ReadMppFile(CUtility::GetPath(1, 3) + name);
+    std::snprintf(name, sizeof name, "%s%d%s", "\\MPP", static_cast<int>(gApp.m_MarketSession[static_cast<size_t>(m)].m_nUserId),
+                  ".dat");
+    return CUtility::GetPath(m, 3) + name;
+}
+
+void LoadMppValue() { gApp.m_dMppValue[1] = ReadMppFile(MppFilePath(1)); }
+
+bool SaveMppValue(int market, double percent) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", percent);
+    if (!ReplaceUserFile(MppFilePath(market), text, std::strlen(text), "MPP file")) return false;
+    gApp.m_dMppValue[market == 0 ? 0 : 1] = percent;
+    return true;
 }
 
 std::string PriceDiffFilePath() {
@@ -352,23 +366,28 @@ static std::string PriceDiffBackupPath() {
 
 // The 48 bytes written beside target, readable by the user only, and renamed over it: a failed
 // write keeps the file as it was.
-static bool ReplacePriceDiffFile(const std::string& windowsPath, const unsigned char (&bytes)[kPriceDiffBytes]) {
+// The file written beside itself (0600, no link followed) and renamed over it: a failed write
+// leaves the old file whole and is logged.
+static bool ReplaceUserFile(const std::string& windowsPath, const void* bytes, size_t size, const char* what) {
     const std::string target = CUtility::ToLocalPath(windowsPath);
     if (target.empty()) return false;
     std::error_code ec;
     fs::create_directories(fs::path(target).parent_path(), ec);
     const std::string temporary = target + ".new";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    bool written = fd >= 0 && ::fchmod(fd, 0600) == 0 &&
-                   ::write(fd, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes);
+    bool written = fd >= 0 && ::fchmod(fd, 0600) == 0 && ::write(fd, bytes, size) == static_cast<ssize_t>(size);
     if (fd >= 0 && ::close(fd) != 0) written = false;
     if (written) fs::rename(temporary, target, ec);
     if (!written || ec) {
         fs::remove(temporary, ec);
-        AppendApplicationLog("Price difference file " + target + " could not be written");
+        AppendApplicationLog(std::string(what) + " " + target + " could not be written");
         return false;
     }
     return true;
+}
+
+static bool ReplacePriceDiffFile(const std::string& windowsPath, const unsigned char (&bytes)[kPriceDiffBytes]) {
+    return ReplaceUserFile(windowsPath, bytes, sizeof bytes, "Price difference file");
 }
 
 // The first 48 bytes of a file, zero-filled behind a short one; the count read, -1 without a file.

@@ -80,6 +80,11 @@ void SaveBackupSettings(const ONLINE_BACKUP_OPTIONS& options, int market);
 
 // The MPP value of market 1 from the user's folder.
 void LoadMppValue();
+// The market's MPP file of its user: "\\MPP" + user id + ".dat" in the user's folder.
+std::string MppFilePath(int market);
+// The percent written "%f" without a line break (beside the file, then renamed over it) and made
+// the market's MPP value; false, with file and value unchanged, when the file cannot be written.
+bool SaveMppValue(int market, double percent);
 
 // The spread price-difference limits of market 1's user, kept in two files: the limits file in
 // the user's database folder, which the order entry reads, and its copy in the Windows folder,

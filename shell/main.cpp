@@ -33,6 +33,7 @@
 #include "indices/tickerselector.h"
 #include "indices/indexdbhandler.h"
 #include "inquiry/activesec.h"
+#include "inquiry/assetlist.h"
 #include "inquiry/assetwindow.h"
 #include "inquiry/aucinquiry.h"
 #include "inquiry/cominquirywnd.h"
@@ -43,6 +44,9 @@
 #include "inquiry/shortdescriptor.h"
 #include "inquiry/snapquote.h"
 #include "limits/clientdialogsimpl.h"
+#include "limits/killswitch.h"
+#include "offline/blktrdupld.h"
+#include "limits/limitssheet.h"
 #include "limits/usrbrlimitssheet.h"
 #include "marketwatch/marketwatch.h"
 #include "messages/fullmessagewindow.h"
@@ -182,6 +186,10 @@ int main(int argc, char** argv) {
     COnlineBackUp::Install();
     InstallClientMasterDialogs();
     CUsrBrLimitsSheet::Install();
+    CLimitsSheet::Install();
+    CLimitsSheet::SetAssetPrecisionMaker([] { return std::make_unique<CAssetPrecision>(); });
+    CKillSwitch::Install();
+    InstallBulkTradeUploads();
     COfflnOrd::Install();
     CCloseoutOfflnOrd::Install();
     CCloseOut::Install();

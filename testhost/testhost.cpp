@@ -675,7 +675,8 @@ void CTestHost::ReadFrames() {
             continue;
         }
         if (m_options.answerLogon && (AnswerLogonLocked(frame.body) || AnswerUserAdminLocked(frame.body) ||
-                                     AnswerUserLimitsLocked(frame.body))) continue;
+                                     AnswerUserLimitsLocked(frame.body) ||
+                                     AnswerOrderLimitsLocked(frame.body))) continue;
         if (m_options.answerOrders && HoldNewOrderLocked(frame.body)) continue;
         if (m_options.answerOrders &&
             (AnswerOrderLocked(frame.body) || AnswerInquiryLocked(frame.body) || AnswerOutstandingLocked(frame.body) ||

@@ -576,6 +576,23 @@ public:
     void HoldUserLimitsAnswers(bool hold);
     size_t HeldUserLimitsAnswers() const;
 
+    // ---- order and spread limits (testhost_orderlimits.cpp) ----
+    // Per member and user: the order and spread quantity and value limits (value in hundredths;
+    // -1 unlimited), starting from the values the logon's 5134 sends (quantity 0, value
+    // 50,000,000). 5133 and 5254 are answered with 5134 and 5255 from them; 5732 and 5771 change
+    // them and are answered with 5733 and 5772. A corporate manager reaches every user of his
+    // member, a branch manager the other users of his branch, a dealer reads his own; anyone else
+    // gets 16052, an unknown user 16001. 5721 sets the signed-on user's own (CM) order limits and
+    // gets 5722, a refusal with its text at 52.
+    struct OrderLimits {
+        double quantity = 0;
+        double value = 50000000.0;
+    };
+    void SetOrderLimits(const std::string& memberId, int32_t userId, bool spread, const OrderLimits& limits);
+    OrderLimits GetOrderLimits(const std::string& memberId, int32_t userId, bool spread) const;
+    // The n-th (1 = the next) 5732 or 5771 that passes the scope checks is refused with error.
+    void ScriptOrderLimitsError(int nth, int16_t error);
+
     // ---- orders (testhost_orders.cpp, the books in orderbook.h) ----
     // The order requests 2000, 2020, 2080, 2006, 2010, 2004, 2040 and 2070 of the signed-on user
     // are checked where they lie (length 316, the book the code belongs to, 'P' at 219, a number
@@ -1039,6 +1056,11 @@ private:
     bool AnswerUserLimitsLocked(const Bytes& request);
     // A 208-byte limits message of the user under code, from the table and the books.
     Bytes BuildUserLimitsLocked(int16_t code, const LogonUser& user, const std::string& memberId);
+    // Answers an order or spread limits request (testhost_orderlimits.cpp); false for another.
+    bool AnswerOrderLimitsLocked(const Bytes& request);
+    bool AnswerCmOrderLimitsLocked(const Bytes& request);
+    // A set counted; the error scripted for it, else 0.
+    int16_t TakeOrderLimitsErrorLocked();
     // Answers an order request (testhost_orders.cpp); false when the host did not take it.
     bool AnswerOrderLocked(const Bytes& request);
     struct OrderDesk;
@@ -1245,6 +1267,10 @@ private:
     std::map<std::tuple<std::string, int16_t, int32_t>, OrderValueLimits> m_orderValueLimits;
     // A scripted refusal of the next 5730: error and text; error 0 none.
     std::pair<int16_t, std::string> m_userLimitsError{0, {}};
+    // Order (false) and spread (true) limits per member and user; the scripted refusals by count.
+    std::map<std::tuple<std::string, int32_t, bool>, OrderLimits> m_orderLimits;
+    std::map<int, int16_t> m_orderLimitsErrors;
+    int m_nOrderLimitsSets = 0;
     bool m_bHoldLimitAnswers = false;
     std::vector<Bytes> m_heldLimitAnswers;
     bool m_bHoldNewOrders = false;

@@ -402,19 +402,8 @@ bool CTestHost::AnswerLogonRequestLocked(const Bytes& request) {
             SendLogonAnswerLocked(BuildErrorAnswer(5134, 100, kLogonErrorUnknownUser, kLogonTextUnknownUser), false);
             return true;
         }
-        Bytes answer = BuildHostMessage(5134, 66);
-        std::memcpy(answer.data() + 46, request.data() + 46, 4);
-        const double used = 0.0;
-        const double limit = 50000000.0;
-        uint64_t bits;
-        std::memcpy(&bits, &used, 8);
-        WriteBE32(answer.data() + 50, static_cast<uint32_t>(bits >> 32));
-        WriteBE32(answer.data() + 54, static_cast<uint32_t>(bits));
-        std::memcpy(&bits, &limit, 8);
-        WriteBE32(answer.data() + 58, static_cast<uint32_t>(bits >> 32));
-        WriteBE32(answer.data() + 62, static_cast<uint32_t>(bits));
-        SendLogonAnswerLocked(answer, false);
-        return true;
+        // The user's limits as the order limits table holds them (testhost_orderlimits.cpp).
+        return AnswerOrderLimitsLocked(request);
     }
     default: return false;
     }

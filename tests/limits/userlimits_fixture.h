@@ -91,8 +91,9 @@ protected:
     }
 };
 
-// The page in a sheet of its own, driven by hand.
-class UserLimitsPageFixture : public UserLimitsFixture {
+// A limits page in a sheet of its own, driven by hand.
+template <typename Page>
+class PageInSheetFixture : public UserLimitsFixture {
 protected:
     void TearDown() override {
         if (sheet) sheet->DestroyWindow();
@@ -101,21 +102,26 @@ protected:
         page.reset();
         UserLimitsFixture::TearDown();
     }
-    void Open(int user, const std::string& password) {
+    void OpenPage(int user, const std::string& password, const std::string& caption) {
         ASSERT_TRUE(LogOn(user, password));
         host.ClearReceived();
-        page = std::make_unique<CUserLimits>();
-        sheet = std::make_unique<CPropertySheet>("User/Branch Order Value Limits");
+        page = std::make_unique<Page>();
+        sheet = std::make_unique<CPropertySheet>(caption);
         sheet->AddPage(page.get());
         ASSERT_TRUE(sheet->Create(nullptr));
         platform::PumpMessages();
         hand = std::make_unique<Hand>(*page);
     }
-    std::string Status() const { return hand->Text(IDC_UL_STATUS); }
 
-    std::unique_ptr<CUserLimits> page;
+    std::unique_ptr<Page> page;
     std::unique_ptr<CPropertySheet> sheet;
     std::unique_ptr<Hand> hand;
+};
+
+class UserLimitsPageFixture : public PageInSheetFixture<CUserLimits> {
+protected:
+    void Open(int user, const std::string& password) { OpenPage(user, password, "User/Branch Order Value Limits"); }
+    std::string Status() const { return hand->Text(IDC_UL_STATUS); }
 };
 
 }  // namespace limitstest

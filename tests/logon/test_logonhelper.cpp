@@ -384,10 +384,10 @@ TEST_F(LogonHelper, OrderLimitsListAndLimitEntriesOfTheLaterAnswers) {
     WriteBE32(limits.data() + 50, static_cast<uint32_t>(bits >> 32));
     WriteBE32(limits.data() + 54, static_cast<uint32_t>(bits));
     EXPECT_EQ(Answer(Received(limits)), 1);
-    EXPECT_EQ(Session().GetShared().dOrderValueUsed, -1);  // another user's
+    EXPECT_EQ(Session().GetShared().dOrderQuantityLimit, -1);  // another user's
     WriteBE32(limits.data() + 46, 25);
     EXPECT_EQ(Answer(Received(limits)), 1);
-    EXPECT_EQ(Session().GetShared().dOrderValueUsed, 1234.5);
+    EXPECT_EQ(Session().GetShared().dOrderQuantityLimit, 1234.5);
 
     Bytes list = testhost::BuildHostMessage(5327, 54);
     WriteBE16(list.data() + 40, 2);

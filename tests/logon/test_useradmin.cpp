@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "limits/ordlim.h"
 #include "logon/resetpassword.h"
 #include "logon/resetuserdlg.h"
 #include "logon/unlockuser.h"
@@ -275,6 +276,58 @@ TEST_F(ResetUserOnCm, TheAnswerReachesTheDialogAndAnIdBeyondSixteenBitsIsRefused
     ASSERT_EQ(resets.size(), 1u);
     EXPECT_EQ(resets[0].body.size(), 210u);
     EXPECT_EQ(ReadBE16(resets[0].body.data() + 40), 25u);
+}
+
+// The order limits page in the CM market's view: the CM session's own limits shown, set at the CM
+// host with 5721 (his own id), taken back from its 5722 into the session; a refusal's text cut
+// after its last full stop; no upload there.
+TEST_F(ResetUserOnCm, TheOrderLimitsPageSetsTheCmUsersOwnLimitsAtTheCmHost) {
+    CMarketSession& cm = gApp.m_MarketSession[0];
+    cm.m_bActive.Store(1);
+    cm.m_nUserType = kUserTypeBranchManager;
+    cm.m_nUserId = 21;
+    cm.m_strMember = "M0001";
+    cm.UpdateShared([](MARKET_SHARED& s) {
+        s.dOrderQuantityLimit = -1;
+        s.dOrderValueLimit = -1;
+    });
+    gApp.m_nMarket = 0;
+    COrdLim page;
+    CPropertySheet sheet("Order Limits");
+    sheet.AddPage(&page);
+    ASSERT_TRUE(sheet.Create(nullptr));
+    platform::PumpMessages();
+    EXPECT_EQ(page.Market(), 0);
+    EXPECT_EQ(page.IsDlgButtonChecked(IDC_OL_UNLIMITED), static_cast<UINT>(BST_CHECKED));
+    EXPECT_FALSE(Enabled(page, IDC_OL_UPLOAD));
+    // Unlimited again is no change.
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_OL_SET, BN_CLICKED), 0);
+    EXPECT_EQ(Text(page, IDC_OL_STATUS), "Values not changed");
+    page.CheckDlgButton(IDC_OL_UNLIMITED, BST_UNCHECKED);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_OL_UNLIMITED, BN_CLICKED), 0);
+    page.SetDlgItemText(IDC_OL_QUANTITY, "300");
+    page.SetDlgItemText(IDC_OL_VALUE, "4");
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_OL_SET, BN_CLICKED), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Text(page, IDC_OL_STATUS) == "Update successful"; }));
+    std::vector<testhost::ReceivedFrame> sets;
+    for (const auto& f : cmHost.Received())
+        if (f.Code() == 5721) sets.push_back(f);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].body.size(), 68u);
+    EXPECT_EQ(ReadBE32(sets[0].body.data() + 46), 21u);
+    EXPECT_EQ(cm.GetShared().dOrderQuantityLimit, 300.0);
+    EXPECT_EQ(cm.GetShared().dOrderValueLimit, 40000000.0);
+    EXPECT_EQ(Text(page, IDC_OL_VALUE), "   4.00");
+
+    cmHost.ScriptOrderLimitsError(1, 16999);
+    page.SetDlgItemText(IDC_OL_QUANTITY, "400");
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_OL_SET, BN_CLICKED), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Text(page, IDC_OL_STATUS) == "The limit is refused."; }));
+    EXPECT_EQ(cm.GetShared().dOrderQuantityLimit, 300.0);
+    EXPECT_EQ(Text(page, IDC_OL_QUANTITY), "300");
+    sheet.DestroyWindow();
+    platform::PumpMessages();
+    gApp.m_nMarket = 1;
 }
 
 TEST_F(UserAdminEndToEnd, UnlockUserUnlocksTheLockedUserWhoThenLogsOn) {

@@ -1,0 +1,169 @@
+// The kill switches opened by Ctrl+K and Ctrl+Shift+K on the market watch, logged on through the
+// real logon window: the question and its default button, the one cancel-by-criteria request
+// "&Yes" sends with the orders the host then cancels, and No, Escape and Enter sending nothing.
+#include <gtest/gtest.h>
+
+#include <QPalette>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "core/wire.h"
+#include "limits/killswitch.h"
+#include "orders/orderrequest.h"
+#include "orders/othosthelperfo.h"
+#include "platform/resource.h"
+#include "resources/commandids.h"
+#include "shell/app.h"
+#include "tests/common/modal_dialog.h"
+#include "tests/limits/userlimits_fixture.h"
+
+namespace {
+
+using namespace resources;
+using limitstest::Hand;
+using namespace orderreq;
+
+class KillSwitches : public limitstest::UserLimitsFixture {
+protected:
+    void SetUp() override {
+        // The real order helper builds and posts the request.
+        COTHostHelperFO::Install();
+        UserLimitsFixture::SetUp();
+        if (HasFatalFailure()) return;
+        CKillSwitch::Install();
+    }
+    void TearDown() override {
+        VEVARORADEre::SetCommandTarget(ID_KILL_SWITCH, {});
+        VEVARORADEre::SetCommandTarget(ID_MEMBER_KILL_SWITCH, {});
+        UserLimitsFixture::TearDown();
+        DeleteOTHostHelperFO();
+    }
+    template <typename Dialog>
+    bool WithDialog(Qt::KeyboardModifiers modifiers, const std::function<void(Dialog&)>& look) {
+        return modaltest::WithModalDialog<Dialog>([&] { PressOnWatch(Qt::Key_K, modifiers); }, [&](Dialog& d) {
+            Activate(d);
+            look(d);
+        });
+    }
+    std::vector<testhost::ReceivedFrame> Cancels() const {
+        std::vector<testhost::ReceivedFrame> out;
+        for (const auto& f : host.Received())
+            if (f.Code() == 2060) out.push_back(f);
+        return out;
+    }
+    // The cancellations the host's books made of the user's orders.
+    size_t CancelledOf(int32_t user) const {
+        size_t n = 0;
+        for (const auto& m : host.OrderMessages()) n += m.Code() == 2075 && m.userId == user ? 1 : 0;
+        return n;
+    }
+    void Settle() {
+        for (int i = 0; i < 20; ++i) platform::PumpMessages();
+    }
+};
+
+TEST_F(KillSwitches, TheUsersKillSwitchCancelsHisOrdersWithOneRequest) {
+    ASSERT_TRUE(LogOn(25, "Deal@025"));
+    for (int i = 0; i < 3; ++i) ASSERT_NE(limitstest::RestFuturesBuy(host, 25), 0);
+    host.ClearReceived();
+    // No and Escape send nothing.
+    for (const bool escape : {false, true}) {
+        EXPECT_TRUE(WithDialog<CKillSwitch>(Qt::ControlModifier, [&](CKillSwitch& d) {
+            Hand hand(d);
+            if (escape) hand.Key(Qt::Key_Escape);
+            else hand.Click(IDCANCEL);
+        }));
+        Settle();
+        EXPECT_TRUE(Cancels().empty());
+    }
+    const bool looked = WithDialog<CKillSwitch>(Qt::ControlModifier, [&](CKillSwitch& d) {
+        Hand hand(d);
+        std::string caption;
+        d.GetWindowText(caption);
+        EXPECT_EQ(caption, "Kill Switch");
+        EXPECT_EQ(hand.Text(IDC_KS_QUESTION),
+                  "All outstanding orders for the user 25 shall be cancelled.\nDo you want to continue?");
+        EXPECT_TRUE(hand.W(IDOK)->hasFocus());
+        hand.Key(Qt::Key_Return);
+    });
+    EXPECT_TRUE(looked);
+    ASSERT_TRUE(PumpUntil([&] { return Cancels().size() == 1; }));
+    const testhost::Bytes r = Cancels()[0].body;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + kSymbol), 10), std::string(10, ' '));
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(r.data() + kToken)), -1);
+    EXPECT_EQ(ReadBE16(r.data() + kBuySell), 3);
+    EXPECT_EQ(ReadBE16(r.data() + kBranch), static_cast<uint16_t>(gApp.m_MarketSession[1].GetShared().nBranchNumber));
+    EXPECT_EQ(ReadBE32(r.data() + kTrader), 25u);
+    EXPECT_EQ(ReadBE16(r.data() + kProClient), 3);
+    EXPECT_EQ(r[kTypeBits] & 0x08, 0x08);
+    // The host cancels the three and tells the terminal.
+    ASSERT_TRUE(PumpUntil([&] { return CancelledOf(25) == 3; }));
+}
+
+TEST_F(KillSwitches, TheMembersKillSwitchAsksInRedWithNoTheDefault) {
+    ASSERT_TRUE(LogOn(20, "Corp@020"));
+    ASSERT_NE(limitstest::RestFuturesBuy(host, 25), 0);
+    ASSERT_NE(limitstest::RestFuturesBuy(host, 26), 0);
+    host.ClearReceived();
+    // Enter presses the default "&No".
+    EXPECT_TRUE(WithDialog<CKillSwitchMemLevel>(Qt::ControlModifier | Qt::ShiftModifier, [&](CKillSwitchMemLevel& d) {
+        Hand hand(d);
+        EXPECT_EQ(hand.Text(IDC_KS_QUESTION),
+                  "All outstanding orders of all users for Trading Member M0001 shall be cancelled.\n"
+                  "Do you want to continue?");
+        EXPECT_TRUE(hand.W(IDCANCEL)->hasFocus());
+        // The colours are asked for as the question is drawn.
+        hand.W(IDC_KS_QUESTION)->repaint();
+        EXPECT_TRUE(PumpUntil([&] { return hand.W(IDC_KS_QUESTION)->palette().color(QPalette::WindowText) == QColor(255, 0, 0); }));
+        hand.Key(Qt::Key_Return);
+    }));
+    Settle();
+    EXPECT_TRUE(Cancels().empty());
+    EXPECT_TRUE(WithDialog<CKillSwitchMemLevel>(Qt::ControlModifier | Qt::ShiftModifier,
+                                                [&](CKillSwitchMemLevel& d) { Hand(d).Click(IDOK); }));
+    ASSERT_TRUE(PumpUntil([&] { return Cancels().size() == 1; }));
+    const testhost::Bytes r = Cancels()[0].body;
+    EXPECT_EQ(ReadBE16(r.data() + kBranch), 0);
+    EXPECT_EQ(ReadBE32(r.data() + kTrader), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return CancelledOf(25) == 1 && CancelledOf(26) == 1; }));
+}
+
+// A request the channel did not take: the dealer is told (string 61722) and the dialog stays, so
+// that nothing reads as cancelled. The channel's refusal is stood in by an order helper whose post
+// fails, as a channel window that is gone makes it fail.
+class CNotPostingHelper : public COTHostHelperFO {
+public:
+    int SendQuickCancelRequest(const ORDER_INFO&) override {
+        ++calls;
+        return 0;
+    }
+    int calls = 0;
+};
+
+TEST_F(KillSwitches, ARequestThatWasNotPostedIsToldAndTheDialogStays) {
+    ASSERT_TRUE(LogOn(25, "Deal@025"));
+    CNotPostingHelper helper;
+    COTHostHelper* real = OTHostHelperSlot().exchange(&helper);
+    std::vector<std::string> told;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord& r) {
+        told.push_back(r.text);
+        return IDOK;
+    });
+    const bool looked = WithDialog<CKillSwitch>(Qt::ControlModifier, [&](CKillSwitch& d) {
+        Hand hand(d);
+        hand.Click(IDOK);
+        EXPECT_EQ(helper.calls, 1);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], ::LoadString(61722));
+        EXPECT_TRUE(d.GetSafeWidget()->isVisible());
+        hand.Click(IDCANCEL);
+    });
+    OTHostHelperSlot().store(real);
+    EXPECT_TRUE(looked);
+    Settle();
+    EXPECT_TRUE(Cancels().empty());
+}
+
+}  // namespace

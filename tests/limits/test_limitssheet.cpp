@@ -1,0 +1,136 @@
+// The "Order Limits" sheet opened by Ctrl+Shift+O on the market watch, logged on through the real
+// logon window: its pages in order with the order limits page's default button, a user's limits
+// from the test host, and the market price protection page's saves, refusals and file.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "limits/limitssheet.h"
+#include "limits/ordlim.h"
+#include "platform/paths.h"
+#include "resources/commandids.h"
+#include "shell/app.h"
+#include "session/usersettings.h"
+#include "tests/common/modal_dialog.h"
+#include "tests/limits/userlimits_fixture.h"
+
+namespace {
+
+using namespace resources;
+using limitstest::Hand;
+namespace fs = std::filesystem;
+
+class LimitsSheet : public limitstest::UserLimitsFixture {
+protected:
+    void SetUp() override {
+        UserLimitsFixture::SetUp();
+        if (HasFatalFailure()) return;
+        CLimitsSheet::Install();
+    }
+    void TearDown() override {
+        CLimitsSheet::SetAssetPrecisionMaker({});
+        VEVARORADEre::SetCommandTarget(ID_ORDER_LIMITS, {});
+        UserLimitsFixture::TearDown();
+    }
+    // Ctrl+Shift+O pressed on the market watch; look runs inside the sheet's modal loop.
+    bool WithSheet(const std::function<void(CLimitsSheet&)>& look) {
+        return modaltest::WithModalDialog<CLimitsSheet>(
+            [&] { PressOnWatch(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier); }, look);
+    }
+    static std::vector<std::string> Captions(CLimitsSheet& s) {
+        std::vector<std::string> out;
+        for (int i = 0; i < s.GetPageCount(); ++i) out.push_back(s.GetPage(i)->Caption());
+        return out;
+    }
+    static std::string MppFile() { return CUtility::ToLocalPath(usersettings::MppFilePath(1)); }
+};
+
+TEST_F(LimitsSheet, TheSheetHoldsItsPagesInOrderAndShowsAUsersLimitsFromTheHost) {
+    ASSERT_TRUE(LogOn(25, "Deal@025"));
+    // The asset precision page joins through its maker; a stand-in here.
+    CLimitsSheet::SetAssetPrecisionMaker([] {
+        static DialogTemplate t;
+        t.caption = "Asset Precision";
+        t.style = WS_CHILD | WS_CAPTION | DS_SETFONT;
+        t.cx = 200;
+        t.cy = 100;
+        return std::make_unique<CPropertyPage>(&t);
+    });
+    const bool looked = WithSheet([&](CLimitsSheet& sheet) {
+        std::string title;
+        sheet.GetWindowText(title);
+        EXPECT_EQ(title, "Order Limits");
+        EXPECT_EQ(Captions(sheet), (std::vector<std::string>{"Order Price Limits", "Spread Order Price Limits",
+                                                              "Asset Precision", "Order Limits", "MPP"}));
+        EXPECT_EQ(gApp.GetDialog(kKeptOrderLimits), &sheet);
+        sheet.SetActivePage(3);
+        auto* page = dynamic_cast<COrdLim*>(sheet.GetPage(3));
+        ASSERT_NE(page, nullptr);
+        Hand hand(*page);
+        ASSERT_TRUE(PumpUntil([&] { return hand.Text(IDC_OL_VALUE) == "   5.00"; }));
+        EXPECT_EQ(hand.Text(IDC_OL_USERS), "25");
+        EXPECT_EQ(hand.Text(IDC_OL_QUANTITY), "0");
+    });
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(gApp.GetDialog(kKeptOrderLimits), nullptr);
+}
+
+TEST_F(LimitsSheet, TheMarketPriceProtectionIsSavedToTheUsersFileAndTheNextLogonStartsWithIt) {
+    ASSERT_TRUE(LogOn(25, "Deal@025"));
+    std::error_code ec;
+    fs::remove(MppFile(), ec);
+    gApp.m_dMppValue[1] = 0;
+    const bool looked = WithSheet([&](CLimitsSheet& sheet) {
+        sheet.SetActivePage(sheet.GetPageCount() - 1);
+        auto* page = dynamic_cast<CMppSave*>(sheet.GetPage(sheet.GetPageCount() - 1));
+        ASSERT_NE(page, nullptr);
+        Hand hand(*page);
+        // The CO market shows a stored 0 as an empty field.
+        EXPECT_EQ(hand.Text(IDC_MPP_PERCENT), "");
+        const struct {
+            const char* typed;
+            const char* status;
+        } refusals[] = {
+            {"", "Market Price Protection Limit percent not entered"},
+            {"0", "Values Not changed"},
+        };
+        for (const auto& r : refusals) {
+            hand.Type(IDC_MPP_PERCENT, r.typed);
+            hand.Click(IDOK);
+            EXPECT_EQ(hand.Text(IDC_MPP_STATUS), r.status) << r.typed;
+            EXPECT_FALSE(fs::exists(MppFile()));
+        }
+        // A third integer digit cannot be typed.
+        hand.Type(IDC_MPP_PERCENT, "123");
+        EXPECT_EQ(hand.Text(IDC_MPP_PERCENT), "12");
+        hand.Type(IDC_MPP_PERCENT, "2.5");
+        hand.Click(IDOK);
+        EXPECT_EQ(hand.Text(IDC_MPP_STATUS), "Update successful");
+        EXPECT_EQ(limitstest::Slurp(MppFile()), "2.500000");
+        EXPECT_EQ(gApp.m_dMppValue[1], 2.5);
+        hand.Click(IDOK);
+        EXPECT_EQ(hand.Text(IDC_MPP_STATUS), "Values Not changed");
+
+        // A folder that cannot take the file: file and percent stay.
+        fs::create_directories(MppFile() + ".new");
+        hand.Type(IDC_MPP_PERCENT, "3");
+        hand.Click(IDOK);
+        EXPECT_EQ(hand.Text(IDC_MPP_STATUS), "MPP file not saved.");
+        EXPECT_EQ(limitstest::Slurp(MppFile()), "2.500000");
+        EXPECT_EQ(gApp.m_dMppValue[1], 2.5);
+        fs::remove_all(MppFile() + ".new", ec);
+    });
+    EXPECT_TRUE(looked);
+    // The next logon of the user reads it back.
+    ASSERT_TRUE(LogOff());
+    gApp.m_dMppValue[1] = 0;
+    ASSERT_TRUE(LogOn(25, "Deal@025"));
+    EXPECT_EQ(gApp.m_dMppValue[1], 2.5);
+    fs::remove(MppFile(), ec);
+}
+
+}  // namespace
