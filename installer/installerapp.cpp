@@ -18,6 +18,7 @@ int CInstallerApp::Run(const std::string& commandLine) {
     InstallResources();
     CInstallerDlg dlg(commandLine);
     dlg.DoModal();
+    RunPendingSelfDelete();
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/dialog.h"
@@ -38,6 +39,26 @@ public:
     void EnableInputs(bool enable);
     void OnSysCommand(UINT id);
 
+    // Folders, files and shortcuts. Windows paths ("D:\\RIZIDOZA-KWL\\") land in the data folder
+    // (platform::MapPath); entries are visited in name order, so that "up to the first file that
+    // cannot be deleted" is always the same; no deletion follows a symbolic link.
+    // Copies the package's sub-folders (not the files beside them) below m_strCopyTarget.
+    void CopyTree(const std::filesystem::path& source);
+    // The whole package onto m_strDrive.
+    void CopyPackage(const std::filesystem::path& package);
+    void ClearDestinationFolder(const std::string& folder);
+    // Keeps the data folder's "MWBackup" and "Colour", and the three product folders themselves.
+    void DeleteFolderKeepingUserData(const std::string& folder);
+    void DeleteTree(const std::string& folder);
+    // A desktop entry: location 0 the link name as a path, 1 the desktop, 2 and 3 the applications
+    // folder (a sub-folder of the name is made). 0 when it was written, -1 when not.
+    int CreateShortcut(const std::string& target, const std::string& arguments, const std::string& linkName,
+                       int location);
+    // folder: "Desktop\\", "Start Menu\\..." as the user's profile names them.
+    void RemoveShortcut(const std::string& folder, const std::string& name, int isLink);
+    // The setup program of an installed "ZORTCOSetup" folder goes when the installer ends.
+    bool ScheduleSelfDelete(const std::string& path);
+
     const std::string& Drive() const { return m_strDrive; }
     const std::string& CommandLine() const { return m_strCommandLine; }
     HICON Icon() const { return m_hIcon; }
@@ -54,5 +75,8 @@ protected:
 private:
     QImage m_iconImage;
 };
+
+// Unlinks the file ScheduleSelfDelete named; the program calls it last.
+void RunPendingSelfDelete();
 
 }  // namespace installer
