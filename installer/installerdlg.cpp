@@ -114,6 +114,10 @@ BOOL CInstallerDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         OnDatabasePathClicked();
         return TRUE;
     }
+    if (id == IDC_INSTALL && code == BN_CLICKED) {
+        OnInstall();
+        return TRUE;
+    }
     if (id == static_cast<int>(IDM_ABOUTBOX) && lParam == 0) {
         OnSysCommand(IDM_ABOUTBOX);
         return TRUE;

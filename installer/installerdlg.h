@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/dialog.h"
 #include "platform/icon.h"
@@ -59,6 +60,15 @@ public:
     // The setup program of an installed "ZORTCOSetup" folder goes when the installer ends.
     bool ScheduleSelfDelete(const std::string& path);
 
+    // Install (command 1002): the settings, the toolbar reset, the package, the setup program and
+    // the shortcuts. "Installation Done!" only when every step succeeded.
+    void OnInstall();
+    void CopySetupProgram();
+    void ResetToolButtons(const std::string& userKey, const std::string& valueName);
+    // The working folder when it is an installation package whose manifest checks; else empty,
+    // with what is wrong in problem.
+    static std::filesystem::path RecognisedPackage(std::string* problem);
+
     const std::string& Drive() const { return m_strDrive; }
     const std::string& CommandLine() const { return m_strCommandLine; }
     HICON Icon() const { return m_hIcon; }
@@ -73,8 +83,16 @@ protected:
     int m_bOldDbLayout = 0;
 
 private:
+    // What a step could not do, for the report at its end.
+    void Failed(const std::string& what);
+
     QImage m_iconImage;
+    std::vector<std::string> m_failures;
 };
+
+// The file reaches its place under a temporary name, flushed, and is then renamed over it (a
+// read-only file there is replaced): a killed copy never leaves a half file under the real name.
+bool CopyFileDurably(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Unlinks the file ScheduleSelfDelete named; the program calls it last.
 void RunPendingSelfDelete();

@@ -71,8 +71,8 @@ bool FsyncFd(const fs::path& p, int flags) {
     return ok;
 }
 
-// The file reaches its place under a temporary name, flushed, and is then renamed over it: a
-// killed copy never leaves a half file under the real name.
+}  // namespace
+
 bool CopyFileDurably(const fs::path& from, const fs::path& to) {
     fs::path staging = to;
     staging += ".zortco-part";
@@ -91,6 +91,8 @@ bool CopyFileDurably(const fs::path& from, const fs::path& to) {
     FsyncFd(to.parent_path(), O_RDONLY | O_DIRECTORY);
     return true;
 }
+
+namespace {
 
 // Deletes the folder's entries in name order; false at the first file that cannot be deleted (the
 // rest stays). keep: a folder left whole; removeSelf: whether the emptied folder goes.
@@ -208,7 +210,10 @@ void CInstallerDlg::CopyTree(const fs::path& source) {
         if (m_strCopyTarget == m_strDrive) continue;
         const std::string target = m_strCopyTarget + name;
         const auto mapped = platform::MapPath(target);
-        if (!mapped) continue;
+        if (!mapped) {
+            Failed(target);
+            continue;
+        }
         if (fs::exists(fs::symlink_status(*mapped, ec))) {
             ClearReadOnly(*mapped);
             if (!fs::remove(*mapped, ec) || ec) {
@@ -217,7 +222,7 @@ void CInstallerDlg::CopyTree(const fs::path& source) {
                            kAppTitle, MB_OK);
             }
         }
-        CopyFileDurably(e.path(), *mapped);
+        if (!CopyFileDurably(e.path(), *mapped)) Failed(target);
     }
     // Back to the parent folder.
     std::string t = WithoutTrailingBackslash(m_strCopyTarget);

@@ -31,6 +31,13 @@ inline constexpr UINT IDM_ABOUTBOX = 0x0010;
 // The caption of the installer's message boxes: the setup program's own name.
 inline constexpr const char* kAppTitle = "ZORTCOKWLSetup";
 
+// The terminal's help file, named as the terminal opens it.
+inline constexpr const char* kHelpFileName = "Zort-COHelp.chm";
+// The setup program in a package and in the installed setup folder.
+inline constexpr const char* kSetupProgram = "ZORTCOKWLSetup.exe";
+// A package's list of its files: one line each, "<sha-256 in hex> <size> <path>".
+inline constexpr const char* kManifestName = "ZORTCOKWL.manifest";
+
 // The source stays installed until another replaces it.
 void InstallResources();
 const platform::IResourceSource& Resources();

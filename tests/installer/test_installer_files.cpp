@@ -18,32 +18,23 @@
 #include "platform/paths.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/common/temp_home.h"
+#include "tests/installer/installer_test_files.h"
 
 namespace fs = std::filesystem;
 using namespace installer;
+using installertest::Read;
+using installertest::Write;
 
 namespace {
 
-void Write(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // A temporary folder outside the run-time root, removed afterwards.
-class TempFolder {
+class PackageFolder {
 public:
-    TempFolder() {
+    PackageFolder() {
         std::string templ = (fs::temp_directory_path() / "zortco-pkg-XXXXXX").string();
         if (::mkdtemp(templ.data()) != nullptr) m_path = templ;
     }
-    ~TempFolder() {
+    ~PackageFolder() {
         std::error_code ec;
         // Folders a test made read-only are opened again first.
         for (auto it = fs::recursive_directory_iterator(m_path, ec); !ec && it != fs::recursive_directory_iterator();
@@ -63,15 +54,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(platform::EnsureFolders());
         fs::create_directories(platform::DataFolder() / "D");
-        const fs::path home = m_home.path() / "home";
-        fs::create_directories(home);
-        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
-            if (const char* old = std::getenv(name)) m_saved.emplace_back(name, old);
-            else m_saved.emplace_back(name, std::nullopt);
-        }
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
         m_previous = platform::ResourceSource();
         InstallResources();
         platform::ClearMessageBoxRecords();
@@ -80,10 +62,6 @@ protected:
     void TearDown() override {
         platform::ClearMessageBoxHook();
         platform::SetResourceSource(m_previous);
-        for (const auto& [name, value] : m_saved) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
-        }
     }
 
     // The dialog as the program opens it (drive D), looked at while it runs.
@@ -99,12 +77,12 @@ protected:
     fs::path Desktop() const { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString(); }
 
     TempHome m_home;
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    installertest::ProfileEnv m_profile{m_home.path() / "home"};
     const platform::IResourceSource* m_previous = nullptr;
 };
 
 TEST_F(InstallerFiles, ThePackageReplacesTheProductAndKeepsTheDealersOwnData) {
-    TempFolder package, outside;
+    PackageFolder package, outside;
     Write(package.path() / "ZORTCOKWLSetup.exe", "setup");
     Write(package.path() / "manifest.txt", "list");
     Write(package.path() / "RiziDOZA-KWL" / "ZORT-CO.exe", "new terminal");

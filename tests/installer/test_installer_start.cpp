@@ -24,23 +24,13 @@
 #include "tests/common/dialog_fields.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/common/temp_home.h"
+#include "tests/installer/installer_test_files.h"
 
 namespace fs = std::filesystem;
 using namespace installer;
+using installertest::Tree;
 
 namespace {
-
-// Every entry under the folder with its size (-1 for a folder).
-std::map<std::string, long long> Tree(const fs::path& root) {
-    std::map<std::string, long long> tree;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        const auto rel = fs::relative(it->path(), root).string();
-        tree[rel] = it->is_directory() ? -1 : static_cast<long long>(it->file_size());
-    }
-    return tree;
-}
 
 // The installer's child environment: the run-time root, HOME and the XDG folders all temporary.
 QProcessEnvironment ChildEnv(const fs::path& root) {

@@ -1,0 +1,243 @@
+// Install, clicked in the installer's dialog, from a package in the working folder: the terminal's
+// settings, the toolbar reset, the package and the setup program on the drive, the shortcuts; a
+// package that does not match its manifest is refused before anything changes.
+#include <QCryptographicHash>
+#include <QStandardPaths>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/registry.h"
+#include "installer/installerdlg.h"
+#include "installer/installerresources.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "tests/common/dialog_clicks.h"
+#include "tests/common/modal_dialog.h"
+#include "tests/common/temp_home.h"
+#include "tests/installer/installer_test_files.h"
+
+namespace fs = std::filesystem;
+using namespace installer;
+using installertest::Read;
+using installertest::Tree;
+using installertest::Write;
+
+namespace {
+
+constexpr const char* kProduct = "SOFTWARE\\XQELT\\ZortCO-KWL";
+
+// An installation package as scripts/package lays it out, with its manifest.
+void MakePackage(const fs::path& dir, const std::map<std::string, std::string>& files) {
+    std::ofstream manifest(dir / kManifestName);
+    for (const auto& [path, text] : files) {
+        Write(dir / path, text);
+        const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256);
+        manifest << hash.toHex().toStdString() << ' ' << text.size() << ' ' << path << '\n';
+    }
+}
+
+const std::map<std::string, std::string> kPackage = {
+    {kSetupProgram, "setup program"},
+    {"RiziDOZA-KWL/ZORT-CO.exe", "terminal"},
+    {std::string("RiziDOZA-KWL/") + kHelpFileName, "help"},
+    {"RiziDOZA-KWL/CD/ComRiziDOZA.dbd", "empty database"},
+    {"ZORTCOData-KWL/Colour/default.clr", "colours"},
+};
+
+std::optional<std::string> Value(const std::string& path, const std::string& sub, const std::string& name) {
+    CRegistry reg;
+    if (!reg.Open(HKEY_CURRENT_USER, path, sub, 0)) return std::nullopt;
+    const std::string out = reg.ReadString(name);  // none of these values is ever empty
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
+void Set(const std::string& path, const std::string& sub, const std::string& name, const std::string& value) {
+    CRegistry reg;
+    ASSERT_TRUE(reg.Open(HKEY_CURRENT_USER, path, sub, 1));
+    ASSERT_TRUE(reg.WriteString(name, value));
+}
+
+class InstallerInstall : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(platform::EnsureFolders());
+        fs::create_directories(platform::DataFolder() / "D");
+        std::string templ = (fs::temp_directory_path() / "zortco-pkg-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        m_package = templ;
+        m_cwd = fs::current_path();
+        fs::current_path(m_package);
+        m_previous = platform::ResourceSource();
+        InstallResources();
+        platform::ClearMessageBoxRecords();
+        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
+    }
+    void TearDown() override {
+        platform::ClearMessageBoxHook();
+        platform::SetResourceSource(m_previous);
+        fs::current_path(m_cwd);
+        std::error_code ec;
+        fs::remove_all(m_package, ec);
+    }
+
+    // Opens the dialog as the program does (drive D), lets prepare change it, clicks Install.
+    std::vector<std::string> ClickInstall(const std::function<void(CInstallerDlg&)>& prepare = {}) {
+        platform::ClearMessageBoxRecords();
+        CInstallerDlg dlg("");
+        EXPECT_TRUE(modaltest::WithModalDialog<CInstallerDlg>([&] { dlg.DoModal(); }, [&](CInstallerDlg& d) {
+            if (prepare) prepare(d);
+            dialogtest::Click(&d, IDC_INSTALL);
+            EXPECT_EQ(dialogtest::Text(&d, IDC_STATUS), "");
+        }));
+        std::vector<std::string> boxes;
+        for (const auto& r : platform::MessageBoxRecords()) boxes.push_back(r.text);
+        return boxes;
+    }
+
+    fs::path Applications() const {
+        return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation).toStdString();
+    }
+    fs::path Desktop() const { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString(); }
+    fs::path Drive() const { return platform::DataFolder() / "D"; }
+
+    TempHome m_home;
+    installertest::ProfileEnv m_profile{m_home.path() / "home"};
+    fs::path m_package;
+    fs::path m_cwd;
+    const platform::IResourceSource* m_previous = nullptr;
+};
+
+TEST_F(InstallerInstall, TheSettingsAsTheTerminalReadsThem) {
+    struct Case {
+        const char* name;
+        bool key;                                // "Application Settings" there
+        std::optional<std::string> retention;    // "DBRetentionDrive_CO" before
+        std::optional<std::string> expected;     // and after
+    } cases[] = {
+        {"no settings yet", false, std::nullopt, std::nullopt},
+        {"no retention drive", true, std::nullopt, "D"},
+        {"retention drive E", true, "E", "E"},
+        {"a longer text keeps its first letter", true, "EF", "E"},
+    };
+    MakePackage(m_package, kPackage);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRegistry root;
+        if (root.Open(HKEY_CURRENT_USER, "SOFTWARE\\XQELT", "", 0)) root.DeleteKey("ZortCO-KWL");
+        if (c.key) Set(kProduct, "Application Settings", "CODefault", "TestHost");
+        if (c.retention) Set(kProduct, "Application Settings", "DBRetentionDrive_CO", *c.retention);
+
+        EXPECT_EQ(ClickInstall(), std::vector<std::string>{"Installation Done!"});
+        EXPECT_EQ(Value(kProduct, "Application Settings", "DBRetentionDrive_CO"), c.expected);
+        EXPECT_EQ(Value(kProduct, "Application Settings", "BackUPDrive"),
+                  c.key ? std::optional<std::string>("D") : std::nullopt);
+        EXPECT_EQ(Value(kProduct, "Application Settings", "Version"),
+                  c.key ? std::optional<std::string>("1.5.3") : std::nullopt);
+        EXPECT_EQ(RegistryKeyExists(HKEY_CURRENT_USER, std::string(kProduct) + "\\Application Settings"), c.key ? 1 : 0);
+    }
+}
+
+TEST_F(InstallerInstall, EveryUsersToolbarIsReset) {
+    MakePackage(m_package, kPackage);
+    const std::string users = std::string(kProduct) + "\\User Settings";
+    Set(users + "\\CO", "25", "ToolButtons", "1,2,3");
+    Set(users + "\\CO", "25", "DefaultTheme", "mine");
+    Set(users + "\\CO", "0", "ToolButtons", "4");
+    Set(users, "7", "ToolButtons", "a market-0 user's own");
+    Set(users + "\\7", "Grid", "ToolButtons", "5");
+    EXPECT_EQ(ClickInstall(), std::vector<std::string>{"Installation Done!"});
+    EXPECT_EQ(Value(users + "\\CO", "25", "ToolButtons"), std::nullopt);
+    EXPECT_EQ(Value(users + "\\CO", "25", "DefaultTheme"), "mine");
+    EXPECT_EQ(Value(users + "\\CO", "0", "ToolButtons"), std::nullopt);
+    EXPECT_EQ(Value(users, "7", "ToolButtons"), "a market-0 user's own");
+    EXPECT_EQ(Value(users + "\\7", "Grid", "ToolButtons"), std::nullopt);
+}
+
+TEST_F(InstallerInstall, ThePackageTheSetupProgramAndTheShortcuts) {
+    MakePackage(m_package, kPackage);
+    Write(Applications() / "ZORT-CO KWL.desktop", "an earlier version's link");
+    Write(Drive() / "ZORTCOData-KWL" / "MWBackup" / "mw.txt", "the dealer's watch");
+    EXPECT_EQ(ClickInstall(), std::vector<std::string>{"Installation Done!"});
+    EXPECT_FALSE(fs::exists(Applications() / "ZORT-CO KWL.desktop"));
+    EXPECT_EQ(Read(Drive() / "RiziDOZA-KWL" / "ZORT-CO.exe"), "terminal");
+    EXPECT_EQ(Read(Drive() / "ZORTCOData-KWL" / "MWBackup" / "mw.txt"), "the dealer's watch");
+    EXPECT_FALSE(fs::exists(Drive() / kSetupProgram));
+    EXPECT_FALSE(fs::exists(Drive() / kManifestName));
+    EXPECT_EQ(Read(Drive() / "ZORTCOSetup" / kSetupProgram), "setup program");
+    const fs::path menu = Applications() / "ZORT-CO KWL";
+    for (const fs::path& entry : {Desktop() / "ZORT-CO KWL.desktop", menu / "ZORT-CO KWL.desktop", menu / "Help.desktop",
+                                  menu / "Install-UnInstall.desktop"}) {
+        EXPECT_TRUE(fs::exists(entry)) << entry;
+    }
+    EXPECT_NE(Read(menu / "ZORT-CO KWL.desktop").find((Drive() / "RiziDOZA-KWL" / "ZORT-CO.exe").string()), std::string::npos);
+    EXPECT_NE(Read(menu / "ZORT-CO KWL.desktop").find("\nPath=" + (Drive() / "RiziDOZA-KWL").string() + "\n"),
+              std::string::npos);
+    EXPECT_NE(Read(menu / "Install-UnInstall.desktop").find((Drive() / "ZORTCOSetup" / kSetupProgram).string()),
+              std::string::npos);
+}
+
+TEST_F(InstallerInstall, NoShortcutsWhenBothBoxesAreCleared) {
+    MakePackage(m_package, kPackage);
+    Write(Applications() / "ZORT-CO KWL.desktop", "an earlier version's link");
+    EXPECT_EQ(ClickInstall([](CInstallerDlg& d) {
+                  dialogtest::Click(&d, IDC_DESKTOP_SHORTCUT);
+                  dialogtest::Click(&d, IDC_START_MENU_SHORTCUT);
+              }),
+              std::vector<std::string>{"Installation Done!"});
+    EXPECT_TRUE(fs::is_empty(Applications())) << "the old link went, and nothing came";
+    EXPECT_FALSE(fs::exists(Desktop() / "ZORT-CO KWL.desktop"));
+}
+
+TEST_F(InstallerInstall, ADamagedPackageIsRefusedBeforeAnythingChanges) {
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        const char* says;
+    } cases[] = {
+        {"a file missing", [&] { fs::remove(m_package / "RiziDOZA-KWL" / "ZORT-CO.exe"); }, "RiziDOZA-KWL/ZORT-CO.exe is missing"},
+        {"a file changed", [&] { Write(m_package / "RiziDOZA-KWL" / "ZORT-CO.exe", "terminaL"); },
+         "RiziDOZA-KWL/ZORT-CO.exe is damaged"},
+        {"a file added", [&] { Write(m_package / "RiziDOZA-KWL" / "extra.dll", "x"); },
+         "RiziDOZA-KWL/extra.dll does not belong to the package"},
+        {"no manifest", [&] { fs::remove(m_package / kManifestName); }, "not an installation package"},
+    };
+    Set(kProduct, "Application Settings", "CODefault", "TestHost");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(m_package)) fs::remove_all(e.path(), ec);
+        MakePackage(m_package, kPackage);
+        c.damage();
+        const auto root = Tree(m_home.path());
+        const auto boxes = ClickInstall();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind("Nothing was installed: ", 0), 0u) << boxes[0];
+        EXPECT_NE(boxes[0].find(c.says), std::string::npos) << boxes[0];
+        EXPECT_EQ(Tree(m_home.path()), root);
+    }
+}
+
+TEST_F(InstallerInstall, AFailingStepIsReportedAndTheInstallationIsNotDone) {
+    auto files = kPackage;
+    files["ZORTCOData-KWL/MWBackup/watch.txt"] = "package's";
+    MakePackage(m_package, files);
+    // The kept watch folder holds a folder where the package puts a file.
+    Write(Drive() / "ZORTCOData-KWL" / "MWBackup" / "watch.txt" / "inside", "the dealer's");
+    const auto boxes = ClickInstall();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "Destination file \"D:\\ZORTCOData-KWL\\MWBackup\\watch.txt\" \nalready exists, but couldn't be "
+                        "replaced by the new file.");
+    EXPECT_NE(boxes[1].find("The installation did not complete"), std::string::npos) << boxes[1];
+    EXPECT_NE(boxes[1].find("D:\\ZORTCOData-KWL\\MWBackup\\watch.txt"), std::string::npos) << boxes[1];
+    EXPECT_EQ(Read(Drive() / "ZORTCOData-KWL" / "MWBackup" / "watch.txt" / "inside"), "the dealer's");
+}
+
+}  // namespace
