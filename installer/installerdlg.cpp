@@ -118,6 +118,10 @@ BOOL CInstallerDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         OnInstall();
         return TRUE;
     }
+    if (id == IDC_UNINSTALL && code == BN_CLICKED) {
+        OnUninstall();
+        return TRUE;
+    }
     if (id == static_cast<int>(IDM_ABOUTBOX) && lParam == 0) {
         OnSysCommand(IDM_ABOUTBOX);
         return TRUE;

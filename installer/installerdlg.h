@@ -65,6 +65,14 @@ public:
     void OnInstall();
     void CopySetupProgram();
     void ResetToolButtons(const std::string& userKey, const std::string& valueName);
+    // Uninstall (command 1003), after the dealer's confirmation: the settings, the product folders
+    // on every fixed drive, the shortcuts, the working folder when it is recognised.
+    void OnUninstall();
+    void RemoveProductFolders(const std::string& driveRoot);
+    // The working folder when it is an installation package or an installed setup folder; never
+    // the home folder or a root. Empty otherwise.
+    static std::filesystem::path RecognisedWorkingFolder();
+
     // The working folder when it is an installation package whose manifest checks; else empty,
     // with what is wrong in problem.
     static std::filesystem::path RecognisedPackage(std::string* problem);
@@ -82,6 +90,10 @@ protected:
     std::string m_strCommandLine;
     int m_bOldDbLayout = 0;
 
+protected:
+    // Ends the program at once after a completed uninstallation.
+    virtual void EndProcess();
+
 private:
     // What a step could not do, for the report at its end.
     void Failed(const std::string& what);
@@ -93,6 +105,10 @@ private:
 // The file reaches its place under a temporary name, flushed, and is then renamed over it (a
 // read-only file there is replaced): a killed copy never leaves a half file under the real name.
 bool CopyFileDurably(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Deletes a folder's contents in name order up to the first file that cannot be deleted; the
+// folder itself stays.
+void DeleteFolderContents(const std::filesystem::path& folder);
 
 // Unlinks the file ScheduleSelfDelete named; the program calls it last.
 void RunPendingSelfDelete();

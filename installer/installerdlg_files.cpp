@@ -187,6 +187,10 @@ std::optional<fs::path> ProfilePath(const std::string& relative) {
 
 }  // namespace
 
+void DeleteFolderContents(const fs::path& folder) {
+    DeleteEntries(folder, {}, [&](const fs::path& p) { return p != folder; });
+}
+
 void CInstallerDlg::CopyPackage(const fs::path& package) {
     m_strCopyTarget = m_strDrive;
     CopyTree(package);

@@ -130,7 +130,8 @@ void CInstallerDlg::OnInstall() {
         SetDlgItemText(IDC_STATUS, "Creating Shortcuts...");
         const bool made = CreateShortcut(terminal, "", "ZORT-CO KWL\\ZORT-CO KWL", 3) == 0 &&
                           CreateShortcut(programs + "\\" + kHelpFileName, "", "ZORT-CO KWL\\Help", 3) == 0 &&
-                          CreateShortcut(m_strDrive + "ZORTCOSetup\\" + kSetupProgram, "",
+                          // The setup program learns its own folder from its command line.
+                          CreateShortcut(m_strDrive + "ZORTCOSetup\\" + kSetupProgram, m_strDrive + "ZORTCOSetup",
                                          "ZORT-CO KWL\\Install-UnInstall", 3) == 0;
         if (!made) Failed("the start-menu shortcuts");
     }
