@@ -2,7 +2,11 @@
 // fixed drive go after the dealer's Yes, the shortcuts with them; the setup folder named on the
 // command line keeps its place and loses its program at the end; an unrecognised working folder is
 // left alone.
+#include <QCryptographicHash>
 #include <QStandardPaths>
+
+#include <fstream>
+#include <map>
 
 #include <filesystem>
 #include <string>
@@ -193,6 +197,64 @@ TEST_F(InstallerUninstall, AnUnrecognisedWorkingFolderIsLeftAlone) {
     Installed("C");
     ClickUninstall(IDYES, "", &ended);
     EXPECT_TRUE(fs::exists(elsewhere / "letter.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstallerUninstall, ARoundTripLeavesTheRootAndHomeAsTheyWere) {
+    // A package outside the run-time root, as scripts/package lays it out.
+    std::string templ = (fs::temp_directory_path() / "zortco-pkg-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    const fs::path package = templ;
+    const std::map<std::string, std::string> files = {
+        {kSetupProgram, "setup"},
+        {"RiziDOZA-KWL/ZORT-CO.exe", "terminal"},
+        {"RiziDOZA-KWL/ComRiziDOZA/ComRiziDOZA.dbd", "empty"},
+    };
+    {
+        std::ofstream manifest(package / kManifestName);
+        for (const auto& [path, text] : files) {
+            Write(package / path, text);
+            manifest << QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256)
+                            .toHex()
+                            .toStdString()
+                     << ' ' << text.size() << ' ' << path << '\n';
+        }
+    }
+    fs::current_path(package);
+    const auto before = Tree(m_home.path());
+    platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
+    {
+        CInstallerDlg dlg("");
+        ASSERT_TRUE(modaltest::WithModalDialog<CInstallerDlg>([&] { dlg.DoModal(); },
+                                                              [](CInstallerDlg& d) { dialogtest::Click(&d, IDC_INSTALL); }));
+    }
+    EXPECT_EQ(Read(platform::DataFolder() / "D" / "RiziDOZA-KWL" / "ZORT-CO.exe"), "terminal");
+    bool ended = false;
+    ClickUninstall(IDYES, "", &ended);
+    EXPECT_TRUE(ended);
+    auto after = Tree(m_home.path());
+    // The settings file stays, without the product's key.
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, "SOFTWARE\\XQELT\\ZortCO-KWL"));
+    auto settingsFile = [](std::map<std::string, long long>& t) {
+        for (auto it = t.begin(); it != t.end();) it = it->first.rfind("config", 0) == 0 ? t.erase(it) : std::next(it);
+    };
+    auto b = before;
+    settingsFile(b);
+    settingsFile(after);
+    // HOME's applications and desktop folders may stay, emptied.
+    for (auto it = after.begin(); it != after.end();) {
+        it = (it->second == -1 && it->first.rfind("home", 0) == 0) ? after.erase(it) : std::next(it);
+    }
+    for (auto it = b.begin(); it != b.end();) it = (it->second == -1 && it->first.rfind("home", 0) == 0) ? b.erase(it) : std::next(it);
+    EXPECT_EQ(after, b);
+    EXPECT_TRUE(fs::is_directory(package));
+    EXPECT_TRUE(fs::is_empty(package)) << "the package folder is emptied";
+    fs::current_path(m_cwd);
+    std::error_code ec;
+    fs::remove_all(package, ec);
 }
 
 }  // namespace
