@@ -60,6 +60,19 @@ public:
     // The setup program of an installed "ZORTCOSetup" folder goes when the installer ends.
     bool ScheduleSelfDelete(const std::string& path);
 
+    // The client masters and each dealer's own files, saved into "BackUpCODB-KWL" before the
+    // package clears the database folder; database files through the engine's online backup, each
+    // copy checked. BackupClientDatabase first (it finds the layout). False when a database copy
+    // failed its check.
+    bool BackupClientDatabase();
+    bool BackupUserDatabases(const std::string& segment);
+    void BackupUserOrderDefaults(const std::string& segment, const std::string& user);
+    void BackupUserShortDescriptors(const std::string& segment, const std::string& user);
+    void BackupUserPortfolios(const std::string& segment, const std::string& user);
+    void BackupUserTransactionCosts(const std::string& segment, const std::string& user);
+    void BackupUserDefinition(const std::string& segment, const std::string& user);
+    void BackupUserSequenceNumbers(const std::string& segment, const std::string& user);
+
     // Install (command 1002): the settings, the toolbar reset, the package, the setup program and
     // the shortcuts. "Installation Done!" only when every step succeeded.
     void OnInstall();
@@ -97,9 +110,18 @@ protected:
 private:
     // What a step could not do, for the report at its end.
     void Failed(const std::string& what);
+    // The box that names what an installation could not do.
+    void ReportUnfinished();
+
+    // One dealer's files into the backup folders; sourceFolder is where that dealer's files lie.
+    void BackupUserFiles(const std::string& segment, const std::string& user, const std::vector<std::string>& names);
+    std::filesystem::path UserSource(const std::string& segment, const std::string& user) const;
 
     QImage m_iconImage;
     std::vector<std::string> m_failures;
+    // The dealers' folders found by BackupUserDatabases, by name.
+    std::vector<std::pair<std::string, std::filesystem::path>> m_userSources;
+    bool m_backupFailed = false;
 };
 
 // The file reaches its place under a temporary name, flushed, and is then renamed over it (a

@@ -101,7 +101,17 @@ void CInstallerDlg::OnInstall() {
         reg.ReadStringDefault(HKEY_CURRENT_USER, kProductKey, "Application Settings", "DBRetentionDrive_CO", "A");
     if (!retention.empty()) {
         if (!reg.WriteString("Version", kVersion) || !reg.WriteString("BackUPDrive", letter)) Failed("the settings");
-        // The databases' backup comes with the retention drive; until then the drive is noted.
+        if (retention == "A") {
+            // The databases are saved before the package clears their folder; a copy that failed
+            // its check stops the installation here, with the folder as it was.
+            const bool common = BackupClientDatabase();
+            const bool users = BackupUserDatabases("CO");
+            if (!common || !users) {
+                reg.Close();
+                ReportUnfinished();
+                return;
+            }
+        }
         const std::string keep = retention == "A" ? letter : retention.substr(0, 1);
         if (!reg.WriteString("DBRetentionDrive_CO", keep)) Failed("the settings");
     }
@@ -141,6 +151,11 @@ void CInstallerDlg::OnInstall() {
         MessageBox(GetSafeHwnd(), "Installation Done!", kAppTitle, MB_OK);
         return;
     }
+    ReportUnfinished();
+}
+
+void CInstallerDlg::ReportUnfinished() {
+    SetDlgItemText(IDC_STATUS, "");
     std::string text = "The installation did not complete:";
     for (const auto& f : m_failures) text += "\n- " + f;
     MessageBox(GetSafeHwnd(), text + "\nInstall again to complete it.", kAppTitle, MB_OK | MB_ICONSTOP);

@@ -4,6 +4,8 @@
 #include <QCryptographicHash>
 #include <QStandardPaths>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -238,6 +240,128 @@ TEST_F(InstallerInstall, AFailingStepIsReportedAndTheInstallationIsNotDone) {
     EXPECT_NE(boxes[1].find("The installation did not complete"), std::string::npos) << boxes[1];
     EXPECT_NE(boxes[1].find("D:\\ZORTCOData-KWL\\MWBackup\\watch.txt"), std::string::npos) << boxes[1];
     EXPECT_EQ(Read(Drive() / "ZORTCOData-KWL" / "MWBackup" / "watch.txt" / "inside"), "the dealer's");
+}
+
+}  // namespace
+
+namespace {
+
+// A database file as the engine keeps one (SQLite, write-ahead log) with rows 1..n in table t.
+// Returned open, so that what it wrote may still lie in its log; the caller closes it.
+sqlite3* MakeDatabase(const fs::path& file, int rows) {
+    fs::create_directories(file.parent_path());
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE t(n INTEGER)", nullptr,
+                 nullptr, nullptr);
+    for (int i = 1; i <= rows; ++i) {
+        sqlite3_exec(db, ("INSERT INTO t VALUES(" + std::to_string(i) + ")").c_str(), nullptr, nullptr, nullptr);
+    }
+    return db;
+}
+
+// The rows of a copy, -1 when it is no sound database.
+int Rows(const fs::path& file) {
+    sqlite3* db = nullptr;
+    int rows = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM t", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            rows = sqlite3_column_int(st, 0);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+class InstallerBackup : public InstallerInstall {
+protected:
+    void SetUp() override {
+        InstallerInstall::SetUp();
+        MakePackage(m_package, kPackage);
+        // An earlier installation without a retention drive: the backup runs.
+        Set(kProduct, "Application Settings", "CODefault", "TestHost");
+    }
+    fs::path Base() const { return Drive() / "RiziDOZA-KWL"; }
+    fs::path Keep() const { return Drive() / "BackUpCODB-KWL"; }
+    fs::path Old() const { return Drive() / "ZCO_CLI_BACKUP"; }
+};
+
+TEST_F(InstallerBackup, TheNewLayoutGoesWhereTheTerminalReadsIt) {
+    std::vector<sqlite3*> open = {
+        MakeDatabase(Base() / "ComRiziDOZA" / "ComRiziDOZA.dbd", 5),
+        MakeDatabase(Base() / "User1" / "User1.dbd", 7),
+        MakeDatabase(Base() / "User2" / "User2.dbd", 3),
+        MakeDatabase(Base() / "CD" / "User25" / "User25.dbd", 11),  // where the terminal keeps its dealers
+    };
+    for (const char* f : {"ldborddef.dat", "ldbportf.dat", "ldbportf.kp", "ldbportf.kq", "ldbportf.kr", "ldbseqnoinfo.dat"}) {
+        Write(Base() / "User1" / f, std::string("user1 ") + f);
+    }
+    Write(Base() / "User2" / "ldbportf.dat", "user2 portfolios");  // and no "ldbportf.kr"
+    Write(Base() / "Reports" / "r.txt", "a report");
+    sqlite3_close(MakeDatabase(Base() / "user3" / "user3.dbd", 1));
+    Write(Keep() / "CD" / "User1" / "ldborddef.dat", "an older backup");
+    Write(Drive() / "ZORTCO_CLIENT_BACKUP" / "old.dat", "obsolete");
+
+    EXPECT_EQ(ClickInstall(), std::vector<std::string>{"Installation Done!"});
+    for (sqlite3* db : open) sqlite3_close(db);
+
+    EXPECT_EQ(Rows(Keep() / "ComRiziDOZA.dbd"), 5) << "with what the log still held";
+    EXPECT_EQ(Rows(Keep() / "CD" / "User1" / "User1.dbd"), 7);
+    EXPECT_EQ(Rows(Keep() / "CD" / "User2" / "User2.dbd"), 3);
+    EXPECT_EQ(Rows(Keep() / "CD" / "User25" / "User25.dbd"), 11);
+    EXPECT_EQ(Read(Keep() / "CD" / "User1" / "ldborddef.dat"), "user1 ldborddef.dat");
+    EXPECT_EQ(Read(Keep() / "CD" / "User1" / "ldbportf.kr"), "user1 ldbportf.kr");
+    EXPECT_EQ(Read(Keep() / "CD" / "User2" / "ldbportf.dat"), "user2 portfolios");
+    EXPECT_FALSE(fs::exists(Keep() / "CD" / "User2" / "ldbportf.kr"));
+    EXPECT_FALSE(fs::exists(Keep() / "CD" / "Reports"));
+    EXPECT_FALSE(fs::exists(Keep() / "CD" / "user3"));
+    // The marks that make the terminal carry the client masters over.
+    EXPECT_TRUE(fs::exists(Keep() / "ldbclientinfo.dat"));
+    EXPECT_TRUE(fs::exists(Keep() / "ldbdebarredcliinfo.dat"));
+    EXPECT_FALSE(fs::exists(Old()));
+    EXPECT_FALSE(fs::exists(Drive() / "ZORTCO_CLIENT_BACKUP"));
+    EXPECT_EQ(Value(kProduct, "Application Settings", "DBRetentionDrive_CO"), "D");
+    // Then the package's database folder took the old one's place.
+    EXPECT_FALSE(fs::exists(Base() / "User1"));
+}
+
+TEST_F(InstallerBackup, TheOldLayoutKeepsItsSecondCopy) {
+    sqlite3* common = MakeDatabase(Base() / "ComRiziDOZA.dbd", 4);
+    sqlite3* user = MakeDatabase(Base() / "CO" / "User7" / "IdvRiziDOZA.dbd", 9);
+    Write(Base() / "CO" / "User7" / "ldborddef.dat", "user7 defaults");
+    Write(Base() / "ldbclientinfo.dat", "the old engine's clients");
+    EXPECT_EQ(ClickInstall(), std::vector<std::string>{"Installation Done!"});
+    sqlite3_close(common);
+    sqlite3_close(user);
+    EXPECT_EQ(Rows(Keep() / "ComRiziDOZA.dbd"), 4);
+    EXPECT_EQ(Rows(Old() / "ComRiziDOZA.dbd"), 4);
+    EXPECT_EQ(Read(Keep() / "ldbclientinfo.dat"), "the old engine's clients");
+    EXPECT_EQ(Read(Old() / "ldbclientinfo.dat"), "the old engine's clients");
+    EXPECT_EQ(Rows(Keep() / "CD" / "User7" / "User7.dbd"), 9);
+    EXPECT_EQ(Rows(Old() / "CO" / "User7" / "IdvRiziDOZA.dbd"), 9);
+    EXPECT_EQ(Read(Keep() / "CD" / "User7" / "ldborddef.dat"), "user7 defaults");
+    EXPECT_EQ(Read(Old() / "CO" / "User7" / "ldborddef.dat"), "user7 defaults");
+}
+
+TEST_F(InstallerBackup, NoDatabaseFolderNoBackup) {
+    EXPECT_EQ(ClickInstall(), std::vector<std::string>{"Installation Done!"});
+    // The package brings a database folder; the backup before it found none.
+    EXPECT_FALSE(fs::exists(Keep()));
+    EXPECT_FALSE(fs::exists(Old()));
+}
+
+TEST_F(InstallerBackup, ADatabaseThatCannotBeSavedStopsTheInstallationBeforeTheCopy) {
+    Write(Base() / "ComRiziDOZA" / "ComRiziDOZA.dbd", "SQLite format 3" + std::string(200, 'x'));
+    const auto boxes = ClickInstall();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("The installation did not complete"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("ComRiziDOZA.dbd"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(fs::exists(Base() / "ComRiziDOZA" / "ComRiziDOZA.dbd")) << "the database folder is as it was";
+    EXPECT_FALSE(fs::exists(Base() / "ZORT-CO.exe"));
+    EXPECT_EQ(Value(kProduct, "Application Settings", "DBRetentionDrive_CO"), "A") << "the backup is still due";
 }
 
 }  // namespace
