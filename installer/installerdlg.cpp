@@ -12,6 +12,7 @@
 #include "installer/installerresources.h"
 #include "platform/controls.h"
 #include "platform/dc.h"
+#include "platform/installjournal.h"
 #include "platform/instance.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
@@ -55,6 +56,10 @@ BOOL CInstallerDlg::OnInitDialog() {
         // At once, as the box says: nothing is touched and nothing is cleaned up.
         std::fflush(nullptr);
         std::_Exit(0);
+    }
+    if (platform::InstallationUnfinished()) {
+        MessageBox(GetSafeHwnd(), "The last installation did not complete; Install repairs it", kAppTitle,
+                   MB_OK | MB_ICONEXCLAMATION);
     }
     // The window manager's system menu takes no item of ours: the about box is on the context menu.
     if (QWidget* w = GetSafeWidget()) w->setWindowIcon(QIcon(QPixmap::fromImage(m_iconImage)));

@@ -11,6 +11,7 @@
 #include "core/registry.h"
 #include "installer/installerdlg.h"
 #include "installer/installerresources.h"
+#include "platform/installjournal.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 
@@ -88,6 +89,13 @@ void CInstallerDlg::OnInstall() {
         return;
     }
 
+    // From here to the last step the installation is unfinished, whatever stops it.
+    if (!platform::BeginInstallJournal(m_strDrive)) {
+        MessageBox(GetSafeHwnd(), "Nothing was installed: the installation journal cannot be written in " +
+                                      platform::RuntimeRoot().string() + ".",
+                   kAppTitle, MB_OK | MB_ICONSTOP);
+        return;
+    }
     // The old machine-wide key would move to the user: this store has no machine-wide part, so
     // there is never anything to move, and no process is started for it.
     if (!RegistryKeyExists(HKEY_CURRENT_USER, kOldMachineKey) && RegistryKeyExists(HKEY_LOCAL_MACHINE, kOldMachineKey)) {
@@ -148,6 +156,7 @@ void CInstallerDlg::OnInstall() {
     SetDlgItemText(IDC_STATUS, "");
     reg.Close();
     if (m_failures.empty()) {
+        platform::EndInstallJournal();
         MessageBox(GetSafeHwnd(), "Installation Done!", kAppTitle, MB_OK);
         return;
     }

@@ -10,6 +10,12 @@
 #ifdef ZORTCO_PRINTED_BOXES
 #include "screenshot/printedboxes.h"
 #endif
+#ifdef ZORTCO_INSTALLER_PICTURE
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/dialog.h"
+#endif
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -20,8 +26,30 @@ int main(int argc, char** argv) {
 #ifdef ZORTCO_PRINTED_BOXES
     InstallPrintedMessageBoxAnswers();
 #endif
+#ifdef ZORTCO_INSTALLER_PICTURE
+    // Test equipment: the dialog as it opens, written to the file named by the first argument.
+    if (argc < 2) return 2;
+    const QString picture = QString::fromLocal8Bit(argv[1]);
+    bool written = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dlg = dynamic_cast<CDialog*>(CWidgetWnd::FromWidget(QApplication::activeModalWidget()));
+        if (dlg == nullptr || !dlg->GetSafeWidget()->isVisible()) return;
+        poll.stop();
+        written = dlg->GetSafeWidget()->grab().save(picture);
+        dlg->EndDialog(IDCANCEL);
+    });
+    poll.start(50);
+    installer::CInstallerApp theApp;
+    theApp.Run("");
+    platform::StopGuiService();
+    return written ? 0 : 1;
+#else
     installer::CInstallerApp theApp;
     const int code = theApp.Run(installer::JoinCommandLine(argc, argv));
+#endif
+#ifndef ZORTCO_INSTALLER_PICTURE
     platform::StopGuiService();
     return code;
+#endif
 }

@@ -2,6 +2,9 @@
 // settings, the toolbar reset, the package and the setup program on the drive, the shortcuts; a
 // package that does not match its manifest is refused before anything changes.
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <sqlite3.h>
@@ -240,6 +243,47 @@ TEST_F(InstallerInstall, AFailingStepIsReportedAndTheInstallationIsNotDone) {
     EXPECT_NE(boxes[1].find("The installation did not complete"), std::string::npos) << boxes[1];
     EXPECT_NE(boxes[1].find("D:\\ZORTCOData-KWL\\MWBackup\\watch.txt"), std::string::npos) << boxes[1];
     EXPECT_EQ(Read(Drive() / "ZORTCOData-KWL" / "MWBackup" / "watch.txt" / "inside"), "the dealer's");
+}
+
+TEST_F(InstallerInstall, AnUnfinishedInstallationStopsTheTerminalUntilInstallRepairsIt) {
+    auto files = kPackage;
+    files["ZORTCOData-KWL/MWBackup/watch.txt"] = "package's";
+    MakePackage(m_package, files);
+    const fs::path blocker = Drive() / "ZORTCOData-KWL" / "MWBackup" / "watch.txt";
+    Write(blocker / "inside", "in the way");
+    ASSERT_EQ(ClickInstall().size(), 2u);  // the step that failed, and the report
+    ASSERT_TRUE(fs::exists(platform::RuntimeRoot() / "install.journal"));
+
+    // The terminal refuses to start on the half-installed tree.
+    QProcess terminal;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZORTCO_HOME", QString::fromStdString(m_home.path().string()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    terminal.setProcessEnvironment(env);
+    terminal.start(QFileInfo(ZORTCO_APP_PATH).dir().filePath("zortco-scripted"), {});
+    ASSERT_TRUE(terminal.waitForFinished(120000));
+    const std::string err = terminal.readAllStandardError().toStdString();
+    EXPECT_NE(err.find("The last installation did not complete. Run the installer (ZORTCOKWLSetup)"), std::string::npos)
+        << err;
+
+    // The installer says so when it opens; Install, with the cause gone, repairs it.
+    fs::remove_all(blocker);
+    platform::ClearMessageBoxRecords();
+    const auto boxes = ClickInstall();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"The last installation did not complete; Install repairs it",
+                                                "Installation Done!"}));
+    EXPECT_FALSE(fs::exists(platform::RuntimeRoot() / "install.journal"));
+    EXPECT_EQ(Read(blocker), "package's");
+}
+
+TEST_F(InstallerInstall, TheInstallerReportsAnUnfinishedInstallationWhenItOpens) {
+    MakePackage(m_package, kPackage);
+    Write(platform::RuntimeRoot() / "install.journal", "install D:\\\n");
+    platform::ClearMessageBoxRecords();
+    CInstallerDlg dlg("");
+    ASSERT_TRUE(modaltest::WithModalDialog<CInstallerDlg>([&] { dlg.DoModal(); }, [](CInstallerDlg&) {}));
+    ASSERT_EQ(platform::MessageBoxRecords().size(), 1u);
+    EXPECT_EQ(platform::MessageBoxRecords()[0].text, "The last installation did not complete; Install repairs it");
 }
 
 }  // namespace
