@@ -1,8 +1,11 @@
 // Shared equipment of the installer's suite: small files written and read back, a folder's tree,
-// and HOME with the XDG folders pointed into the run-time root for one test.
+// HOME with the XDG folders pointed into the run-time root for one test, the installer's resources.
 #pragma once
 
 #include <stdlib.h>
+
+#include <QByteArray>
+#include <QCryptographicHash>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +15,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "installer/installerresources.h"
+#include "platform/msgbox.h"
+#include "platform/resource.h"
 
 namespace installertest {
 
@@ -40,6 +47,16 @@ inline std::map<std::string, long long> Tree(const std::filesystem::path& root) 
     return tree;
 }
 
+// An installation package as scripts/package lays it out, with its manifest.
+inline void MakePackage(const std::filesystem::path& dir, const std::map<std::string, std::string>& files) {
+    std::ofstream manifest(dir / installer::kManifestName);
+    for (const auto& [path, text] : files) {
+        Write(dir / path, text);
+        const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256);
+        manifest << hash.toHex().toStdString() << ' ' << text.size() << ' ' << path << '\n';
+    }
+}
+
 // HOME and the XDG data and configuration folders under home for the object's life.
 class ProfileEnv {
 public:
@@ -64,6 +81,26 @@ public:
 
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+// The installer's resources in place of the terminal's, and its boxes answered OK and recorded,
+// for the object's life.
+class InstallerResources {
+public:
+    InstallerResources() : m_previous(platform::ResourceSource()) {
+        installer::InstallResources();
+        platform::ClearMessageBoxRecords();
+        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
+    }
+    ~InstallerResources() {
+        platform::ClearMessageBoxHook();
+        platform::SetResourceSource(m_previous);
+    }
+    InstallerResources(const InstallerResources&) = delete;
+    InstallerResources& operator=(const InstallerResources&) = delete;
+
+private:
+    const platform::IResourceSource* m_previous;
 };
 
 }  // namespace installertest

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -54,14 +55,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(platform::EnsureFolders());
         fs::create_directories(platform::DataFolder() / "D");
-        m_previous = platform::ResourceSource();
-        InstallResources();
-        platform::ClearMessageBoxRecords();
-        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
+        m_resources.emplace();
     }
     void TearDown() override {
-        platform::ClearMessageBoxHook();
-        platform::SetResourceSource(m_previous);
+        m_resources.reset();
     }
 
     // The dialog as the program opens it (drive D), looked at while it runs.
@@ -78,7 +75,7 @@ protected:
 
     TempHome m_home;
     installertest::ProfileEnv m_profile{m_home.path() / "home"};
-    const platform::IResourceSource* m_previous = nullptr;
+    std::optional<installertest::InstallerResources> m_resources;
 };
 
 TEST_F(InstallerFiles, ThePackageReplacesTheProductAndKeepsTheDealersOwnData) {

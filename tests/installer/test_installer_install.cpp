@@ -30,6 +30,7 @@
 
 namespace fs = std::filesystem;
 using namespace installer;
+using installertest::MakePackage;
 using installertest::Read;
 using installertest::Tree;
 using installertest::Write;
@@ -37,16 +38,6 @@ using installertest::Write;
 namespace {
 
 constexpr const char* kProduct = "SOFTWARE\\XQELT\\ZortCO-KWL";
-
-// An installation package as scripts/package lays it out, with its manifest.
-void MakePackage(const fs::path& dir, const std::map<std::string, std::string>& files) {
-    std::ofstream manifest(dir / kManifestName);
-    for (const auto& [path, text] : files) {
-        Write(dir / path, text);
-        const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256);
-        manifest << hash.toHex().toStdString() << ' ' << text.size() << ' ' << path << '\n';
-    }
-}
 
 const std::map<std::string, std::string> kPackage = {
     {kSetupProgram, "setup program"},
@@ -80,14 +71,10 @@ protected:
         m_package = templ;
         m_cwd = fs::current_path();
         fs::current_path(m_package);
-        m_previous = platform::ResourceSource();
-        InstallResources();
-        platform::ClearMessageBoxRecords();
-        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
+        m_resources.emplace();
     }
     void TearDown() override {
-        platform::ClearMessageBoxHook();
-        platform::SetResourceSource(m_previous);
+        m_resources.reset();
         fs::current_path(m_cwd);
         std::error_code ec;
         fs::remove_all(m_package, ec);
@@ -117,7 +104,7 @@ protected:
     installertest::ProfileEnv m_profile{m_home.path() / "home"};
     fs::path m_package;
     fs::path m_cwd;
-    const platform::IResourceSource* m_previous = nullptr;
+    std::optional<installertest::InstallerResources> m_resources;
 };
 
 TEST_F(InstallerInstall, TheSettingsAsTheTerminalReadsThem) {

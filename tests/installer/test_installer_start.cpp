@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -92,12 +93,11 @@ protected:
         fs::create_directories(platform::DataFolder() / "D");
         fs::create_directories(platform::DataFolder() / "E");
         std::ofstream(platform::DriveTypeTable()) << "E=removable\n";
-        m_previous = platform::ResourceSource();
-        InstallResources();
+        m_resources.emplace();
     }
     void TearDown() override {
         platform::SetPopupMenuHook({});
-        platform::SetResourceSource(m_previous);
+        m_resources.reset();
     }
 
     // Runs the dialog modally as the program does and looks at it while it runs.
@@ -107,7 +107,7 @@ protected:
     }
 
     TempHome m_home;
-    const platform::IResourceSource* m_previous = nullptr;
+    std::optional<installertest::InstallerResources> m_resources;
 };
 
 std::vector<std::string> Entries(CInstallerDlg& d) {

@@ -9,6 +9,7 @@
 #include <map>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -52,12 +53,10 @@ protected:
         for (const char* d : {"C", "D", "E"}) fs::create_directories(platform::DataFolder() / d);
         Write(platform::DriveTypeTable(), "E=removable\n");
         m_cwd = fs::current_path();
-        m_previous = platform::ResourceSource();
-        InstallResources();
+        m_resources.emplace();
     }
     void TearDown() override {
-        platform::ClearMessageBoxHook();
-        platform::SetResourceSource(m_previous);
+        m_resources.reset();
         fs::current_path(m_cwd);
     }
 
@@ -117,7 +116,7 @@ protected:
     TempHome m_home;
     installertest::ProfileEnv m_profile{m_home.path() / "home"};
     fs::path m_cwd;
-    const platform::IResourceSource* m_previous = nullptr;
+    std::optional<installertest::InstallerResources> m_resources;
 };
 
 TEST_F(InstallerUninstall, NoChangesNothing) {
@@ -213,16 +212,7 @@ TEST_F(InstallerUninstall, ARoundTripLeavesTheRootAndHomeAsTheyWere) {
         {"RiziDOZA-KWL/ZORT-CO.exe", "terminal"},
         {"RiziDOZA-KWL/ComRiziDOZA/ComRiziDOZA.dbd", "empty"},
     };
-    {
-        std::ofstream manifest(package / kManifestName);
-        for (const auto& [path, text] : files) {
-            Write(package / path, text);
-            manifest << QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256)
-                            .toHex()
-                            .toStdString()
-                     << ' ' << text.size() << ' ' << path << '\n';
-        }
-    }
+    installertest::MakePackage(package, files);
     fs::current_path(package);
     const auto before = Tree(m_home.path());
     platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
