@@ -8,6 +8,10 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #ifdef ZORTCO_PRINTED_BOXES
+#include <QAbstractButton>
+#include <QTimer>
+
+#include "platform/dialog.h"
 #include "screenshot/printedboxes.h"
 #endif
 #ifdef ZORTCO_INSTALLER_PICTURE
@@ -25,6 +29,17 @@ int main(int argc, char** argv) {
     platform::StartGuiService();
 #ifdef ZORTCO_PRINTED_BOXES
     InstallPrintedMessageBoxAnswers();
+    // Test equipment: $ZORTCO_INSTALLER_PRESS names a button of the dialog that is clicked once it
+    // shows, as a dealer would.
+    QTimer press;
+    const int pressId = qEnvironmentVariableIntValue("ZORTCO_INSTALLER_PRESS");
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        auto* dlg = dynamic_cast<CDialog*>(CWidgetWnd::FromWidget(QApplication::activeModalWidget()));
+        if (dlg == nullptr || dlg->GetDlgItem(pressId) == nullptr) return;
+        press.stop();
+        if (auto* b = qobject_cast<QAbstractButton*>(dlg->GetDlgItem(pressId)->GetSafeWidget())) b->click();
+    });
+    if (pressId != 0) press.start(50);
 #endif
 #ifdef ZORTCO_INSTALLER_PICTURE
     // Test equipment: the dialog as it opens, written to the file named by the first argument.

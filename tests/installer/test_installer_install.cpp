@@ -1,7 +1,11 @@
 // Install, clicked in the installer's dialog, from a package in the working folder: the terminal's
 // settings, the toolbar reset, the package and the setup program on the drive, the shortcuts; a
 // package that does not match its manifest is refused before anything changes.
+#include <signal.h>
+
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -393,6 +397,59 @@ TEST_F(InstallerBackup, ADatabaseThatCannotBeSavedStopsTheInstallationBeforeTheC
     EXPECT_TRUE(fs::exists(Base() / "ComRiziDOZA" / "ComRiziDOZA.dbd")) << "the database folder is as it was";
     EXPECT_FALSE(fs::exists(Base() / "ZORT-CO.exe"));
     EXPECT_EQ(Value(kProduct, "Application Settings", "DBRetentionDrive_CO"), "A") << "the backup is still due";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstallerInstall, AnInstallerKilledDuringTheCopyIsRepairedByTheNextInstall) {
+    // Enough files that the copy is still running when the test looks.
+    auto files = kPackage;
+    for (int i = 0; i < 800; ++i) files["RiziDOZA-KWL/Help/page" + std::to_string(10000 + i) + ".htm"] = "page " + std::to_string(i);
+    MakePackage(m_package, files);
+    QProcess setup;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZORTCO_HOME", QString::fromStdString(m_home.path().string()));
+    env.insert("HOME", QString::fromStdString((m_home.path() / "home").string()));
+    env.insert("XDG_DATA_HOME", QString::fromStdString((m_home.path() / "home/.local/share").string()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString((m_home.path() / "home/.config").string()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ZORTCO_INSTALLER_PRESS", QString::number(IDC_INSTALL));
+    setup.setProcessEnvironment(env);
+    setup.setWorkingDirectory(QString::fromStdString(m_package.string()));
+    setup.start(ZORTCO_INSTALLER_PATH, {});
+    ASSERT_TRUE(setup.waitForStarted(60000));
+    const fs::path help = Drive() / "RiziDOZA-KWL" / "Help";
+    auto copied = [&] {
+        std::error_code ec;
+        size_t n = 0;
+        for (fs::directory_iterator it(help, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++n;
+        return n;
+    };
+    QElapsedTimer bound;
+    bound.start();
+    while (copied() < 20 && setup.state() == QProcess::Running && bound.elapsed() < 120000) QThread::msleep(1);
+    ::kill(static_cast<pid_t>(setup.processId()), SIGKILL);
+    setup.waitForFinished(60000);
+    ASSERT_GE(copied(), 20u);
+    ASSERT_LT(copied(), 800u) << "the copy ended before the kill";
+    ASSERT_TRUE(fs::exists(platform::RuntimeRoot() / "install.journal"));
+
+    // Opened again: the report, and Install repairs the drive to what a whole installation leaves.
+    EXPECT_EQ(ClickInstall(), (std::vector<std::string>{"The last installation did not complete; Install repairs it",
+                                                        "Installation Done!"}));
+    EXPECT_FALSE(fs::exists(platform::RuntimeRoot() / "install.journal"));
+    std::map<std::string, std::string> onDrive;
+    for (const auto& e : fs::recursive_directory_iterator(Drive())) {
+        if (e.is_regular_file()) onDrive[fs::relative(e.path(), Drive()).generic_string()] = Read(e.path());
+    }
+    std::map<std::string, std::string> expected;
+    for (const auto& [path, text] : files) {
+        if (path.find('/') != std::string::npos) expected[path] = text;
+    }
+    expected[std::string("ZORTCOSetup/") + kSetupProgram] = files.at(kSetupProgram);
+    EXPECT_EQ(onDrive, expected);
 }
 
 }  // namespace
