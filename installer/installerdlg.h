@@ -122,6 +122,8 @@ private:
     // The dealers' folders found by BackupUserDatabases, by name.
     std::vector<std::pair<std::string, std::filesystem::path>> m_userSources;
     bool m_backupFailed = false;
+    // The product folders an uninstallation deleted, checked for what is left.
+    std::vector<std::string> m_foldersLeft;
 };
 
 // The file reaches its place under a temporary name, flushed, and is then renamed over it (a

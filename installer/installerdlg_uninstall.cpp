@@ -84,6 +84,18 @@ void CInstallerDlg::OnUninstall() {
                 if (platform::GetDriveType(root) == DRIVE_FIXED) RemoveProductFolders(root);
             }
         }
+        // Whatever a deletion could not take is named, in place of the success.
+        std::string left;
+        for (const std::string& folder : m_foldersLeft) {
+            if (FolderThere(folder)) left += "\n" + folder;
+        }
+        m_foldersLeft.clear();
+        if (m_bInstalled && !left.empty()) {
+            MessageBox(GetSafeHwnd(), "ZORT-CO KWL was not completely uninstalled; these folders are left:" + left,
+                       kUninstallerTitle, MB_OK | MB_ICONSTOP);
+            EnableInputs(true);
+            return;
+        }
         if (m_bInstalled) {
             const std::string menu = "Start Menu\\Programs\\ZORT-CO KWL";
             RemoveShortcut("Desktop", "\\ZORT-CO KWL", 1);
@@ -113,6 +125,7 @@ void CInstallerDlg::RemoveProductFolders(const std::string& driveRoot) {
         if (!FolderThere(driveRoot + product)) continue;
         m_bInstalled = 1;
         DeleteTree(driveRoot + product);
+        m_foldersLeft.push_back(driveRoot + product);
     }
     const std::string setup = driveRoot + "ZORTCOSetup";
     if (!FolderThere(setup)) return;

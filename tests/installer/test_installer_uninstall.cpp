@@ -2,6 +2,8 @@
 // fixed drive go after the dealer's Yes, the shortcuts with them; the setup folder named on the
 // command line keeps its place and loses its program at the end; an unrecognised working folder is
 // left alone.
+#include <unistd.h>
+
 #include <QCryptographicHash>
 #include <QStandardPaths>
 
@@ -148,6 +150,22 @@ TEST_F(InstallerUninstall, EveryFixedDriveIsClearedAndARemovableOneIsNot) {
     EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, "SOFTWARE\\XQELT\\ZortCO-KWL"));
     EXPECT_FALSE(fs::exists(Desktop() / "ZORT-CO KWL.desktop"));
     EXPECT_FALSE(fs::exists(Menu()));
+}
+
+TEST_F(InstallerUninstall, FilesThatCannotGoAreNamedInsteadOfTheSuccess) {
+    // A folder without write permission keeps its files here; the superuser ignores it.
+    if (::geteuid() == 0) GTEST_SKIP() << "needs a user whom permissions bind";
+    Installed("C");
+    Settings();
+    const fs::path locked = platform::DataFolder() / "C" / "RiziDOZA-KWL" / "Locked";
+    Write(locked / "kept.dbd", "x");
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    bool ended = true;
+    const auto boxes = ClickUninstall(IDYES, "", &ended);
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_FALSE(ended);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], "ZORT-CO KWL was not completely uninstalled; these folders are left:\nC:\\RiziDOZA-KWL");
 }
 
 TEST_F(InstallerUninstall, AFolderLeftCountsAsInstalled) {
