@@ -13,6 +13,7 @@
 #include "net/othosthelper.h"
 #include "platform/crash.h"
 #include "platform/dialogkeys.h"
+#include "platform/installjournal.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "printing/printview.h"
@@ -204,6 +205,13 @@ BOOL VEVARORADEre::InitInstance(const std::vector<std::string>& args) {
     CSplashWnd::SetEnabled(splash);
     if (m_statics.IsAlreadyRunning()) {
         AfxMessageBox("APPLICATION ALREADY RUNNING", MB_OK);
+        return FALSE;
+    }
+    // A half-installed tree is not started: the installer's Install repairs it.
+    if (platform::InstallationUnfinished()) {
+        AfxMessageBox("The last installation did not complete. Run the installer (ZORTCOKWLSetup) and Install again "
+                      "before starting ZORT-CO.",
+                      MB_OK | MB_ICONSTOP);
         return FALSE;
     }
     InstallShellHooks();
