@@ -83,6 +83,55 @@ inline void BuildDealerFrames(HostFrames& out, int pairs, int32_t dealer, bool t
     }
 }
 
+// The dealer's resting buys, each modified once by the host (a larger volume at a higher price):
+// the 2074s alone, `orders` of them.
+inline void BuildModificationFrames(HostFrames& out, int orders, int32_t dealer) {
+    testhost::CTestHost host;
+    testhost::MarketSpec spec;
+    spec.assets = 1;
+    spec.expiries = 1;
+    spec.strikes = 1;
+    const testhost::HostMarket market = testhost::BuildHostMarket(spec);
+    host.SetMarket(market);
+    const testhost::ContractLine* future = nullptr;
+    for (const testhost::ContractLine& c : market.contracts)
+        if (c.instrument.rfind("FUT", 0) == 0) future = &c;
+    if (future == nullptr) return;
+    for (int i = 0; i < orders; ++i) {
+        testhost::OrderSpec buy;
+        buy.token = future->token;
+        buy.side = 1;
+        buy.volume = 100;
+        buy.price = 9000;
+        buy.userId = dealer;
+        buy.brokerId = "M0001";
+        buy.account = "AB1234";
+        testhost::OrderSpec change = buy;
+        change.code = 2040;
+        change.orderNumber = host.PlaceOrder(buy);
+        change.volume = 200;
+        change.price = 9100;
+        host.PlaceOrder(change);
+    }
+    for (const testhost::OrderMessage& m : host.OrderMessages()) {
+        if (m.userId != dealer || m.Code() != 2074) continue;
+        std::vector<uint8_t> frame(kFramePrefixLength + m.msg.size());
+        std::memcpy(frame.data() + kFramePrefixLength, m.msg.data(), m.msg.size());
+        const int total = out.sender.GenerateLength(frame.data(), static_cast<int>(m.msg.size()));
+        out.sender.GenerateChecksum(frame.data(), total);
+        out.frames.push_back(std::move(frame));
+    }
+}
+
+// A modification (header in host order) given the number of order `first` + `n`.
+inline void RenumberModification(uint8_t* msg, double first, int64_t n) {
+    const double order = first + static_cast<double>(n);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &order, sizeof bits);
+    WriteBE32(msg + 98, static_cast<uint32_t>(bits >> 32));
+    WriteBE32(msg + 102, static_cast<uint32_t>(bits));
+}
+
 // A message of a batch of pairs renumbered for pass `pass` (header in host order): its own order
 // and fill numbers, so that nothing of it was heard before. index counts the batch's trades.
 inline void RenumberDealerMessage(uint8_t* msg, int64_t pass, int64_t& index, int pairs) {
