@@ -35,19 +35,30 @@ struct HostFrames {
     CTCPValidator sender;
 };
 
-// The dealer's buys, each filled by another member's resting sell at 100.00: a 2073 and a 2222
-// each, alternating, pairs of them; or the 2222s alone.
-inline void BuildDealerFrames(HostFrames& out, int pairs, int32_t dealer, bool tradesOnly = false) {
-    testhost::CTestHost host;
+// A market of one asset, one expiry and one strike, set on the host.
+inline testhost::HostMarket SmallMarket(testhost::CTestHost& host) {
     testhost::MarketSpec spec;
     spec.assets = 1;
     spec.expiries = 1;
     spec.strikes = 1;
-    const testhost::HostMarket market = testhost::BuildHostMarket(spec);
+    testhost::HostMarket market = testhost::BuildHostMarket(spec);
     host.SetMarket(market);
+    return market;
+}
+
+inline const testhost::ContractLine* LastFuture(const testhost::HostMarket& market) {
     const testhost::ContractLine* future = nullptr;
     for (const testhost::ContractLine& c : market.contracts)
         if (c.instrument.rfind("FUT", 0) == 0) future = &c;
+    return future;
+}
+
+// The dealer's buys, each filled by another member's resting sell at 100.00: a 2073 and a 2222
+// each, alternating, pairs of them; or the 2222s alone.
+inline void BuildDealerFrames(HostFrames& out, int pairs, int32_t dealer, bool tradesOnly = false) {
+    testhost::CTestHost host;
+    const testhost::HostMarket market = SmallMarket(host);
+    const testhost::ContractLine* future = LastFuture(market);
     if (future == nullptr) return;
     for (int i = 0; i < pairs; ++i) {
         testhost::OrderSpec sell;
@@ -87,15 +98,8 @@ inline void BuildDealerFrames(HostFrames& out, int pairs, int32_t dealer, bool t
 // the 2074s alone, `orders` of them.
 inline void BuildModificationFrames(HostFrames& out, int orders, int32_t dealer) {
     testhost::CTestHost host;
-    testhost::MarketSpec spec;
-    spec.assets = 1;
-    spec.expiries = 1;
-    spec.strikes = 1;
-    const testhost::HostMarket market = testhost::BuildHostMarket(spec);
-    host.SetMarket(market);
-    const testhost::ContractLine* future = nullptr;
-    for (const testhost::ContractLine& c : market.contracts)
-        if (c.instrument.rfind("FUT", 0) == 0) future = &c;
+    const testhost::HostMarket market = SmallMarket(host);
+    const testhost::ContractLine* future = LastFuture(market);
     if (future == nullptr) return;
     for (int i = 0; i < orders; ++i) {
         testhost::OrderSpec buy;

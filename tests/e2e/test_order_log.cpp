@@ -165,6 +165,27 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return Own(answer).size() > before; }));
         return Own(answer).size() > before ? std::bit_cast<double>(ReadBE64(Own(answer).back().data() + 98)) : 0;
     }
+    // The host's own change (code 2040 or 2070) of the dealer's client order on the contract.
+    static testhost::OrderSpec HostChange(const testhost::ContractLine& c, int16_t code, double number, int16_t side,
+                                          int32_t volume, int32_t price) {
+        testhost::OrderSpec s;
+        s.code = code;
+        s.orderNumber = number;
+        s.token = c.token;
+        s.side = side;
+        s.volume = volume;
+        s.price = price;
+        s.userId = 25;
+        s.brokerId = "M0001";
+        s.account = "CLIENT1";
+        s.proClient = 1;
+        s.instrument = c.instrument;
+        s.symbol = c.symbol;
+        s.expiry = c.expiry;
+        s.strike = c.strike;
+        s.optionType = c.optionType;
+        return s;
+    }
     // A resting order of another member on the contract.
     void RestAgainst(const testhost::ContractLine& c, int16_t side, int32_t volume, int32_t price) {
         testhost::OrderSpec s;
@@ -363,17 +384,7 @@ TEST_F(OrderLogEndToEnd, TheHostsOrderMessagesAddRewriteAndRemoveLines) {
         for (int i = 0; i < 8; ++i) m[at + static_cast<size_t>(i)] = static_cast<uint8_t>(bits >> (56 - 8 * i));
     };
     auto hostSpec = [&](int16_t code, double number, int16_t side, int32_t volume, int32_t price) {
-        testhost::OrderSpec s;
-        s.code = code;
-        s.orderNumber = number;
-        s.token = f.token;
-        s.side = side;
-        s.volume = volume;
-        s.price = price;
-        s.userId = 25;
-        s.brokerId = "M0001";
-        s.account = "CLIENT1";
-        return s;
+        return HostChange(f, code, number, side, volume, price);
     };
 
     // A new order's 2073 adds a line at the top; its 2074 rewrites it.
@@ -599,23 +610,7 @@ TEST_F(OrderLogEndToEnd, AModificationRewritesItsLineInItsPlace) {
     ASSERT_EQ(Column(6), (std::vector<std::string>{Number(c), Number(b), Number(a)}));
     // The host's modification of the dealer's order.
     auto send = [&](double number, int16_t side, int32_t volume, int32_t price) {
-        testhost::OrderSpec s;
-        s.code = 2040;
-        s.orderNumber = number;
-        s.token = f.token;
-        s.side = side;
-        s.volume = volume;
-        s.price = price;
-        s.userId = 25;
-        s.brokerId = "M0001";
-        s.account = "CLIENT1";
-        s.proClient = 1;
-        s.instrument = f.instrument;
-        s.symbol = f.symbol;
-        s.expiry = f.expiry;
-        s.strike = f.strike;
-        s.optionType = f.optionType;
-        return host.PlaceOrder(s) == number;
+        return host.PlaceOrder(HostChange(f, 2040, number, side, volume, price)) == number;
     };
     // ... and true once its line shows the new quantity.
     auto modify = [&](double number, int16_t side, int32_t volume, int32_t price) {
