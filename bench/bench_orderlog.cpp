@@ -7,8 +7,9 @@
 // windows here), and to a shown order log on this, the interface thread, loaded with those 11,000
 // lines; beside the same bursts routed with no order log. A burst ends when the message windows
 // have every text of it and the log every message. Each burst's confirmations are new orders,
-// which the log adds at the top, and its trades fill them, which takes them out again. Rows per
-// second and messages per second; the aims are within 2x.
+// which the log adds at the top, and its trades fill them, which takes them out again. And the
+// same for bursts of the host's modifications (2074) of the loaded orders, which the log rewrites
+// in place. Rows per second and messages per second; the aims are within 2x.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -136,10 +137,25 @@ void BM_BurstsIntoAShownOrderLog(benchmark::State& state) {
     if (gLog->GetList()->GetItemCount() != listed) state.SkipWithError("the log's lines did not come back to the load's");
 }
 
+// Bursts of the host's modifications of the loaded orders, each burst the next 1,000 of them:
+// each modified line takes its new values and its place among the newest.
+void BM_ModificationsWithNoOrderLog(benchmark::State& state) {
+    gLogRig->RunModificationBursts(state, false);
+}
+
+void BM_ModificationsIntoAShownOrderLog(benchmark::State& state) {
+    ::SendMessage(gLog->GetSafeHwnd(), WM_DOWNLOAD_COMPLETE, 0, 0);
+    const int listed = gLog->GetList()->GetItemCount();
+    gLogRig->RunModificationBursts(state, true);
+    if (gLog->GetList()->GetItemCount() != listed) state.SkipWithError("a modification changed the log's line count");
+}
+
 BENCHMARK(BM_OrderLogLoad)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareReadsOfTheLogsRows)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BurstsWithNoOrderLog)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BurstsIntoAShownOrderLog)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModificationsWithNoOrderLog)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModificationsIntoAShownOrderLog)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void PrintOrderLogSummary(const bench::RateReporter::RateOf& rate) {
     const double load = rate("BM_OrderLogLoad/real_time");
@@ -154,6 +170,13 @@ void PrintOrderLogSummary(const bench::RateReporter::RateOf& rate) {
     if (logged > 0)
         std::printf("the order log makes a burst take %.2fx its time (aim: within 2x: %s)\n", bare / logged,
                     bare / logged <= 2.0 ? "met" : "not met");
+    const double modsBare = rate("BM_ModificationsWithNoOrderLog/real_time");
+    const double modsLogged = rate("BM_ModificationsIntoAShownOrderLog/real_time");
+    std::printf("modifications per second: with no order log %.0f, into a shown order log of %d lines %.0f\n", modsBare,
+                kLogOrders + kLogSpreads, modsLogged);
+    if (modsLogged > 0)
+        std::printf("the order log makes a burst of modifications take %.2fx its time (aim: within 2x: %s)\n",
+                    modsBare / modsLogged, modsBare / modsLogged <= 2.0 ? "met" : "not met");
 }
 
 }  // namespace
@@ -173,10 +196,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int64_t texts = rig.CountBurstTexts();
+    ::SendMessage(gLog->GetSafeHwnd(), WM_DOWNLOAD_COMPLETE, 0, 0);
+    const int64_t modTexts = rig.StartModifications(kLogBurstOrders, kLogFirstOrder, kLogOrders);
     std::printf("%d open orders and %d spreads in the database; bursts of %zu frames (2073 and 2222 "
                 "alternating), %lld texts each\n",
                 kLogOrders, kLogSpreads, rig.Frames().frames.size(), static_cast<long long>(texts));
     bench::RateReporter reporter(PrintOrderLogSummary);
-    if (texts > 0) bench::RunAll(argc, argv, &reporter);
+    std::printf("bursts of %d modifications (2074) of the loaded orders, %lld texts each\n", kLogBurstOrders,
+                static_cast<long long>(modTexts));
+    if (texts > 0 && modTexts > 0) bench::RunAll(argc, argv, &reporter);
     return 0;
 }

@@ -35,19 +35,30 @@ struct HostFrames {
     CTCPValidator sender;
 };
 
-// The dealer's buys, each filled by another member's resting sell at 100.00: a 2073 and a 2222
-// each, alternating, pairs of them; or the 2222s alone.
-inline void BuildDealerFrames(HostFrames& out, int pairs, int32_t dealer, bool tradesOnly = false) {
-    testhost::CTestHost host;
+// A market of one asset, one expiry and one strike, set on the host.
+inline testhost::HostMarket SmallMarket(testhost::CTestHost& host) {
     testhost::MarketSpec spec;
     spec.assets = 1;
     spec.expiries = 1;
     spec.strikes = 1;
-    const testhost::HostMarket market = testhost::BuildHostMarket(spec);
+    testhost::HostMarket market = testhost::BuildHostMarket(spec);
     host.SetMarket(market);
+    return market;
+}
+
+inline const testhost::ContractLine* LastFuture(const testhost::HostMarket& market) {
     const testhost::ContractLine* future = nullptr;
     for (const testhost::ContractLine& c : market.contracts)
         if (c.instrument.rfind("FUT", 0) == 0) future = &c;
+    return future;
+}
+
+// The dealer's buys, each filled by another member's resting sell at 100.00: a 2073 and a 2222
+// each, alternating, pairs of them; or the 2222s alone.
+inline void BuildDealerFrames(HostFrames& out, int pairs, int32_t dealer, bool tradesOnly = false) {
+    testhost::CTestHost host;
+    const testhost::HostMarket market = SmallMarket(host);
+    const testhost::ContractLine* future = LastFuture(market);
     if (future == nullptr) return;
     for (int i = 0; i < pairs; ++i) {
         testhost::OrderSpec sell;
@@ -81,6 +92,48 @@ inline void BuildDealerFrames(HostFrames& out, int pairs, int32_t dealer, bool t
             out.frames.push_back(std::move(frame));
         }
     }
+}
+
+// The dealer's resting buys, each modified once by the host (a larger volume at a higher price):
+// the 2074s alone, `orders` of them.
+inline void BuildModificationFrames(HostFrames& out, int orders, int32_t dealer) {
+    testhost::CTestHost host;
+    const testhost::HostMarket market = SmallMarket(host);
+    const testhost::ContractLine* future = LastFuture(market);
+    if (future == nullptr) return;
+    for (int i = 0; i < orders; ++i) {
+        testhost::OrderSpec buy;
+        buy.token = future->token;
+        buy.side = 1;
+        buy.volume = 100;
+        buy.price = 9000;
+        buy.userId = dealer;
+        buy.brokerId = "M0001";
+        buy.account = "AB1234";
+        testhost::OrderSpec change = buy;
+        change.code = 2040;
+        change.orderNumber = host.PlaceOrder(buy);
+        change.volume = 200;
+        change.price = 9100;
+        host.PlaceOrder(change);
+    }
+    for (const testhost::OrderMessage& m : host.OrderMessages()) {
+        if (m.userId != dealer || m.Code() != 2074) continue;
+        std::vector<uint8_t> frame(kFramePrefixLength + m.msg.size());
+        std::memcpy(frame.data() + kFramePrefixLength, m.msg.data(), m.msg.size());
+        const int total = out.sender.GenerateLength(frame.data(), static_cast<int>(m.msg.size()));
+        out.sender.GenerateChecksum(frame.data(), total);
+        out.frames.push_back(std::move(frame));
+    }
+}
+
+// A modification (header in host order) given the number of order `first` + `n`.
+inline void RenumberModification(uint8_t* msg, double first, int64_t n) {
+    const double order = first + static_cast<double>(n);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &order, sizeof bits);
+    WriteBE32(msg + 98, static_cast<uint32_t>(bits >> 32));
+    WriteBE32(msg + 102, static_cast<uint32_t>(bits));
 }
 
 // A message of a batch of pairs renumbered for pass `pass` (header in host order): its own order

@@ -138,34 +138,78 @@ public:
     // Routes one burst before the timed ones and counts its texts once none came for half a
     // second: what each burst must bring. 0 when a frame was refused or no text came.
     int64_t CountBurstTexts() {
+        m_textsPerBurst =
+            CountTexts(m_frames, [this](CTCPValidator& r, CBurstChannel& c) { return RouteBurst(r, c, ++m_bursts); });
+        return m_textsPerBurst;
+    }
+
+    // The host's modifications of `count` orders numbered from `first` on, one burst of
+    // `burst` of them at a time, each burst the next orders (after the last, the first again);
+    // the texts of one burst, as CountBurstTexts.
+    int64_t StartModifications(int burst, double first, int count) {
+        BuildModificationFrames(m_modFrames, burst, m_dealer);
+        m_modFirst = first;
+        m_modCount = count;
+        if (m_modFrames.frames.empty()) return 0;
+        m_modTextsPerBurst =
+            CountTexts(m_modFrames, [this](CTCPValidator& r, CBurstChannel& c) { return RouteModifications(r, c); });
+        return m_modTextsPerBurst;
+    }
+
+    // Timed bursts of modifications, with the log or taken out of the routing for the run.
+    void RunModificationBursts(benchmark::State& state, bool shown) {
+        if (!shown) gApp.UnregisterWindow(m_logType, m_log.get());
+        CBurstChannel channel;
+        CTCPValidator receiver = FrameReceiver(m_modFrames);
+        int64_t messages = 0;
+        for (auto _ : state) {
+            if (!RouteModifications(receiver, channel)) {
+                state.SkipWithError("a frame was refused");
+                break;
+            }
+            if (!WaitForBurst(m_modTextsPerBurst)) {
+                state.SkipWithError("the burst's texts did not all arrive");
+                break;
+            }
+            messages += static_cast<int64_t>(m_modFrames.frames.size());
+        }
+        if (!shown) gApp.RegisterWindow(m_logType, m_log.get());
+        state.SetItemsProcessed(messages);
+    }
+
+private:
+    template <class Route>
+    int64_t CountTexts(HostFrames& frames, Route route) {
         platform::PumpMessages();
         const int64_t before = PaneTexts();
+        int64_t perBurst = 0;
         CBurstChannel channel;
-        CTCPValidator receiver = FrameReceiver();
-        if (RouteBurst(receiver, channel, ++m_bursts)) {
+        CTCPValidator receiver = FrameReceiver(frames);
+        if (route(receiver, channel)) {
             int64_t seen = -1;
             while (seen != PaneTexts()) {
                 seen = PaneTexts();
                 const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
                 while (std::chrono::steady_clock::now() < until) platform::PumpMessages();
             }
-            m_textsPerBurst = PaneTexts() - before;
+            perBurst = PaneTexts() - before;
         }
         m_expected = PaneTexts();
-        return m_textsPerBurst;
+        return perBurst;
     }
 
+public:
     // The timed bursts: the handler's thread takes each, this one the windows' copies.
     void RunBursts(benchmark::State& state) {
         CBurstChannel channel;
-        CTCPValidator receiver = FrameReceiver();
+        CTCPValidator receiver = FrameReceiver(m_frames);
         int64_t messages = 0;
         for (auto _ : state) {
             if (!RouteBurst(receiver, channel, ++m_bursts)) {
                 state.SkipWithError("a frame was refused");
                 return;
             }
-            if (!WaitForBurst()) {
+            if (!WaitForBurst(m_textsPerBurst)) {
                 state.SkipWithError("the burst's texts did not all arrive");
                 return;
             }
@@ -179,7 +223,7 @@ public:
     // Empty when a burst failed.
     std::vector<double> AlternatingRatios(int rounds, int each) {
         CBurstChannel channel;
-        CTCPValidator receiver = FrameReceiver();
+        CTCPValidator receiver = FrameReceiver(m_frames);
         std::vector<double> ratios;
         for (int round = 0; round < rounds; ++round) {
             double seconds[2] = {};
@@ -188,7 +232,7 @@ public:
                 const auto start = std::chrono::steady_clock::now();
                 bool ok = true;
                 for (int burst = 0; burst < each && ok; ++burst)
-                    ok = RouteBurst(receiver, channel, ++m_bursts) && WaitForBurst();
+                    ok = RouteBurst(receiver, channel, ++m_bursts) && WaitForBurst(m_textsPerBurst);
                 seconds[shown] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 if (shown == 0) gApp.RegisterWindow(m_logType, m_log.get());
                 if (!ok) return {};
@@ -223,9 +267,9 @@ private:
     int64_t PaneTexts() const { return m_panes[0] ? m_panes[0]->texts + m_panes[1]->texts : 0; }
 
     // A receiver of the host's frames that expects the sender's next number.
-    CTCPValidator FrameReceiver() {
+    static CTCPValidator FrameReceiver(const HostFrames& frames) {
         CTCPValidator receiver;
-        while (receiver.ReceiveCounter() != m_frames.sender.SendCounter())
+        while (receiver.ReceiveCounter() != frames.sender.SendCounter())
             receiver.ValidateSequenceNumber(receiver.ReceiveCounter() + 1);
         return receiver;
     }
@@ -250,10 +294,29 @@ private:
         return true;
     }
 
+    // One burst of modifications, checked as RouteBurst checks its frames, each given the number
+    // of the next order in turn.
+    bool RouteModifications(CTCPValidator& receiver, CBurstChannel& channel) {
+        for (std::vector<uint8_t>& frame : m_modFrames.frames) {
+            m_modFrames.sender.GenerateSequenceNumber(frame.data());
+            const int body = static_cast<int>(frame.size()) - kFramePrefixLength;
+            if (!receiver.ValidateSequenceNumber(ReadBE32(frame.data() + 2)) ||
+                !receiver.ValidateChecksum(frame.data() + kFramePrefixLength, body, frame.data() + 6))
+                return false;
+            uint8_t message[kHostMessageBuffer] = {};
+            std::memcpy(message, frame.data() + kFramePrefixLength, static_cast<size_t>(body));
+            CUtility::SwapHeader(message);
+            RenumberModification(message, m_modFirst, m_modNext);
+            m_modNext = (m_modNext + 1) % m_modCount;
+            channel.Route(message, static_cast<size_t>(body));
+        }
+        return true;
+    }
+
     // Runs this thread's queue until the message windows have the burst's texts (the handler's
     // thread has dispatched it all), then once more for the windows' copies.
-    bool WaitForBurst() {
-        m_expected += m_textsPerBurst;
+    bool WaitForBurst(int64_t texts) {
+        m_expected += texts;
         const auto start = std::chrono::steady_clock::now();
         while (PaneTexts() < m_expected) {
             platform::PumpMessages();
@@ -281,6 +344,11 @@ private:
     int64_t m_bursts = 0;
     int64_t m_textsPerBurst = 0;
     int64_t m_expected = 0;
+    HostFrames m_modFrames;
+    double m_modFirst = 0;
+    int m_modCount = 1;
+    int64_t m_modNext = 0;
+    int64_t m_modTextsPerBurst = 0;
 };
 
 }  // namespace bench

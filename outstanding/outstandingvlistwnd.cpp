@@ -262,6 +262,7 @@ void COutstandingVListWnd::RebuildList() {
         });
         std::sort(m_shown.begin(), m_shown.end(), OrderLogNewestFirst);
     }
+    m_newestFirst = m_pModel != nullptr;
     UpdateCount(selected);
 }
 
@@ -278,6 +279,7 @@ void COutstandingVListWnd::OnColumnClick(int column) {
     if (column < 0 || column >= kColumnCount) return;
     const OUT_ORD_LIST_INFO* selected = SelectedRow();
     const bool ascending = NextSortAscending(gOrderLogSortDirection[kOrderLogColumnGroup[column]], !IsNumberColumn(column));
+    m_newestFirst = false;
     std::stable_sort(m_shown.begin(), m_shown.end(), [&](const OUT_ORD_LIST_INFO* a, const OUT_ORD_LIST_INFO* b) {
         return ascending ? OrderLogLess(*a, *b, column) : OrderLogLess(*b, *a, column);
     });

@@ -106,6 +106,9 @@ private:
     std::vector<int32_t> m_listedExpiries;
     std::unique_ptr<CFOOutOrdList> m_pModel;
     std::vector<OUT_ORD_LIST_INFO*> m_shown;
+    // The shown rows are as RebuildList lays them out (the model's rows that pass the filters,
+    // newest first), so a modification moves its own row alone; else it rebuilds the list.
+    bool m_newestFirst = false;
     // Routed messages that came before the load, applied in order after it.
     std::vector<std::vector<uint8_t>> m_early;
 };

@@ -74,8 +74,10 @@ LRESULT COutstandingVListWnd::OnDownloadComplete() {
         return 0;
     }
     m_pModel->Load(m_shown, SessionExists() ? gApp.m_pDB : nullptr);
-    // The load shows every row, newest first; the filters apply from the first "Filter".
+    // The load shows every row, newest first; the filters apply from the first "Filter" (or
+    // the first modification's rebuild).
     std::sort(m_shown.begin(), m_shown.end(), OrderLogNewestFirst);
+    m_newestFirst = false;
     UpdateCount(nullptr);
     if (SessionExists()) gApp.m_bOutstandingListReady = 1;
     std::vector<std::vector<uint8_t>> early;
@@ -230,18 +232,35 @@ void COutstandingVListWnd::Confirm(std::unique_ptr<OUT_ORD_LIST_INFO> row, doubl
     }
     const OUT_ORD_LIST_INFO* selected = SelectedRow();
     OUT_ORD_LIST_INFO* entered = m_pModel->SetAt(number, std::move(row));
-    if (entered != nullptr && PassesFilters(*entered)) m_shown.insert(m_shown.begin(), entered);
+    if (entered != nullptr && PassesFilters(*entered)) {
+        m_shown.insert(m_shown.begin(), entered);
+        // A confirmation older than the top line is listed at the top all the same.
+        if (m_shown.size() > 1 && OrderLogNewestFirst(m_shown[1], m_shown[0])) m_newestFirst = false;
+    }
     UpdateCount(selected);
 }
 
 void COutstandingVListWnd::Modify(std::unique_ptr<OUT_ORD_LIST_INFO> row, double number) {
     OUT_ORD_LIST_INFO* known = nullptr;
-    if (m_pModel->Lookup(number, known)) {
+    if (!m_pModel->Lookup(number, known)) {
+        if (m_pList) m_pList->Invalidate();
+        return;
+    }
+    if (!m_newestFirst) {
         *known = std::move(*row);
         RebuildList();
-    } else if (m_pList) {
-        m_pList->Invalidate();
+        return;
     }
+    // The list is what a rebuild would make of it: only this row can change its place. A busy
+    // day's modifications would otherwise sort the whole list each.
+    const OUT_ORD_LIST_INFO* selected = SelectedRow();
+    auto at = std::lower_bound(m_shown.begin(), m_shown.end(), known, OrderLogNewestFirst);
+    if (at == m_shown.end() || *at != known) at = std::find(m_shown.begin(), m_shown.end(), known);
+    if (at != m_shown.end()) m_shown.erase(at);
+    *known = std::move(*row);
+    if (known->bRemoved == 0 && PassesFilters(*known))
+        m_shown.insert(std::lower_bound(m_shown.begin(), m_shown.end(), known, OrderLogNewestFirst), known);
+    UpdateCount(selected);
 }
 
 void COutstandingVListWnd::Remove(double number) {

@@ -386,20 +386,25 @@ int StepPart(OpenDb* db, sqlite3_stmt* stmt, const char* what) {
 }
 }  // namespace
 
+namespace dbengine::detail {
+uint64_t TypeStamp(OpenDb* db, int rectype) {
+    SharedDb& s = *db->shared;
+    std::lock_guard<std::mutex> g(s.m);
+    if (s.openWrites.count(rectype) != 0) return 0;
+    if (auto lock = s.locks.find(rectype); lock != s.locks.end())
+        for (const auto& [holder, mode] : lock->second.holders)
+            if (mode != 'r') return 0;
+    auto it = s.stamps.find(rectype);
+    return it != s.stamps.end() ? it->second : s.baseStamp;
+}
+}  // namespace dbengine::detail
+
 int d_rectypestamp(int rectype, uint64_t* stamp, DB_TASK* task, int dbn) {
     int st;
     OpenDb* db = GetDb(task, dbn, st);
     if (db == nullptr) return st;
     if (stamp == nullptr) return Fail(task, DB_EBADARG, "stamp");
-    SharedDb& s = *db->shared;
-    std::lock_guard<std::mutex> g(s.m);
-    *stamp = 0;
-    if (s.openWrites.count(rectype) != 0) return DB_OKAY;
-    if (auto lock = s.locks.find(rectype); lock != s.locks.end())
-        for (const auto& [holder, mode] : lock->second.holders)
-            if (mode != 'r') return DB_OKAY;
-    auto it = s.stamps.find(rectype);
-    *stamp = it != s.stamps.end() ? it->second : s.baseStamp;
+    *stamp = TypeStamp(db, rectype);
     return DB_OKAY;
 }
 

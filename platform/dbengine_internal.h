@@ -106,6 +106,14 @@ struct OpenDb {
     std::map<int, KeyPos> keyPos;           // by key field
     std::map<int, int64_t> recPos;          // stored-order position by record type
     int walkType = 0;
+    // The record that the last key find read with its key, so that reading it costs no second
+    // statement: good while it is the current record and its type's stamp has not moved.
+    struct Fetched {
+        int64_t id = 0;
+        int type = 0;
+        uint64_t stamp = 0;
+        std::string data;
+    } fetched;
 
     ~OpenDb();
 };
@@ -135,6 +143,9 @@ int FinishSql(OpenDb* db, bool commit);
 // busy for the task's lock wait.
 int AcquireWriter(OpenDb* db);
 void ReleaseWriter(OpenDb* db);
+
+// The stamp of the type's committed records (d_rectypestamp): 0 while a write of it is open.
+uint64_t TypeStamp(OpenDb* db, int rectype);
 
 // Locks (dbengine_locks.cpp).
 int LockType(OpenDb* db, int rectype, char mode);

@@ -99,9 +99,15 @@ namespace {
 
 enum class Step { Find, First, Last, Next, Prev };
 
-// Runs one positioning statement; on a row, moves the key position and the current record.
+// Runs one positioning statement; on a row, moves the key position and the current record. A
+// statement that reads the record too (the find) keeps it for the next read while its type's
+// stamp stays where it was before the statement.
 int Position(OpenDb* db, KeyStmts* k, int field, sqlite3_stmt* stmt, int& found) {
     found = 0;
+    const bool fetches = sqlite3_column_count(stmt) > 2;
+    const int type = db->keyOwner[field];
+    db->fetched.id = 0;
+    const uint64_t stamp = fetches ? TypeStamp(db, type) : 0;
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
         KeyPos& pos = db->keyPos[field];
@@ -110,8 +116,15 @@ int Position(OpenDb* db, KeyStmts* k, int field, sqlite3_stmt* stmt, int& found)
         pos.key.assign(static_cast<const char*>(sqlite3_column_blob(stmt, 1)),
                        static_cast<size_t>(sqlite3_column_bytes(stmt, 1)));
         db->curId = pos.id;
-        db->curType = db->keyOwner[field];
+        db->curType = type;
         found = 1;
+        if (fetches && stamp != 0) {
+            db->fetched.id = pos.id;
+            db->fetched.type = type;
+            db->fetched.stamp = stamp;
+            db->fetched.data.assign(static_cast<const char*>(sqlite3_column_blob(stmt, 2)),
+                                    static_cast<size_t>(sqlite3_column_bytes(stmt, 2)));
+        }
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);

@@ -119,6 +119,12 @@ int d_recread(void* rec, DB_TASK* task, int dbn) {
     OpenDb* db = CurrentDb(task, dbn, st, r);
     if (db == nullptr) return st;
     if (rec == nullptr) return Fail(task, DB_EBADARG, "record buffer");
+    const OpenDb::Fetched& f = db->fetched;
+    if (f.id != 0 && f.id == db->curId && f.type == db->curType && f.stamp == TypeStamp(db, f.type)) {
+        std::memset(rec, 0, static_cast<size_t>(r->desc->size));
+        std::memcpy(rec, f.data.data(), std::min(f.data.size(), static_cast<size_t>(r->desc->size)));
+        return DB_OKAY;
+    }
     sqlite3_bind_int64(r->read, 1, db->curId);
     int rc = sqlite3_step(r->read);
     if (rc == SQLITE_ROW) {

@@ -280,7 +280,7 @@ KeyStmts* GetKey(OpenDb* db, int field, int& status) {
     std::string t = Table(type), c = Column(field);
     status = DB_OKAY;
     for (auto [sql, out] : std::initializer_list<std::pair<std::string, sqlite3_stmt**>>{
-             {"SELECT id, " + c + " FROM " + t + " WHERE " + c + " = ?1 ORDER BY id LIMIT 1", &k.find},
+             {"SELECT id, " + c + ", data FROM " + t + " WHERE " + c + " = ?1 ORDER BY id LIMIT 1", &k.find},
              {"SELECT id, " + c + " FROM " + t + " WHERE " + c + " = ?1 AND id > ?2 ORDER BY id LIMIT 1", &k.nextSame},
              {"SELECT id, " + c + " FROM " + t + " WHERE " + c + " > ?1 ORDER BY " + c + ", id LIMIT 1", &k.nextGreater},
              {"SELECT id, " + c + " FROM " + t + " WHERE " + c + " = ?1 AND id < ?2 ORDER BY id DESC LIMIT 1",

@@ -165,6 +165,27 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return Own(answer).size() > before; }));
         return Own(answer).size() > before ? std::bit_cast<double>(ReadBE64(Own(answer).back().data() + 98)) : 0;
     }
+    // The host's own change (code 2040 or 2070) of the dealer's client order on the contract.
+    static testhost::OrderSpec HostChange(const testhost::ContractLine& c, int16_t code, double number, int16_t side,
+                                          int32_t volume, int32_t price) {
+        testhost::OrderSpec s;
+        s.code = code;
+        s.orderNumber = number;
+        s.token = c.token;
+        s.side = side;
+        s.volume = volume;
+        s.price = price;
+        s.userId = 25;
+        s.brokerId = "M0001";
+        s.account = "CLIENT1";
+        s.proClient = 1;
+        s.instrument = c.instrument;
+        s.symbol = c.symbol;
+        s.expiry = c.expiry;
+        s.strike = c.strike;
+        s.optionType = c.optionType;
+        return s;
+    }
     // A resting order of another member on the contract.
     void RestAgainst(const testhost::ContractLine& c, int16_t side, int32_t volume, int32_t price) {
         testhost::OrderSpec s;
@@ -363,17 +384,7 @@ TEST_F(OrderLogEndToEnd, TheHostsOrderMessagesAddRewriteAndRemoveLines) {
         for (int i = 0; i < 8; ++i) m[at + static_cast<size_t>(i)] = static_cast<uint8_t>(bits >> (56 - 8 * i));
     };
     auto hostSpec = [&](int16_t code, double number, int16_t side, int32_t volume, int32_t price) {
-        testhost::OrderSpec s;
-        s.code = code;
-        s.orderNumber = number;
-        s.token = f.token;
-        s.side = side;
-        s.volume = volume;
-        s.price = price;
-        s.userId = 25;
-        s.brokerId = "M0001";
-        s.account = "CLIENT1";
-        return s;
+        return HostChange(f, code, number, side, volume, price);
     };
 
     // A new order's 2073 adds a line at the top; its 2074 rewrites it.
@@ -582,6 +593,70 @@ TEST_F(OrderLogEndToEnd, ColumnClicksSortByTheColumnsWithSharedDirections) {
     EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
     ClickColumn(3);
     EXPECT_EQ(Column(3), std::vector<std::string>(byExpiry.rbegin(), byExpiry.rend()));
+}
+
+// A modification rewrites its own line: the others keep their values and places. After a column
+// sort, the next modification lists the lines newest first again; a line the filters hide stays
+// hidden when modified, and one they show stays shown.
+TEST_F(OrderLogEndToEnd, AModificationRewritesItsLineInItsPlace) {
+    LogOnAndLoad();
+    if (HasFatalFailure()) return;
+    const testhost::ContractLine& f = futures[0];
+    const double a = Place(f, 1, "100.00", "100");
+    const double b = Place(f, 2, "102.00", "50");
+    const double c = Place(f, 1, "98.00", "150");
+    ASSERT_TRUE(Settles(3));
+    const std::vector<Line> placed = Lines();
+    ASSERT_EQ(Column(6), (std::vector<std::string>{Number(c), Number(b), Number(a)}));
+    // The host's modification of the dealer's order.
+    auto send = [&](double number, int16_t side, int32_t volume, int32_t price) {
+        return host.PlaceOrder(HostChange(f, 2040, number, side, volume, price)) == number;
+    };
+    // ... and true once its line shows the new quantity.
+    auto modify = [&](double number, int16_t side, int32_t volume, int32_t price) {
+        return send(number, side, volume, price) && PumpUntil([&] {
+            const int line = LineOf(number);
+            return line >= 0 && Lines()[static_cast<size_t>(line)][8] == std::to_string(volume);
+        });
+    };
+
+    ASSERT_TRUE(modify(b, 2, 150, 10300));
+    std::vector<Line> expected = placed;
+    expected[1][8] = "150";
+    expected[1][9] = " 103.00";
+    EXPECT_EQ(Lines(), expected);
+    ASSERT_TRUE(modify(c, 1, 200, 9850));
+    expected[0][8] = "200";
+    expected[0][9] = "  98.50";
+    EXPECT_EQ(Lines(), expected);
+
+    ClickColumn(8);  // Quantity, ascending: a, b, c
+    ASSERT_EQ(Column(6), (std::vector<std::string>{Number(a), Number(b), Number(c)}));
+    ASSERT_TRUE(modify(a, 1, 250, 10050));
+    expected[2][8] = "250";
+    expected[2][9] = " 100.50";
+    EXPECT_EQ(Lines(), expected);
+
+    // Sells only: c's modification leaves it hidden; b's, which the host sends after it,
+    // rewrites b's line. Every side again: c shows its new values in its place.
+    COutstandingVListWnd* log = Log();
+    auto filterSide = [&](const char* side) {
+        ASSERT_TRUE(log->SelectEditItem(COutstandingVListWnd::FLD_BOOKSIDE, side, 0, 0));
+        QTest::mouseClick(dynamic_cast<CWidgetWnd*>(log->GetDlgItem(COutstandingVListWnd::kFilterId))->GetSafeWidget(),
+                          Qt::LeftButton);
+        platform::PumpMessages();
+    };
+    filterSide("S");
+    ASSERT_EQ(Lines(), std::vector<Line>{expected[1]});
+    ASSERT_TRUE(send(c, 1, 300, 9800));
+    ASSERT_TRUE(modify(b, 2, 100, 10250));
+    expected[1][8] = "100";
+    expected[1][9] = " 102.50";
+    EXPECT_EQ(Lines(), std::vector<Line>{expected[1]});
+    filterSide("ALL");
+    expected[0][8] = "300";
+    expected[0][9] = "  98.00";
+    EXPECT_EQ(Lines(), expected);
 }
 
 // The filters as a table over one set of lines; a confirmation that fails them enters the model

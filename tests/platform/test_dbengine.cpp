@@ -555,6 +555,68 @@ TEST_F(DbEngineTest, ARecordTypesStampMovesWithEveryChangeOfThatTypeAndNeverCome
     EXPECT_TRUE(gErrors.empty());
 }
 
+// A find reads its record with its key; the read after it gives the record as it is at the
+// read, whatever changed it in between, in this task or another.
+TEST_F(DbEngineTest, AReadAfterAFindGivesTheRecordAsItIsAtTheRead) {
+    DB_TASK* other = OpenTask();
+    ASSERT_EQ(DB_OKAY, Add(1, 10, "one", 1.5));
+    ASSERT_EQ(DB_OKAY, Add(2, 20, "two", 2.5));
+    const auto find = [](int32_t id, DB_TASK* t) { return d_keyfind(1001, &id, t, 0); };
+    // Changes the record of the id through the task: its amount becomes `amount`.
+    const auto rewrite = [&](DB_TASK* t, int32_t id, double amount) {
+        ASSERT_EQ(DB_OKAY, find(id, t));
+        Row r = Current(t);
+        r.amount = amount;
+        ASSERT_EQ(DB_OKAY, d_recwrite(&r, t, 0));
+    };
+
+    ASSERT_EQ(DB_OKAY, find(1, task));
+    EXPECT_EQ(1.5, Current().amount) << "nothing in between";
+    EXPECT_EQ(1.5, Current().amount) << "read twice";
+
+    ASSERT_EQ(DB_OKAY, find(1, task));
+    rewrite(other, 1, 3.5);
+    EXPECT_EQ(3.5, Current().amount) << "another task's write";
+
+    ASSERT_EQ(DB_OKAY, find(1, task));
+    ASSERT_EQ(DB_OKAY, d_trbegin("t", other));
+    rewrite(other, 1, 4.5);
+    EXPECT_EQ(3.5, Current().amount) << "another task's open write";
+    ASSERT_EQ(DB_OKAY, d_trend(other));
+    EXPECT_EQ(4.5, Current().amount) << "another task's commit";
+
+    ASSERT_EQ(DB_OKAY, find(1, task));
+    Row r = Current();
+    r.amount = 5.5;
+    ASSERT_EQ(DB_OKAY, d_recwrite(&r, task, 0));
+    EXPECT_EQ(5.5, Current().amount) << "this task's write";
+
+    ASSERT_EQ(DB_OKAY, d_trbegin("t", task));
+    rewrite(task, 1, 6.5);
+    ASSERT_EQ(DB_OKAY, find(1, task));
+    EXPECT_EQ(6.5, Current().amount) << "found inside this task's open write";
+    ASSERT_EQ(DB_OKAY, d_trabort(task));
+    ASSERT_EQ(DB_OKAY, find(1, task));
+    EXPECT_EQ(5.5, Current().amount) << "after its rollback";
+
+    ASSERT_EQ(DB_OKAY, find(1, task));
+    ASSERT_EQ(DB_OKAY, d_keynext(1001, task, 0));
+    EXPECT_EQ(2, Current().id) << "a step after the find";
+    ASSERT_EQ(DB_OKAY, find(1, task));
+    int32_t num = 20;
+    ASSERT_EQ(DB_OKAY, d_keyfind(1002, &num, task, 0));
+    EXPECT_EQ(2, Current().id) << "a find of another key";
+    ASSERT_EQ(DB_NOTFOUND, find(3, task));
+    EXPECT_EQ(2, Current().id) << "a failed find leaves the current record";
+    EXPECT_TRUE(gErrors.empty());
+
+    ASSERT_EQ(DB_OKAY, find(2, task));
+    ASSERT_EQ(DB_OKAY, find(2, other));
+    ASSERT_EQ(DB_OKAY, d_delete(other, 0));
+    Row gone{};
+    EXPECT_EQ(DB_ENOCURR, d_recread(&gone, task, 0)) << "another task's delete";
+}
+
 TEST_F(DbEngineTest, ChangedKeysAreBuiltForStoredRecords) {
     ASSERT_EQ(DB_OKAY, Add(1, 1, "x", 9.5));
     ASSERT_EQ(DB_OKAY, Add(2, 2, "y", -1));
