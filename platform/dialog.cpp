@@ -496,7 +496,9 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
 bool platform::DialogKeepsKey(const MSG& msg) {
     if (msg.message < WM_KEYDOWN || msg.message > WM_SYSCHAR) return false;
     for (CWidgetWnd* w = CWidgetWnd::FromHandle(msg.hwnd); w != nullptr; w = w->GetParent()) {
-        if (!(w->GetStyle() & WS_CHILD)) return dynamic_cast<CDialog*>(w) != nullptr;
+        // A hidden dialog keeps nothing: a key can reach one only where the window system left it
+        // active after it hid (the offscreen platform does).
+        if (!(w->GetStyle() & WS_CHILD)) return dynamic_cast<CDialog*>(w) != nullptr && w->IsWindowVisible();
     }
     return false;
 }

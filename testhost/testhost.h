@@ -572,7 +572,8 @@ public:
     // A 5720 with the user's limits as they stand, under memberId when given (else the user's
     // own); false without a connection or such a user.
     bool SendUserLimitsUpdate(int32_t userId, const std::string& memberId = "");
-    // While held, the answers to 5730 wait; releasing sends those held, in order.
+    // While held, the answers to 5730 (and to 5732 and 5771) wait; releasing sends those held, in
+    // order.
     void HoldUserLimitsAnswers(bool hold);
     size_t HeldUserLimitsAnswers() const;
 

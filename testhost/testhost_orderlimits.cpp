@@ -85,7 +85,10 @@ bool CTestHost::AnswerOrderLimitsLocked(const Bytes& request) {
     auto answer = [&](int16_t error, const OrderLimits& limits) {
         Bytes m = BuildHostMessage(answerCode, kOrdLimSetLength, error);
         OlhPutBody(m, member, userId, limits.quantity, limits.value);
-        SendLogonAnswerLocked(std::move(m), false);
+        if (set && m_bHoldLimitAnswers)
+            m_heldLimitAnswers.push_back(std::move(m));
+        else
+            SendLogonAnswerLocked(std::move(m), false);
         return true;
     };
     const auto stored = [&]() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -336,9 +337,18 @@ TEST_F(OrdLimUpload, AnotherMessageWhileALineWaitsChangesNothingAndAnUnwritableF
     testhost::Bytes list = testhost::BuildHostMessage(TC_MEMBER_USERS_RESP, 52);
     WriteBE16(list.data() + 40, 1);
     WriteBE32(list.data() + 48, 99);
+    // The host holds its answer: the first line waits while the 5127 comes.
+    host.HoldUserLimitsAnswers(true);
     hand->Type(IDC_OL_UPLOAD_FILE, path);
     hand->Click(IDC_OL_UPLOAD);
+    ASSERT_TRUE(PumpUntil([&] { return host.HeldUserLimitsAnswers() == 1; }));
     ASSERT_TRUE(host.SendHostMessage(list));
+    // Time for the list to arrive and be handled while the line still waits.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 500) platform::PumpMessages();
+    EXPECT_TRUE(page->IsUploading());
+    host.HoldUserLimitsAnswers(false);
     ASSERT_TRUE(PumpUntil([&] { return !page->IsUploading(); }));
     EXPECT_EQ(Unix(path), "1,M0001,25,10,1,Success\n1,M0001,26,10,1,Success\n");
     auto* users = dynamic_cast<QComboBox*>(hand->W(IDC_OL_USERS));
