@@ -95,8 +95,12 @@ TEST_F(YieldCalcTest, EachInputGivesTheOtherThree) {
     for (const Case& c : cases) {
         ASSERT_NO_FATAL_FAILURE(Calculate(c.input, c.typed));
         EXPECT_EQ(Text(IDC_YC_STATUS), "") << c.typed;
-        if (c.quote != nullptr) EXPECT_EQ(Text(IDC_YC_QUOTE), c.quote) << c.typed;
-        if (c.discount != nullptr) EXPECT_EQ(Text(IDC_YC_DISCOUNT), c.discount) << c.typed;
+        if (c.quote != nullptr) {
+            EXPECT_EQ(Text(IDC_YC_QUOTE), c.quote) << c.typed;
+        }
+        if (c.discount != nullptr) {
+            EXPECT_EQ(Text(IDC_YC_DISCOUNT), c.discount) << c.typed;
+        }
         EXPECT_EQ(Text(IDC_YC_VALUATION), c.valuation) << c.typed;
         EXPECT_EQ(Text(IDC_YC_YIELD), c.yield) << c.typed;
     }

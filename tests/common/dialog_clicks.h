@@ -36,7 +36,9 @@ inline void Retype(const CWidgetWnd* dialog, int id, const std::string& text) {
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
     platform::PumpMessages();
-    if (!text.empty()) ASSERT_TRUE(dealerkeys::Type(dialog->GetSafeWidget(), QString::fromStdString(text)));
+    if (!text.empty()) {
+        ASSERT_TRUE(dealerkeys::Type(dialog->GetSafeWidget(), QString::fromStdString(text)));
+    }
     platform::PumpMessages();
 }
 

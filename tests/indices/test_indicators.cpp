@@ -15,10 +15,11 @@ constexpr double M = kNoValue;
 void ExpectSeries(const std::string& name, const Series& got, const Series& want) {
     ASSERT_EQ(got.size(), want.size()) << name;
     for (size_t i = 0; i < want.size(); ++i) {
-        if (IsNoValue(want[i]))
+        if (IsNoValue(want[i])) {
             EXPECT_TRUE(IsNoValue(got[i])) << name << " [" << i << "] = " << got[i];
-        else
+        } else {
             EXPECT_NEAR(got[i], want[i], 1e-9) << name << " [" << i << "]";
+        }
     }
 }
 
