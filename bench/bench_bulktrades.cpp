@@ -231,18 +231,5 @@ void PrintSummary(const bench::RateReporter::RateOf& rate) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::TempHome home;
-    if (!home.Ok()) return 1;
-    gHome = home.Path();
-    bench::GuiThread thread(argc, argv);
-    platform::StartGuiService();
-    {
-        Rig rig;
-        gRig = &rig;
-        bench::RateReporter reporter(PrintSummary);
-        bench::RunAll(argc, argv, &reporter);
-        gRig = nullptr;
-    }
-    platform::StopGuiService();
-    return 0;
+    return bench::RunWithRig(argc, argv, gRig, PrintSummary, {&gHome, true});
 }

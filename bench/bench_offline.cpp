@@ -394,19 +394,6 @@ void PrintSummary(const bench::RateReporter::RateOf& rate) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::TempHome home;
-    if (!home.Ok()) return 1;
-    gHome = home.Path();
-    bench::GuiThread thread(argc, argv);
     // The offline sheet is made on this thread at the channel thread's request, as the shell has it.
-    platform::StartGuiService();
-    {
-        Rig rig;
-        gRig = &rig;
-        bench::RateReporter reporter(PrintSummary);
-        bench::RunAll(argc, argv, &reporter);
-        gRig = nullptr;
-    }
-    platform::StopGuiService();
-    return 0;
+    return bench::RunWithRig(argc, argv, gRig, PrintSummary, {&gHome, true});
 }

@@ -193,19 +193,31 @@ struct WatchWindows {
     bool MakeWatch(CMarketWatch* watch) { return watch->CreateView(&frame, 0x50800000, RECT{0, 0, 800, 480}) != 0; }
 };
 
-// A benchmark program's run with a rig of watches: its own run folder, the GUI thread, the rig
-// made before the benchmarks and gone after them (current points at it meanwhile); summary
-// prints what the rates come to.
+// What a rig may need beyond the GUI thread: the run folder's path (set before the rig is made),
+// and the GUI service that shows boxes and makes windows at other threads' request.
+struct RigOptions {
+    std::filesystem::path* home = nullptr;
+    bool guiService = false;
+};
+
+// A benchmark program's run with a rig: its own run folder, the GUI thread, the rig made before
+// the benchmarks and gone after them (current points at it meanwhile); summary prints what the
+// rates come to.
 template <typename Rig>
-int RunWithRig(int argc, char** argv, Rig*& current, RateReporter::Summary summary) {
+int RunWithRig(int argc, char** argv, Rig*& current, RateReporter::Summary summary, RigOptions options = {}) {
     TempHome home;
     if (!home.Ok()) return 1;
+    if (options.home != nullptr) *options.home = home.Path();
     GuiThread gui(argc, argv);
-    Rig rig;
-    current = &rig;
-    RateReporter reporter(std::move(summary));
-    RunAll(argc, argv, &reporter);
-    current = nullptr;
+    if (options.guiService) platform::StartGuiService();
+    {
+        Rig rig;
+        current = &rig;
+        RateReporter reporter(std::move(summary));
+        RunAll(argc, argv, &reporter);
+        current = nullptr;
+    }
+    if (options.guiService) platform::StopGuiService();
     return 0;
 }
 
