@@ -46,10 +46,13 @@ inline std::string Describe(const QWidget* w) {
 // the keyboard back to the application's window under it.
 inline void ActivateAsTheWindowManagerWould(const QWidget* window) {
     const QWidget* active = QApplication::activeWindow();
-    if ((active != nullptr && active->isVisible()) || QWidget::keyboardGrabber() != nullptr ||
+    QWidget* top = window->window();
+    // A window manager gives a modal box the keyboard when it shows; under load the offscreen
+    // platform can leave it with the window behind.
+    const bool modalBehind = top == QApplication::activeModalWidget() && active != top;
+    if ((active != nullptr && active->isVisible() && !modalBehind) || QWidget::keyboardGrabber() != nullptr ||
         QApplication::activePopupWidget() != nullptr)
         return;
-    QWidget* top = window->window();
     if (!top->isVisible()) return;
     QApplication::setActiveWindow(top);
     platform::PumpMessages();
