@@ -56,12 +56,17 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// An edit's limit holds what the user types or pastes, not what the program sets. The line widget's
-// own limit therefore follows the text: the typing limit, or the text's length where the program
-// set a longer one (Qt would cut it), so that the user can shorten such a text but not lengthen it.
-constexpr const char* kTypingLimit = "zortcoTypingLimit";
+UINT ButtonType(DWORD style) { return style & BS_TYPEMASK; }
 
-void FitWidgetLimit(QLineEdit* e, int limit, int atLeast = 0) {
+bool IsCheckType(UINT t) { return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE; }
+
+bool IsRadioType(UINT t) { return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON; }
+
+}  // namespace
+
+namespace platform {
+
+void FitWidgetLimit(QLineEdit* e, int limit, int atLeast) {
     const int wanted = std::max({limit, atLeast, static_cast<int>(e->text().size())});
     if (e->maxLength() == wanted) return;
     // Qt sets the text anew with its new limit, caret at the end: caret and selection are put back.
@@ -74,13 +79,10 @@ void FitWidgetLimit(QLineEdit* e, int limit, int atLeast = 0) {
     else e->setSelection(start, length);
 }
 
-UINT ButtonType(DWORD style) { return style & BS_TYPEMASK; }
+}  // namespace platform
 
-bool IsCheckType(UINT t) { return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE; }
-
-bool IsRadioType(UINT t) { return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON; }
-
-}  // namespace
+using platform::FitWidgetLimit;
+using platform::kTypingLimit;
 
 // Buttons whose clicks change their state as the button style says, not as Qt would.
 class ButtonAccess {

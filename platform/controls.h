@@ -165,6 +165,7 @@ protected:
 private:
     friend class ComboAccess;
     void Connect();
+    int m_limit = 32767;  // what the user may type; text the program sets is not cut
     QComboBox* Combo() const;
     int SortedPosition(const std::string& text) const;
 };

@@ -194,7 +194,15 @@ QRect CComboBox::PlaceRect(const QRect& requested) {
 
 bool CComboBox::CanAdopt(QWidget* widget) const { return qobject_cast<QComboBox*>(widget) != nullptr; }
 
-void CComboBox::OnSubclassed() { Connect(); }
+void CComboBox::OnSubclassed() {
+    // The control's limit goes with its widget.
+    QComboBox* c = Combo();
+    if (QLineEdit* e = c != nullptr ? c->lineEdit() : nullptr) {
+        if (e->property(platform::kTypingLimit).isValid()) m_limit = e->property(platform::kTypingLimit).toInt();
+        platform::FitWidgetLimit(e, m_limit);
+    }
+    Connect();
+}
 
 void CComboBox::Connect() {
     QComboBox* c = Combo();
@@ -204,6 +212,7 @@ void CComboBox::Connect() {
         NotifyCommand(CBN_SELENDOK);
     });
     if (QLineEdit* e = c->lineEdit()) {
+        QObject::connect(e, &QLineEdit::textChanged, SignalContext(), [this, e](const QString&) { platform::FitWidgetLimit(e, m_limit); });
         QObject::connect(e, &QLineEdit::textEdited, SignalContext(), [this](const QString&) {
             NotifyCommand(CBN_EDITUPDATE);
             NotifyCommand(CBN_EDITCHANGE);
@@ -357,8 +366,10 @@ BOOL CComboBox::GetDroppedState() const {
 
 BOOL CComboBox::LimitText(int max) {
     QComboBox* c = Combo();
+    m_limit = max <= 0 ? 32767 : max;
     if (c == nullptr || c->lineEdit() == nullptr) return FALSE;
-    c->lineEdit()->setMaxLength(max <= 0 ? 32767 : max);
+    c->lineEdit()->setProperty(platform::kTypingLimit, m_limit);
+    platform::FitWidgetLimit(c->lineEdit(), m_limit);
     return TRUE;
 }
 
@@ -389,7 +400,9 @@ void CComboBox::ApplyText() {
     QComboBox* c = Combo();
     if (c == nullptr) return;
     if (c->isEditable()) {
-        c->setEditText(platform::ToQt(m_text));
+        const QString text = platform::ToQt(m_text);
+        if (QLineEdit* e = c->lineEdit()) platform::FitWidgetLimit(e, m_limit, static_cast<int>(text.size()));
+        c->setEditText(text);
     } else {
         const int i = FindStringExact(-1, m_text);
         if (i >= 0) c->setCurrentIndex(i);

@@ -16,6 +16,7 @@ class QCloseEvent;
 class QContextMenuEvent;
 class QFocusEvent;
 class QKeyEvent;
+class QLineEdit;
 class QMouseEvent;
 class QPaintEvent;
 class QWheelEvent;
@@ -104,5 +105,11 @@ private:
 
 // Hands an event to a widget for its own processing, past the router.
 void ForwardEvent(QWidget* receiver, QEvent* e);
+
+// An edit's limit holds what the user types or pastes, not what the program sets. The line widget's
+// own limit therefore follows the text: the typing limit, or the text's length where the program
+// set a longer one (Qt would cut it), so that the user can shorten such a text but not lengthen it.
+inline constexpr const char* kTypingLimit = "zortcoTypingLimit";
+void FitWidgetLimit(QLineEdit* e, int limit, int atLeast = 0);
 
 }  // namespace platform

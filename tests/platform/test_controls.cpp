@@ -380,6 +380,16 @@ TEST_F(Controls, EditableComboReportsTyping) {
     combo.SetWindowText("NI");
     EXPECT_EQ("NI", combo.GetWindowTextString());
     EXPECT_TRUE(parent.Take().empty());
+    // As the edit: the limit holds typing, not the program's text, which the user can only shorten.
+    combo.SetWindowText("NIVRA BANK");
+    EXPECT_EQ("NIVRA BANK", combo.GetWindowTextString());
+    QWidget* line = qobject_cast<QComboBox*>(combo.GetSafeWidget())->lineEdit();
+    QTest::keyClick(line, Qt::Key_End);
+    QTest::keyClicks(line, "x");
+    EXPECT_EQ("NIVRA BANK", combo.GetWindowTextString());
+    for (int i = 0; i < 7; ++i) QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClicks(line, "yz");
+    EXPECT_EQ("NIVY", combo.GetWindowTextString());
 }
 
 TEST_F(Controls, ComboDirectoryListingAddsTheDrives) {
