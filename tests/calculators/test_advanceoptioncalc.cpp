@@ -137,6 +137,13 @@ protected:
         const bool looked = modaltest::WithModalDialog<CAdvanceOptionCalcInput>(
             [&] { dialogtest::Click(d, IDC_AOC_MODIFY); },
             [&](CAdvanceOptionCalcInput& strip) {
+                // Over the contracts list's last 25 pixels.
+                RECT list{}, frame{};
+                d->Contracts()->GetClientRect(&list);
+                d->Contracts()->ClientToScreen(&list);
+                strip.GetWindowRect(&frame);
+                EXPECT_EQ(frame.top, list.bottom - 25);
+                EXPECT_EQ(frame.bottom, list.bottom);
                 if (premium) {
                     EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Up));
                 }
@@ -357,6 +364,10 @@ TEST_F(AdvanceOptionCalcTest, TickedContractsArePricedUnderBlackScholesWithTheir
 // the instrument list the focus.
 TEST_F(AdvanceOptionCalcTest, ShiftPgUpTakesTheWatchsSelectedOptionAsRowZero) {
     constexpr int32_t kCall100 = 60004;
+    constexpr int32_t kFirstFutures = 60001;
+    // The futures of the call's expiry traded at the host: the underlying's price.
+    ASSERT_NO_FATAL_FAILURE(OpenFeed());
+    ASSERT_NO_FATAL_FAILURE(TradeAtHost(kFirstFutures, 10150));
     ASSERT_TRUE(list->SetTo(watch, {kCall100}, 1));
     ASSERT_TRUE(PumpUntil([&] { return RowToken(1) == kCall100; }));
     QTest::mouseClick(grid->ClientWidget(), Qt::LeftButton, Qt::NoModifier, RowPoint(1));
@@ -378,6 +389,9 @@ TEST_F(AdvanceOptionCalcTest, ShiftPgUpTakesTheWatchsSelectedOptionAsRowZero) {
     // The exchange's domestic rate; the foreign rate stays out under Black-Scholes.
     EXPECT_EQ(dialogtest::Text(d, IDC_AOC_DOMESTIC_RATE), "10.00");
     EXPECT_EQ(dialogtest::Text(d, IDC_AOC_FOREIGN_RATE), "");
+    EXPECT_TRUE(d->IsDlgButtonChecked(IDC_AOC_FUTURE_EXPIRY));
+    EXPECT_EQ(dialogtest::Text(d, IDC_AOC_EXPIRY_LIST), ExpiryText(0));
+    EXPECT_EQ(dialogtest::Text(d, IDC_AOC_UNDERLYING_PRICE), "101.50");
     EXPECT_TRUE(Focused(IDC_AOC_CONTRACTS));
     // Over the futures row the calculator opens again empty, the instrument list focused.
     QApplication::setActiveWindow(main->MainWindow());
