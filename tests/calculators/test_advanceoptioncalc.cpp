@@ -652,6 +652,36 @@ TEST_F(AdvanceOptionCalcTest, DownInTheExpiryFieldOpensTheCalendarWhoseDateTheSe
     EXPECT_TRUE(boxes.empty());
 }
 
+// The number edits take digits as they gain the focus: the strike and the underlying's price 7
+// integer digits with the symbol's decimals (KORUNA has 4; the strike's own filter keeps two), the
+// rates 5 characters with 2 decimals.
+TEST_F(AdvanceOptionCalcTest, TheNumberEditsTakeTheirDigitsWhenFocused) {
+    d = PressShiftPgUp();
+    ASSERT_NE(d, nullptr);
+    struct Case {
+        const char* symbol;
+        int id;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"ABRIX", IDC_AOC_STRIKE, "123456789", "1234567"},
+        {"ABRIX", IDC_AOC_STRIKE, "12.345", "12.34"},
+        {"KORUNA", IDC_AOC_STRIKE, "12.34567", "12.34"},  // a strike is kept in hundredths
+        {"ABRIX", IDC_AOC_UNDERLYING_PRICE, "98765432", "9876543"},
+        {"ABRIX", IDC_AOC_UNDERLYING_PRICE, "101.505", "101.50"},
+        {"KORUNA", IDC_AOC_UNDERLYING_PRICE, "1.23456", "1.2345"},
+        {"KORUNA", IDC_AOC_DOMESTIC_RATE, "1.2345", "1.23"},
+        {"ABRIX", IDC_AOC_DOMESTIC_RATE, "123456", "12345"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.symbol) + " " + std::to_string(c.id) + " " + c.typed);
+        ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_SYMBOL, c.symbol));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(c.id, c.typed));
+        EXPECT_EQ(dialogtest::Text(d, c.id), c.shown);
+    }
+}
+
 // The valuation date keeps its "DDMMMYYYY" shape key by key: a key that breaks it is dropped.
 TEST_F(AdvanceOptionCalcTest, TheValuationDateKeepsItsShapeAsItIsTyped) {
     d = PressShiftPgUp();
