@@ -20,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "calculators/advanceoptioncalc.h"
@@ -130,32 +131,36 @@ protected:
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
         platform::PumpMessages();
     }
-    // "&Modify" for the row; the value typed in the strip, with Enter, as the kind it offers or,
-    // with premium, as a premium chosen with the arrow key.
-    void TypeValueWithModify(int32_t token, const std::string& value, bool premium = false) {
+    // The value strip for the row, opened by open: it lies over the contracts list's last 25
+    // pixels; look (when given) sees it first; then the value is typed, with Enter, as the kind it
+    // offers or, with premium, as a premium chosen with the arrow key.
+    void TypeValueInStrip(int32_t token, const std::string& value, bool premium, const std::function<void()>& open,
+                          const std::function<void(CAdvanceOptionCalcInput&)>& look = {}) {
         ASSERT_NO_FATAL_FAILURE(ClickContract(token));
-        const bool looked = modaltest::WithModalDialog<CAdvanceOptionCalcInput>(
-            [&] { dialogtest::Click(d, IDC_AOC_MODIFY); },
-            [&](CAdvanceOptionCalcInput& strip) {
-                // Over the contracts list's last 25 pixels.
-                RECT list{}, frame{};
-                d->Contracts()->GetClientRect(&list);
-                d->Contracts()->ClientToScreen(&list);
-                strip.GetWindowRect(&frame);
-                EXPECT_EQ(frame.top, list.bottom - 25);
-                EXPECT_EQ(frame.bottom, list.bottom);
-                if (premium) {
-                    EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Up));
-                }
-                EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Tab));
-                auto* edit = qobject_cast<QLineEdit*>(dialogtest::Widget(&strip, IDC_OVI_VALUE));
-                ASSERT_NE(edit, nullptr);
-                edit->selectAll();
-                QTest::keyClick(edit, Qt::Key_Delete);
-                EXPECT_TRUE(dealerkeys::Type(strip.GetSafeWidget(), QString::fromStdString(value)));
-                EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Return));
-            });
+        RECT list{};
+        d->Contracts()->GetClientRect(&list);
+        d->Contracts()->ClientToScreen(&list);
+        const bool looked = modaltest::WithModalDialog<CAdvanceOptionCalcInput>(open, [&](CAdvanceOptionCalcInput& strip) {
+            RECT frame{};
+            strip.GetWindowRect(&frame);
+            EXPECT_EQ(std::make_tuple(frame.left, frame.top, frame.right, frame.bottom),
+                      std::make_tuple(list.left, list.bottom - 25, list.right, list.bottom));
+            if (look) look(strip);
+            if (premium) {
+                EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Up));
+            }
+            EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Tab));
+            auto* edit = qobject_cast<QLineEdit*>(dialogtest::Widget(&strip, IDC_OVI_VALUE));
+            ASSERT_NE(edit, nullptr);
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            EXPECT_TRUE(dealerkeys::Type(strip.GetSafeWidget(), QString::fromStdString(value)));
+            EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Return));
+        });
         ASSERT_TRUE(looked);
+    }
+    void TypeValueWithModify(int32_t token, const std::string& value, bool premium = false) {
+        TypeValueInStrip(token, value, premium, [&] { dialogtest::Click(d, IDC_AOC_MODIFY); });
     }
     // A click in the row's check box ticks it (or clears its tick).
     void ClickCheckBox(int32_t token) {
@@ -764,34 +769,17 @@ TEST_F(AdvanceOptionCalcTest, FutureExpiryTakesTheFuturesLastPriceAndSpotPriceTh
 // F4 in the contracts list opens the value strip for the selected row over the list's last 25
 // pixels, as "&Modify" does; a premium accepted for the ticked row recalculates it.
 TEST_F(AdvanceOptionCalcPricedTest, F4InTheContractsListTypesTheSelectedRowsValue) {
-    ASSERT_NO_FATAL_FAILURE(ClickContract(kCall100));
-    ASSERT_TRUE(Focused(IDC_AOC_CONTRACTS));
-    RECT list{};
-    d->Contracts()->GetClientRect(&list);
-    d->Contracts()->ClientToScreen(&list);
-    const bool looked = modaltest::WithModalDialog<CAdvanceOptionCalcInput>(
-        [&] { EXPECT_TRUE(dealerkeys::Press(d->GetSafeWidget(), Qt::Key_F4)); },
-        [&](CAdvanceOptionCalcInput& strip) {
-            RECT frame{};
-            strip.GetWindowRect(&frame);
-            EXPECT_EQ(frame.left, list.left);
-            EXPECT_EQ(frame.top, list.bottom - 25);
-            EXPECT_EQ(frame.right, list.right);
-            EXPECT_EQ(frame.bottom, list.bottom);
+    ASSERT_NO_FATAL_FAILURE(TypeValueInStrip(
+        kCall100, "12", true,
+        [&] {
+            EXPECT_TRUE(Focused(IDC_AOC_CONTRACTS));
+            EXPECT_TRUE(dealerkeys::Press(d->GetSafeWidget(), Qt::Key_F4));
+        },
+        [](CAdvanceOptionCalcInput& strip) {
             EXPECT_EQ(dialogtest::Text(&strip, IDC_OVI_SYMBOL), "ABRIX");
             EXPECT_EQ(dialogtest::Text(&strip, IDC_OVI_OPTION_TYPE), "CE");
             EXPECT_EQ(dialogtest::Text(&strip, IDC_OVI_VALUE), "20");
-            // Premium chosen, the value typed over, Enter.
-            EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Up));
-            EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Tab));
-            auto* edit = qobject_cast<QLineEdit*>(dialogtest::Widget(&strip, IDC_OVI_VALUE));
-            ASSERT_NE(edit, nullptr);
-            edit->selectAll();
-            QTest::keyClick(edit, Qt::Key_Delete);
-            EXPECT_TRUE(dealerkeys::Type(strip.GetSafeWidget(), "12"));
-            EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Return));
-        });
-    ASSERT_TRUE(looked);
+        }));
     EXPECT_EQ(d->Contracts()->GetItemText(ContractRow(kCall100), 6), "12");
     EXPECT_EQ(d->Contracts()->GetItemText(ContractRow(kCall100), 7), "");
     EXPECT_EQ(Result(kCall100, 15), "Volatility");
