@@ -591,12 +591,16 @@ TEST_F(AdvanceOptionCalcPricedTest, TheValuationDateGuardsATickAndSelectAllAndCl
 
 // Hidden and opened again, the results are kept (computed again) until the first tick empties them.
 TEST_F(AdvanceOptionCalcPricedTest, TheResultsStayAfterReopeningUntilTheFirstTick) {
+    // A price typed but not yet used: the reopening computes the kept row with it.
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_UNDERLYING_PRICE, "110"));
+    EXPECT_EQ(Result(kCall100, 4), " 100.00");
     ASSERT_TRUE(dealerkeys::Press(d->GetSafeWidget(), Qt::Key_Escape));
     ASSERT_FALSE(d->IsWindowVisible());
     ASSERT_EQ(PressShiftPgUp(), d);
     ASSERT_TRUE(PumpUntil([&] { return d->Contracts()->GetItemCount() == 0; }));
     EXPECT_EQ(d->Results()->GetItemCount(), 1);
-    EXPECT_EQ(Result(kCall100, 5), "  10.45");
+    EXPECT_EQ(Result(kCall100, 4), " 110.00");
+    EXPECT_EQ(Result(kCall100, 6), "20.0000");
     ASSERT_NO_FATAL_FAILURE(SearchTheStock());
     ASSERT_NO_FATAL_FAILURE(ClickCheckBox(kPut100));
     EXPECT_EQ(ResultRow(kCall100), -1);
