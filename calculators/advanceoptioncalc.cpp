@@ -809,6 +809,14 @@ BOOL CAdvanceOptionCalc::OnCommand(WPARAM wParam, LPARAM lParam) {
         SetNumberDigits(id);
         return TRUE;
     }
+    // The valuation date keeps the "DDMMMYYYY" shape as it is typed (the base's expiry filter
+    // works on the focused edit, so the text the program sets is left alone).
+    if (id == IDC_AOC_VALUATION_DATE && HIWORD(wParam) == EN_UPDATE) {
+        CWidgetWnd* date = GetDlgItem(id);
+        CWidgetWnd* focus = CWidgetWnd::GetFocus();
+        if (date != nullptr && focus != nullptr && focus->GetSafeHwnd() == date->GetSafeHwnd()) OnUpdateExpiryDate();
+        return TRUE;
+    }
     if (id == IDC_AOC_EXPIRY_LIST && HIWORD(wParam) == CBN_SELCHANGE) {
         RefreshUnderlyingPrice();
         return TRUE;

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiSubWindow>
@@ -25,6 +26,8 @@
 #include <memory>
 #include <sstream>
 
+#include "calculators/advanceoptioncalc.h"
+#include "calculators/advanceoptioncalcinput.h"
 #include "calculators/volforintrate.h"
 #include "config/colorconfig.h"
 #include "config/sysconfiguration.h"
@@ -42,6 +45,7 @@
 #include "inquiry/mktinq.h"
 #include "inquiry/seclistsheet.h"
 #include "inquiry/securitylist.h"
+#include "ldb/fieldtext.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "logon/logonwnd.h"
@@ -1603,6 +1607,65 @@ std::optional<QPixmap> TakeVolRates(ShotContext& s) {
     return GrabWithBox(s, dialog->GetSafeWidget()->window());
 }
 
+// ---- the advanced option calculator ----
+// The calculator that Shift+PgUp opens after the logon: the call options of the first index
+// asset listed by a search, a volatility of 20 typed for each through "&Modify"'s strip, then all
+// ticked and priced under Black-Scholes on the asset's futures price of the first expiry.
+std::optional<QPixmap> TakeAdvancedCalculator(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    const std::vector<ldb_security_info> futures = LoadedContracts("FUTIDX");
+    if (futures.empty()) return Fail("the host's market has no index futures");
+    const int32_t futuresToken = futures[0].lToken;
+    // The demo market trades the futures before the dealer comes: its last price is the
+    // underlying's.
+    if (!RunUntil([futuresToken] {
+            ldb_market_info info{};
+            return gApp.m_pDB->GetMarketInfo(futuresToken, &info) == 0 && info.LastTradedPrice > 0;
+        }, 30000))
+        return Fail("the index futures did not trade");
+    PressKey(FocusOr(s), Qt::Key_PageUp, Qt::ShiftModifier);
+    if (!RunUntil([] { return CAdvanceOptionCalc::Open() != nullptr && CAdvanceOptionCalc::Open()->IsWindowVisible(); },
+                  5000))
+        return Fail("Shift+PgUp did not open the advanced option calculator");
+    CAdvanceOptionCalc* calc = CAdvanceOptionCalc::Open();
+    const auto click = [calc](int id) {
+        if (auto* b = dynamic_cast<QAbstractButton*>(calc->GetDlgItem(id)->GetSafeWidget())) b->click();
+        Settle(100);
+    };
+    const auto choose = [calc](int id, const char* text) {
+        auto* combo = qobject_cast<QComboBox*>(calc->GetDlgItem(id)->GetSafeWidget());
+        if (combo == nullptr || combo->findText(text) < 0) return false;
+        combo->setCurrentIndex(combo->findText(text));
+        Settle(50);
+        return true;
+    };
+    if (!choose(resources::IDC_AOC_INSTRUMENT, "OPTIDX") || !choose(resources::IDC_AOC_OPTION_TYPE, "CE"))
+        return Fail("the calculator offers no index call options");
+    CWidgetWnd* symbol = calc->GetDlgItem(resources::IDC_AOC_SYMBOL);
+    symbol->SetFocus();
+    TypeInto(symbol, ldbtext::Text(futures[0].cSymbol));
+    click(resources::IDC_AOC_SEARCH);
+    CListCtrl* contracts = calc->Contracts();
+    if (contracts->GetItemCount() == 0) return Fail("the search listed no contract");
+    for (int r = 0; r < contracts->GetItemCount(); ++r) {
+        for (int other = 0; other < contracts->GetItemCount(); ++other)
+            contracts->SetItemState(other, other == r ? LVIS_SELECTED | LVIS_FOCUSED : 0, LVIS_SELECTED | LVIS_FOCUSED);
+        const bool typed = WhileModal([&] { click(resources::IDC_AOC_MODIFY); },
+                                      [](CDialog* strip, QWidget*) {
+                                          CWidgetWnd* value = strip->GetDlgItem(resources::IDC_OVI_VALUE);
+                                          value->SetFocus();
+                                          if (auto* edit = qobject_cast<QLineEdit*>(value->GetSafeWidget())) edit->selectAll();
+                                          TypeInto(value, "20\r");
+                                      });
+        if (!typed) return Fail("\"&Modify\" did not open the value strip");
+    }
+    click(resources::IDC_AOC_SELECT_ALL);
+    if (calc->Results()->GetItemCount() == 0) return Fail("no contract was priced");
+    Settle(300);
+    return GrabWithBox(s, calc->GetSafeWidget()->window());
+}
+// ---- end the advanced option calculator ----
+
 std::optional<QPixmap> TakeOnlineBackup(ShotContext& s) {
     if (!LogOn(s)) return std::nullopt;
     const std::vector<ldb_security_info> futures = LoadedContracts("FUT");
@@ -2797,6 +2860,7 @@ const std::vector<ShotState>& ShotStates() {
         {"security-list", "the security list sheet (Shift+F7) after a search of every contract, five of them saved as a portfolio", TakeSecurityList},
         {"market-movement", "the market movement of a future selected in the watch, the host's day listed interval by interval", TakeMarketMovement},
         {"vol-rates", "the volatility and interest-rate settings that Ctrl+Shift+V opens after the logon, with the host's assets", TakeVolRates},
+        {"advanced-calculator", "the advanced option calculator (Shift+PgUp) with the call options of an index asset ticked and priced under Black-Scholes", TakeAdvancedCalculator},
         {"online-backup", "the dealer's orders backed up by OK in the online backup dialog (Alt+F7), its status line saying when", TakeOnlineBackup},
         {"auction-inquiry", "the auction inquiry (Shift+F11) of all auctions: the host's first page", TakeAuctionInquiry},
         {"market-inquiry", "the market inquiry (F11, Enter) of a future selected in the watch, answered by the host", TakeMarketInquiry},

@@ -16,13 +16,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "calculators/advanceoptioncalc.h"
 #include "calculators/advanceoptioncalcinput.h"
+#include "controls/calctrldlg.h"
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
 #include "platform/commondlg.h"
@@ -34,6 +37,7 @@
 #include "tests/common/dealer_keys.h"
 #include "tests/common/dialog_clicks.h"
 #include "tests/common/modal_dialog.h"
+#include "tests/marketwatch/mw_broadcast.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
 
 using namespace mwtest;
@@ -59,6 +63,7 @@ protected:
         boxes.clear();
     }
     void TearDown() override {
+        broadcast.Close();
         if (SessionExists() && gApp.GetDialogHandle(CAdvanceOptionCalc::kDialogSlot))
             gApp.DestroyDialog(CAdvanceOptionCalc::kDialogSlot);
         platform::PumpMessages();
@@ -126,25 +131,36 @@ protected:
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
         platform::PumpMessages();
     }
-    // "&Modify" for the row; the value typed in the strip, with Enter, as the kind it offers or,
-    // with premium, as a premium chosen with the arrow key.
-    void TypeValueWithModify(int32_t token, const std::string& value, bool premium = false) {
+    // The value strip for the row, opened by open: it lies over the contracts list's last 25
+    // pixels; look (when given) sees it first; then the value is typed, with Enter, as the kind it
+    // offers or, with premium, as a premium chosen with the arrow key.
+    void TypeValueInStrip(int32_t token, const std::string& value, bool premium, const std::function<void()>& open,
+                          const std::function<void(CAdvanceOptionCalcInput&)>& look = {}) {
         ASSERT_NO_FATAL_FAILURE(ClickContract(token));
-        const bool looked = modaltest::WithModalDialog<CAdvanceOptionCalcInput>(
-            [&] { dialogtest::Click(d, IDC_AOC_MODIFY); },
-            [&](CAdvanceOptionCalcInput& strip) {
-                if (premium) {
-                    EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Up));
-                }
-                EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Tab));
-                auto* edit = qobject_cast<QLineEdit*>(dialogtest::Widget(&strip, IDC_OVI_VALUE));
-                ASSERT_NE(edit, nullptr);
-                edit->selectAll();
-                QTest::keyClick(edit, Qt::Key_Delete);
-                EXPECT_TRUE(dealerkeys::Type(strip.GetSafeWidget(), QString::fromStdString(value)));
-                EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Return));
-            });
+        RECT list{};
+        d->Contracts()->GetClientRect(&list);
+        d->Contracts()->ClientToScreen(&list);
+        const bool looked = modaltest::WithModalDialog<CAdvanceOptionCalcInput>(open, [&](CAdvanceOptionCalcInput& strip) {
+            RECT frame{};
+            strip.GetWindowRect(&frame);
+            EXPECT_EQ(std::make_tuple(frame.left, frame.top, frame.right, frame.bottom),
+                      std::make_tuple(list.left, list.bottom - 25, list.right, list.bottom));
+            if (look) look(strip);
+            if (premium) {
+                EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Up));
+            }
+            EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Tab));
+            auto* edit = qobject_cast<QLineEdit*>(dialogtest::Widget(&strip, IDC_OVI_VALUE));
+            ASSERT_NE(edit, nullptr);
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            EXPECT_TRUE(dealerkeys::Type(strip.GetSafeWidget(), QString::fromStdString(value)));
+            EXPECT_TRUE(dealerkeys::Press(strip.GetSafeWidget(), Qt::Key_Return));
+        });
         ASSERT_TRUE(looked);
+    }
+    void TypeValueWithModify(int32_t token, const std::string& value, bool premium = false) {
+        TypeValueInStrip(token, value, premium, [&] { dialogtest::Click(d, IDC_AOC_MODIFY); });
     }
     // A click in the row's check box ticks it (or clears its tick).
     void ClickCheckBox(int32_t token) {
@@ -178,8 +194,27 @@ protected:
         return tokens;
     }
 
+    // The host's broadcasts on loopback, as the logon's channel receives them.
+    void OpenFeed() { ASSERT_NO_FATAL_FAILURE(broadcast.Open(host)); }
+    // A trade at the host: its broadcast gives the contract its last price in the local market
+    // information.
+    void TradeAtHost(int32_t token, int32_t price) {
+        host.RecordTrade(token, price, 50);
+        ldb_market_info info{};
+        ASSERT_TRUE(PumpUntil([&] {
+            return gApp.m_pDB->GetMarketInfo(token, &info) == 0 && info.LastTradedPrice == price;
+        })) << token << " " << info.LastTradedPrice;
+    }
+    // The first and the second expiry of the host's stock contracts, as the lists write them.
+    std::string ExpiryText(int which) const {
+        char text[16] = {};
+        CUtility::SecondsToDateText(spec.firstExpiry + which * 30 * 86400, text);
+        return text;
+    }
+
     CAdvanceOptionCalc* d = nullptr;
     std::vector<std::string> boxes;
+    CLoopbackBroadcast broadcast;
 };
 
 TEST_F(AdvanceOptionCalcTest, ShiftPgUpOpensOneModelessCalculatorThatExitEscAndTheCloseBoxHide) {
@@ -334,6 +369,10 @@ TEST_F(AdvanceOptionCalcTest, TickedContractsArePricedUnderBlackScholesWithTheir
 // the instrument list the focus.
 TEST_F(AdvanceOptionCalcTest, ShiftPgUpTakesTheWatchsSelectedOptionAsRowZero) {
     constexpr int32_t kCall100 = 60004;
+    constexpr int32_t kFirstFutures = 60001;
+    // The futures of the call's expiry traded at the host: the underlying's price.
+    ASSERT_NO_FATAL_FAILURE(OpenFeed());
+    ASSERT_NO_FATAL_FAILURE(TradeAtHost(kFirstFutures, 10150));
     ASSERT_TRUE(list->SetTo(watch, {kCall100}, 1));
     ASSERT_TRUE(PumpUntil([&] { return RowToken(1) == kCall100; }));
     QTest::mouseClick(grid->ClientWidget(), Qt::LeftButton, Qt::NoModifier, RowPoint(1));
@@ -355,6 +394,9 @@ TEST_F(AdvanceOptionCalcTest, ShiftPgUpTakesTheWatchsSelectedOptionAsRowZero) {
     // The exchange's domestic rate; the foreign rate stays out under Black-Scholes.
     EXPECT_EQ(dialogtest::Text(d, IDC_AOC_DOMESTIC_RATE), "10.00");
     EXPECT_EQ(dialogtest::Text(d, IDC_AOC_FOREIGN_RATE), "");
+    EXPECT_TRUE(d->IsDlgButtonChecked(IDC_AOC_FUTURE_EXPIRY));
+    EXPECT_EQ(dialogtest::Text(d, IDC_AOC_EXPIRY_LIST), ExpiryText(0));
+    EXPECT_EQ(dialogtest::Text(d, IDC_AOC_UNDERLYING_PRICE), "101.50");
     EXPECT_TRUE(Focused(IDC_AOC_CONTRACTS));
     // Over the futures row the calculator opens again empty, the instrument list focused.
     QApplication::setActiveWindow(main->MainWindow());
@@ -549,12 +591,16 @@ TEST_F(AdvanceOptionCalcPricedTest, TheValuationDateGuardsATickAndSelectAllAndCl
 
 // Hidden and opened again, the results are kept (computed again) until the first tick empties them.
 TEST_F(AdvanceOptionCalcPricedTest, TheResultsStayAfterReopeningUntilTheFirstTick) {
+    // A price typed but not yet used: the reopening computes the kept row with it.
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_UNDERLYING_PRICE, "110"));
+    EXPECT_EQ(Result(kCall100, 4), " 100.00");
     ASSERT_TRUE(dealerkeys::Press(d->GetSafeWidget(), Qt::Key_Escape));
     ASSERT_FALSE(d->IsWindowVisible());
     ASSERT_EQ(PressShiftPgUp(), d);
     ASSERT_TRUE(PumpUntil([&] { return d->Contracts()->GetItemCount() == 0; }));
     EXPECT_EQ(d->Results()->GetItemCount(), 1);
-    EXPECT_EQ(Result(kCall100, 5), "  10.45");
+    EXPECT_EQ(Result(kCall100, 4), " 110.00");
+    EXPECT_EQ(Result(kCall100, 6), "20.0000");
     ASSERT_NO_FATAL_FAILURE(SearchTheStock());
     ASSERT_NO_FATAL_FAILURE(ClickCheckBox(kPut100));
     EXPECT_EQ(ResultRow(kCall100), -1);
@@ -588,6 +634,235 @@ TEST_F(AdvanceOptionCalcTest, TheSymbolCompletesFromTheSessionsSymbols) {
     ASSERT_NO_FATAL_FAILURE(Choose(IDC_AOC_INSTRUMENT, "OPTSTK"));
     ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_SYMBOL, "ABR"));
     EXPECT_EQ(dialogtest::Text(d, IDC_AOC_SYMBOL), "ABRIX");
+}
+
+// Down in the expiry field opens the calendar dialog at the first listed expiry; Tab closes it
+// with that date written, and the search lists that expiry's contracts only.
+TEST_F(AdvanceOptionCalcTest, DownInTheExpiryFieldOpensTheCalendarWhoseDateTheSearchTakes) {
+    d = PressShiftPgUp();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Choose(IDC_AOC_INSTRUMENT, "OPTSTK"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_SYMBOL, "ABRIX"));
+    dialogtest::Widget(d, IDC_AOC_EXPIRY)->setFocus();
+    ASSERT_TRUE(Focused(IDC_AOC_EXPIRY));
+    const bool looked = modaltest::WithModalDialog<CCalCtrlDlg>(
+        [&] { EXPECT_TRUE(dealerkeys::Press(d->GetSafeWidget(), Qt::Key_Down)); },
+        [&](CCalCtrlDlg& calendar) {
+            EXPECT_EQ(dialogtest::Text(d, IDC_AOC_EXPIRY), ExpiryText(0));
+            EXPECT_TRUE(dealerkeys::Press(calendar.GetSafeWidget(), Qt::Key_Tab));
+            EXPECT_FALSE(calendar.GetSafeWidget()->isVisible());
+        });
+    ASSERT_TRUE(looked);
+    EXPECT_EQ(dialogtest::Text(d, IDC_AOC_EXPIRY), ExpiryText(0));
+    dialogtest::Click(d, IDC_AOC_SEARCH);
+    std::set<int32_t> firstExpiry;
+    for (int32_t t = 60002; t <= 60010; ++t) firstExpiry.insert(t);
+    EXPECT_EQ(ListedTokens(), firstExpiry);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The number edits take digits as they gain the focus: the strike and the underlying's price 7
+// integer digits with the symbol's decimals (KORUNA has 4; the strike's own filter keeps two), the
+// rates 5 characters with 2 decimals.
+TEST_F(AdvanceOptionCalcTest, TheNumberEditsTakeTheirDigitsWhenFocused) {
+    d = PressShiftPgUp();
+    ASSERT_NE(d, nullptr);
+    struct Case {
+        const char* symbol;
+        int id;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"ABRIX", IDC_AOC_STRIKE, "123456789", "1234567"},
+        {"ABRIX", IDC_AOC_STRIKE, "12.345", "12.34"},
+        {"KORUNA", IDC_AOC_STRIKE, "12.34567", "12.34"},  // a strike is kept in hundredths
+        {"ABRIX", IDC_AOC_UNDERLYING_PRICE, "98765432", "9876543"},
+        {"ABRIX", IDC_AOC_UNDERLYING_PRICE, "101.505", "101.50"},
+        {"KORUNA", IDC_AOC_UNDERLYING_PRICE, "1.23456", "1.2345"},
+        {"KORUNA", IDC_AOC_DOMESTIC_RATE, "1.2345", "1.23"},
+        {"ABRIX", IDC_AOC_DOMESTIC_RATE, "123456", "12345"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.symbol) + " " + std::to_string(c.id) + " " + c.typed);
+        ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_SYMBOL, c.symbol));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(c.id, c.typed));
+        EXPECT_EQ(dialogtest::Text(d, c.id), c.shown);
+    }
+}
+
+// The valuation date keeps its "DDMMMYYYY" shape key by key: a key that breaks it is dropped.
+TEST_F(AdvanceOptionCalcTest, TheValuationDateKeepsItsShapeAsItIsTyped) {
+    d = PressShiftPgUp();
+    ASSERT_NE(d, nullptr);
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"15JAN2027", "15JAN2027"},
+        {"1X5JAN2027", "15JAN2027"},   // a letter among the day's digits
+        {"15J4AN2027", "15JAN2027"},   // a digit among the month's letters
+        {"15JAN20X27", "15JAN2027"},   // a letter in the year
+        {"15JAN20271", "15JAN2027"},   // a tenth character
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_VALUATION_DATE, c.typed));
+        EXPECT_EQ(dialogtest::Text(d, IDC_AOC_VALUATION_DATE), c.shown);
+    }
+}
+
+// The underlying's price under "Future Expiry" is the last price of the asset's futures of the
+// chosen expiry, traded at the host; under "Spot Price" the asset's price. A step that finds no
+// price leaves the edit as it was.
+TEST_F(AdvanceOptionCalcTest, FutureExpiryTakesTheFuturesLastPriceAndSpotPriceTheAssetsPrice) {
+    constexpr int32_t kFirstFutures = 60001;
+    constexpr int32_t kSecondFutures = 60012;
+    constexpr int32_t kCall100 = 60004;
+    ASSERT_NO_FATAL_FAILURE(OpenFeed());
+    ASSERT_NO_FATAL_FAILURE(TradeAtHost(kFirstFutures, 10150));
+    ASSERT_NO_FATAL_FAILURE(TradeAtHost(kSecondFutures, 10300));
+    ldb_asset_info asset{};
+    ASSERT_EQ(gApp.m_pDB->GetAssetByName("ABRIX", &asset), 0);
+    ASSERT_EQ(gApp.m_pDB->ReadAssetInfo(asset.lAssetToken, &asset), 0);
+    char spot[32];
+    std::snprintf(spot, sizeof spot, "%.2f", asset.lDealPrice / 100.0);
+    d = PressShiftPgUp();
+    ASSERT_NE(d, nullptr);
+    const std::string first = ExpiryText(0);
+    const std::string second = ExpiryText(1);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string price;
+    };
+    const Step steps[] = {
+        {"the search, Future Expiry at the first expiry", [&] { SearchTheStock(); }, "101.50"},
+        {"the second expiry chosen", [&] { Choose(IDC_AOC_EXPIRY_LIST, second.c_str()); }, "103.00"},
+        {"Spot Price", [&] { dialogtest::Click(d, IDC_AOC_SPOT_PRICE); }, spot},
+        {"Future Expiry with no expiry chosen",
+         [&] {
+             TypeInto(IDC_AOC_UNDERLYING_PRICE, "7");
+             dialogtest::Click(d, IDC_AOC_FUTURE_EXPIRY);
+         },
+         "7"},
+        {"the first expiry chosen", [&] { Choose(IDC_AOC_EXPIRY_LIST, first.c_str()); }, "101.50"},
+        {"a symbol without an asset refreshed",
+         [&] {
+             TypeInto(IDC_AOC_SYMBOL, "NOSUCH");
+             dialogtest::Click(d, IDC_AOC_REFRESH);
+         },
+         "101.50"},
+        {"the same under Spot Price", [&] { dialogtest::Click(d, IDC_AOC_SPOT_PRICE); }, "101.50"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_NO_FATAL_FAILURE(step.act());
+        EXPECT_EQ(dialogtest::Text(d, IDC_AOC_UNDERLYING_PRICE), step.price);
+    }
+    // The futures price is the one a ticked contract is priced on.
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_SYMBOL, "ABRIX"));
+    dialogtest::Click(d, IDC_AOC_FUTURE_EXPIRY);
+    ASSERT_NO_FATAL_FAILURE(Choose(IDC_AOC_EXPIRY_LIST, first.c_str()));
+    ASSERT_NO_FATAL_FAILURE(ClickCheckBox(kCall100));
+    EXPECT_EQ(Result(kCall100, 4), " 101.50");
+    EXPECT_TRUE(boxes.empty());
+}
+
+// F4 in the contracts list opens the value strip for the selected row over the list's last 25
+// pixels, as "&Modify" does; a premium accepted for the ticked row recalculates it.
+TEST_F(AdvanceOptionCalcPricedTest, F4InTheContractsListTypesTheSelectedRowsValue) {
+    ASSERT_NO_FATAL_FAILURE(TypeValueInStrip(
+        kCall100, "12", true,
+        [&] {
+            EXPECT_TRUE(Focused(IDC_AOC_CONTRACTS));
+            EXPECT_TRUE(dealerkeys::Press(d->GetSafeWidget(), Qt::Key_F4));
+        },
+        [](CAdvanceOptionCalcInput& strip) {
+            EXPECT_EQ(dialogtest::Text(&strip, IDC_OVI_SYMBOL), "ABRIX");
+            EXPECT_EQ(dialogtest::Text(&strip, IDC_OVI_OPTION_TYPE), "CE");
+            EXPECT_EQ(dialogtest::Text(&strip, IDC_OVI_VALUE), "20");
+        }));
+    EXPECT_EQ(d->Contracts()->GetItemText(ContractRow(kCall100), 6), "12");
+    EXPECT_EQ(d->Contracts()->GetItemText(ContractRow(kCall100), 7), "");
+    EXPECT_EQ(Result(kCall100, 15), "Volatility");
+    EXPECT_EQ(Result(kCall100, 5), "  12.00");
+    EXPECT_GT(std::atof(Result(kCall100, 6).c_str()), 20.0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A premium of 0 given is the contract's last price, traded at the host: the put's 5.57 gives
+// back about 20 %.
+TEST_F(AdvanceOptionCalcPricedTest, AGivenPremiumOfZeroIsTheContractsLastPrice) {
+    ASSERT_NO_FATAL_FAILURE(OpenFeed());
+    ASSERT_NO_FATAL_FAILURE(TradeAtHost(kPut100, 557));
+    ASSERT_NO_FATAL_FAILURE(TypeValueWithModify(kPut100, "0", true));
+    EXPECT_EQ(d->Contracts()->GetItemText(ContractRow(kPut100), 6), "0");
+    ASSERT_NO_FATAL_FAILURE(ClickCheckBox(kPut100));
+    EXPECT_EQ(Result(kPut100, 15), "Volatility");
+    EXPECT_EQ(Result(kPut100, 5), "   5.57");
+    EXPECT_NEAR(std::atof(Result(kPut100, 6).c_str()), 20.0, 0.05) << Result(kPut100, 6);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// ABRIX's foreign rate is 0 at the exchange: Black-Scholes prices on the domestic rate alone,
+// while under Garman-Kohlhagen every computed value is 0.
+class AdvanceOptionCalcZeroRateTest : public AdvanceOptionCalcTest {
+protected:
+    void SetUp() override {
+        marketEdit = [](testhost::HostMarket& m) {
+            for (testhost::HostAsset& a : m.assets)
+                if (a.name == "ABRIX") a.rate = 0;
+        };
+        AdvanceOptionCalcTest::SetUp();
+    }
+};
+
+TEST_F(AdvanceOptionCalcZeroRateTest, UnderGarmanKohlhagenAZeroRateMakesEveryComputedValueZero) {
+    constexpr int32_t kCall100 = 60004;
+    constexpr int32_t kPut100 = 60005;
+    d = PressShiftPgUp();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SearchTheStock());
+    const std::string expiry = d->Contracts()->GetItemText(ContractRow(kCall100), 3);
+    int16_t y = 0, m = 0, day = 0;
+    char valuation[16] = {};
+    CUtility::SecondsToDateText(
+        CUtility::DateTimeTextToSeconds(&y, &m, &day, expiry.c_str(), nullptr, nullptr, nullptr, nullptr) -
+            365 * 86400,
+        valuation);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_VALUATION_DATE, valuation));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_UNDERLYING_PRICE, "100"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_DOMESTIC_RATE, "12"));
+    ASSERT_NO_FATAL_FAILURE(TypeValueWithModify(kCall100, "20"));
+    ASSERT_NO_FATAL_FAILURE(ClickCheckBox(kCall100));
+    ASSERT_NO_FATAL_FAILURE(TypeValueWithModify(kPut100, "5.57", true));
+    ASSERT_NO_FATAL_FAILURE(ClickCheckBox(kPut100));
+    // Black-Scholes at 12 %: a price and a volatility.
+    EXPECT_EQ(Result(kCall100, 5), "  14.48");
+    EXPECT_GT(std::atof(Result(kPut100, 6).c_str()), 0.0);
+    dialogtest::Click(d, IDC_AOC_GARMAN_KOHLHAGEN);
+    struct Row {
+        int32_t token;
+        const char* premium;
+        const char* volatility;
+        const char* calculated;
+    };
+    const Row rows[] = {
+        {kCall100, "   0.00", "20.0000", "Premium"},
+        {kPut100, "   5.57", " 0.0000", "Volatility"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.token);
+        EXPECT_EQ(Result(r.token, 5), r.premium);
+        EXPECT_EQ(Result(r.token, 6), r.volatility);
+        for (int c = 7; c <= 11; ++c) EXPECT_EQ(Result(r.token, c), " 0.0000") << c;
+        EXPECT_EQ(Result(r.token, 13), "   0.00");
+        EXPECT_EQ(Result(r.token, 14), "  12.00");
+        EXPECT_EQ(Result(r.token, 15), r.calculated);
+    }
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace
