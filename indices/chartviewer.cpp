@@ -220,7 +220,8 @@ void CChartViewer::UpdateViewPort(bool needsUpdate) {
 std::vector<QChartView*> CChartViewer::PaneViews() const {
     std::vector<QChartView*> views;
     if (QWidget* frame = GetSafeWidget())
-        for (QChartView* v : frame->findChildren<QChartView*>(Qt::FindDirectChildrenOnly)) views.push_back(v);
+        for (QChartView* v : frame->findChildren<QChartView*>(Qt::FindDirectChildrenOnly))
+            if (!v->property("replaced").toBool()) views.push_back(v);  // a replaced pane waits to go
     return views;
 }
 
@@ -243,9 +244,16 @@ void CChartViewer::ShowChart(const ChartDescription& description) {
     if (frame == nullptr) return;
     m_chart = description;
     m_nPoints = description.panes.size() == 1 && description.panes[0].series.empty() ? 0 : static_cast<int>(description.times.size());
-    // The previous build's charts go now, not before (their series are read until here).
-    for (QChartView* old : PaneViews()) delete old;
+    // The previous build's charts go now, not before (their series are read until here). A pane
+    // may be the widget whose mouse event rebuilt the chart (a drag-scroll): it is hidden now and
+    // deleted once that event is done.
     auto* layout = static_cast<QVBoxLayout*>(frame->layout());
+    for (QChartView* old : PaneViews()) {
+        old->setProperty("replaced", true);
+        old->hide();
+        layout->removeWidget(old);
+        old->deleteLater();
+    }
     const qreal n = static_cast<qreal>(description.times.size());
     const int right = kChartWidth - kRightMargin;
     const TipFn tip = [this](bool on, size_t point, double value) { Hovered(on, point, value); };
@@ -496,6 +504,8 @@ void CChartViewer::ShowChart(const ChartDescription& description) {
         chart->legend()->update();
         layout->insertWidget(layout->count() - 1, view);
     }
+    // The new panes stand in their places at once: the mouse that rebuilt the chart finds them.
+    layout->activate();
 }
 
 int CChartViewer::ChartX(int x) const {

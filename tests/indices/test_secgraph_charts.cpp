@@ -497,7 +497,6 @@ TEST_F(SecGraphChartTest, ZoomBandToolTipsAndTheViewersNotifications) {
     CChartViewer* viewer = Graph()->Viewer();
     QChartView* pane = PaneView("main");
     ASSERT_NE(pane, nullptr);
-    QWidget* view = pane->viewport();
     const QRectF plot = viewer->Chart()->plotArea();
     // The tool-tip of the point under the mouse (a hover, no button: QTest moves only with a
     // button down here, so the event is sent): the symbol, its time and the price.
@@ -515,9 +514,9 @@ TEST_F(SecGraphChartTest, ZoomBandToolTipsAndTheViewersNotifications) {
     ASSERT_EQ(viewer->GetMouseUsage(), kMouseZoomIn);
     const int from = static_cast<int>(plot.left() + plot.width() * 0.25), to = static_cast<int>(plot.left() + plot.width() * 0.75);
     const int y = static_cast<int>(plot.center().y());
-    QTest::mousePress(view, Qt::LeftButton, {}, pane->mapFromScene(QPointF(from, y)));
-    QTest::mouseMove(view, pane->mapFromScene(QPointF(to, y)));
-    QTest::mouseRelease(view, Qt::LeftButton, {}, pane->mapFromScene(QPointF(to, y)));
+    QTest::mousePress(pane->viewport(), Qt::LeftButton, {}, pane->mapFromScene(QPointF(from, y)));
+    QTest::mouseMove(pane->viewport(), pane->mapFromScene(QPointF(to, y)));
+    QTest::mouseRelease(pane->viewport(), Qt::LeftButton, {}, pane->mapFromScene(QPointF(to, y)));
     platform::PumpMessages();
     EXPECT_NEAR(viewer->ViewPort().left, 0.25, 0.01);
     EXPECT_NEAR(viewer->ViewPort().width, 0.5, 0.01);
