@@ -12,6 +12,7 @@
 #include <QGraphicsSimpleTextItem>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QToolTip>
 #include <QValueAxis>
 
 #include "indices/chartbuild.h"
@@ -506,6 +507,11 @@ TEST_F(SecGraphChartTest, ZoomBandToolTipsAndTheViewersNotifications) {
     const int decimals = indicators::TipDecimals(Graph()->Decimals());
     EXPECT_EQ(viewer->TipText(), future.symbol + " - " + ChartTimeText(TodayAt(10, 10), true) + " " + Fixed(100.10, decimals));
     EXPECT_FALSE(Graph()->ImageMapPending());  // the move reached the window (1001)
+    // The mouse rests there: the tip shows.
+    const QPoint rest = pane->mapFromScene(viewer->Chart()->mapToPosition(price[0]->at(10), price[0]));
+    QHelpEvent help(QEvent::ToolTip, rest, pane->viewport()->mapToGlobal(rest));
+    QApplication::sendEvent(pane->viewport(), &help);
+    EXPECT_EQ(QToolTip::text().toStdString(), viewer->TipText());
     // Away from the line the tip goes.
     ASSERT_NO_FATAL_FAILURE(HoverAt(pane, QPointF(plot.left() + plot.width() * 0.1, plot.top() + 2)));
     EXPECT_EQ(viewer->TipText(), "");
