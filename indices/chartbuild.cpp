@@ -47,6 +47,7 @@ std::pair<double, double> ChartPane::Range() const {
         if (s.kind == ChartSeriesKind::Volume || s.leftAxis || !s.visible) continue;
         for (const Series* x : {&s.values, &s.lower, &s.high, &s.low})
             for (double v : *x) Widen(v, low, high);
+        if (s.kind == ChartSeriesKind::Columns) Widen(0, low, high);
     }
     return {low, high};
 }
@@ -113,6 +114,7 @@ void AddIndicator(ChartDescription& chart, const ChartPoints& points, const std:
         pane.series.push_back(Line("MACD (26, 12)", m.macd, 0x0000FF, chart.decimals));
         pane.series.push_back(Line("EXP (9)", m.signal, 0xFF00FF, chart.decimals));
         ChartSeries divergence = Line("Divergence", m.divergence, 0x008000, chart.decimals);
+        divergence.kind = ChartSeriesKind::Columns;
         pane.series.push_back(std::move(divergence));
     } else if (key == "FStoch" || key == "SStoch") {
         const bool fast = key == "FStoch";
@@ -147,6 +149,7 @@ bool AddTrendLine(ChartPane& pane, const Series& price, int width, uint32_t colo
     s.color = colour;
     s.width = width;
     s.visible = width > 0;
+    s.tips = false;
     for (size_t i = 0; i < price.size(); ++i) s.values.push_back(t.intercept + t.slope * static_cast<double>(i));
     pane.series.push_back(std::move(s));
     return t.slope >= 0;

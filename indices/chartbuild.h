@@ -17,6 +17,8 @@ inline constexpr int kIndicatorHeight = 116;
 inline constexpr int kPanesHeight = 484;
 inline constexpr int kVolumeBarsHeight = 100;
 inline constexpr int kOpenInterestHeight = 160;
+// The open-interest axis stands this far out from the plot area, with a rule over its height.
+inline constexpr int kOpenInterestAxisOffset = 38;
 inline constexpr const char* kTextFibonacciLegend = "Fibo-Retracement";
 inline constexpr const char* kTextChartNotice = "Zoom in: + and drag; zoom out: - and click";
 
@@ -47,7 +49,8 @@ struct ChartOptions {
     std::string symbol, title;
 };
 
-enum class ChartSeriesKind { Line, Candles, Bars, Volume, Band, Level };
+// Columns: bars from 0 to each value (the MACD divergence).
+enum class ChartSeriesKind { Line, Candles, Bars, Volume, Band, Level, Columns };
 
 struct ChartSeries {
     ChartSeriesKind kind = ChartSeriesKind::Line;
@@ -62,6 +65,7 @@ struct ChartSeries {
     bool dotted = false, dashed = false;
     bool visible = true;
     bool leftAxis = false;   // the open-interest axis, out from the plot on the left
+    bool tips = true;        // pointing at a point shows its tool-tip (not the trend line's)
     std::string label;       // a level's label ("61.8% - 45.12")
 };
 

@@ -1,6 +1,7 @@
 #include "indices/chartviewer.h"
 
 #include <QAreaSeries>
+#include <QBarSeries>
 #include <QBarSet>
 #include <QCandlestickSeries>
 #include <QCandlestickSet>
@@ -8,7 +9,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QFrame>
+#include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
+#include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSimpleTextItem>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -18,7 +21,9 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "platform/tooltip.h"
 #include "platform/winuser.h"
@@ -51,6 +56,31 @@ QColor Colour(uint32_t rgb) {
 
 QString Plain(const std::string& text) { return QString::fromStdString(text).toHtmlEscaped(); }
 
+// Tells the viewer the mouse entered (true) or left (false) the point of a series, with its value.
+using TipFn = std::function<void(bool, size_t, double)>;
+
+// The point of x nearest a position on the axis of indices, inside [from, to].
+size_t Nearest(qreal at, size_t from, size_t to) {
+    return static_cast<size_t>(std::clamp<qreal>(std::round(at), static_cast<qreal>(from), static_cast<qreal>(to)));
+}
+
+// A bar set's hovered bars tell their values.
+void TipBars(QBarSet* set, const indicators::Series& values, const TipFn& tip) {
+    QObject::connect(set, &QBarSet::hovered, set, [values, tip](bool on, int index) {
+        if (index >= 0 && static_cast<size_t>(index) < values.size() && !indicators::IsNoValue(values[static_cast<size_t>(index)]))
+            tip(on, static_cast<size_t>(index), values[static_cast<size_t>(index)]);
+    });
+}
+
+// Round tick steps (1, 2 or 5 times a power of ten) for about count steps up to top.
+double TickStep(double top, int count) {
+    const double raw = top / count;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (raw <= m * power) return m * power;
+    return 10 * power;
+}
+
 // The runs of present values of x, as index ranges [first, last].
 std::vector<std::pair<size_t, size_t>> Runs(const indicators::Series& x) {
     std::vector<std::pair<size_t, size_t>> runs;
@@ -66,9 +96,10 @@ std::vector<std::pair<size_t, size_t>> Runs(const indicators::Series& x) {
 // chart maps for its point, and again whenever the plot area moves.
 class OhlcBars : public QGraphicsItem {
 public:
-    OhlcBars(QChart* chart, QAbstractSeries* anchor, const ChartSeries& bars)
-        : m_chart(chart), m_anchor(anchor), m_bars(bars) {
+    OhlcBars(QChart* chart, QAbstractSeries* anchor, const ChartSeries& bars, TipFn tip)
+        : m_chart(chart), m_anchor(anchor), m_bars(bars), m_tip(std::move(tip)) {
         QObject::connect(chart, &QChart::plotAreaChanged, chart, [this] { prepareGeometryChange(); update(); });
+        setAcceptHoverEvents(true);
     }
     QRectF boundingRect() const override { return m_chart->plotArea(); }
     std::vector<QPointF> Centres() const {
@@ -94,10 +125,34 @@ public:
         }
     }
 
+protected:
+    // Our own item has no hovered signal: the bar nearest the mouse tells its close.
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* e) override {
+        const size_t n = m_bars.close.size();
+        const QPointF at = m_chart->mapToValue(e->pos(), m_anchor);
+        const size_t i = n == 0 ? 0 : Nearest(at.x(), 0, n - 1);
+        const bool over = n > 0 && !indicators::IsNoValue(m_bars.close[i]) && !indicators::IsNoValue(m_bars.high[i]) &&
+                          at.y() <= m_bars.high[i] + (m_bars.high[i] - m_bars.low[i]) * 0.1 + 1e-9 &&
+                          at.y() >= m_bars.low[i] - (m_bars.high[i] - m_bars.low[i]) * 0.1 - 1e-9;
+        if (over != m_over || (over && i != m_at)) {
+            if (m_over) m_tip(false, m_at, m_bars.close[m_at]);
+            if (over) m_tip(true, i, m_bars.close[i]);
+        }
+        m_over = over;
+        m_at = i;
+    }
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent*) override {
+        if (m_over) m_tip(false, m_at, m_bars.close[m_at]);
+        m_over = false;
+    }
+
 private:
     QChart* m_chart;
     QAbstractSeries* m_anchor;
     ChartSeries m_bars;
+    TipFn m_tip;
+    bool m_over = false;
+    size_t m_at = 0;
 };
 
 struct PaneAxes {
@@ -112,7 +167,7 @@ void Attach(QChart* chart, QAbstractSeries* series, const PaneAxes& axes, QAbstr
 }
 
 // A line split at its missing values: one series per run, one legend entry.
-void AddLines(QChart* chart, const ChartSeries& s, const PaneAxes& axes, QAbstractAxis* y = nullptr) {
+void AddLines(QChart* chart, const ChartSeries& s, const PaneAxes& axes, const TipFn& tip, QAbstractAxis* y = nullptr) {
     QPen pen(Colour(s.color), s.width);
     if (s.dotted) pen.setStyle(Qt::DotLine);
     bool first = true;
@@ -122,6 +177,12 @@ void AddLines(QChart* chart, const ChartSeries& s, const PaneAxes& axes, QAbstra
         line->setName(Plain(s.name));
         for (size_t i = from; i <= to; ++i) line->append(static_cast<qreal>(i), s.values[i]);
         Attach(chart, line, axes, y);
+        if (s.tips)
+            QObject::connect(line, &QLineSeries::hovered, line, [values = s.values, first = from, last = to, tip, entered = from](const QPointF& at, bool on) mutable {
+                // The point left is the one entered, wherever the mouse went.
+                if (on) entered = Nearest(at.x(), first, last);
+                tip(on, entered, values[entered]);
+            });
         const auto markers = chart->legend()->markers(line);
         for (QLegendMarker* m : markers) m->setVisible(first && !s.name.empty());
         first = false;
@@ -159,7 +220,8 @@ void CChartViewer::UpdateViewPort(bool needsUpdate) {
 std::vector<QChartView*> CChartViewer::PaneViews() const {
     std::vector<QChartView*> views;
     if (QWidget* frame = GetSafeWidget())
-        for (QChartView* v : frame->findChildren<QChartView*>(Qt::FindDirectChildrenOnly)) views.push_back(v);
+        for (QChartView* v : frame->findChildren<QChartView*>(Qt::FindDirectChildrenOnly))
+            if (!v->property("replaced").toBool()) views.push_back(v);  // a replaced pane waits to go
     return views;
 }
 
@@ -182,14 +244,21 @@ void CChartViewer::ShowChart(const ChartDescription& description) {
     if (frame == nullptr) return;
     m_chart = description;
     m_nPoints = description.panes.size() == 1 && description.panes[0].series.empty() ? 0 : static_cast<int>(description.times.size());
-    // The previous build's charts go now, not before (their series are read until here).
-    for (QChartView* old : PaneViews()) delete old;
+    // The previous build's charts go now, not before (their series are read until here). A pane
+    // may be the widget whose mouse event rebuilt the chart (a drag-scroll): it is hidden now and
+    // deleted once that event is done.
     auto* layout = static_cast<QVBoxLayout*>(frame->layout());
+    for (QChartView* old : PaneViews()) {
+        old->setProperty("replaced", true);
+        old->hide();
+        layout->removeWidget(old);
+        old->deleteLater();
+    }
     const qreal n = static_cast<qreal>(description.times.size());
     const int right = kChartWidth - kRightMargin;
+    const TipFn tip = [this](bool on, size_t point, double value) { Hovered(on, point, value); };
     for (size_t p = 0; p < description.panes.size(); ++p) {
         const ChartPane& pane = description.panes[p];
-        const bool last = p + 1 == description.panes.size();
         auto* chart = new QChart;
         chart->setBackgroundBrush(Colour(0xADC8FA));
         chart->setBackgroundRoundness(0);
@@ -204,39 +273,55 @@ void CChartViewer::ShowChart(const ChartDescription& description) {
         axes.y->setGridLineColor(Colour(0xDDDDDD));
         axes.y->setLabelsFont(QFont("Liberation Sans", 7));
         axes.y->setLabelFormat(QString("%.%1f").arg(pane.role == "main" ? description.decimals : 2));
-        chart->addAxis(axes.y, pane.role == "main" ? Qt::AlignRight : Qt::AlignLeft);
+        // The panes below the price pane have their values on the left.
+        chart->addAxis(axes.y, pane.role == "lower" ? Qt::AlignLeft : Qt::AlignRight);
         const int top = pane.role == "main" ? kLegendHeight + 18 : kLegendHeight;
-        const int bottom = last ? kTimeLabelsHeight : 0;
+        const int bottom = n > 0 ? kTimeLabelsHeight : 0;
         const int plotHeight = pane.height - top - bottom;
         auto [low, high] = pane.Range();
         if (indicators::IsNoValue(low)) low = 0, high = 1;
         const double pad = std::max((high - low) * 0.05, 0.01);
         axes.y->setRange(low - pad, high + pad);
-        // The volume bars first: the lines are drawn over them.
+        // The bars first: the lines are drawn over them.
+        const auto isBars = [](const ChartSeries& s) { return s.kind == ChartSeriesKind::Volume || s.kind == ChartSeriesKind::Columns; };
         std::vector<const ChartSeries*> order;
         for (const ChartSeries& s : pane.series)
-            if (s.kind == ChartSeriesKind::Volume) order.push_back(&s);
+            if (isBars(s)) order.push_back(&s);
         for (const ChartSeries& s : pane.series)
-            if (s.kind != ChartSeriesKind::Volume) order.push_back(&s);
+            if (!isBars(s)) order.push_back(&s);
+        const QRectF plotArea(description.leftMargin, top, right - description.leftMargin, plotHeight);
         for (const ChartSeries* drawn : order) {
             const ChartSeries& s = *drawn;
             switch (s.kind) {
             case ChartSeriesKind::Line:
                 if (!s.visible) break;
                 if (s.leftAxis) {
-                    // The open interest on its own left axis, ranged to keep to the lowest 160 pixels.
+                    // The open interest on an axis of its own 38 pixels out on the left, over the
+                    // lowest 160 pixels: Qt places its axes itself, so the axis is only the line's
+                    // scale and its labels and rule are drawn here.
                     auto* axis = new QValueAxis;
-                    double top = 0;
+                    double most = 0;
                     for (double v : s.values)
-                        if (!indicators::IsNoValue(v)) top = std::max(top, v);
-                    axis->setRange(0, std::max(top, 1.0) * std::max(1.0, static_cast<double>(plotHeight) / kOpenInterestHeight));
-                    axis->setLabelFormat("%g" + QString::fromStdString(description.openInterestUnit));
-                    axis->setLinePenColor(Qt::transparent);
-                    axis->setGridLineVisible(false);
+                        if (!indicators::IsNoValue(v)) most = std::max(most, v);
+                    const double step = TickStep(std::max(most, 1e-9), 4);
+                    const double axisTop = step * std::max(1.0, std::ceil(most / step - 1e-9));
+                    const double band = std::min<double>(kOpenInterestHeight, plotHeight);
+                    axis->setRange(0, axisTop * plotHeight / band);
+                    axis->setVisible(false);
                     chart->addAxis(axis, Qt::AlignLeft);
-                    AddLines(chart, s, axes, axis);
+                    AddLines(chart, s, axes, tip, axis);
+                    const qreal x = plotArea.left() - kOpenInterestAxisOffset;
+                    auto* rule = new QGraphicsLineItem(x, plotArea.bottom() - band, x, plotArea.bottom(), chart);
+                    rule->setPen(QPen(Qt::black, 1));
+                    for (int k = 0; k * step <= axisTop + step * 1e-6; ++k) {
+                        auto* label = new QGraphicsSimpleTextItem(
+                            QString::number(k * step, 'g', 6) + QString::fromStdString(description.openInterestUnit), chart);
+                        label->setFont(QFont("Liberation Sans", 7));
+                        const QRectF r = label->boundingRect();
+                        label->setPos(x - 3 - r.width(), plotArea.bottom() - band * (k * step / axisTop) - r.height() / 2);
+                    }
                 } else {
-                    AddLines(chart, s, axes);
+                    AddLines(chart, s, axes, tip);
                 }
                 break;
             case ChartSeriesKind::Band: {
@@ -257,6 +342,17 @@ void CChartViewer::ShowChart(const ChartDescription& description) {
                     area->setPen(QPen(Colour(s.color), 1));
                     area->setName(Plain(s.name));
                     Attach(chart, area, axes);
+                    // The nearer edge of the band tells its value.
+                    QObject::connect(area, &QAreaSeries::hovered, area,
+                                     [upper = s.values, lowerEdge = s.lower, first = from, last = to, tip, entered = from,
+                                      value = 0.0](const QPointF& at, bool on) mutable {
+                                         if (on) {
+                                             entered = Nearest(at.x(), first, last);
+                                             const bool nearUpper = std::abs(upper[entered] - at.y()) <= std::abs(lowerEdge[entered] - at.y());
+                                             value = nearUpper ? upper[entered] : lowerEdge[entered];
+                                         }
+                                         tip(on, entered, value);
+                                     });
                     for (QLegendMarker* m : chart->legend()->markers(area)) m->setVisible(first && !s.name.empty());
                     first = false;
                 }
@@ -270,6 +366,9 @@ void CChartViewer::ShowChart(const ChartDescription& description) {
                     if (!indicators::IsNoValue(s.close[i]))
                         candles->append(new QCandlestickSet(s.open[i], s.high[i], s.low[i], s.close[i], static_cast<qreal>(i)));
                 Attach(chart, candles, axes);
+                QObject::connect(candles, &QCandlestickSeries::hovered, candles, [tip](bool on, QCandlestickSet* set) {
+                    if (set != nullptr && set->timestamp() >= 0) tip(on, static_cast<size_t>(set->timestamp()), set->close());
+                });
                 for (QLegendMarker* m : chart->legend()->markers(candles)) m->setVisible(false);
                 break;
             }
@@ -281,7 +380,7 @@ void CChartViewer::ShowChart(const ChartDescription& description) {
                     if (!indicators::IsNoValue(s.close[i])) anchor->append(static_cast<qreal>(i), s.close[i]);
                 Attach(chart, anchor, axes);
                 for (QLegendMarker* m : chart->legend()->markers(anchor)) m->setVisible(false);
-                auto* bars = new OhlcBars(chart, anchor, s);
+                auto* bars = new OhlcBars(chart, anchor, s, tip);
                 bars->setParentItem(chart);
                 bars->setZValue(10);
                 break;
@@ -296,6 +395,7 @@ void CChartViewer::ShowChart(const ChartDescription& description) {
                     set->setColor(Colour(colours[k]));
                     set->setBorderColor(Colour(colours[k]));
                     for (double v : *parts[k]) set->append(v);
+                    TipBars(set, s.values, tip);
                     stack->append(set);
                 }
                 for (size_t i = 0; i < s.up.size(); ++i) top = std::max(top, s.up[i] + s.down[i] + s.level[i]);
@@ -308,6 +408,19 @@ void CChartViewer::ShowChart(const ChartDescription& description) {
                 Attach(chart, stack, axes, axis);
                 const auto markers = chart->legend()->markers(stack);
                 for (int k = 1; k < markers.size(); ++k) markers[k]->setVisible(false);
+                break;
+            }
+            case ChartSeriesKind::Columns: {
+                // Bars from 0 on the pane's own value axis; a missing value is no bar.
+                auto* columns = new QBarSeries;
+                auto* set = new QBarSet(Plain(s.name));
+                set->setColor(Colour(s.color));
+                set->setBorderColor(Colour(s.color));
+                for (double v : s.values) set->append(indicators::IsNoValue(v) ? 0 : v);
+                TipBars(set, s.values, tip);
+                columns->append(set);
+                columns->setBarWidth(0.6);
+                Attach(chart, columns, axes);
                 break;
             }
             case ChartSeriesKind::Level: {
@@ -341,8 +454,8 @@ void CChartViewer::ShowChart(const ChartDescription& description) {
             fib->setColor(Colour(0xFA0000));
             Attach(chart, fib, axes);
         }
-        if (last && n > 0) {
-            // The time labels under the last pane, every labelStep points.
+        if (n > 0) {
+            // The time labels under every pane, every labelStep points.
             auto* labels = new QCategoryAxis;
             labels->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
             labels->setRange(-0.5, std::max<qreal>(n - 0.5, 0.5));
@@ -363,12 +476,12 @@ void CChartViewer::ShowChart(const ChartDescription& description) {
         view->setRenderHint(QPainter::Antialiasing, false);
         view->setFrameStyle(QFrame::NoFrame);
         view->setFixedHeight(pane.height);
-        // The mouse is the viewer's (zoom, drag-scroll, moves reported).
-        view->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The mouse reaches the viewer first (zoom, drag-scroll, moves reported), then the chart,
+        // whose series tell the points hovered.
+        view->setMouseTracking(true);
         // Every pane's plot area has the same left and right edges, so the times line up. The
         // chart is laid out round it when the view sizes it; its background, title and legend are
         // placed by hand, as a fixed plot area leaves them out of Qt's layout.
-        const QRectF plotArea(description.leftMargin, top, right - description.leftMargin, plotHeight);
         chart->setPlotArea(plotArea);
         auto* background = new QGraphicsRectItem(plotArea, chart);
         background->setBrush(Colour(0xFFFFF0));
@@ -391,6 +504,8 @@ void CChartViewer::ShowChart(const ChartDescription& description) {
         chart->legend()->update();
         layout->insertWidget(layout->count() - 1, view);
     }
+    // The new panes stand in their places at once: the mouse that rebuilt the chart finds them.
+    layout->activate();
 }
 
 int CChartViewer::ChartX(int x) const {
@@ -399,27 +514,14 @@ int CChartViewer::ChartX(int x) const {
     return x;
 }
 
-int CChartViewer::PointAt(int clientX) const {
-    const int x = ChartX(clientX);
-    QChart* chart = Chart();
-    const size_t n = m_chart.times.size();
-    if (chart == nullptr || n == 0 || m_nPoints == 0) return -1;
-    const QRectF plot = chart->plotArea();
-    if (plot.width() <= 0 || x < plot.left() || x > plot.right()) return -1;
-    const double at = (x - plot.left()) / plot.width() * static_cast<double>(n);
-    return std::clamp(static_cast<int>(at), 0, static_cast<int>(n) - 1);
+void CChartViewer::Hovered(bool on, size_t point, double value) {
+    const std::string text = ChartTip(m_chart, point, value);
+    // A point left after the next one was entered keeps the newer tip.
+    if (!on && text != m_tipText) return;
+    ShowTip(on ? text : std::string());
 }
 
-void CChartViewer::ShowTip(CPoint point) {
-    std::string text;
-    const int at = PointAt(point.x);
-    const ChartPane* main = m_chart.Pane("main");
-    if (at >= 0 && main != nullptr && !main->series.empty()) {
-        const ChartSeries& price = main->series.front();
-        const indicators::Series& values = price.kind == ChartSeriesKind::Line ? price.values : price.close;
-        const size_t i = static_cast<size_t>(at);
-        if (i < values.size() && !indicators::IsNoValue(values[i])) text = ChartTip(m_chart, i, values[i]);
-    }
+void CChartViewer::ShowTip(const std::string& text) {
     if (text == m_tipText) return;
     m_tipText = text;
     if (m_tip == nullptr) {
@@ -475,7 +577,6 @@ void CChartViewer::OnMouseMove(UINT flags, CPoint point) {
             UpdateViewPort(true);
         }
     }
-    ShowTip(point);
     Notify(kChartMouseMove);
     CWidgetWnd::OnMouseMove(flags, point);
 }

@@ -84,11 +84,11 @@ protected:
 
 private:
     void Notify(UINT code);
-    // The point under x (client pixels) in the main pane, or -1.
-    int PointAt(int clientX) const;
     // A client x in the main pane's chart.
     int ChartX(int clientX) const;
-    void ShowTip(CPoint point);
+    // A series tells the point the mouse entered or left; the tip shows the point's text.
+    void Hovered(bool on, size_t point, double value);
+    void ShowTip(const std::string& text);
 
     ChartViewPort m_viewPort;
     bool m_needsUpdate = false;

@@ -1,5 +1,6 @@
 #include "indices/foticker.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -32,17 +33,39 @@ const char* MarketLetter(int16_t marketType) {
     }
 }
 
-// The leading visible characters of a field: no blank, control character or NUL.
-std::string Printable(const char* field, size_t size) {
-    std::string out;
+// Appends the leading visible characters of a field: no blank, control character or NUL.
+void AppendPrintable(std::string& out, const char* field, size_t size) {
     for (size_t i = 0; i < size && static_cast<unsigned char>(field[i]) > ' ' && field[i] != 0x7F; ++i) out += field[i];
-    return out;
 }
 
-std::string PriceText(int32_t hundredths, int decimals) {
+void AppendPrice(std::string& out, int32_t hundredths, int decimals) {
     char text[32] = {};
     CUtility::FormatPriceField(hundredths, text, decimals, 1);
-    return text;
+    out += text;
+}
+
+// The expiry's date text without blanks. A few expiries recur in every burst of trades, so each
+// adding thread keeps its last ones (the text depends on the seconds alone).
+const std::string& ExpiryText(int32_t seconds) {
+    struct Kept {
+        bool set = false;
+        int32_t seconds = 0;
+        std::string text;
+    };
+    thread_local std::array<Kept, 8> kept;
+    thread_local size_t next = 0;
+    for (const Kept& k : kept)
+        if (k.set && k.seconds == seconds) return k.text;
+    char date[32] = {};
+    CUtility::FormatDateTime(seconds, date, nullptr);
+    Kept& k = kept[next];
+    next = (next + 1) % kept.size();
+    k.set = true;
+    k.seconds = seconds;
+    k.text.clear();
+    for (const char* c = date; *c != '\0'; ++c)
+        if (*c != ' ') k.text += *c;
+    return k.text;
 }
 
 // What the ticker thread handler calls: the queue, apart from the window.
@@ -122,17 +145,30 @@ void CFOTicker::AddTickerEntry(CTickerQueue& queue, const uint8_t* record) {
 std::string CFOTicker::FormatItem(const ldb_security_info& contract, int16_t marketType, int32_t quantity,
                                   int32_t price) {
     const int decimals = contract.iPricePrecision;
-    const std::string instrument = Printable(contract.cInstrumentName, 6);
-    std::string text = " " + instrument + " " + Printable(contract.cSymbol, 10) + " ";
-    char date[32] = {}, time[32] = {};
-    CUtility::FormatDateTime(contract.lExpiryDate, date, time);
-    std::string expiry;
-    for (const char* c = date; *c != '\0'; ++c)
-        if (*c != ' ') expiry += *c;
-    text += Printable(expiry.c_str(), std::min<size_t>(expiry.size(), 20));
-    if (instrument.rfind("FUT", 0) != 0)
-        text += " " + PriceText(contract.lStrikePrice, decimals) + " " + std::string(contract.cOptionType, 2);
-    text += std::string(" ") + MarketLetter(marketType) + " " + std::to_string(quantity) + " @ " + PriceText(price, decimals);
+    // Built in place: this runs for every trade of the feed.
+    std::string text;
+    text.reserve(96);
+    text += ' ';
+    const size_t instrument = text.size();
+    AppendPrintable(text, contract.cInstrumentName, 6);
+    const bool future = text.compare(instrument, 3, "FUT") == 0;
+    text += ' ';
+    AppendPrintable(text, contract.cSymbol, 10);
+    text += ' ';
+    const std::string& expiry = ExpiryText(contract.lExpiryDate);
+    AppendPrintable(text, expiry.c_str(), std::min<size_t>(expiry.size(), 20));
+    if (!future) {
+        text += ' ';
+        AppendPrice(text, contract.lStrikePrice, decimals);
+        text += ' ';
+        text.append(contract.cOptionType, 2);
+    }
+    text += ' ';
+    text += MarketLetter(marketType);
+    text += ' ';
+    text += std::to_string(quantity);
+    text += " @ ";
+    AppendPrice(text, price, decimals);
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "indices/ticker.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 
 #include <algorithm>
 #include <cstring>
@@ -34,9 +35,16 @@ enum : UINT {
 // ---- the queue ----
 
 CTickerQueue::CTickerQueue() {
-    // One fixed font measures on the adding thread and paints on the GUI thread alike.
+    // One fixed font measures on the adding thread and paints on the GUI thread alike. Without
+    // kerning or shaping a text is as wide as its characters' advances together, so the adding
+    // thread measures from the table made here and never shapes text (most of its time did).
     m_font = QFont();
     m_font.setPixelSize(13);
+    m_font.setKerning(false);
+    m_font.setStyleStrategy(QFont::PreferNoShaping);
+    const QFontMetricsF metrics(m_font);
+    for (size_t c = 0; c < m_advances.size(); ++c)
+        m_advances[c] = c < ' ' ? -1 : metrics.horizontalAdvance(QChar(static_cast<char16_t>(c)));
 }
 
 CTickerQueue::~CTickerQueue() {
@@ -49,7 +57,14 @@ CTickerQueue::~CTickerQueue() {
 }
 
 int CTickerQueue::Measure(const std::string& text) const {
-    return QFontMetrics(m_font).horizontalAdvance(QString::fromStdString(text));
+    qreal width = 0;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        // A character outside the table (control or beyond ASCII): the text is measured whole.
+        if (u >= m_advances.size() || m_advances[u] < 0) return QFontMetrics(m_font).horizontalAdvance(QString::fromStdString(text));
+        width += m_advances[u];
+    }
+    return qRound(width);
 }
 
 TICKER_ITEM* CTickerQueue::NewItem() {

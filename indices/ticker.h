@@ -6,6 +6,7 @@
 
 #include <QFont>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -61,6 +62,8 @@ public:
 private:
     std::mutex m_lock;
     QFont m_font;
+    // The font's advance of each ASCII character (-1 for control characters).
+    std::array<qreal, 127> m_advances{};
     // Set by the GUI thread's clock, read by the adding thread.
     std::atomic<bool> m_bShown{false};
 };

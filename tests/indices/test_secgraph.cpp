@@ -429,7 +429,12 @@ TEST_F(SecGraphTest, ZoomAndTheScrollCodes) {
     CChartViewer* viewer = Graph()->Viewer();
     ASSERT_EQ(viewer->GetMouseUsage(), kMouseZoomIn);
     QWidget* view = viewer->GetSafeWidget();
-    QTest::mouseClick(view, Qt::LeftButton, {}, view->rect().center());
+    // The mouse goes to the chart pane under the point, as the window system sends it (a build
+    // replaces the panes).
+    const auto under = [&](QPoint p) { return view->childAt(p); };
+    const auto in = [&](QPoint p) { return under(p)->mapFrom(view, p); };
+    ASSERT_NE(under(view->rect().center()), nullptr);
+    QTest::mouseClick(under(view->rect().center()), Qt::LeftButton, {}, in(view->rect().center()));
     platform::PumpMessages();
     ASSERT_TRUE(viewer->ViewPort().IsZoomed());
     EXPECT_DOUBLE_EQ(viewer->ViewPort().width, 0.5);
@@ -463,9 +468,13 @@ TEST_F(SecGraphTest, ZoomAndTheScrollCodes) {
     ASSERT_EQ(viewer->GetMouseUsage(), kMouseScrollOnDrag);
     const double before = viewer->ViewPort().left;
     const QPoint from = view->rect().center();
-    QTest::mousePress(view, Qt::LeftButton, {}, from);
-    QTest::mouseMove(view, from + QPoint(view->width() / 4, 0));
-    QTest::mouseRelease(view, Qt::LeftButton, {}, from + QPoint(view->width() / 4, 0));
+    const QPoint to = from + QPoint(view->width() / 4, 0);
+    QTest::mousePress(under(from), Qt::LeftButton, {}, in(from));
+    platform::PumpMessages();
+    QTest::mouseMove(under(from), in(to));
+    platform::PumpMessages();
+    ASSERT_NE(under(to), nullptr);
+    QTest::mouseRelease(under(to), Qt::LeftButton, {}, in(to));
     platform::PumpMessages();
     // The chart follows the mouse: a quarter of the view's width over the plot's width of half the range.
     ASSERT_NE(viewer->Chart(), nullptr);

@@ -2,11 +2,18 @@
 // window's real request to the chart data service, the display options chosen with clicks, and
 // what each build drew read on its description and on the Qt charts of the viewer.
 #include <QAbstractButton>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QCandlestickSeries>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsLineItem>
+#include <QGraphicsSimpleTextItem>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QToolTip>
+#include <QValueAxis>
 
 #include "indices/chartbuild.h"
 #include "indices/indicators.h"
@@ -54,6 +61,31 @@ protected:
             if (auto* line = qobject_cast<QLineSeries*>(s); line && line->name().startsWith(QString::fromStdString(name)))
                 out.push_back(line);
         return out;
+    }
+    // The pane's time labels under its plot; null when it has none.
+    static QCategoryAxis* TimeLabels(QChartView* view) {
+        for (QAbstractAxis* a : view->chart()->axes(Qt::Horizontal))
+            if (auto* c = qobject_cast<QCategoryAxis*>(a); c && c->isVisible() && c->alignment() == Qt::AlignBottom) return c;
+        return nullptr;
+    }
+    static Qt::Alignment ValueAxisSide(QChartView* view) {
+        for (QAbstractAxis* a : view->chart()->axes(Qt::Vertical))
+            if (a->isVisible()) return a->alignment();
+        return {};
+    }
+    // The mouse moved, no button down, to a place of the pane's chart: the event goes to the
+    // widget under it, as the window system sends it.
+    static void HoverAt(QChartView* view, QPointF scene) {
+        QWidget* under = view->viewport();
+        const QPointF at = view->mapFromScene(scene);
+        QMouseEvent move(QEvent::MouseMove, at, under->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(under, &move);
+        platform::PumpMessages();
+    }
+    static QChartView* PaneView(const std::string& role) {
+        for (QChartView* v : Graph()->Viewer()->PaneViews())
+            if (v->property("role").toString() == QString::fromStdString(role)) return v;
+        return nullptr;
     }
     static int VisibleMarkers(const std::vector<QLineSeries*>& lines) {
         int n = 0;
@@ -105,6 +137,17 @@ TEST_F(SecGraphChartTest, IntradayBuildsFollowTheDisplayOptions) {
          [] {
              EXPECT_EQ(PaneHeights(), (std::vector<int>{116, 252, 116}));
              EXPECT_EQ(Chart().panes[2].series[0].name.rfind("MACD (26, 12)", 0), 0u);
+             // Every pane has the time labels under it; the lower pane's values are on the left.
+             const std::vector<QChartView*> views = Graph()->Viewer()->PaneViews();
+             ASSERT_EQ(views.size(), 3u);
+             for (QChartView* v : views) {
+                 QCategoryAxis* labels = TimeLabels(v);
+                 ASSERT_NE(labels, nullptr) << v->property("role").toString().toStdString();
+                 EXPECT_EQ(labels->categoriesLabels().front().toStdString(), ChartTimeText(Chart().times[0], true));
+             }
+             EXPECT_EQ(ValueAxisSide(views[0]), Qt::AlignRight);
+             EXPECT_EQ(ValueAxisSide(views[1]), Qt::AlignRight);
+             EXPECT_EQ(ValueAxisSide(views[2]), Qt::AlignLeft);
          }},
         {"indicators back to None",
          [] {
@@ -232,6 +275,31 @@ TEST_F(SecGraphChartTest, AGapSplitsTheLineAndOpenInterestWidensTheMargin) {
     EXPECT_EQ(oi->name, "Open Interest: 12.3450K");
     EXPECT_TRUE(oi->dotted);
     EXPECT_EQ(Chart().openInterestUnit, "K");
+    // Its axis stands 38 pixels out from the plot with a black rule over the lowest 160 pixels,
+    // its labels in thousands left of the rule, and the line keeps to those 160 pixels.
+    QChart* main = Graph()->Viewer()->Chart();
+    const QRectF plot = main->plotArea();
+    const QGraphicsLineItem* rule = nullptr;
+    std::vector<const QGraphicsSimpleTextItem*> labels;
+    for (QGraphicsItem* item : main->childItems()) {
+        if (auto* l = dynamic_cast<QGraphicsLineItem*>(item)) rule = l;
+        if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(item); t && t->text().endsWith("K")) labels.push_back(t);
+    }
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->line(), QLineF(plot.left() - 38, plot.bottom() - 160, plot.left() - 38, plot.bottom()));
+    EXPECT_EQ(rule->pen().color(), QColor(Qt::black));
+    ASSERT_GE(labels.size(), 2u);
+    for (const QGraphicsSimpleTextItem* t : labels) {
+        EXPECT_LE(t->pos().x() + t->boundingRect().width(), plot.left() - 38);
+        EXPECT_GE(t->pos().y() + t->boundingRect().height() / 2, plot.bottom() - 160 - 0.5);
+    }
+    const std::vector<QLineSeries*> oiLines = Lines("Open Interest");
+    ASSERT_EQ(oiLines.size(), 1u);
+    const QPointF lastOi = main->mapToPosition(oiLines[0]->at(oiLines[0]->count() - 1), oiLines[0]);
+    EXPECT_NEAR(lastOi.y(), plot.bottom() - 160 * 12.345 / 15, 1.0);  // 12.345 on an axis of 0, 5, 10 and 15
+    std::vector<std::string> texts;
+    for (const QGraphicsSimpleTextItem* t : labels) texts.push_back(t->text().toStdString());
+    EXPECT_EQ(texts, (std::vector<std::string>{"0K", "5K", "10K", "15K"}));
 
     ASSERT_NO_FATAL_FAILURE(Choose(IDC_SG_CHART_TYPE, "Ask Price"));
     const ChartSeries* ask = Chart().Find("Last Ask Price");
@@ -303,6 +371,13 @@ TEST_F(SecGraphChartTest, HistoricalChartTypesFromTheServicesBars) {
             if (c == QColor(0x00, 0x80, 0x00) || c == QColor(0x80, 0x00, 0x00)) ++coloured;
         }
     EXPECT_GT(coloured, static_cast<int>(n));
+    // Pointing at a bar shows its day and close.
+    const int tipDecimals = indicators::TipDecimals(Graph()->Decimals());
+    const auto tipOf = [&](size_t i) {
+        return future.symbol + " - " + ChartTimeText(Chart().times[i], false) + " " + Fixed(r.hist[i].lClose / 100.0, tipDecimals);
+    };
+    ASSERT_NO_FATAL_FAILURE(HoverAt(PaneView("main"), bars[n / 2]));
+    EXPECT_EQ(Graph()->Viewer()->TipText(), tipOf(n / 2));
 
     ASSERT_NO_FATAL_FAILURE(Choose(IDC_SG_CHART_TYPE, "CandleStick"));
     QCandlestickSeries* candles = nullptr;
@@ -311,6 +386,10 @@ TEST_F(SecGraphChartTest, HistoricalChartTypesFromTheServicesBars) {
     ASSERT_NE(candles, nullptr);
     EXPECT_EQ(static_cast<size_t>(candles->count()), n);
     EXPECT_EQ(candles->increasingColor(), QColor(0x33, 0xFF, 0x33));
+    const size_t at = n / 3;
+    ASSERT_NO_FATAL_FAILURE(HoverAt(PaneView("main"), Graph()->Viewer()->Chart()->mapToPosition(
+                                                          QPointF(static_cast<qreal>(at), (r.hist[at].lHigh + r.hist[at].lLow) / 200.0), candles)));
+    EXPECT_EQ(Graph()->Viewer()->TipText(), tipOf(at));
 
     ASSERT_NO_FATAL_FAILURE(Tick(IDC_SG_VOLUME, true));
     EXPECT_NE(Chart().Find("Last Day Volume"), nullptr);
@@ -323,6 +402,48 @@ TEST_F(SecGraphChartTest, HistoricalChartTypesFromTheServicesBars) {
         EXPECT_EQ(v->chart()->plotArea().right(), views[1]->chart()->plotArea().right());
     }
     EXPECT_EQ(PaneHeights(), (std::vector<int>{116, 252, 116}));
+    for (QChartView* v : views) {
+        QCategoryAxis* labels = TimeLabels(v);
+        ASSERT_NE(labels, nullptr);
+        EXPECT_EQ(labels->categoriesLabels().front().toStdString(), ChartTimeText(Chart().times[0], false));
+    }
+
+    // The MACD above: its divergence is bars from 0 in 0x008000, up where it is positive and down
+    // where it is negative.
+    ASSERT_NO_FATAL_FAILURE(Choose(IDC_SG_UPPER_INDICATOR, "MACD"));
+    const ChartPane* upper = Chart().Pane("upper");
+    ASSERT_NE(upper, nullptr);
+    const ChartSeries* divergence = nullptr;
+    for (const ChartSeries& s : upper->series)
+        if (s.kind == ChartSeriesKind::Columns) divergence = &s;
+    ASSERT_NE(divergence, nullptr);
+    EXPECT_EQ(divergence->values, indicators::MovingAverageConvergence(closes, 26, 12, 9).divergence);
+    QChartView* upperView = PaneView("upper");
+    ASSERT_NE(upperView, nullptr);
+    QBarSeries* columns = nullptr;
+    for (QAbstractSeries* s : upperView->chart()->series())
+        if (auto* b = qobject_cast<QBarSeries*>(s)) columns = b;
+    ASSERT_NE(columns, nullptr);
+    ASSERT_EQ(columns->count(), 1);
+    QBarSet* set = columns->barSets().front();
+    EXPECT_TRUE(set->label().startsWith("Divergence"));
+    EXPECT_EQ(set->color(), QColor(0x00, 0x80, 0x00));
+    ASSERT_EQ(static_cast<size_t>(set->count()), n);
+    int up = 0, down = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double d = divergence->values[i];
+        EXPECT_DOUBLE_EQ(set->at(static_cast<int>(i)), indicators::IsNoValue(d) ? 0 : d) << i;
+        if (!indicators::IsNoValue(d)) (d > 0 ? up : down) += 1;
+    }
+    const qreal zero = upperView->chart()->mapToPosition(QPointF(0, 0), columns).y();
+    const QImage upperGrab = upperView->grab().toImage();
+    int above = 0, below = 0;
+    for (int x = 0; x < upperGrab.width(); ++x)
+        for (int y = 0; y < upperGrab.height(); ++y)
+            if (upperGrab.pixelColor(x, y) == QColor(0x00, 0x80, 0x00)) (y < zero ? above : below) += 1;
+    EXPECT_EQ(above > 0, up > 0);
+    EXPECT_EQ(below > 0, down > 0);
+    EXPECT_GT(above + below, 0);
 }
 
 // A day of volume 0 in the service's reply has no high, low or open: no candle and no bar.
@@ -375,26 +496,33 @@ TEST_F(SecGraphChartTest, ZoomBandToolTipsAndTheViewersNotifications) {
     ASSERT_EQ(Graph()->PointCount(), 40);
     EXPECT_TRUE(Graph()->ImageMapPending());
     CChartViewer* viewer = Graph()->Viewer();
-    QWidget* view = viewer->GetSafeWidget();
+    QChartView* pane = PaneView("main");
+    ASSERT_NE(pane, nullptr);
     const QRectF plot = viewer->Chart()->plotArea();
-    // The tool-tip of the point under the mouse: the symbol, its time and the price.
-    const int x = static_cast<int>(plot.left() + plot.width() * (10.5 / 40));
-    // A hover (no button): QTest moves only with a button down here, so the event is sent.
-    const QPoint at(x, 200);
-    QMouseEvent hover(QEvent::MouseMove, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(view, &hover);
-    platform::PumpMessages();
+    // The tool-tip of the point under the mouse (a hover, no button: QTest moves only with a
+    // button down here, so the event is sent): the symbol, its time and the price.
+    const std::vector<QLineSeries*> price = Lines("Last Trade Price");
+    ASSERT_EQ(price.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(HoverAt(pane, viewer->Chart()->mapToPosition(price[0]->at(10), price[0])));
     const int decimals = indicators::TipDecimals(Graph()->Decimals());
     EXPECT_EQ(viewer->TipText(), future.symbol + " - " + ChartTimeText(TodayAt(10, 10), true) + " " + Fixed(100.10, decimals));
     EXPECT_FALSE(Graph()->ImageMapPending());  // the move reached the window (1001)
+    // The mouse rests there: the tip shows.
+    const QPoint rest = pane->mapFromScene(viewer->Chart()->mapToPosition(price[0]->at(10), price[0]));
+    QHelpEvent help(QEvent::ToolTip, rest, pane->viewport()->mapToGlobal(rest));
+    QApplication::sendEvent(pane->viewport(), &help);
+    EXPECT_EQ(QToolTip::text().toStdString(), viewer->TipText());
+    // Away from the line the tip goes.
+    ASSERT_NO_FATAL_FAILURE(HoverAt(pane, QPointF(plot.left() + plot.width() * 0.1, plot.top() + 2)));
+    EXPECT_EQ(viewer->TipText(), "");
 
     Click(IDC_SG_ZOOM_IN);
     ASSERT_EQ(viewer->GetMouseUsage(), kMouseZoomIn);
     const int from = static_cast<int>(plot.left() + plot.width() * 0.25), to = static_cast<int>(plot.left() + plot.width() * 0.75);
-    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(from, 200));
-    QTest::mouseMove(view, QPoint(to, 200));
-    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(to, 200));
+    const int y = static_cast<int>(plot.center().y());
+    QTest::mousePress(pane->viewport(), Qt::LeftButton, {}, pane->mapFromScene(QPointF(from, y)));
+    QTest::mouseMove(pane->viewport(), pane->mapFromScene(QPointF(to, y)));
+    QTest::mouseRelease(pane->viewport(), Qt::LeftButton, {}, pane->mapFromScene(QPointF(to, y)));
     platform::PumpMessages();
     EXPECT_NEAR(viewer->ViewPort().left, 0.25, 0.01);
     EXPECT_NEAR(viewer->ViewPort().width, 0.5, 0.01);

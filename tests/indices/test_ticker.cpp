@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTest>
 
 #include <cstdio>
@@ -84,7 +85,14 @@ TEST_F(TickerTest, TradesAtTheHostBecomeItemsWithTheContractTheLetterTheQuantity
         SCOPED_TRACE(cases[i].text);
         ASSERT_TRUE(Trade(*cases[i].c, cases[i].price, cases[i].quantity, i + 1, cases[i].kind));
         EXPECT_EQ(ticker->ItemTexts().back(), cases[i].text);
+        // The bar steps each item by the width its text paints with.
+        std::lock_guard guard(ticker->Queue()->Lock());
+        EXPECT_EQ(ticker->Queue()->m_pTail->nWidth,
+                  QFontMetrics(ticker->Queue()->Font()).horizontalAdvance(QString::fromStdString(cases[i].text)));
     }
+    // Letters that a kerning font draws closer together measure as they paint too.
+    for (const std::string text : {" AVATAR To. Wave 7 LT 11 @ 1,234.50", "Yoyo Ty. P. AW"})
+        EXPECT_EQ(ticker->Queue()->Measure(text), QFontMetrics(ticker->Queue()->Font()).horizontalAdvance(QString::fromStdString(text))) << text;
     // Quantity 0 makes nothing; the next trade shows it went past.
     host.RecordTrade(future.token, 12100, 0);
     ASSERT_TRUE(Trade(future, 12200, 5, cases.size() + 1));
