@@ -55,9 +55,15 @@ protected:
         CWidgetWnd* f = CWidgetWnd::GetFocus();
         return f != nullptr ? static_cast<int>(f->GetDlgCtrlID()) : 0;
     }
-    // A client order for the other member, at a price within the day's band of the first future.
-    void FillClientOrder() {
-        const testhost::ContractLine& c = Futures(0);
+    const testhost::ContractLine& FutureOf(const std::string& symbol) const {
+        for (const testhost::ContractLine& c : contracts)
+            if (c.symbol == symbol && c.instrument.rfind("FUT", 0) == 0) return c;
+        ADD_FAILURE() << symbol;
+        return contracts.front();
+    }
+    // A client order for the other member, at a price within the day's band of the future.
+    void FillClientOrder(const testhost::ContractLine* future = nullptr) {
+        const testhost::ContractLine& c = future != nullptr ? *future : Futures(0);
         const int32_t tick = std::max(c.tickSize, 1);
         const int32_t price = (c.bandLow + c.bandHigh) / 2 / tick * tick;
         char text[32];
@@ -196,12 +202,6 @@ TEST_F(CloseoutOrderTest, EnterThenCtrlSendsOneCloseoutOrder) {
 // The price takes the decimals of the symbol when it gets the focus: the contract of four decimals
 // keeps four typed decimals and refuses a fifth, the one of two keeps two.
 TEST_F(CloseoutOrderTest, ThePriceTakesTheSymbolsDecimalsWhenItGetsTheFocus) {
-    auto contract = [&](const char* symbol) -> const testhost::ContractLine& {
-        for (const testhost::ContractLine& c : contracts)
-            if (c.symbol == symbol && c.instrument.rfind("FUT", 0) == 0) return c;
-        ADD_FAILURE() << symbol;
-        return contracts.front();
-    };
     const struct {
         const char* symbol;
         const char* typed;
@@ -214,8 +214,8 @@ TEST_F(CloseoutOrderTest, ThePriceTakesTheSymbolsDecimalsWhenItGetsTheFocus) {
     mwtest::CSecurityListStandIn securities;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.symbol) + " " + c.typed);
-        FocusOnWatch(securities, contract(c.symbol));
-        ASSERT_TRUE(OpenCloseOut(contract(c.symbol)));
+        FocusOnWatch(securities, FutureOf(c.symbol));
+        ASSERT_TRUE(OpenCloseOut(FutureOf(c.symbol)));
         QWidget* price = dialog->W(IDC_CO_PRICE);
         QTest::mouseClick(price, Qt::LeftButton, {}, price->rect().center());
         platform::PumpMessages();
@@ -225,6 +225,20 @@ TEST_F(CloseoutOrderTest, ThePriceTakesTheSymbolsDecimalsWhenItGetsTheFocus) {
         Key(Qt::Key_Escape);
         ASSERT_TRUE(PumpUntil([] { return Dialog() == nullptr; }));
     }
+}
+
+// A quantity at the contract's freeze quantity asks for the freeze confirmation instead.
+TEST_F(CloseoutOrderTest, EnterAtTheFreezeQuantityAsksToConfirmTheFreeze) {
+    const testhost::ContractLine& c = FutureOf("AURIVA");
+    ASSERT_GT(c.freezeQuantity, c.regularLot);
+    mwtest::CSecurityListStandIn securities;
+    FocusOnWatch(securities, c);
+    ASSERT_TRUE(OpenCloseOut(c));
+    FillClientOrder(&c);
+    dialog->Type(IDC_CO_QUANTITY, std::to_string((c.freezeQuantity / c.regularLot + 1) * c.regularLot));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(DialogStatus(), "Order Qty will cause Freeze. Press Confirm.");
+    EXPECT_EQ(Dialog()->GetState(), CCloseOut::kConfirming);
 }
 
 // A corporate manager whose database's disk can fill, with the message window the logon makes.
