@@ -25,44 +25,31 @@
 #include "tests/common/dialog_fields.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/installer/installer_test_files.h"
-#include "tests/orders/order_app_fixture.h"
-#include "tests/orders/order_host_fixture.h"
+#include "tests/orders/trading_app_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace installer;
+using ldbtext::SetField;
 using ldbtext::Text;
 using testhost::Bytes;
 
-constexpr int32_t kOtherUser = 7;
 constexpr int16_t kCo = 1;
 
-template <size_t N>
-void Put(char (&field)[N], const std::string& text) {
-    std::memset(field, 0, N);
-    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-}
-
-class InstallerReinstall : public orderstest::OrderAppFixture {
+class InstallerReinstall : public orderstest::TradingAppFixture {
 protected:
-    // Contracts expire at the exchange's time of day (the next logon's rows find their tokens),
-    // in lots of 25; the package the installer installs from lies in a folder of its own.
+    // The package the installer installs from lies in a folder of its own.
     void SetUp() override {
-        OrderAppFixture::SetUp();
+        TradingAppFixture::SetUp();
         if (HasFatalFailure()) return;
-        for (testhost::ContractLine& c : market.contracts) {
-            if (c.expiry > 0) c.expiry = testhost::ExpiryAhead(0, c.expiry);
-            c.minimumLot = c.regularLot = 25;
-        }
-        host.SetMarket(market);
         std::string made = (fs::temp_directory_path() / "zortco-pkg-XXXXXX").string();
         ASSERT_NE(::mkdtemp(made.data()), nullptr);
         package = made;
         ASSERT_NO_FATAL_FAILURE(MakeTerminalPackage());
     }
     void TearDown() override {
-        OrderAppFixture::TearDown();
+        TradingAppFixture::TearDown();
         std::error_code ec;
         fs::remove_all(package, ec);
     }
@@ -107,46 +94,6 @@ protected:
         return boxes;
     }
 
-    // Another member's sell resting at 100.00, and the dealer's buy of 25 crossing it; the
-    // dealer's 2222 once the terminal has stored its trade row.
-    Bytes Trade() {
-        testhost::OrderSpec s;
-        s.token = future.lToken;
-        s.side = 2;
-        s.volume = 25;
-        s.price = 10000;
-        s.userId = kOtherUser;
-        s.brokerId = "M0002";
-        s.account = "OTHER01";
-        EXPECT_GT(host.PlaceOrder(s), 0);
-        ORDER_INFO o{};
-        for (const testhost::ContractLine& c : market.contracts)
-            if (c.token == future.lToken) o = orderstest::NewClientOrder(c);
-        std::strcpy(o.cQuantity, "25");
-        const size_t before = DealerTrades().size();
-        EXPECT_EQ(COTHostHelperFO::Get()->SendOrderRequest(&o, nullptr), 1);
-        EXPECT_TRUE(PumpUntil([&] { return DealerTrades().size() > before; }));
-        const std::vector<Bytes> trades = DealerTrades();
-        if (trades.size() <= before) return Bytes(296, 0);
-        const Bytes trade = trades.back();
-        EXPECT_TRUE(PumpUntil([&] { return !RowsOfFill(Fill(trade)).empty(); })) << "no trade row stored";
-        return trade;
-    }
-    std::vector<Bytes> DealerTrades() const {
-        std::vector<Bytes> out;
-        for (const testhost::OrderMessage& m : host.OrderMessages())
-            if (m.userId == 25 && m.Code() == 2222) out.push_back(m.msg);
-        return out;
-    }
-    static int32_t Fill(const Bytes& m) { return static_cast<int32_t>(ReadBE32(m.data() + 96)); }
-    static std::vector<ldb_order_info> RowsOfFill(int32_t fill) {
-        LdbOrderList all;
-        gApp.m_pDB->GetOrderTradeInfo(all, kCo);
-        std::vector<ldb_order_info> out;
-        for (const auto& r : all)
-            if (r != nullptr && r->lFillNumber == fill && r->iOrderTradeStatus >= 11) out.push_back(*r);
-        return out;
-    }
     // The request numbers of the dealer's new orders the host received.
     std::vector<int32_t> SentNumbers() const {
         std::vector<int32_t> out;
@@ -156,7 +103,6 @@ protected:
     }
 
     fs::path package;
-    ldb_security_info future{};
 };
 
 TEST_F(InstallerReinstall, NothingTheDealerKeepsIsLostAcrossAReinstall) {
@@ -168,31 +114,32 @@ TEST_F(InstallerReinstall, NothingTheDealerKeepsIsLostAcrossAReinstall) {
     // The dealer's records: a client, his order-entry defaults, a portfolio, a short descriptor
     // and the transaction costs of an instrument.
     ldb_client_info client{};
-    Put(client.cAccountNumber, "KEPT01");
-    Put(client.cName, "KEPT CLIENT");
-    Put(client.cMemberId, "M0001");
-    Put(client.cPAN, "ABCDE1234F");
+    SetField(client.cAccountNumber, "KEPT01");
+    SetField(client.cName, "KEPT CLIENT");
+    SetField(client.cMemberId, "M0001");
+    SetField(client.cPAN, "ABCDE1234F");
     ASSERT_EQ(gApp.m_pDB->AddClient(client), 0);
     ORDER_DEFAULTS defaults{};
-    Put(defaults.rec.cText3, "KEPT01");
+    SetField(defaults.rec.cText3, "KEPT01");
     defaults.rec.iValues[1] = 7;
     defaults.iMarket = kCo;
     ASSERT_EQ(gApp.m_pDB->WriteOrderDefaults(defaults), LDB_OK);
     ldb_portf_info entry{};
-    Put(entry.cPortfolioName, "KEEPERS");
+    SetField(entry.cPortfolioName, "KEEPERS");
     entry.cKind = 'U';
     entry.lToken = future.lToken;
     ASSERT_EQ(gApp.m_pDB->ReplaceUserPortfolio("KEEPERS", {entry}, kCo), LDB_OK);
     ldb_shortdescriptor_info descriptor{};
     descriptor.lToken = future.lToken;
-    Put(descriptor.cDescriptor, "MYFUTURE");
+    SetField(descriptor.cDescriptor, "MYFUTURE");
     ASSERT_EQ(gApp.m_pDB->RestoreShortDescriptors({descriptor}, kCo), 0);
     ldb_transaction_cost_inst cost{};
-    Put(cost.cInstrumentName, Text(future.cInstrumentName));
+    SetField(cost.cInstrumentName, Text(future.cInstrumentName));
     cost.Costs[0] = 42;
     ASSERT_EQ(gApp.m_pDB->AddTransactionCostToDB(&cost, kCo), 0);
 
-    const Bytes trade = Trade();
+    RestSell(25);
+    const Bytes trade = Buy(25);
     const int32_t fill = Fill(trade);
     ASSERT_FALSE(RowsOfFill(fill).empty());
     const std::vector<int32_t> before = SentNumbers();
@@ -231,7 +178,7 @@ TEST_F(InstallerReinstall, NothingTheDealerKeepsIsLostAcrossAReinstall) {
         return d.lToken == future.lToken && Text(d.cText) == "MYFUTURE";
     }));
     ldb_transaction_cost_inst readCost{};
-    Put(readCost.cInstrumentName, Text(future.cInstrumentName));
+    SetField(readCost.cInstrumentName, Text(future.cInstrumentName));
     ASSERT_EQ(gApp.m_pDB->ReadTransactionCostFromDB(&readCost, kCo), LDB_OK);
     EXPECT_EQ(readCost.Costs[0], 42);
 
@@ -239,7 +186,8 @@ TEST_F(InstallerReinstall, NothingTheDealerKeepsIsLostAcrossAReinstall) {
     // above every one sent before the reinstall.
     EXPECT_TRUE(PumpUntil([&] { return !RowsOfFill(fill).empty(); })) << "the day's trade was not downloaded";
     host.ClearReceived();
-    Trade();
+    RestSell(25);
+    Buy(25);
     const std::vector<int32_t> after = SentNumbers();
     ASSERT_EQ(after.size(), 1u);
     EXPECT_GT(after[0], *std::max_element(before.begin(), before.end()));
