@@ -2,7 +2,8 @@
 // against the test host, keeps his records and trades; his session ends, the installer's Install
 // is clicked again over the terminal's drive, and the next logon finds the records rebuilt from
 // the installer's backup, numbers its requests above every earlier one and downloads the day's
-// orders and trades again.
+// orders and trades again. Once in a running session, and once from the first installation on:
+// the installed terminal's first start, its configuration sheet, its starts and its end.
 #include <stdlib.h>
 
 #include <cstring>
@@ -25,6 +26,11 @@
 #include "tests/common/dialog_fields.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/installer/installer_test_files.h"
+#include "net/msgserverth.h"
+#include "shell/shellhooks.h"
+#include "testhost/terminalsettings.h"
+#include "tests/config/sysconfig_fixture.h"
+#include "tests/logon/logon_typing.h"
 #include "tests/orders/trading_app_fixture.h"
 
 namespace {
@@ -32,87 +38,55 @@ namespace {
 namespace fs = std::filesystem;
 using namespace installer;
 using ldbtext::SetField;
+using orderstest::RowsOfFill;
 using ldbtext::Text;
 using testhost::Bytes;
 
 constexpr int16_t kCo = 1;
 
-class InstallerReinstall : public orderstest::TradingAppFixture {
-protected:
-    // The package the installer installs from lies in a folder of its own.
-    void SetUp() override {
-        TradingAppFixture::SetUp();
-        if (HasFatalFailure()) return;
-        std::string made = (fs::temp_directory_path() / "zortco-pkg-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(made.data()), nullptr);
-        package = made;
-        ASSERT_NO_FATAL_FAILURE(MakeTerminalPackage());
+// The package as scripts/package lays it out: the terminal, and beside it the empty databases
+// an installation leaves (made in scratch first).
+void MakeTerminalPackage(const fs::path& package, const fs::path& scratch) {
+    ASSERT_EQ(ldb::CreateDatabaseFiles(scratch / "ComRiziDOZA", "ComRiziDOZA"), 0);
+    ASSERT_EQ(ldb::CreateDatabaseFiles(scratch / "INITIAL", "IdvRiziDOZA"), 0);
+    std::map<std::string, std::string> files = {{kSetupProgram, "setup program"}, {"RiziDOZA-KWL/ZORT-CO.exe", "terminal"}};
+    for (const auto& e : fs::recursive_directory_iterator(scratch))
+        if (e.is_regular_file())
+            files["RiziDOZA-KWL/" + fs::relative(e.path(), scratch).generic_string()] = installertest::Read(e.path());
+    fs::remove_all(scratch);
+    installertest::MakePackage(package, files);
+}
+
+// The installer opened in the package's folder, with its own resources and its boxes answered,
+// drive C (the terminal's) chosen and Install clicked; the boxes it showed. The terminal's
+// resources are back afterwards; the caller answers its own boxes again.
+std::vector<std::string> ClickInstall(const fs::path& package, const fs::path& profileHome) {
+    const platform::IResourceSource* terminal = platform::ResourceSource();
+    installer::InstallResources();
+    platform::ClearMessageBoxRecords();
+    platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
+    const fs::path cwd = fs::current_path();
+    fs::current_path(package);
+    {
+        installertest::ProfileEnv profile(profileHome);
+        CInstallerDlg dlg("");
+        EXPECT_TRUE(modaltest::WithModalDialog<CInstallerDlg>([&] { dlg.DoModal(); }, [](CInstallerDlg& d) {
+            dialogfields::Choose(d, IDC_DRIVE_LIST, "[-C-]");
+            dialogtest::Click(&d, IDC_INSTALL);
+        }));
     }
-    void TearDown() override {
-        TradingAppFixture::TearDown();
-        std::error_code ec;
-        fs::remove_all(package, ec);
-    }
+    fs::current_path(cwd);
+    std::vector<std::string> boxes;
+    for (const auto& r : platform::MessageBoxRecords()) boxes.push_back(r.text);
+    platform::SetResourceSource(terminal);
+    return boxes;
+}
 
-    // The package as scripts/package lays it out: the terminal, and beside it the empty databases
-    // an installation leaves.
-    void MakeTerminalPackage() {
-        const fs::path made = home.path() / "empty-databases";
-        ASSERT_EQ(ldb::CreateDatabaseFiles(made / "ComRiziDOZA", "ComRiziDOZA"), 0);
-        ASSERT_EQ(ldb::CreateDatabaseFiles(made / "INITIAL", "IdvRiziDOZA"), 0);
-        std::map<std::string, std::string> files = {{installer::kSetupProgram, "setup program"},
-                                                    {"RiziDOZA-KWL/ZORT-CO.exe", "terminal"}};
-        for (const auto& e : fs::recursive_directory_iterator(made))
-            if (e.is_regular_file())
-                files["RiziDOZA-KWL/" + fs::relative(e.path(), made).generic_string()] = installertest::Read(e.path());
-        fs::remove_all(made);
-        installertest::MakePackage(package, files);
-    }
+fs::path LocalPath(const std::string& windowsPath) { return fs::path(CUtility::ToLocalPath(windowsPath)); }
 
-    // The installer opened in the package's folder, the terminal's drive C chosen and Install
-    // clicked; the boxes it showed.
-    std::vector<std::string> Reinstall() {
-        const platform::IResourceSource* terminal = platform::ResourceSource();
-        installer::InstallResources();
-        platform::ClearMessageBoxRecords();
-        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
-        const fs::path cwd = fs::current_path();
-        fs::current_path(package);
-        {
-            installertest::ProfileEnv profile(home.path() / "profile");
-            CInstallerDlg dlg("");
-            EXPECT_TRUE(modaltest::WithModalDialog<CInstallerDlg>([&] { dlg.DoModal(); }, [](CInstallerDlg& d) {
-                dialogfields::Choose(d, IDC_DRIVE_LIST, "[-C-]");
-                dialogtest::Click(&d, IDC_INSTALL);
-            }));
-        }
-        fs::current_path(cwd);
-        std::vector<std::string> boxes;
-        for (const auto& r : platform::MessageBoxRecords()) boxes.push_back(r.text);
-        platform::SetResourceSource(terminal);
-        platform::SetMessageBoxHook([this](const platform::MessageBoxRecord&) { return boxAnswer; });
-        return boxes;
-    }
-
-    // The request numbers of the dealer's new orders the host received.
-    std::vector<int32_t> SentNumbers() const {
-        std::vector<int32_t> out;
-        for (const testhost::ReceivedFrame& f : host.Received())
-            if (f.Code() == 2000) out.push_back(static_cast<int32_t>(ReadBE32(f.body.data() + orderreq::kSequence)));
-        return out;
-    }
-
-    fs::path package;
-};
-
-TEST_F(InstallerReinstall, NothingTheDealerKeepsIsLostAcrossAReinstall) {
-    LogOn();
-    ASSERT_FALSE(HasFatalFailure());
-    future = AFuture();
-    ASSERT_GT(future.lToken, 0);
-
-    // The dealer's records: a client, his order-entry defaults, a portfolio, a short descriptor
-    // and the transaction costs of an instrument.
+// The dealer's records: a client, his order-entry defaults, a portfolio and a short descriptor of
+// the future, and the transaction costs of its instrument.
+void KeepDealerRecords(const ldb_security_info& future) {
     ldb_client_info client{};
     SetField(client.cAccountNumber, "KEPT01");
     SetField(client.cName, "KEPT CLIENT");
@@ -137,29 +111,10 @@ TEST_F(InstallerReinstall, NothingTheDealerKeepsIsLostAcrossAReinstall) {
     SetField(cost.cInstrumentName, Text(future.cInstrumentName));
     cost.Costs[0] = 42;
     ASSERT_EQ(gApp.m_pDB->AddTransactionCostToDB(&cost, kCo), 0);
+}
 
-    RestSell(25);
-    const Bytes trade = Buy(25);
-    const int32_t fill = Fill(trade);
-    ASSERT_FALSE(RowsOfFill(fill).empty());
-    const std::vector<int32_t> before = SentNumbers();
-    ASSERT_FALSE(before.empty());
-
-    // The session ends, and the installation runs again over the terminal's drive.
-    SignOff();
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(Reinstall(), std::vector<std::string>{"Installation Done!"});
-    ASSERT_TRUE(fs::exists(Local("C:\\BackUpCODB-KWL\\CD\\User25\\User25.dbd")));
-    // The package's folder took the old one's place: the dealer's database went with it.
-    EXPECT_FALSE(fs::exists(Local("C:\\RIZIDOZA-KWL\\CD")));
-    EXPECT_EQ(installertest::Read(Local("C:\\RIZIDOZA-KWL\\ZORT-CO.exe")), "terminal");
-
-    LogOn();
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
-    EXPECT_EQ(gApp.m_bUserDbRestored, 1);
-    EXPECT_FALSE(fs::exists(Local("C:\\BackUpCODB-KWL\\CD\\User25"))) << "the backup is taken in once";
-
+// The records KeepDealerRecords stored, read back.
+void ExpectDealerRecords(const ldb_security_info& future) {
     std::vector<ldb_client_info> clients;
     gApp.m_pDB->ReadAllClientInfo(clients);
     EXPECT_TRUE(std::any_of(clients.begin(), clients.end(),
@@ -181,6 +136,78 @@ TEST_F(InstallerReinstall, NothingTheDealerKeepsIsLostAcrossAReinstall) {
     SetField(readCost.cInstrumentName, Text(future.cInstrumentName));
     ASSERT_EQ(gApp.m_pDB->ReadTransactionCostFromDB(&readCost, kCo), LDB_OK);
     EXPECT_EQ(readCost.Costs[0], 42);
+}
+
+// The request numbers of the dealer's new orders the host received.
+std::vector<int32_t> SentNumbers(const testhost::CTestHost& host) {
+    std::vector<int32_t> out;
+    for (const testhost::ReceivedFrame& f : host.Received())
+        if (f.Code() == 2000) out.push_back(static_cast<int32_t>(ReadBE32(f.body.data() + orderreq::kSequence)));
+    return out;
+}
+
+// What a reinstall over drive C leaves before the next logon: the dealer's backup, and the
+// package's database folder in place of the old one.
+void ExpectReinstalledDrive() {
+    EXPECT_TRUE(fs::exists(LocalPath("C:\\BackUpCODB-KWL\\CD\\User25\\User25.dbd")));
+    EXPECT_FALSE(fs::exists(LocalPath("C:\\RIZIDOZA-KWL\\CD")));
+    EXPECT_EQ(installertest::Read(LocalPath("C:\\RIZIDOZA-KWL\\ZORT-CO.exe")), "terminal");
+}
+
+class InstallerReinstall : public orderstest::TradingAppFixture {
+protected:
+    // The package the installer installs from lies in a folder of its own.
+    void SetUp() override {
+        TradingAppFixture::SetUp();
+        if (HasFatalFailure()) return;
+        std::string made = (fs::temp_directory_path() / "zortco-pkg-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(made.data()), nullptr);
+        package = made;
+        ASSERT_NO_FATAL_FAILURE(MakeTerminalPackage(package, home.path() / "empty-databases"));
+    }
+    void TearDown() override {
+        TradingAppFixture::TearDown();
+        std::error_code ec;
+        fs::remove_all(package, ec);
+    }
+
+    std::vector<std::string> Reinstall() {
+        const std::vector<std::string> boxes = ClickInstall(package, home.path() / "profile");
+        platform::SetMessageBoxHook([this](const platform::MessageBoxRecord&) { return boxAnswer; });
+        return boxes;
+    }
+
+    fs::path package;
+};
+
+TEST_F(InstallerReinstall, NothingTheDealerKeepsIsLostAcrossAReinstall) {
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    future = AFuture();
+    ASSERT_GT(future.lToken, 0);
+
+    ASSERT_NO_FATAL_FAILURE(KeepDealerRecords(future));
+
+    RestSell(25);
+    const Bytes trade = Buy(25);
+    const int32_t fill = Fill(trade);
+    ASSERT_FALSE(RowsOfFill(fill).empty());
+    const std::vector<int32_t> before = SentNumbers(host);
+    ASSERT_FALSE(before.empty());
+
+    // The session ends, and the installation runs again over the terminal's drive.
+    SignOff();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Reinstall(), std::vector<std::string>{"Installation Done!"});
+    ExpectReinstalledDrive();
+
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
+    EXPECT_EQ(gApp.m_bUserDbRestored, 1);
+    EXPECT_FALSE(fs::exists(Local("C:\\BackUpCODB-KWL\\CD\\User25"))) << "the backup is taken in once";
+
+    ExpectDealerRecords(future);
 
     // The day's trade came back through the logon's download, and the next request is numbered
     // above every one sent before the reinstall.
@@ -188,7 +215,147 @@ TEST_F(InstallerReinstall, NothingTheDealerKeepsIsLostAcrossAReinstall) {
     host.ClearReceived();
     RestSell(25);
     Buy(25);
-    const std::vector<int32_t> after = SentNumbers();
+    const std::vector<int32_t> after = SentNumbers(host);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_GT(after[0], *std::max_element(before.begin(), before.end()));
+}
+
+// The terminal's whole start-up in this process, on a drive the installer installed, against the
+// test host.
+class InstalledTerminal : public sysconfigtest::StartupSheetFixture {
+protected:
+    void SetUp() override {
+        StartupSheetFixture::SetUp();
+        options.broadcastPort = testhost::FreeUdpPort();
+        ASSERT_TRUE(host.Start(options)) << host.Error();
+        testhost::MarketSpec spec;
+        spec.assets = 1;
+        spec.expiries = 1;
+        spec.strikes = 1;
+        market = testhost::BuildHostMarket(spec);
+        orderstest::ShapeForTrading(market);
+        host.SetMarket(market);
+        std::string made = (fs::temp_directory_path() / "zortco-pkg-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(made.data()), nullptr);
+        package = made;
+        ASSERT_NO_FATAL_FAILURE(MakeTerminalPackage(package, home.path() / "empty-databases"));
+    }
+    void TearDown() override {
+        if (app) EndTerminal();
+        StartupSheetFixture::TearDown();
+        host.Stop();
+        std::error_code ec;
+        fs::remove_all(package, ec);
+    }
+    std::vector<std::string> Install() {
+        const std::vector<std::string> boxes = ClickInstall(package, home.path() / "profile");
+        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
+        platform::ClearMessageBoxRecords();
+        return boxes;
+    }
+    // A start-up after the first, with what the program installs once its session exists.
+    bool StartTerminal() {
+        return Start([] {
+            CAppSession::InstallThreadDatabaseCommands();
+            CAppSession::InstallNetHooks();
+            CMsgServerTH::InstallFactory();
+            COTHostHelperFO::Install();
+            InstallShellHooks();
+        });
+    }
+    // Dealer 25 types his logon into the logon window.
+    void LogOn() {
+        ASSERT_TRUE(PumpUntil([] { return gApp.GetWindow(WT_LOGON, 0) != nullptr; }));
+        auto* logon = dynamic_cast<CLogon*>(gApp.GetWindow(WT_LOGON, 0));
+        ASSERT_NE(logon, nullptr);
+        logontest::TypeIntoLogon(logon, kLogonUserIdField, "25");
+        logontest::TypeIntoLogon(logon, kLogonMemberIdField, "m0001");
+        logontest::TypeIntoLogon(logon, kLogonPasswordField, "Deal@025\r");
+        ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn != 0; })) << logon->GetStatusText();
+        ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
+    }
+    // The terminal ends: its databases closed, its window gone, the program's run over.
+    void EndTerminal() {
+        gApp.CloseIndividualDatabaseAllThreads(1);
+        gApp.CloseCommonDatabaseAllThreads();
+        if (app->GetMainFrame() != nullptr) app->GetMainFrame()->DestroyWindow();
+        app->ExitInstance();
+        app.reset();
+        statics.reset();
+        DeleteOTHostHelperFO();
+        InstallOTHostHelperMaker(nullptr);
+        platform::PumpMessages();
+    }
+    const testhost::ContractLine& Future() const {
+        for (const testhost::ContractLine& c : market.contracts)
+            if (c.instrument.rfind("FUT", 0) == 0) return c;
+        ADD_FAILURE() << "no futures";
+        return market.contracts.front();
+    }
+    ldb_security_info StoredFuture() const {
+        ldb_security_info s{};
+        std::vector<ldb_security_info> all;
+        gApp.m_pDB->ReadAllSecurityRecords(all);
+        for (const ldb_security_info& r : all)
+            if (r.lToken == Future().token) s = r;
+        return s;
+    }
+
+    testhost::CTestHost host;
+    testhost::HostOptions options;
+    testhost::HostMarket market;
+    fs::path package;
+};
+
+// Installed from the package, the terminal's first start shows the configuration sheet, where the
+// dealer names the test host; the next start logs on, and the dealer keeps his records and trades.
+// The terminal ends and the installation runs again; the next start's logon has it all back.
+TEST_F(InstalledTerminal, StartsIntoTheFirstStartSheetAndKeepsEverythingAcrossAReinstall) {
+    ASSERT_EQ(Install(), std::vector<std::string>{"Installation Done!"});
+    EXPECT_EQ(installertest::Read(LocalPath("C:\\RIZIDOZA-KWL\\ZORT-CO.exe")), "terminal");
+
+    bool started = true;
+    ASSERT_TRUE(modaltest::WithModalDialog<CSysConfiguration>([&] { started = Start(); }, [&](CSysConfiguration& sheet) {
+        sysconfigtest::SheetHand h(sheet);
+        EXPECT_EQ(gApp.m_bFirstStart, 1);
+        h.Type(resources::IDC_GC_NAME, "ALPHA");
+        h.Tab();
+        h.Type(resources::IDC_GC_IP_ADDRESS, "127.0.0.1");
+        h.Type(resources::IDC_GC_INT_ADDRESS, "127.0.0.1");
+        h.Type(resources::IDC_GC_INT_CALL_DATA, std::to_string(host.Port()));
+        h.Type(resources::IDC_GC_CO_ADDRESS, "127.0.0.1");
+        h.Type(resources::IDC_GC_CO_CALL_DATA, std::to_string(options.broadcastPort));
+        h.Press(IDOK);
+    }));
+    EXPECT_FALSE(started);
+    app.reset();
+    statics.reset();
+    platform::ClearMessageBoxRecords();
+
+    ASSERT_TRUE(StartTerminal());
+    ASSERT_NO_FATAL_FAILURE(LogOn());
+    const ldb_security_info future = StoredFuture();
+    ASSERT_EQ(future.lToken, Future().token);
+    ASSERT_NO_FATAL_FAILURE(KeepDealerRecords(future));
+    ASSERT_NO_FATAL_FAILURE(orderstest::RestSellAt(host, future.lToken, 25));
+    const int32_t fill = orderstest::FillOf(orderstest::BuyAt(host, Future(), 25));
+    ASSERT_FALSE(orderstest::RowsOfFill(fill).empty());
+    const std::vector<int32_t> before = SentNumbers(host);
+    ASSERT_FALSE(before.empty());
+    EndTerminal();
+
+    ASSERT_EQ(Install(), std::vector<std::string>{"Installation Done!"});
+    ExpectReinstalledDrive();
+
+    ASSERT_TRUE(StartTerminal());
+    ASSERT_NO_FATAL_FAILURE(LogOn());
+    EXPECT_EQ(gApp.m_bUserDbRestored, 1);
+    ExpectDealerRecords(future);
+    EXPECT_TRUE(PumpUntil([&] { return !orderstest::RowsOfFill(fill).empty(); })) << "the day's trade was not downloaded";
+    host.ClearReceived();
+    ASSERT_NO_FATAL_FAILURE(orderstest::RestSellAt(host, future.lToken, 25));
+    orderstest::BuyAt(host, Future(), 25);
+    const std::vector<int32_t> after = SentNumbers(host);
     ASSERT_EQ(after.size(), 1u);
     EXPECT_GT(after[0], *std::max_element(before.begin(), before.end()));
 }

@@ -27,6 +27,8 @@ using testhost::Bytes;
 namespace {
 
 using orderstest::kTradesOtherUser;
+using orderstest::RowsOfFill;
+using orderstest::RowsWhere;
 
 class LocalTradesTest : public orderstest::TradingAppFixture {
 protected:
