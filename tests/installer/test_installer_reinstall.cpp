@@ -26,11 +26,7 @@
 #include "tests/common/dialog_fields.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/installer/installer_test_files.h"
-#include "net/msgserverth.h"
-#include "shell/shellhooks.h"
-#include "testhost/terminalsettings.h"
 #include "tests/config/sysconfig_fixture.h"
-#include "tests/logon/logon_typing.h"
 #include "tests/orders/trading_app_fixture.h"
 
 namespace {
@@ -228,11 +224,7 @@ protected:
         StartupSheetFixture::SetUp();
         options.broadcastPort = testhost::FreeUdpPort();
         ASSERT_TRUE(host.Start(options)) << host.Error();
-        testhost::MarketSpec spec;
-        spec.assets = 1;
-        spec.expiries = 1;
-        spec.strikes = 1;
-        market = testhost::BuildHostMarket(spec);
+        market = sysconfigtest::SmallHostMarket();
         orderstest::ShapeForTrading(market);
         host.SetMarket(market);
         std::string made = (fs::temp_directory_path() / "zortco-pkg-XXXXXX").string();
@@ -254,23 +246,11 @@ protected:
         return boxes;
     }
     // A start-up after the first, with what the program installs once its session exists.
-    bool StartTerminal() {
-        return Start([] {
-            CAppSession::InstallThreadDatabaseCommands();
-            CAppSession::InstallNetHooks();
-            CMsgServerTH::InstallFactory();
-            COTHostHelperFO::Install();
-            InstallShellHooks();
-        });
-    }
-    // Dealer 25 types his logon into the logon window.
+    bool StartTerminal() { return Start(sysconfigtest::InstallSessionHooks); }
+    // Dealer 25 logs on; once the logon's message download has ended.
     void LogOn() {
-        ASSERT_TRUE(PumpUntil([] { return gApp.GetWindow(WT_LOGON, 0) != nullptr; }));
-        auto* logon = dynamic_cast<CLogon*>(gApp.GetWindow(WT_LOGON, 0));
+        CLogon* logon = sysconfigtest::TypeDealerLogon();
         ASSERT_NE(logon, nullptr);
-        logontest::TypeIntoLogon(logon, kLogonUserIdField, "25");
-        logontest::TypeIntoLogon(logon, kLogonMemberIdField, "m0001");
-        logontest::TypeIntoLogon(logon, kLogonPasswordField, "Deal@025\r");
         ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn != 0; })) << logon->GetStatusText();
         ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
     }
