@@ -263,7 +263,8 @@ void CCloseOut::OnValidate() {
         m_pOrder->CopyPan(&record);
     } else {
         if (m_pOrder->CheckAccountPan(record) != 0) return Refuse(kNoPan, IDC_CO_ACCOUNT);
-        m_pOrder->SetRecordWithClientPan(record);
+        // The record the model validated (it found the contract's token), now with the client's PAN.
+        m_pOrder->SetRecordWithClientPan(m_pOrder->Record());
     }
     m_nState = kConfirming;
     SetStatus(::LoadString(m_pOrder->GetConfirmState() == 2 ? 10069 : 61680));
@@ -356,6 +357,14 @@ void CCloseOut::SetDecimalsFromSymbol(CGEdit& edit) {
     edit.SetDecimalDigits(7, gApp.m_Utility.GetSymbolPrecision(TrimmedText(Text(IDC_CO_SYMBOL))));
 }
 
+bool CCloseOut::TypedNumber(int id) const {
+    // The edit checks a number the dealer types against the symbol's decimals; the dialog's own
+    // words ("STRIKE", "MKT") are no numbers, and the check would wipe them.
+    CWidgetWnd* edit = GetDlgItem(id);
+    if (edit == nullptr || CWidgetWnd::GetFocus() != edit) return false;
+    return id != IDC_CO_PRICE || Text(id) != ::LoadString(61839);
+}
+
 void CCloseOut::OnCloseDialog() {
     if (m_bClosing) return;
     m_bClosing = true;
@@ -389,8 +398,11 @@ BOOL CCloseOut::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
     if (code == EN_UPDATE || code == EN_CHANGE) {
         switch (id) {
-        case IDC_CO_SYMBOL: case IDC_CO_EXPIRY: case IDC_CO_STRIKE: case IDC_CO_QUANTITY: case IDC_CO_PRICE:
-        case IDC_CO_MEMBER: case IDC_CO_ACCOUNT:
+        case IDC_CO_PRICE: case IDC_CO_STRIKE:
+            if (code == EN_CHANGE && TypedNumber(id)) CDialog::OnCommand(wParam, lParam);
+            ResetConfirmation();
+            return TRUE;
+        case IDC_CO_SYMBOL: case IDC_CO_EXPIRY: case IDC_CO_QUANTITY: case IDC_CO_MEMBER: case IDC_CO_ACCOUNT:
             ResetConfirmation();
             return TRUE;
         default: break;

@@ -58,6 +58,7 @@ private:
     void SetUpProClient();
     void OnToggleMarketPrice();
     void SetDecimalsFromSymbol(CGEdit& edit);
+    bool TypedNumber(int id) const;
     void OnCloseDialog();
     void FocusErrorField(int field);
     void Refuse(const std::string& text, int focusId);

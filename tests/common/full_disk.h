@@ -19,18 +19,24 @@ public:
     std::atomic<bool> full{false};
 };
 
-// The fixture Base over such a database: it takes the session's database object's place before
-// the logon opens anything through it.
+// Such a database in the place of a fixture's session database object; called before the logon
+// opens anything through it.
+inline CFullDiskDb* TakeDatabasePlace(CRDMDB*& db) {
+    auto* disk = new CFullDiskDb;
+    delete db;
+    db = disk;
+    gApp.m_pDB = disk;
+    return disk;
+}
+
+// The fixture Base over such a database.
 template <class Base>
 class WithFullDisk : public Base {
 protected:
     void SetUp() override {
         Base::SetUp();
         if (Base::HasFatalFailure()) return;
-        disk = new CFullDiskDb;
-        delete this->db;
-        this->db = disk;
-        gApp.m_pDB = disk;
+        disk = TakeDatabasePlace(this->db);
     }
     CFullDiskDb* disk = nullptr;
 };

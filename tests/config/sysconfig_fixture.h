@@ -37,8 +37,14 @@
 #include "shell/zortmain.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/modal_dialog.h"
+#include "logon/logonwnd.h"
+#include "net/msgserverth.h"
+#include "orders/othosthelperfo.h"
+#include "shell/shellhooks.h"
+#include "testhost/hostmarket.h"
 #include "tests/common/pump_until.h"
 #include "tests/common/settings_fixture.h"
+#include "tests/logon/logon_typing.h"
 
 namespace sysconfigtest {
 
@@ -134,6 +140,36 @@ inline std::string ConfigKey(const std::string& name) { return std::string(kAppl
 // Drives of the machine: C always, and a one-letter folder of the data folder for each other.
 inline void MakeDrives(const std::string& letters) {
     for (char c : letters) std::filesystem::create_directories(platform::DataFolder() / std::string(1, c));
+}
+
+// What the program installs once its session exists, before a start-up after the first.
+inline void InstallSessionHooks() {
+    CAppSession::InstallThreadDatabaseCommands();
+    CAppSession::InstallNetHooks();
+    CMsgServerTH::InstallFactory();
+    COTHostHelperFO::Install();
+    InstallShellHooks();
+}
+
+// The test host's small market: one asset, one expiry, one strike.
+inline testhost::HostMarket SmallHostMarket() {
+    testhost::MarketSpec spec;
+    spec.assets = 1;
+    spec.expiries = 1;
+    spec.strikes = 1;
+    return testhost::BuildHostMarket(spec);
+}
+
+// Dealer 25 types his logon into the started terminal's logon window; the window, or null when
+// none came.
+inline CLogon* TypeDealerLogon() {
+    if (!PumpUntil([] { return gApp.GetWindow(WT_LOGON, 0) != nullptr; })) return nullptr;
+    auto* logon = dynamic_cast<CLogon*>(gApp.GetWindow(WT_LOGON, 0));
+    if (logon == nullptr) return nullptr;
+    logontest::TypeIntoLogon(logon, kLogonUserIdField, "25");
+    logontest::TypeIntoLogon(logon, kLogonMemberIdField, "m0001");
+    logontest::TypeIntoLogon(logon, kLogonPasswordField, "Deal@025\r");
+    return logon;
 }
 
 // A stored configuration of the CO market.

@@ -9,15 +9,11 @@
 #include <fstream>
 
 #include "logon/logonwnd.h"
-#include "net/msgserverth.h"
 #include "orders/othosthelperfo.h"
-#include "shell/shellhooks.h"
-#include "testhost/hostmarket.h"
 #include "testhost/terminalsettings.h"
 #include "testhost/testhost.h"
 #include "tests/config/sysconfig_fixture.h"
 #include "tests/logon/logon_fixture.h"
-#include "tests/logon/logon_typing.h"
 
 using namespace resources;
 using namespace sysconfigtest;
@@ -35,11 +31,7 @@ TEST_F(SysConfigStart, TheFirstStartSavesWhatIsTypedAndTheNextStartLogsOnWithIt)
     testhost::HostOptions options;
     options.broadcastPort = testhost::FreeUdpPort();
     ASSERT_TRUE(host.Start(options)) << host.Error();
-    testhost::MarketSpec spec;
-    spec.assets = 1;
-    spec.expiries = 1;
-    spec.strikes = 1;
-    host.SetMarket(testhost::BuildHostMarket(spec));
+    host.SetMarket(SmallHostMarket());
     const std::string port = std::to_string(host.Port());
     const std::string group = std::to_string(options.broadcastPort);
 
@@ -100,22 +92,12 @@ TEST_F(SysConfigStart, TheFirstStartSavesWhatIsTypedAndTheNextStartLogsOnWithIt)
     // the logon window takes the dealer's logon.
     ASSERT_EQ(testhost::WriteTerminalDatabases(), 1);
     platform::ResetRegistryForTests();
-    ASSERT_TRUE(Start([] {
-        CAppSession::InstallThreadDatabaseCommands();
-        CAppSession::InstallNetHooks();
-        CMsgServerTH::InstallFactory();
-        COTHostHelperFO::Install();
-        InstallShellHooks();
-    }));
+    ASSERT_TRUE(Start(InstallSessionHooks));
     const std::string templ = std::string(kUserSettingsKey) + "\\CO\\0";
     EXPECT_EQ(StoredNow(templ, "Menu"), "1");
     EXPECT_EQ(StoredNow(templ, "BstRptPrint"), "0");
-    ASSERT_TRUE(PumpUntil([] { return gApp.GetWindow(WT_LOGON, 0) != nullptr; }));
-    auto* logon = dynamic_cast<CLogon*>(gApp.GetWindow(WT_LOGON, 0));
+    CLogon* logon = TypeDealerLogon();
     ASSERT_NE(logon, nullptr);
-    logontest::TypeIntoLogon(logon, kLogonUserIdField, "25");
-    logontest::TypeIntoLogon(logon, kLogonMemberIdField, "m0001");
-    logontest::TypeIntoLogon(logon, kLogonPasswordField, "Deal@025\r");
     const bool active = PumpUntil([] { return gApp.m_bLoggedOn != 0; });
     std::string codes;
     for (const auto& f : host.Received()) codes += std::to_string(f.Code()) + " ";

@@ -103,6 +103,27 @@ protected:
     }
     fs::path Desktop() const { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString(); }
     fs::path Drive() const { return platform::DataFolder() / "D"; }
+    // The installer as a child process of this root and profile, its Install clicked once it shows.
+    void StartInstall(QProcess& setup) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZORTCO_HOME", QString::fromStdString(m_home.path().string()));
+        env.insert("HOME", QString::fromStdString((m_home.path() / "home").string()));
+        env.insert("XDG_DATA_HOME", QString::fromStdString((m_home.path() / "home/.local/share").string()));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString((m_home.path() / "home/.config").string()));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("ZORTCO_INSTALLER_PRESS", QString::number(IDC_INSTALL));
+        setup.setProcessEnvironment(env);
+        setup.setWorkingDirectory(QString::fromStdString(m_package.string()));
+        setup.start(ZORTCO_INSTALLER_PATH, {});
+        ASSERT_TRUE(setup.waitForStarted(60000));
+    }
+    // Entries directly in a folder; 0 while it does not exist.
+    static size_t Entries(const fs::path& folder) {
+        std::error_code ec;
+        size_t n = 0;
+        for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++n;
+        return n;
+    }
 
     TempHome m_home;
     installertest::ProfileEnv m_profile{m_home.path() / "home"};
@@ -409,24 +430,9 @@ TEST_F(InstallerInstall, AnInstallerKilledDuringTheCopyIsRepairedByTheNextInstal
     for (int i = 0; i < 800; ++i) files["RiziDOZA-KWL/Help/page" + std::to_string(10000 + i) + ".htm"] = "page " + std::to_string(i);
     MakePackage(m_package, files);
     QProcess setup;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZORTCO_HOME", QString::fromStdString(m_home.path().string()));
-    env.insert("HOME", QString::fromStdString((m_home.path() / "home").string()));
-    env.insert("XDG_DATA_HOME", QString::fromStdString((m_home.path() / "home/.local/share").string()));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString((m_home.path() / "home/.config").string()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ZORTCO_INSTALLER_PRESS", QString::number(IDC_INSTALL));
-    setup.setProcessEnvironment(env);
-    setup.setWorkingDirectory(QString::fromStdString(m_package.string()));
-    setup.start(ZORTCO_INSTALLER_PATH, {});
-    ASSERT_TRUE(setup.waitForStarted(60000));
+    ASSERT_NO_FATAL_FAILURE(StartInstall(setup));
     const fs::path help = Drive() / "RiziDOZA-KWL" / "Help";
-    auto copied = [&] {
-        std::error_code ec;
-        size_t n = 0;
-        for (fs::directory_iterator it(help, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++n;
-        return n;
-    };
+    auto copied = [&] { return Entries(help); };
     QElapsedTimer bound;
     bound.start();
     while (copied() < 20 && setup.state() == QProcess::Running && bound.elapsed() < 120000) QThread::msleep(1);
@@ -450,6 +456,46 @@ TEST_F(InstallerInstall, AnInstallerKilledDuringTheCopyIsRepairedByTheNextInstal
     }
     expected[std::string("ZORTCOSetup/") + kSetupProgram] = files.at(kSetupProgram);
     EXPECT_EQ(onDrive, expected);
+}
+
+// Killed while it saves the dealers' databases (before anything of the old installation was
+// cleared): the next start reports it, and Install saves every database again, each whole and
+// sound, with no half-written copy left beside it; then the package's folder takes the old one's place.
+TEST_F(InstallerBackup, AnInstallerKilledDuringTheBackupIsRepairedByTheNextInstall) {
+    constexpr int kUsers = 300;
+    sqlite3_close(MakeDatabase(Base() / "ComRiziDOZA" / "ComRiziDOZA.dbd", 5));
+    for (int u = 1; u <= kUsers; ++u) {
+        const std::string name = "User" + std::to_string(u);
+        sqlite3_close(MakeDatabase(Base() / "CD" / name / (name + ".dbd"), u % 7 + 1));
+    }
+    QProcess setup;
+    ASSERT_NO_FATAL_FAILURE(StartInstall(setup));
+    auto saved = [&] { return Entries(Keep() / "CD"); };
+    QElapsedTimer bound;
+    bound.start();
+    while (saved() < 20 && setup.state() == QProcess::Running && bound.elapsed() < 120000) QThread::msleep(1);
+    ::kill(static_cast<pid_t>(setup.processId()), SIGKILL);
+    setup.waitForFinished(60000);
+    ASSERT_GE(saved(), 20u);
+    ASSERT_LT(saved(), static_cast<size_t>(kUsers)) << "the backup ended before the kill";
+    ASSERT_TRUE(fs::exists(platform::RuntimeRoot() / "install.journal"));
+    EXPECT_TRUE(fs::exists(Base() / "CD" / "User1" / "User1.dbd")) << "nothing was cleared yet";
+    EXPECT_EQ(Value(kProduct, "Application Settings", "DBRetentionDrive_CO"), "A") << "the backup is still due";
+
+    EXPECT_EQ(ClickInstall(), (std::vector<std::string>{"The last installation did not complete; Install repairs it",
+                                                        "Installation Done!"}));
+    EXPECT_FALSE(fs::exists(platform::RuntimeRoot() / "install.journal"));
+    EXPECT_EQ(Rows(Keep() / "ComRiziDOZA.dbd"), 5);
+    for (int u = 1; u <= kUsers; ++u) {
+        const std::string name = "User" + std::to_string(u);
+        // No rollback journal of a copy cut short is left (the check's reader leaves an empty log).
+        EXPECT_FALSE(fs::exists(Keep() / "CD" / name / (name + ".dbd-journal"))) << name;
+        ASSERT_EQ(Rows(Keep() / "CD" / name / (name + ".dbd")), u % 7 + 1) << name;
+    }
+    EXPECT_TRUE(fs::exists(Keep() / "ldbclientinfo.dat"));
+    EXPECT_EQ(Value(kProduct, "Application Settings", "DBRetentionDrive_CO"), "D");
+    EXPECT_FALSE(fs::exists(Base() / "CD" / "User1"));
+    EXPECT_EQ(Read(Base() / "ZORT-CO.exe"), "terminal");
 }
 
 }  // namespace

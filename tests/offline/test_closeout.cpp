@@ -3,12 +3,19 @@
 // order validated by Enter and sent by the Ctrl key to the test host.
 #include <QLineEdit>
 
+#include <functional>
+
 #include "controls/gridctrl.h"
 #include "core/wire.h"
+#include "net/fomessage_fields.h"
+#include "orders/orderrequest.h"
 #include "session/windowtypes.h"
+#include "shell/appfactory.h"
 #include "tests/common/dealer_keys.h"
+#include "tests/common/full_disk.h"
 #include "tests/marketwatch/securitylist_standin.h"
 #include "tests/offline/closeout_sheet_fixture.h"
+#include "tests/orders/order_app_fixture.h"
 
 namespace {
 
@@ -48,9 +55,20 @@ protected:
         CWidgetWnd* f = CWidgetWnd::GetFocus();
         return f != nullptr ? static_cast<int>(f->GetDlgCtrlID()) : 0;
     }
-    // A client order at 100.00 for the other member.
-    void FillClientOrder() {
-        dialog->Type(IDC_CO_PRICE, "100.00");
+    const testhost::ContractLine& FutureOf(const std::string& symbol) const {
+        for (const testhost::ContractLine& c : contracts)
+            if (c.symbol == symbol && c.instrument.rfind("FUT", 0) == 0) return c;
+        ADD_FAILURE() << symbol;
+        return contracts.front();
+    }
+    // A client order for the other member, at a price within the day's band of the future.
+    void FillClientOrder(const testhost::ContractLine* future = nullptr) {
+        const testhost::ContractLine& c = future != nullptr ? *future : Futures(0);
+        const int32_t tick = std::max(c.tickSize, 1);
+        const int32_t price = (c.bandLow + c.bandHigh) / 2 / tick * tick;
+        char text[32];
+        std::snprintf(text, sizeof text, "%d.%02d", price / 100, price % 100);
+        dialog->Type(IDC_CO_PRICE, text);
         dialog->Type(IDC_CO_MEMBER, kOtherMember);
         ChooseEntry(*dialog, IDC_CO_PRO_CLI, "CLI");
         dialog->Type(IDC_CO_ACCOUNT, "CLIENT1");
@@ -170,6 +188,7 @@ TEST_F(CloseoutOrderTest, EnterThenCtrlSendsOneCloseoutOrder) {
     int32_t user = 0;
     std::memcpy(&user, r.data(), sizeof user);
     EXPECT_EQ(user, 20);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(r.data() + orderreq::kToken)), Futures(0).token);
     EXPECT_EQ(static_cast<int16_t>(ReadBE16(r.data() + host_order::kBookType)), 1);
     EXPECT_EQ(static_cast<int32_t>(ReadBE32(r.data() + host_order::kVolume)), 2 * Futures(0).regularLot);
     EXPECT_EQ(std::string(r.begin() + host_order::kPAN, r.begin() + host_order::kPAN + 10), "ABCDE1234F");
@@ -178,6 +197,124 @@ TEST_F(CloseoutOrderTest, EnterThenCtrlSendsOneCloseoutOrder) {
     PressCtrl();
     Settle();
     EXPECT_EQ(NewOrders().size(), 1u);
+}
+
+// The price takes the decimals of the symbol when it gets the focus: the contract of four decimals
+// keeps four typed decimals and refuses a fifth, the one of two keeps two.
+TEST_F(CloseoutOrderTest, ThePriceTakesTheSymbolsDecimalsWhenItGetsTheFocus) {
+    const struct {
+        const char* symbol;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"KORUNA", "1.2345", "1.2345"},
+        {"KORUNA", "1.23456", "1.2345"},
+        {"AURIVA", "1.2345", "1.23"},
+    };
+    mwtest::CSecurityListStandIn securities;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.symbol) + " " + c.typed);
+        FocusOnWatch(securities, FutureOf(c.symbol));
+        ASSERT_TRUE(OpenCloseOut(FutureOf(c.symbol)));
+        QWidget* price = dialog->W(IDC_CO_PRICE);
+        QTest::mouseClick(price, Qt::LeftButton, {}, price->rect().center());
+        platform::PumpMessages();
+        ASSERT_EQ(Focused(), IDC_CO_PRICE);
+        dialog->Type(IDC_CO_PRICE, c.typed);
+        EXPECT_EQ(dialog->Text(IDC_CO_PRICE), c.shown);
+        Key(Qt::Key_Escape);
+        ASSERT_TRUE(PumpUntil([] { return Dialog() == nullptr; }));
+    }
+}
+
+// A quantity at the contract's freeze quantity asks for the freeze confirmation instead.
+TEST_F(CloseoutOrderTest, EnterAtTheFreezeQuantityAsksToConfirmTheFreeze) {
+    const testhost::ContractLine& c = FutureOf("AURIVA");
+    ASSERT_GT(c.freezeQuantity, c.regularLot);
+    mwtest::CSecurityListStandIn securities;
+    FocusOnWatch(securities, c);
+    ASSERT_TRUE(OpenCloseOut(c));
+    FillClientOrder(&c);
+    dialog->Type(IDC_CO_QUANTITY, std::to_string((c.freezeQuantity / c.regularLot + 1) * c.regularLot));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(DialogStatus(), "Order Qty will cause Freeze. Press Confirm.");
+    EXPECT_EQ(Dialog()->GetState(), CCloseOut::kConfirming);
+}
+
+// A corporate manager whose database's disk can fill, with the message window the logon makes.
+class CloseoutOrderSendingTest : public CloseoutOrderTest {
+protected:
+    void BeforeLogOn() override {
+        CloseoutOrderTest::BeforeLogOn();
+        CMessageWindow::Register();
+        disk = TakeDatabasePlace(db);
+    }
+    void TearDown() override {
+        CloseoutOrderTest::TearDown();
+        CAppFactory::UnregisterClass("CMessageWindow");
+    }
+    CFullDiskDb* disk = nullptr;
+};
+
+// An order the model could not hand to the channel (its request number could not be stored, or
+// the channel's window is gone): "Order could not be sent to host.", and neither Enter nor Ctrl
+// sends it, also once the cause has passed. Opened again, the dialog sends one order, and the
+// host's answer reaches the message window.
+TEST_F(CloseoutOrderSendingTest, AnOrderThatCouldNotBeSentNeverGoesLater) {
+    mwtest::CSecurityListStandIn securities;
+    FocusOnWatch(securities, Futures(0));
+    CWnd* channel = gApp.GetChannelWindow(1);
+    ASSERT_NE(channel, nullptr);
+    const struct {
+        const char* name;
+        std::function<void(bool)> fail;
+    } cases[] = {
+        // The session's first order needs a block of request numbers stored first.
+        {"request number not stored", [&](bool on) { disk->full = on; }},
+        {"channel gone", [&](bool on) { gApp.SetChannelWindow(1, on ? nullptr : channel); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenCloseOut(Futures(0)));
+        FillClientOrder();
+        Key(Qt::Key_Return);
+        ASSERT_EQ(Dialog()->GetState(), CCloseOut::kConfirming) << DialogStatus();
+        c.fail(true);
+        PressCtrl();
+        c.fail(false);
+        EXPECT_EQ(DialogStatus(), "Order could not be sent to host.");
+        for (int i = 0; i < 2; ++i) {
+            Key(Qt::Key_Return);
+            PressCtrl();
+        }
+        Settle();
+        EXPECT_EQ(Dialog()->GetState(), CCloseOut::kSending);
+        EXPECT_EQ(DialogStatus(), "Order could not be sent to host.");
+        EXPECT_TRUE(NewOrders().empty());
+        Key(Qt::Key_Escape);
+        ASSERT_TRUE(PumpUntil([] { return Dialog() == nullptr; }));
+    }
+
+    ASSERT_TRUE(OpenCloseOut(Futures(0)));
+    FillClientOrder();
+    Key(Qt::Key_Return);
+    ASSERT_EQ(Dialog()->GetState(), CCloseOut::kConfirming) << DialogStatus();
+    PressCtrl();
+    ASSERT_TRUE(PumpUntil([&] { return NewOrders().size() == 1; }));
+    EXPECT_EQ(DialogStatus(), "Order Complete...");
+    double number = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const testhost::OrderMessage& m : host.OrderMessages())
+            if (m.Code() == 2073 && m.userId == user) number = WireDouble(m.msg.data(), 98);
+        return number != 0;
+    }));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", number);
+    EXPECT_TRUE(PumpUntil([&] {
+        for (const std::string& line : orderstest::ShownPaneLines())
+            if (line.find(text) != std::string::npos && line.find("ORDER") != std::string::npos) return true;
+        return false;
+    })) << ::testing::PrintToString(orderstest::ShownPaneLines());
 }
 
 // A corporate manager of a category 4 member, who has the offline order sheet as well.

@@ -4,6 +4,7 @@
 // their orders sent to the test host one at a time.
 #include "core/wire.h"
 #include "session/windowtypes.h"
+#include "tests/common/full_disk.h"
 #include "tests/offline/closeout_sheet_fixture.h"
 
 namespace {
@@ -295,6 +296,47 @@ TEST_F(CloseoutSendTest, DeletingARowMovesTheLinesBelowUp) {
     EXPECT_EQ(Wire32(sent[0], host_order::kVolume), 2 * Futures(0).regularLot);
     EXPECT_EQ(Wire16(sent[0], host_order::kBuySell), 1);
     EXPECT_EQ(FileBytes(CloseoutResult()).size(), 2 * kDiskLine);
+}
+
+// A corporate manager whose database's disk can fill.
+class CloseoutFullDiskTest : public CloseoutSendTest {
+protected:
+    void BeforeLogOn() override {
+        CloseoutSendTest::BeforeLogOn();
+        disk = TakeDatabasePlace(db);
+    }
+    CFullDiskDb* disk = nullptr;
+};
+
+// A line whose order could not be handed to the channel (the session's first order, whose block of
+// request numbers could not be stored): the status line says so during the pause, the row and its
+// result line carry no code, not even the one of the line refused before, and the line counts
+// failed; nothing reaches the host.
+TEST_F(CloseoutFullDiskTest, ALineThatCouldNotBeSentShowsNoCode) {
+    host.SetOfflineDelay(1);
+    ASSERT_TRUE(OpenCloseout());
+    LoadCloseout(WriteCsv("closeoutoffln.csv", {CloseoutLine(Futures(0), {{5, "ABC"}}), CloseoutLine(Futures(0))}));
+    page->ClickRow(IDC_COL_LIST, 0);
+    ASSERT_TRUE(SendCloseout());
+    ASSERT_EQ(Results()[0], "18061");
+    // The host's pause is known before the next run.
+    ASSERT_TRUE(PumpUntil([&] { return host.OfflineDelayRequests().size() == 2; }));
+    Settle();
+
+    disk->full = true;
+    page->ClickRow(IDC_COL_LIST, 1);
+    page->Click(IDC_COL_SEND);
+    ASSERT_TRUE(PumpUntil([&] { return CloseoutStatus() == "Order could not be sent to host."; })) << CloseoutStatus();
+    EXPECT_EQ(Results()[1], "");
+    ASSERT_TRUE(PumpUntil([&] { return !Closeout()->ListPage().IsRunning(); }));
+    disk->full = false;
+    EXPECT_EQ(CloseoutStatus(), "1 Orders Placed : 0 Successful : 1 Failed");
+    EXPECT_EQ(Results(), (std::vector<std::string>{"18061", ""}));
+    const std::string result = FileBytes(CloseoutResult());
+    ASSERT_EQ(result.size(), 2 * kDiskLine);
+    EXPECT_EQ(Cut(DiskLine(result, 1).substr(146, 16)), "");
+    EXPECT_EQ(Cut(DiskLine(result, 1).substr(163, 12)), "");
+    EXPECT_TRUE(NewOrders().empty());
 }
 
 }  // namespace

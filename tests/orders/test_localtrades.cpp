@@ -18,8 +18,7 @@
 #include "testhost/orderbook.h"
 #include "tests/common/app_log.h"
 #include "tests/common/pump_until.h"
-#include "tests/orders/order_app_fixture.h"
-#include "tests/orders/order_host_fixture.h"
+#include "tests/orders/trading_app_fixture.h"
 #include "tests/orders/typed_wnd.h"
 
 using orderstest::CTypedWnd;
@@ -27,26 +26,21 @@ using testhost::Bytes;
 
 namespace {
 
-constexpr int32_t kTradesOtherUser = 7;
+using orderstest::kTradesOtherUser;
+using orderstest::RowsOfFill;
+using orderstest::RowsWhere;
 
-class LocalTradesTest : public orderstest::OrderAppFixture {
+class LocalTradesTest : public orderstest::TradingAppFixture {
 protected:
-    // Contracts expire at 14:30 exchange time, as the terminal keys them (the trade rows' contract
-    // then finds its token in the security master, as the next logon's rebuild does), in lots of 25.
     void SetUp() override {
-        OrderAppFixture::SetUp();
+        TradingAppFixture::SetUp();
         if (HasFatalFailure()) return;
-        for (testhost::ContractLine& c : market.contracts) {
-            if (c.expiry > 0) c.expiry = testhost::ExpiryAhead(0, c.expiry);
-            c.minimumLot = c.regularLot = 25;
-        }
-        host.SetMarket(market);
         // The logon makes the real message window, which shows the trade lines.
         CMessageWindow::Register();
     }
     void TearDown() override {
         watches.clear();
-        OrderAppFixture::TearDown();
+        TradingAppFixture::TearDown();
     }
 
     void LogOnAndFindFuture() {
@@ -59,42 +53,6 @@ protected:
         return *watches.back();
     }
 
-    // Another member's sell resting at 100.00.
-    void RestSell(int32_t quantity) {
-        testhost::OrderSpec s;
-        s.token = future.lToken;
-        s.side = 2;
-        s.volume = quantity;
-        s.price = 10000;
-        s.userId = kTradesOtherUser;
-        s.brokerId = "M0002";
-        s.account = "OTHER01";
-        ASSERT_GT(host.PlaceOrder(s), 0);
-    }
-    // The dealer's 2222 messages so far, as the host sent them.
-    std::vector<Bytes> DealerTrades() const {
-        std::vector<Bytes> out;
-        for (const testhost::OrderMessage& m : host.OrderMessages())
-            if (m.userId == 25 && m.Code() == 2222) out.push_back(m.msg);
-        return out;
-    }
-    // Dealer 25 buys quantity at 100.00, crossing the resting sell; the dealer's 2222, once the
-    // terminal has stored its trade row.
-    Bytes Buy(int32_t quantity) {
-        ORDER_INFO o{};
-        for (const testhost::ContractLine& c : market.contracts)
-            if (c.token == future.lToken) o = orderstest::NewClientOrder(c);
-        std::strcpy(o.cQuantity, std::to_string(quantity).c_str());
-        const size_t before = DealerTrades().size();
-        EXPECT_EQ(COTHostHelperFO::Get()->SendOrderRequest(&o, nullptr), 1);
-        EXPECT_TRUE(PumpUntil([&] { return DealerTrades().size() > before; }));
-        const std::vector<Bytes> trades = DealerTrades();
-        if (trades.size() <= before) return Bytes(296, 0);
-        const Bytes trade = trades.back();
-        EXPECT_TRUE(PumpUntil([&] { return !RowsOfFill(Fill(trade)).empty(); })) << "no trade row stored";
-        return trade;
-    }
-    static int32_t Fill(const Bytes& m) { return static_cast<int32_t>(ReadBE32(m.data() + 96)); }
     static double OrderNumber(const Bytes& m) {
         const uint64_t bits = ReadBE64(m.data() + 40);
         double n = 0;
@@ -102,21 +60,8 @@ protected:
         return n;
     }
 
-    // The regular-book rows that match, in stored order.
-    template <typename Match>
-    static std::vector<ldb_order_info> RowsWhere(Match match) {
-        LdbOrderList all;
-        gApp.m_pDB->GetOrderTradeInfo(all, 1);
-        std::vector<ldb_order_info> out;
-        for (const auto& r : all)
-            if (r != nullptr && match(*r)) out.push_back(*r);
-        return out;
-    }
     static std::vector<ldb_order_info> Rows(double orderNumber) {
         return RowsWhere([&](const ldb_order_info& r) { return r.dOrderNumber == orderNumber; });
-    }
-    static std::vector<ldb_order_info> RowsOfFill(int32_t fill) {
-        return RowsWhere([&](const ldb_order_info& r) { return r.lFillNumber == fill && r.iOrderTradeStatus >= 11; });
     }
     static std::vector<ldb_auction_order_info> AuctionRowsOfFill(int32_t fill) {
         LdbAuctionOrderList all;
@@ -142,7 +87,6 @@ protected:
         n.bookDigit = book;
         return host.SendTradeNotice(n);
     }
-    ldb_security_info future{};
     std::vector<std::unique_ptr<CTypedWnd>> watches;
 };
 
