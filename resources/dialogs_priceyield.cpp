@@ -1,5 +1,5 @@
-// The templates of the future price and yield calculator, the treasury-bill yield calculator and
-// the transaction cost dialog.
+// The templates of the options calculator page, the future price and yield calculator, the
+// treasury-bill yield calculator and the transaction cost dialog.
 #include "resources/resources.h"
 #include "resources/tables.h"
 
@@ -116,6 +116,56 @@ void AddPriceYieldDialogs(std::vector<DialogTemplate>& t) {
     c.controls.push_back({"Button", IDOK, "&Set", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON | WS_GROUP, 90, 146, 50, 14});
     c.controls.push_back({"Button", IDCANCEL, "&Exit", WS_VISIBLE | WS_TABSTOP, 160, 146, 50, 14});
     t.push_back(c);
+
+    // The page's values list shows seven rows beside the contract column, which shows the same
+    // seven; its ten columns scroll sideways.
+    DialogTemplate o;
+    o.id = IDD_OPTIONS_CALC;
+    o.caption = "Options";
+    o.style = WS_CHILD | WS_CAPTION | DS_SETFONT;
+    o.fontFace = "MS Sans Serif";
+    o.fontPoints = 8;
+    o.cx = 430;
+    o.cy = 190;
+    const DWORD upper = edit | ES_UPPERCASE;
+    const DWORD lists = WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+    o.controls = {
+        {"Static", -1, "Instrument", label, 7, 6, 60, 8},
+        {"ComboBox", IDC_OC_INSTRUMENT, "", list | CBS_SORT | CBS_UPPERCASE | WS_GROUP, 7, 16, 60, 80},
+        {"Static", -1, "Symbol", label, 73, 6, 60, 8},
+        {"Edit", IDC_OC_SYMBOL, "", upper, 73, 16, 60, 12},
+        {"Edit", IDC_OC_SERIES, "", upper, 73, 16, 20, 12},
+        {"Static", -1, "Expiry Date", label, 139, 6, 60, 8},
+        {"Edit", IDC_OC_EXPIRY, "", upper, 139, 16, 60, 12},
+        {"Static", -1, "Strike Price", label, 205, 6, 55, 8},
+        {"Edit", IDC_OC_STRIKE, "", upper, 205, 16, 55, 12},
+        {"Static", -1, "Opt Type", label, 266, 6, 40, 8},
+        {"ComboBox", IDC_OC_OPTION_TYPE, "", list | CBS_UPPERCASE, 266, 16, 40, 80},
+        {"ComboBox", IDC_OC_MARKET_TYPE, "", list, 266, 16, 40, 80},
+        {"Static", -1, "Spot Price", label, 7, 36, 55, 8},
+        {"Edit", IDC_OC_SPOT, "", edit, 7, 46, 55, 12},
+        {"Static", -1, "Future Price", label, 68, 36, 55, 8},
+        {"Edit", IDC_OC_FUTURE, "", edit, 68, 46, 55, 12},
+        {"Static", -1, "Premium", label, 129, 36, 55, 8},
+        {"Edit", IDC_OC_PREMIUM, "", edit, 129, 46, 55, 12},
+        {"Static", -1, "Volatility %", label, 190, 36, 55, 8},
+        {"Edit", IDC_OC_VOLATILITY, "", edit, 190, 46, 55, 12},
+        {"Static", -1, "Interest Rate %", label, 251, 36, 55, 8},
+        {"Edit", IDC_OC_RATE, "", edit, 251, 46, 55, 12},
+        {"Static", -1, "Time", label, 312, 36, 40, 8},
+        {"Edit", IDC_OC_TIME, "", edit | ES_READONLY, 312, 46, 40, 12},
+        {"Button", -1, "Pricing Models", group, 358, 2, 65, 58},
+        {"Button", IDC_OC_BLACK_SCHOLES, "Black Scholes", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON,
+         364, 18, 55, 10},
+        {"Button", IDC_OC_BLACK76, "Black76", WS_VISIBLE | BS_AUTORADIOBUTTON, 364, 36, 55, 10},
+        {"SysListView32", IDC_OC_CONTRACTS, "", lists | WS_DISABLED | LVS_NOSORTHEADER, 7, 66, 105, 104},
+        {"SysListView32", IDC_OC_VALUES, "", lists | WS_TABSTOP | LVS_OWNERDATA, 114, 66, 309, 104},
+        {"Static", IDC_OC_STATUS, "", WS_VISIBLE | SS_LEFT, 7, 176, 416, 8},
+    };
+    // Controls of the base page this page does not use.
+    for (DialogControl& control : o.controls)
+        if (control.id == IDC_OC_SERIES || control.id == IDC_OC_MARKET_TYPE) control.style &= ~WS_VISIBLE;
+    t.push_back(o);
 }
 
 }  // namespace resources

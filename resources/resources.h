@@ -909,6 +909,27 @@ inline constexpr int IDC_PYC_CARRY = 1049;
 inline constexpr int IDC_PYC_CALCULATE = 1035;
 inline constexpr int IDC_PYC_STATUS = 1193;
 
+// Options Calculator page "Options" (hosted by the options calculator sheet).
+inline constexpr UINT IDD_OPTIONS_CALC = 159;
+inline constexpr int IDC_OC_INSTRUMENT = 1047;
+inline constexpr int IDC_OC_SYMBOL = 1040;
+inline constexpr int IDC_OC_SERIES = 1041;  // hidden
+inline constexpr int IDC_OC_EXPIRY = 1042;
+inline constexpr int IDC_OC_STRIKE = 1043;
+inline constexpr int IDC_OC_OPTION_TYPE = 1044;
+inline constexpr int IDC_OC_MARKET_TYPE = 1034;  // hidden
+inline constexpr int IDC_OC_SPOT = 1076;
+inline constexpr int IDC_OC_FUTURE = 1213;
+inline constexpr int IDC_OC_PREMIUM = 1077;
+inline constexpr int IDC_OC_VOLATILITY = 1078;
+inline constexpr int IDC_OC_RATE = 1079;
+inline constexpr int IDC_OC_TIME = 1050;
+inline constexpr int IDC_OC_BLACK_SCHOLES = 1311;
+inline constexpr int IDC_OC_BLACK76 = 1312;
+inline constexpr int IDC_OC_CONTRACTS = 1038;
+inline constexpr int IDC_OC_VALUES = 1037;
+inline constexpr int IDC_OC_STATUS = 1052;
+
 // Yield Calculator (modeless, kept in dialog slot 33).
 inline constexpr UINT IDD_YIELD_CALC = 225;
 inline constexpr int IDC_YC_INPUT = 1228;
