@@ -1,5 +1,5 @@
 // The templates of the options calculator page, the future price and yield calculator, the
-// treasury-bill yield calculator and the transaction cost dialog.
+// treasury-bill yield calculator, the transaction cost dialog and the zero coupon yield curve.
 #include "resources/resources.h"
 #include "resources/tables.h"
 
@@ -166,6 +166,29 @@ void AddPriceYieldDialogs(std::vector<DialogTemplate>& t) {
     for (DialogControl& control : o.controls)
         if (control.id == IDC_OC_SERIES || control.id == IDC_OC_MARKET_TYPE) control.style &= ~WS_VISIBLE;
     t.push_back(o);
+
+    // The yield curve's row of controls; the window lays them out again at every size.
+    DialogTemplate z;
+    z.id = IDD_ZCYC_GRAPH;
+    z.caption = "ZERO COUPON YIELD CURVE";
+    z.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_SETFONT;
+    z.fontFace = "Tahoma";
+    z.fontPoints = 8;
+    z.cx = 461;
+    z.cy = 263;
+    const DWORD button = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+    z.controls = {
+        {"Button", IDC_ZC_GROUP, "", group, 7, 213, 449, 30},
+        {"Static", IDC_ZC_YEARS_LABEL, "&Time Period:", label, 20, 224, 40, 8},
+        {"Edit", IDC_ZC_YEARS, "", edit, 64, 223, 57, 12},
+        {"Static", IDC_ZC_RATE_LABEL, "Spot Interest Rate:", label, 150, 224, 60, 8},
+        {"Edit", IDC_ZC_RATE, "", edit | ES_READONLY, 214, 223, 54, 12},
+        {"Button", IDC_ZC_CALCULATE, "C&alculate", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 277, 222, 45, 13},
+        {"Button", IDC_ZC_CLEAR, "&Clear", button, 338, 222, 45, 13},
+        {"Button", IDC_ZC_EXIT, "E&xit", button, 399, 222, 45, 13},
+        {"Static", IDC_ZC_MESSAGE, "", label, 14, 249, 214, 12},
+    };
+    t.push_back(z);
 }
 
 }  // namespace resources

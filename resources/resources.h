@@ -930,6 +930,20 @@ inline constexpr int IDC_OC_CONTRACTS = 1038;
 inline constexpr int IDC_OC_VALUES = 1037;
 inline constexpr int IDC_OC_STATUS = 1052;
 
+// Zero Coupon Yield Curve (window type 60, created once, hidden by Exit).
+inline constexpr UINT IDD_ZCYC_GRAPH = 201;
+inline constexpr int IDC_ZC_GROUP = 1083;
+inline constexpr int IDC_ZC_MESSAGE = 1084;
+inline constexpr int IDC_ZC_YEARS = 1085;
+inline constexpr int IDC_ZC_RATE = 1086;
+inline constexpr int IDC_ZC_CLEAR = 1088;
+inline constexpr int IDC_ZC_YEARS_LABEL = 1089;
+inline constexpr int IDC_ZC_RATE_LABEL = 1090;
+inline constexpr int IDC_ZC_CALCULATE = 1;
+inline constexpr int IDC_ZC_EXIT = 1035;
+inline constexpr UINT ID_ZC_SYSTEM_CONFIGURATION = 26000;
+inline constexpr UINT ID_ZC_TOGGLE_CAPTION = 26001;
+
 // Yield Calculator (modeless, kept in dialog slot 33).
 inline constexpr UINT IDD_YIELD_CALC = 225;
 inline constexpr int IDC_YC_INPUT = 1228;
