@@ -12,6 +12,7 @@
 #include "resources/commandids.h"
 #include "resources/resources.h"
 #include "testhost/hostmarket.h"
+#include "testhost/masterfiles.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/dialog_clicks.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
@@ -34,11 +35,13 @@ protected:
         DeleteOTInitiator();
         COTInitiatorImpl::Install();
         CPriceYieldCalc::Install();
-        // The example's contract expires on 10MAR2025.
+        // The example's contract expires on 10MAR2025; it is written on a bond of its own.
+        spec.couponBond = true;
         marketEdit = [](testhost::HostMarket& h) {
             if (testhost::ContractLine* c = h.FindContract(kCouponFuture))
                 c->expiry = CUtility::ExpiryTextToSeconds("10MAR2025");
         };
+        ASSERT_NO_FATAL_FAILURE(UploadMasterFiles());
         ASSERT_NO_FATAL_FAILURE(LogOnWithRows(3));
     }
     void TearDown() override {
@@ -47,6 +50,17 @@ protected:
         VEVARORADEre::SetCommandTarget(ID_PRICE_YIELD_CALCULATOR, {});
         DeleteOTInitiator();
         WatchMenuFixture::TearDown();
+    }
+    // The exchange's master files of the host's market on the logon drive, uploaded from the
+    // logon window as a dealer does before logging on: the bond's maturity and coupon come from
+    // its contract line.
+    void UploadMasterFiles() {
+        UseRowsMarket();
+        testhost::GeneratedMarket files = testhost::GenerateMarket(spec);
+        host.EditMarket([&files](testhost::HostMarket& h) { files.contracts = h.contracts; });
+        ASSERT_TRUE(testhost::WriteMasterFiles(CUtility::ToLocalPath(CUtility::GetLogDrive(1) + ":\\"), files, spec));
+        QTest::mouseClick(logon->GetControl(kLogonUploadButton)->GetSafeWidget(), Qt::LeftButton);
+        ASSERT_TRUE(PumpUntil([this] { return logon->GetStatusText() == kTextUploadDone; })) << logon->GetStatusText();
     }
     void ClickWatchRow(int position) {
         QTest::mouseClick(grid->ClientWidget(), Qt::LeftButton, Qt::NoModifier, RowPoint(position));
@@ -95,6 +109,9 @@ TEST_F(PriceYieldCalcTest, CtrlYOpensOnceFilledFromTheWatchsCouponFuture) {
     EXPECT_EQ(Text(IDC_PYC_SYMBOL), "COUPIVA");
     EXPECT_EQ(Text(IDC_PYC_EXPIRY), "10MAR2025");
     EXPECT_EQ(Text(IDC_PYC_SETTLEMENT_EXPIRY), "11MAR2025");
+    // The bond's maturity and coupon, from its asset as the logon loaded it.
+    EXPECT_EQ(Text(IDC_PYC_MATURITY), "15JUN2030");
+    EXPECT_EQ(Text(IDC_PYC_COUPON), "7.00");
     EXPECT_EQ(Text(IDC_PYC_STATUS), "");
     EXPECT_EQ(PressCtrlY(), d);  // a second Ctrl+Y makes none
 }
