@@ -1,12 +1,14 @@
 // The future price and yield calculator as the dealer meets it: logged on against the test host,
 // the coupon future's row clicked in the market watch, Ctrl+Y pressed in the main window, the
 // bond's dates and prices typed, "Calculate" clicked; the results and the status line.
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QTest>
 
 #include <string>
 
 #include "calculators/priceyieldcalc.h"
+#include "controls/calctrldlg.h"
 #include "core/utility.h"
 #include "orderentry/otinitiatorimpl.h"
 #include "resources/commandids.h"
@@ -15,6 +17,7 @@
 #include "testhost/masterfiles.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/dialog_clicks.h"
+#include "tests/common/modal_dialog.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
 
 using namespace mwtest;
@@ -227,4 +230,32 @@ TEST_F(PriceYieldCalcTest, ADoubleClickInTheWatchRefillsTheOpenDialog) {
     platform::PumpMessages();
     EXPECT_EQ(Text(IDC_PYC_SYMBOL), "OTHER");
     EXPECT_EQ(CPriceYieldCalc::Open(), d);
+}
+
+// The symbol completes from the contracts' symbols as it is typed; a date's Down key opens the
+// calendar dialog, whose arrows step through the listed expiries and whose Tab writes the date.
+TEST_F(PriceYieldCalcTest, TheSymbolCompletesAndADatesDownKeyOpensTheCalendar) {
+    ASSERT_NO_FATAL_FAILURE(OpenFromCouponFuture());
+    TypeInto(IDC_PYC_SYMBOL, "COU");
+    EXPECT_EQ(Text(IDC_PYC_SYMBOL), "COUPIVA");
+    auto* edit = qobject_cast<QLineEdit*>(dialogtest::Widget(d, IDC_PYC_EXPIRY));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    std::string stepped;
+    const bool opened = modaltest::WithModalDialog<CCalCtrlDlg>(
+        [&] { QTest::keyClick(edit, Qt::Key_Down); },
+        [&](CCalCtrlDlg& dlg) {
+            QWidget* calendar = dlg.GetDlgItem(IDC_CALENDAR)->GetSafeWidget();
+            QWidget* days = calendar->findChild<QAbstractItemView*>();
+            QTest::keyClick(days != nullptr ? days : calendar, Qt::Key_Right);
+            platform::PumpMessages();
+            stepped = Text(IDC_PYC_EXPIRY);
+            QTest::keyClick(days != nullptr ? days : calendar, Qt::Key_Tab);
+            platform::PumpMessages();
+        });
+    ASSERT_TRUE(opened);
+    // The contract's own expiry, 10MAR2025, is listed: the arrow moved to another listed one.
+    EXPECT_NE(stepped, "10MAR2025");
+    EXPECT_EQ(stepped.size(), 9u);
+    EXPECT_EQ(Text(IDC_PYC_EXPIRY), stepped);
 }
