@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "calculators/priceyieldterms.h"
+#include "controls/contractfields.h"
 #include "core/utility.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
@@ -101,7 +102,9 @@ bool FindFutures(const std::string& instrument, const std::string& symbol, const
 
 }  // namespace
 
-CPriceYieldCalc::CPriceYieldCalc(CWidgetWnd* parent) : CDialog(IDD_PRICE_YIELD_CALC, parent) {}
+CPriceYieldCalc::CPriceYieldCalc(CWidgetWnd* parent) : CDialog(IDD_PRICE_YIELD_CALC, parent) {
+    for (CGEdit& edit : m_DateEdits) edit.m_calendarDialog = 1;
+}
 
 CPriceYieldCalc::~CPriceYieldCalc() {
     if (SessionExists()) gApp.ClearDialog(this);
@@ -134,7 +137,22 @@ BOOL CPriceYieldCalc::OnInitDialog() {
         instrument->AddString(kInstrument);
         instrument->SetCurSel(0);
     }
-    if (auto* symbol = dynamic_cast<CEdit*>(GetDlgItem(IDC_PYC_SYMBOL))) symbol->LimitText(10);
+    if (m_SymbolEdit.SubclassDlgItem(IDC_PYC_SYMBOL, this)) {
+        m_SymbolEdit.LimitText(10);
+        m_SymbolEdit.EnableAutoComplete(1);
+        m_pSymbols.reset(new CComboBox);
+        if (m_pSymbols->Create(WS_CHILD | CBS_DROPDOWNLIST, RECT{0, 0, 10, 10}, this, 0xFFFF)) {
+            controls::FillSymbolList(*m_pSymbols, 1);
+            m_SymbolEdit.SetAutoCompleteCombo(m_pSymbols.get());
+        }
+    }
+    const int dates[] = {IDC_PYC_EXPIRY, IDC_PYC_MATURITY, IDC_PYC_TRADE_DATE, IDC_PYC_SETTLEMENT_DATE,
+                         IDC_PYC_SETTLEMENT_EXPIRY};
+    for (size_t i = 0; i < m_DateEdits.size(); ++i) {
+        if (!m_DateEdits[i].SubclassDlgItem(static_cast<UINT>(dates[i]), this)) continue;
+        m_DateEdits[i].SetNotifyAllKeys(0);
+        m_DateEdits[i].SetInputMode(GEM_DATE);
+    }
     if (auto* methods = dynamic_cast<CComboBox*>(GetDlgItem(IDC_PYC_METHOD))) {
         for (const char* m : kMethods) methods->AddString(m);
         methods->SetCurSel(0);

@@ -6,9 +6,12 @@
 // and the watch's later requests reach it through the order initiator while it is open.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "controls/gedit.h"
 #include "platform/dialog.h"
 
 struct ORDER_ACTION_REQUEST;
@@ -70,4 +73,9 @@ private:
     int m_nFocusOnError = 0;
     bool m_bClosing = false;
     bool m_bWriting = false;
+    // The symbol completes from the contracts' symbols; the dates take date keys, the Down key
+    // opening the calendar dialog.
+    CGEdit m_SymbolEdit{GEM_FREE, 1, -1};
+    std::array<CGEdit, 5> m_DateEdits;
+    std::unique_ptr<CComboBox, platform::WindowDeleter> m_pSymbols;
 };

@@ -6,6 +6,7 @@
 
 #include "core/utility.h"
 #include "platform/controls.h"
+#include "platform/dc.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "resources/commandids.h"
@@ -74,6 +75,11 @@ std::string CYieldCalculator::ValidateInput(const std::string& text, int input) 
 BOOL CYieldCalculator::OnInitDialog() {
     CDialog::OnInitDialog();
     if (SessionExists()) gApp.SetDialog(kDialogSlot, this, this);
+    for (size_t i = 0; i < m_Fields.size(); ++i) {
+        if (!m_Fields[i].SubclassDlgItem(static_cast<UINT>(kFieldOf[i]), this)) continue;
+        m_Fields[i].EnablePaste(0);
+        m_Fields[i].SetIgnoreEnable(1);
+    }
     if (auto* inputs = dynamic_cast<CComboBox*>(GetDlgItem(IDC_YC_INPUT))) {
         for (const char* i : kInputs) inputs->AddString(i);
         inputs->SetCurSel(kQuote);
@@ -81,6 +87,17 @@ BOOL CYieldCalculator::OnInitDialog() {
     OnSelectInputField();
     CenterWindow();
     return TRUE;
+}
+
+HBRUSH CYieldCalculator::OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) {
+    if (dc != nullptr && wnd != nullptr && dynamic_cast<CEdit*>(wnd) != nullptr && !wnd->IsWindowEnabled()) {
+        const COLORREF grey = RGB(235, 233, 220);
+        dc->SetTextColor(RGB(0, 0, 0));
+        dc->SetBkColor(grey);
+        if (!m_pDisabledBrush) m_pDisabledBrush = std::make_unique<CBrush>(grey);
+        return *m_pDisabledBrush;
+    }
+    return CDialog::OnCtlColor(dc, wnd, nCtlColor);
 }
 
 void CYieldCalculator::OnSelectInputField() {

@@ -4,9 +4,13 @@
 // given, types it, and "Calculate" fills in the other three.
 #pragma once
 
+#include <array>
+#include <memory>
 #include <string>
 
+#include "controls/gedit.h"
 #include "platform/dialog.h"
+#include "platform/gdi.h"
 
 class CYieldCalculator : public CDialog {
 public:
@@ -26,6 +30,8 @@ public:
     void OnOK() override;
     void OnCancel() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // A disabled edit: black on the grey of a field that is not the input.
+    HBRUSH OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) override;
 
     void OnSelectInputField();
     void OnCalculate();
@@ -37,4 +43,8 @@ private:
     int m_nInput = kQuote;
     bool m_bWriting = false;
     bool m_bClosing = false;
+    // Quote, discount yield, valuation price and yield: nothing pasted, no context menu, their own
+    // look kept when disabled.
+    std::array<CGEdit, 4> m_Fields;
+    std::unique_ptr<CBrush> m_pDisabledBrush;
 };

@@ -55,7 +55,10 @@ std::string CZCYC::GetDataFilePath(const std::string& name) {
 int CZCYC::SaveCurveParameters(const uint8_t* msg, size_t len) {
     if (msg == nullptr || len < kZcycMessageSize) return 0;
     ZCYC_FILE_RECORD rec{};
-    CUtility::SecondsToTimeText(static_cast<int32_t>(ReadBE32(msg + 4)), rec.szTime);
+    // The routing hands the header in this machine's order, the body as the host sent it.
+    int32_t time = 0;
+    std::memcpy(&time, msg + 4, sizeof time);
+    CUtility::SecondsToTimeText(time, rec.szTime);
     char date[32] = {};
     CUtility::SecondsToDateText(0, date);
     std::memcpy(rec.szDate, date, 9);

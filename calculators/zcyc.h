@@ -42,7 +42,8 @@ public:
     CZCYC();
     virtual ~CZCYC() = default;
 
-    // Writes theta.dat from a 5297 of len bytes; 0 when the level is negative, the message is
+    // Writes theta.dat from a 5297 of len bytes as the routing delivers it (header in this
+    // machine's order, body big-endian); 0 when the level is negative, the message is
     // short or the file cannot be written (the previous file is then kept), and the caller says
     // "Error Writing File".
     int SaveCurveParameters(const uint8_t* msg, size_t len);

@@ -1,5 +1,5 @@
-// The templates of the future price and yield calculator, the treasury-bill yield calculator and
-// the transaction cost dialog.
+// The templates of the options calculator page, the future price and yield calculator, the
+// treasury-bill yield calculator, the transaction cost dialog and the zero coupon yield curve.
 #include "resources/resources.h"
 #include "resources/tables.h"
 
@@ -116,6 +116,79 @@ void AddPriceYieldDialogs(std::vector<DialogTemplate>& t) {
     c.controls.push_back({"Button", IDOK, "&Set", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON | WS_GROUP, 90, 146, 50, 14});
     c.controls.push_back({"Button", IDCANCEL, "&Exit", WS_VISIBLE | WS_TABSTOP, 160, 146, 50, 14});
     t.push_back(c);
+
+    // The page's values list shows seven rows beside the contract column, which shows the same
+    // seven; its ten columns scroll sideways.
+    DialogTemplate o;
+    o.id = IDD_OPTIONS_CALC;
+    o.caption = "Options";
+    o.style = WS_CHILD | WS_CAPTION | DS_SETFONT;
+    o.fontFace = "MS Sans Serif";
+    o.fontPoints = 8;
+    o.cx = 430;
+    o.cy = 190;
+    const DWORD upper = edit | ES_UPPERCASE;
+    const DWORD lists = WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+    o.controls = {
+        {"Static", -1, "Instrument", label, 7, 6, 60, 8},
+        {"ComboBox", IDC_OC_INSTRUMENT, "", list | CBS_SORT | CBS_UPPERCASE | WS_GROUP, 7, 16, 60, 80},
+        {"Static", -1, "Symbol", label, 73, 6, 60, 8},
+        {"Edit", IDC_OC_SYMBOL, "", upper, 73, 16, 60, 12},
+        {"Edit", IDC_OC_SERIES, "", upper, 73, 16, 20, 12},
+        {"Static", -1, "Expiry Date", label, 139, 6, 60, 8},
+        {"Edit", IDC_OC_EXPIRY, "", upper, 139, 16, 60, 12},
+        {"Static", -1, "Strike Price", label, 205, 6, 55, 8},
+        {"Edit", IDC_OC_STRIKE, "", upper, 205, 16, 55, 12},
+        {"Static", -1, "Opt Type", label, 266, 6, 40, 8},
+        {"ComboBox", IDC_OC_OPTION_TYPE, "", list | CBS_UPPERCASE, 266, 16, 40, 80},
+        {"ComboBox", IDC_OC_MARKET_TYPE, "", list, 266, 16, 40, 80},
+        {"Static", -1, "Spot Price", label, 7, 36, 55, 8},
+        {"Edit", IDC_OC_SPOT, "", edit, 7, 46, 55, 12},
+        {"Static", -1, "Future Price", label, 68, 36, 55, 8},
+        {"Edit", IDC_OC_FUTURE, "", edit, 68, 46, 55, 12},
+        {"Static", -1, "Premium", label, 129, 36, 55, 8},
+        {"Edit", IDC_OC_PREMIUM, "", edit, 129, 46, 55, 12},
+        {"Static", -1, "Volatility %", label, 190, 36, 55, 8},
+        {"Edit", IDC_OC_VOLATILITY, "", edit, 190, 46, 55, 12},
+        {"Static", -1, "Interest Rate %", label, 251, 36, 55, 8},
+        {"Edit", IDC_OC_RATE, "", edit, 251, 46, 55, 12},
+        {"Static", -1, "Time", label, 312, 36, 40, 8},
+        {"Edit", IDC_OC_TIME, "", edit | ES_READONLY, 312, 46, 40, 12},
+        {"Button", -1, "Pricing Models", group, 358, 2, 65, 58},
+        {"Button", IDC_OC_BLACK_SCHOLES, "Black Scholes", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON,
+         364, 18, 55, 10},
+        {"Button", IDC_OC_BLACK76, "Black76", WS_VISIBLE | BS_AUTORADIOBUTTON, 364, 36, 55, 10},
+        {"SysListView32", IDC_OC_CONTRACTS, "", lists | WS_DISABLED | LVS_NOSORTHEADER, 7, 66, 105, 104},
+        {"SysListView32", IDC_OC_VALUES, "", lists | WS_TABSTOP | LVS_OWNERDATA, 114, 66, 309, 104},
+        {"Static", IDC_OC_STATUS, "", WS_VISIBLE | SS_LEFT, 7, 176, 416, 8},
+    };
+    // Controls of the base page this page does not use.
+    for (DialogControl& control : o.controls)
+        if (control.id == IDC_OC_SERIES || control.id == IDC_OC_MARKET_TYPE) control.style &= ~WS_VISIBLE;
+    t.push_back(o);
+
+    // The yield curve's row of controls; the window lays them out again at every size.
+    DialogTemplate z;
+    z.id = IDD_ZCYC_GRAPH;
+    z.caption = "ZERO COUPON YIELD CURVE";
+    z.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_SETFONT;
+    z.fontFace = "Tahoma";
+    z.fontPoints = 8;
+    z.cx = 461;
+    z.cy = 263;
+    const DWORD button = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+    z.controls = {
+        {"Button", IDC_ZC_GROUP, "", group, 7, 213, 449, 30},
+        {"Static", IDC_ZC_YEARS_LABEL, "&Time Period:", label, 20, 224, 40, 8},
+        {"Edit", IDC_ZC_YEARS, "", edit, 64, 223, 57, 12},
+        {"Static", IDC_ZC_RATE_LABEL, "Spot Interest Rate:", label, 150, 224, 60, 8},
+        {"Edit", IDC_ZC_RATE, "", edit | ES_READONLY, 214, 223, 54, 12},
+        {"Button", IDC_ZC_CALCULATE, "C&alculate", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 277, 222, 45, 13},
+        {"Button", IDC_ZC_CLEAR, "&Clear", button, 338, 222, 45, 13},
+        {"Button", IDC_ZC_EXIT, "E&xit", button, 399, 222, 45, 13},
+        {"Static", IDC_ZC_MESSAGE, "", label, 14, 249, 214, 12},
+    };
+    t.push_back(z);
 }
 
 }  // namespace resources

@@ -909,6 +909,41 @@ inline constexpr int IDC_PYC_CARRY = 1049;
 inline constexpr int IDC_PYC_CALCULATE = 1035;
 inline constexpr int IDC_PYC_STATUS = 1193;
 
+// Options Calculator page "Options" (hosted by the options calculator sheet).
+inline constexpr UINT IDD_OPTIONS_CALC = 159;
+inline constexpr int IDC_OC_INSTRUMENT = 1047;
+inline constexpr int IDC_OC_SYMBOL = 1040;
+inline constexpr int IDC_OC_SERIES = 1041;  // hidden
+inline constexpr int IDC_OC_EXPIRY = 1042;
+inline constexpr int IDC_OC_STRIKE = 1043;
+inline constexpr int IDC_OC_OPTION_TYPE = 1044;
+inline constexpr int IDC_OC_MARKET_TYPE = 1034;  // hidden
+inline constexpr int IDC_OC_SPOT = 1076;
+inline constexpr int IDC_OC_FUTURE = 1213;
+inline constexpr int IDC_OC_PREMIUM = 1077;
+inline constexpr int IDC_OC_VOLATILITY = 1078;
+inline constexpr int IDC_OC_RATE = 1079;
+inline constexpr int IDC_OC_TIME = 1050;
+inline constexpr int IDC_OC_BLACK_SCHOLES = 1311;
+inline constexpr int IDC_OC_BLACK76 = 1312;
+inline constexpr int IDC_OC_CONTRACTS = 1038;
+inline constexpr int IDC_OC_VALUES = 1037;
+inline constexpr int IDC_OC_STATUS = 1052;
+
+// Zero Coupon Yield Curve (window type 60, created once, hidden by Exit).
+inline constexpr UINT IDD_ZCYC_GRAPH = 201;
+inline constexpr int IDC_ZC_GROUP = 1083;
+inline constexpr int IDC_ZC_MESSAGE = 1084;
+inline constexpr int IDC_ZC_YEARS = 1085;
+inline constexpr int IDC_ZC_RATE = 1086;
+inline constexpr int IDC_ZC_CLEAR = 1088;
+inline constexpr int IDC_ZC_YEARS_LABEL = 1089;
+inline constexpr int IDC_ZC_RATE_LABEL = 1090;
+inline constexpr int IDC_ZC_CALCULATE = 1;
+inline constexpr int IDC_ZC_EXIT = 1035;
+inline constexpr UINT ID_ZC_SYSTEM_CONFIGURATION = 26000;
+inline constexpr UINT ID_ZC_TOGGLE_CAPTION = 26001;
+
 // Yield Calculator (modeless, kept in dialog slot 33).
 inline constexpr UINT IDD_YIELD_CALC = 225;
 inline constexpr int IDC_YC_INPUT = 1228;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "config/colorscheme.h"
 #include "core/registry.h"
 #include "core/utility.h"
 #include "ldb/rdmdb.h"
@@ -16,10 +17,12 @@
 #include "platform/installjournal.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
+#include "platform/widgetwnd.h"
 #include "printing/printview.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/startupobjects.h"
+#include "session/windowtypes.h"
 #include "resources/resources.h"
 #include "shell/appcommands.h"
 #include "shell/mdichild.h"
@@ -120,6 +123,17 @@ void VEVARORADEre::InitTFS() {
 void VEVARORADEre::SetConfigurationSheet(ConfigurationSheet sheet) {
     std::lock_guard guard(gSheetLock);
     gSheet = std::move(sheet);
+}
+
+void VEVARORADEre::ShowZCYCGraph() {
+    auto* graph = SessionExists() ? dynamic_cast<CWidgetWnd*>(gApp.GetWindow(WT_ZCYC_GRAPH, 0)) : nullptr;
+    if (graph == nullptr || graph->IsWindowVisible()) return;
+    CColorScheme scheme;
+    scheme.m_strScheme = gApp.m_strColorScheme;
+    scheme.LoadSchemeFile(WT_ZCYC_GRAPH, 0);
+    graph->ShowWindow(SW_SHOW);
+    graph->MoveWindow(100, 100, 700, 500);
+    graph->CenterWindow();
 }
 
 INT_PTR VEVARORADEre::ShowSystemConfiguration() {

@@ -67,6 +67,10 @@ public:
     using ConfigurationSheet = std::function<INT_PTR(CWnd* parent)>;
     static void SetConfigurationSheet(ConfigurationSheet sheet);
 
+    // The show operation of the zero coupon yield curve (window type 60): when it is made and not
+    // showing, its colours from the scheme in force, then shown at 100, 100, 700 x 500, centred.
+    void ShowZCYCGraph();
+
     CZORTMain* GetMainFrame() const { return m_pMainFrame; }
 
     // ---- commands, the last stop of their routing ----

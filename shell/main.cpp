@@ -12,6 +12,7 @@
 #include "calculators/transactioncost.h"
 #include "calculators/volforintrate.h"
 #include "calculators/yieldcalc.h"
+#include "calculators/zcycgraphdlg.h"
 #include "config/colorconfig.h"
 #include "config/customizegrid.h"
 #include "config/saveusertheme.h"
@@ -183,6 +184,7 @@ int main(int argc, char** argv) {
     CPriceYieldCalc::Install();
     CYieldCalculator::Install();
     CTransactionCost::Install();
+    CZCYCGraphDlg::Register();
     COnlineBackUp::Install();
     InstallClientMasterDialogs();
     CUsrBrLimitsSheet::Install();

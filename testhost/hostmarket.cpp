@@ -35,6 +35,8 @@ void PutText(Bytes& m, size_t at, const std::string& text, size_t width) {
 void Put16(Bytes& m, size_t at, int32_t v) { WriteBE16(m.data() + at, static_cast<uint16_t>(v)); }
 void Put32(Bytes& m, size_t at, int32_t v) { WriteBE32(m.data() + at, static_cast<uint32_t>(v)); }
 
+constexpr int32_t kCouponBondAsset = 30;
+
 // The order entry forms' instruments, one of each kind they know, numbered in each range (cash
 // to 100, underlyings 101 to 200, futures 201 to 1000); on request futures contracts (one of four
 // decimals, one without a tick) and two participants that may not trade. A block of its own beside the generated market, whose
@@ -74,12 +76,31 @@ void AddOrderEntryMarket(HostMarket& h, const MarketSpec& spec) {
         {70005, "FUTIRT", "TBILIVA", 2, 2000, 5, 40001},
         {70006, "FUTCUR", "ZLOTIVA", 2, 1000, 0, 100001},  // a contract without a tick
     };
+    // The coupon future's underlying bond: an interest-rate asset whose line carries the bond's
+    // maturity and coupon (7.00 %), as the exchange's contract file gives them.
+    if (spec.couponBond) {
+        ContractLine bond;
+        bond.token = kCouponBondAsset;
+        bond.assetToken = kCouponBondAsset;
+        bond.instrument = "UNDIRD";
+        bond.symbol = "COUPIVA";
+        bond.series = "GS";
+        bond.optionType = "XX";
+        bond.changeTime = spec.changeTime;
+        bond.irfDate = CUtility::ExpiryTextToSeconds("15JUN2030") - 52200;
+        bond.irfValue = 700;
+        bond.name = "COUPIVA BOND";
+        h.contracts.push_back(bond);
+        h.assets.push_back(HostAsset{"COUPIVA", kCouponBondAsset, 2, 0, 2000, 0});
+    }
     for (const FUTURE& f : futures) {
         ContractLine c;
         c.token = f.token;
         // The terminal takes a contract's decimals from its asset: a contract of more than two
-        // has an asset of its own.
-        c.assetToken = f.precision > 2 ? f.token : 1;
+        // has an asset of its own; the coupon future's is its bond.
+        c.assetToken = f.precision > 2                                          ? f.token
+                       : spec.couponBond && std::string(f.symbol) == "COUPIVA" ? kCouponBondAsset
+                                                                               : 1;
         c.instrument = f.instrument;
         c.symbol = f.symbol;
         c.series = "XX";

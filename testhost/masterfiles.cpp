@@ -46,7 +46,13 @@ std::string FormatContractLine(const ContractLine& c) {
     f[10] = std::to_string(c.caLevel);
     f[11] = "N";
     f[12] = "1";
-    f[13] = "8";
+    if (c.irfValue > 0) {
+        char coupon[32];
+        std::snprintf(coupon, sizeof coupon, "%.2f", c.irfValue);
+        f[13] = coupon;
+    } else {
+        f[13] = "8";
+    }
     // Statuses and eligibility flags of market types 1 to 4.
     for (int k = 0; k < 3; ++k) {
         f[static_cast<size_t>(14 + 3 * k)] = std::to_string(c.status[k]);
@@ -56,7 +62,7 @@ std::string FormatContractLine(const ContractLine& c) {
     f[24] = std::string(1, c.eligibility[3]);
     f[26] = "0";
     f[27] = std::to_string(c.valueDate);
-    f[28] = std::to_string(c.expiry);
+    f[28] = std::to_string(c.irfDate != 0 ? c.irfDate : c.expiry);
     f[29] = "10";
     f[30] = std::to_string(c.minimumLot);
     f[31] = std::to_string(c.regularLot);

@@ -25,6 +25,10 @@ struct MarketSpec {
     // Adds a futures contract of each of the order forms' instruments (FUTBLN, FUTIRD, FUTIRC,
     // FUTCUR) and two participants that may not trade; the instruments themselves are always there.
     bool orderEntryContracts = false;
+    // With orderEntryContracts: the coupon future "COUPIVA" is written on a bond of its own, the
+    // interest-rate asset 30 ("UNDIRD" COUPIVA) whose contract line carries the bond's maturity
+    // (15JUN2030) and coupon (7.00 %).
+    bool couponBond = false;
     // Index derivatives take the base price and the day's band around the price the demo market
     // quotes them at, so that an order at a quoted price is inside the band.
     bool demoPrices = false;
@@ -92,6 +96,10 @@ struct ContractLine {
     int32_t multiplier = 100;
     int32_t changeTime = 0;
     int marketType4Status = 2;  // field 23; "2" marks an underlying as an asset
+    // An interest-rate asset's bond: maturity (field 28 of its line; 0 the expiry) and coupon in
+    // hundredths of a percent (field 13; 0 the stand-in "8").
+    int32_t irfDate = 0;
+    double irfValue = 0;
     std::string name;
     char deleteFlag = 'N';
 };

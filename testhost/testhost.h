@@ -776,6 +776,16 @@ public:
     bool BroadcastIndex(const IndexValue& index);
     // An interest-rate asset's data (7214) now, on the "CO" stream.
     bool BroadcastAssetData(const AssetQuote& quote);
+    // The zero coupon yield curve the host keeps (invented values) and its 5297 on the "CO"
+    // stream: the message time at 4 (time, exchange seconds; 0 now), level, slope, curvature and
+    // time constant x 10,000 at 40, 44, 48 and 52; a non-zero errorCode sends the refused form
+    // with its text at 54 instead.
+    struct ZeroCouponCurve {
+        double level = 7.25, slope = -1.5, curvature = 2.1, tau = 1.8;
+        int32_t time = 0;
+    };
+    void SetZeroCouponCurve(const ZeroCouponCurve& curve);
+    bool BroadcastZeroCouponCurve(int16_t errorCode = 0, const std::string& errorText = "");
     // The main index's points (1201) on the "CO" stream: {exchange seconds, value in hundredths}.
     // claimed (>= 0) is written as the count instead of the points' number; a non-zero errorCode
     // sends the error form with text at 54.
@@ -1217,6 +1227,7 @@ private:
 
     HostOptions m_options;
     mutable std::mutex m_lock;
+    ZeroCouponCurve m_zeroCouponCurve;
     mutable std::condition_variable m_cv;
     std::thread m_thread;
     std::atomic<bool> m_bStop{false};

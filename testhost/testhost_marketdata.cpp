@@ -2,6 +2,7 @@
 // beside its order books, the refresh answer 1131 made from it, and the broadcasts of it.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -348,6 +349,23 @@ bool CTestHost::BroadcastIndexMap(const std::vector<HostIndexMapEntry>& entries,
 bool CTestHost::BroadcastAssetData(const AssetQuote& quote) {
     std::lock_guard guard(m_lock);
     return BroadcastLocked({BuildAssetData(quote, Now())}, kStreamIdCO);
+}
+
+void CTestHost::SetZeroCouponCurve(const ZeroCouponCurve& curve) {
+    std::lock_guard guard(m_lock);
+    m_zeroCouponCurve = curve;
+}
+
+bool CTestHost::BroadcastZeroCouponCurve(int16_t errorCode, const std::string& errorText) {
+    constexpr int16_t kZeroCouponCurveBcast = 5297;
+    std::lock_guard guard(m_lock);
+    if (errorCode != 0) return BroadcastLocked({ErrorForm(kZeroCouponCurveBcast, errorCode, errorText)}, kStreamIdCO);
+    Bytes m = BuildHostMessage(kZeroCouponCurveBcast, 56);
+    const ZeroCouponCurve& c = m_zeroCouponCurve;
+    Put32(m, 4, c.time != 0 ? c.time : Now());
+    const double parameters[] = {c.level, c.slope, c.curvature, c.tau};
+    for (size_t i = 0; i < 4; ++i) Put32(m, 40 + 4 * i, static_cast<int32_t>(std::llround(parameters[i] * 10000)));
+    return BroadcastLocked({m}, kStreamIdCO);
 }
 
 void CTestHost::SetIndexSchedule(int intervalMs) {

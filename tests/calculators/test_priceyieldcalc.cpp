@@ -1,19 +1,23 @@
 // The future price and yield calculator as the dealer meets it: logged on against the test host,
 // the coupon future's row clicked in the market watch, Ctrl+Y pressed in the main window, the
 // bond's dates and prices typed, "Calculate" clicked; the results and the status line.
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QTest>
 
 #include <string>
 
 #include "calculators/priceyieldcalc.h"
+#include "controls/calctrldlg.h"
 #include "core/utility.h"
 #include "orderentry/otinitiatorimpl.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
 #include "testhost/hostmarket.h"
+#include "testhost/masterfiles.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/dialog_clicks.h"
+#include "tests/common/modal_dialog.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
 
 using namespace mwtest;
@@ -34,11 +38,13 @@ protected:
         DeleteOTInitiator();
         COTInitiatorImpl::Install();
         CPriceYieldCalc::Install();
-        // The example's contract expires on 10MAR2025.
+        // The example's contract expires on 10MAR2025; it is written on a bond of its own.
+        spec.couponBond = true;
         marketEdit = [](testhost::HostMarket& h) {
             if (testhost::ContractLine* c = h.FindContract(kCouponFuture))
                 c->expiry = CUtility::ExpiryTextToSeconds("10MAR2025");
         };
+        ASSERT_NO_FATAL_FAILURE(UploadMasterFiles());
         ASSERT_NO_FATAL_FAILURE(LogOnWithRows(3));
     }
     void TearDown() override {
@@ -47,6 +53,17 @@ protected:
         VEVARORADEre::SetCommandTarget(ID_PRICE_YIELD_CALCULATOR, {});
         DeleteOTInitiator();
         WatchMenuFixture::TearDown();
+    }
+    // The exchange's master files of the host's market on the logon drive, uploaded from the
+    // logon window as a dealer does before logging on: the bond's maturity and coupon come from
+    // its contract line.
+    void UploadMasterFiles() {
+        UseRowsMarket();
+        testhost::GeneratedMarket files = testhost::GenerateMarket(spec);
+        host.EditMarket([&files](testhost::HostMarket& h) { files.contracts = h.contracts; });
+        ASSERT_TRUE(testhost::WriteMasterFiles(CUtility::ToLocalPath(CUtility::GetLogDrive(1) + ":\\"), files, spec));
+        QTest::mouseClick(logon->GetControl(kLogonUploadButton)->GetSafeWidget(), Qt::LeftButton);
+        ASSERT_TRUE(PumpUntil([this] { return logon->GetStatusText() == kTextUploadDone; })) << logon->GetStatusText();
     }
     void ClickWatchRow(int position) {
         QTest::mouseClick(grid->ClientWidget(), Qt::LeftButton, Qt::NoModifier, RowPoint(position));
@@ -95,6 +112,9 @@ TEST_F(PriceYieldCalcTest, CtrlYOpensOnceFilledFromTheWatchsCouponFuture) {
     EXPECT_EQ(Text(IDC_PYC_SYMBOL), "COUPIVA");
     EXPECT_EQ(Text(IDC_PYC_EXPIRY), "10MAR2025");
     EXPECT_EQ(Text(IDC_PYC_SETTLEMENT_EXPIRY), "11MAR2025");
+    // The bond's maturity and coupon, from its asset as the logon loaded it.
+    EXPECT_EQ(Text(IDC_PYC_MATURITY), "15JUN2030");
+    EXPECT_EQ(Text(IDC_PYC_COUPON), "7.00");
     EXPECT_EQ(Text(IDC_PYC_STATUS), "");
     EXPECT_EQ(PressCtrlY(), d);  // a second Ctrl+Y makes none
 }
@@ -210,4 +230,32 @@ TEST_F(PriceYieldCalcTest, ADoubleClickInTheWatchRefillsTheOpenDialog) {
     platform::PumpMessages();
     EXPECT_EQ(Text(IDC_PYC_SYMBOL), "OTHER");
     EXPECT_EQ(CPriceYieldCalc::Open(), d);
+}
+
+// The symbol completes from the contracts' symbols as it is typed; a date's Down key opens the
+// calendar dialog, whose arrows step through the listed expiries and whose Tab writes the date.
+TEST_F(PriceYieldCalcTest, TheSymbolCompletesAndADatesDownKeyOpensTheCalendar) {
+    ASSERT_NO_FATAL_FAILURE(OpenFromCouponFuture());
+    TypeInto(IDC_PYC_SYMBOL, "COU");
+    EXPECT_EQ(Text(IDC_PYC_SYMBOL), "COUPIVA");
+    auto* edit = qobject_cast<QLineEdit*>(dialogtest::Widget(d, IDC_PYC_EXPIRY));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    std::string stepped;
+    const bool opened = modaltest::WithModalDialog<CCalCtrlDlg>(
+        [&] { QTest::keyClick(edit, Qt::Key_Down); },
+        [&](CCalCtrlDlg& dlg) {
+            QWidget* calendar = dlg.GetDlgItem(IDC_CALENDAR)->GetSafeWidget();
+            QWidget* days = calendar->findChild<QAbstractItemView*>();
+            QTest::keyClick(days != nullptr ? days : calendar, Qt::Key_Right);
+            platform::PumpMessages();
+            stepped = Text(IDC_PYC_EXPIRY);
+            QTest::keyClick(days != nullptr ? days : calendar, Qt::Key_Tab);
+            platform::PumpMessages();
+        });
+    ASSERT_TRUE(opened);
+    // The contract's own expiry, 10MAR2025, is listed: the arrow moved to another listed one.
+    EXPECT_NE(stepped, "10MAR2025");
+    EXPECT_EQ(stepped.size(), 9u);
+    EXPECT_EQ(Text(IDC_PYC_EXPIRY), stepped);
 }

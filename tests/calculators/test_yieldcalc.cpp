@@ -1,13 +1,17 @@
 // The treasury-bill yield calculator as the dealer meets it: logged on against the test host,
 // Ctrl+Shift+Y pressed in the main window, the input chosen with the keyboard, a value typed and
 // "&Calculate" clicked.
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 
 #include <string>
 
 #include "calculators/yieldcalc.h"
+#include "platform/menu.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
 #include "tests/common/dealer_keys.h"
@@ -139,4 +143,31 @@ TEST_F(YieldCalcTest, ResetReturnsToTheQuoteAlone) {
     EXPECT_EQ(CYieldCalculator::Open(), nullptr);
     EXPECT_EQ(gApp.GetDialog(CYieldCalculator::kDialogSlot), nullptr);
     d = nullptr;
+}
+
+// The four fields take nothing from the clipboard and offer no context menu; a field that is not
+// the input is drawn black on grey.
+TEST_F(YieldCalcTest, TheFieldsRefusePasteAndTheContextMenuAndShowGreyWhenNotTheInput) {
+    QApplication::clipboard()->setText("98.00");
+    auto* quote = qobject_cast<QLineEdit*>(dialogtest::Widget(d, IDC_YC_QUOTE));
+    ASSERT_NE(quote, nullptr);
+    quote->setFocus();
+    QTest::keyClick(quote, Qt::Key_V, Qt::ControlModifier);
+    platform::PumpMessages();
+    EXPECT_EQ(Text(IDC_YC_QUOTE), "");
+    bool menuShown = false;
+    platform::SetPopupMenuHook([&](const platform::PopupMenuRequest&) -> UINT {
+        menuShown = true;
+        return 0;
+    });
+    QTest::mouseClick(quote, Qt::RightButton, Qt::NoModifier, quote->rect().center());
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, quote->rect().center(), quote->mapToGlobal(quote->rect().center()));
+    QApplication::sendEvent(quote, &menu);
+    platform::PumpMessages();
+    platform::SetPopupMenuHook(nullptr);
+    EXPECT_FALSE(menuShown);
+    EXPECT_FALSE(Enabled(IDC_YC_DISCOUNT));
+    QWidget* discount = dialogtest::Widget(d, IDC_YC_DISCOUNT);
+    const QImage picture = discount->grab().toImage();
+    EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(235, 233, 220));
 }

@@ -16,12 +16,13 @@
 
 namespace {
 
-// A 5297 of the given parameters x 10,000 and message time.
+// A 5297 of the given parameters x 10,000 and message time, as the broadcast routing hands it
+// over: the header in this machine's order, the body big-endian.
 std::vector<uint8_t> CurveMessage(int32_t b0, int32_t b1, int32_t b2, int32_t tau, int32_t time = 36000) {
     std::vector<uint8_t> msg(kZcycMessageSize, 0);
-    WriteBE32(msg.data() + 4, static_cast<uint32_t>(time));
-    msg[10] = 5297 >> 8;
-    msg[11] = 5297 & 0xff;
+    std::memcpy(msg.data() + 4, &time, sizeof time);
+    const int16_t code = 5297;
+    std::memcpy(msg.data() + 10, &code, sizeof code);
     const int32_t values[] = {b0, b1, b2, tau};
     for (int i = 0; i < 4; ++i) WriteBE32(msg.data() + kZcycLevelOffset + 4 * i, static_cast<uint32_t>(values[i]));
     return msg;
