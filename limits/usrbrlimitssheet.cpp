@@ -1,5 +1,6 @@
 #include "limits/usrbrlimitssheet.h"
 
+#include "limits/branchlimits.h"
 #include "limits/userlimits.h"
 #include "platform/msgbox.h"
 #include "resources/commandids.h"
@@ -43,6 +44,7 @@ LIMITS_PAGE_CHOICE ChooseLimitsPages() {
 void CUsrBrLimitsSheet::RegisterPage(LimitsPageKind kind, PageMaker maker) { Maker(kind) = std::move(maker); }
 
 void CUsrBrLimitsSheet::Install() {
+    RegisterPage(LimitsPageKind::Branch, [] { return std::make_unique<CBranchLimits>(); });
     RegisterPage(LimitsPageKind::User, [] { return std::make_unique<CUserLimits>(); });
     VEVARORADEre::SetCommandTarget(ID_USER_BRANCH_LIMITS, [](CWnd*, int page) { return Open(page); });
 }

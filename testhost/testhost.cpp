@@ -675,7 +675,7 @@ void CTestHost::ReadFrames() {
             continue;
         }
         if (m_options.answerLogon && (AnswerLogonLocked(frame.body) || AnswerUserAdminLocked(frame.body) ||
-                                     AnswerUserLimitsLocked(frame.body) ||
+                                     AnswerUserLimitsLocked(frame.body) || AnswerBranchLimitsLocked(frame.body) ||
                                      AnswerOrderLimitsLocked(frame.body))) continue;
         if (m_options.answerOrders && HoldNewOrderLocked(frame.body)) continue;
         if (m_options.answerOrders &&

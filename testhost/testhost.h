@@ -577,6 +577,24 @@ public:
     void HoldUserLimitsAnswers(bool hold);
     size_t HeldUserLimitsAnswers() const;
 
+    // ---- branch order value limits (testhost_branchlimits.cpp) ----
+    // A member's branches are those of its users and any added here, each with a name ("BRANCH
+    // n" unless set) and used amounts (by segment and side as above; -1 none, the default). The
+    // set limits are the branch's entry of the order value limits table (user 0). 5122 -> 5123,
+    // 5124 -> 5125 for a manager of the member; 5716 -> 5717 changes the four set limits, for its
+    // corporate manager only (16001 else, 16054 for a branch not the member's). The 5717s are
+    // held with HoldUserLimitsAnswers like the user limits' answers.
+    void AddBranches(const std::string& memberId, const std::vector<int16_t>& branches);
+    void SetBranchName(const std::string& memberId, int16_t branch, const std::string& name);
+    void SetBranchUsed(const std::string& memberId, int16_t branch, const OrderValueLimits& used);
+    // The nth 5716 from now (1 the next) is refused with this error and text.
+    void ScriptBranchLimitsError(int nth, int16_t error, const std::string& text);
+    // The next 5123 claims this count, whatever number of branches it holds.
+    void ScriptBranchListCount(int16_t claimed);
+    size_t BranchCount(const std::string& memberId) const;
+    // A 5717 of the branch's limits as they stand, unasked, under memberId (another member's, say).
+    bool SendBranchLimitsAnswer(const std::string& memberId, int16_t branch);
+
     // ---- order and spread limits (testhost_orderlimits.cpp) ----
     // Per member and user: the order and spread quantity and value limits (value in hundredths;
     // -1 unlimited), starting from the values the logon's 5134 sends (quantity 0, value
@@ -1059,6 +1077,10 @@ private:
     Bytes BuildUserLimitsLocked(int16_t code, const LogonUser& user, const std::string& memberId);
     // Answers an order or spread limits request (testhost_orderlimits.cpp); false for another.
     bool AnswerOrderLimitsLocked(const Bytes& request);
+    // Answers a branch limits request (testhost_branchlimits.cpp); false for another request.
+    bool AnswerBranchLimitsLocked(const Bytes& request);
+    std::vector<int16_t> BranchesLocked(const std::string& memberId) const;
+    Bytes BuildBranchLimitsLocked(int16_t code, const std::string& memberId, int16_t branch);
     bool AnswerCmOrderLimitsLocked(const Bytes& request);
     // A set counted; the error scripted for it, else 0.
     int16_t TakeOrderLimitsErrorLocked();
@@ -1272,6 +1294,14 @@ private:
     std::map<std::tuple<std::string, int32_t, bool>, OrderLimits> m_orderLimits;
     std::map<int, int16_t> m_orderLimitsErrors;
     int m_nOrderLimitsSets = 0;
+    // Branch limits: added branches, names and used amounts per member and branch; scripted
+    // refusals by count of 5716; the claimed count of the next 5123 (-1 none).
+    std::map<std::string, std::vector<int16_t>> m_extraBranches;
+    std::map<std::pair<std::string, int16_t>, std::string> m_branchNames;
+    std::map<std::pair<std::string, int16_t>, OrderValueLimits> m_branchUsed;
+    std::map<int, std::pair<int16_t, std::string>> m_branchLimitsErrors;
+    int m_nBranchLimitsSets = 0;
+    int m_nBranchListClaim = -1;
     bool m_bHoldLimitAnswers = false;
     std::vector<Bytes> m_heldLimitAnswers;
     bool m_bHoldNewOrders = false;

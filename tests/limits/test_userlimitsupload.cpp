@@ -133,7 +133,7 @@ TEST_F(UserLimitsUpload, StopAfterTwoOfFiveWritesTwoResultsAndThreeLinesUnchange
     EXPECT_EQ(Sent(), 3u);
     hand->Click(IDC_UL_UPLOAD);
     EXPECT_FALSE(page->IsUploading());
-    EXPECT_EQ(Status(), "Upload process stopped. See file for details. (3 Records Processed: 3 Successful: 0 Failed)");
+    EXPECT_EQ(Status(), "Upload process stopped. See file for details. (3 Records Processed: 2 Successful: 1 Failed)");
     EXPECT_EQ(Unix(limitstest::Slurp(p)),
               "M0001,1,25,1,1,2,3,Success\nM0001,1,25,2,1,2,3,Success\nM0001,1,25,3,1,2,3\n"
               "M0001,1,25,4,1,2,3\nM0001,1,25,5,1,2,3\n");

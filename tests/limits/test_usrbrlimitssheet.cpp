@@ -122,7 +122,8 @@ TEST_F(UsrBrLimitsSheet, ASecondKeyOnlyShowsTheSheetAndOkCancelAndCloseBoxCloseI
         PressLimitsKey();
         CUsrBrLimitsSheet* sheet = CUsrBrLimitsSheet::Kept();
         ASSERT_NE(sheet, nullptr);
-        EXPECT_NE(gApp.GetWindow(WT_USER_LIMITS, 0), nullptr);
+        // A corporate manager's sheet opens on the branch page.
+        EXPECT_NE(gApp.GetWindow(WT_BRANCH_LIMITS, 0), nullptr);
         sheet->ShowWindow(SW_HIDE);
         PressLimitsKey();
         EXPECT_EQ(CUsrBrLimitsSheet::Kept(), sheet);
@@ -135,7 +136,7 @@ TEST_F(UsrBrLimitsSheet, ASecondKeyOnlyShowsTheSheetAndOkCancelAndCloseBoxCloseI
         }
         platform::PumpMessages();
         EXPECT_EQ(CUsrBrLimitsSheet::Kept(), nullptr);
-        EXPECT_EQ(gApp.GetWindow(WT_USER_LIMITS, 0), nullptr);
+        EXPECT_EQ(gApp.GetWindow(WT_BRANCH_LIMITS, 0), nullptr);
     }
 }
 
