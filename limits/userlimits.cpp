@@ -12,6 +12,7 @@
 #include "net/netmessages.h"
 #include "platform/commondlg.h"
 #include "platform/controls.h"
+#include "platform/msgbox.h"
 #include "platform/resource.h"
 #include "printing/printview.h"
 #include "resources/resources.h"

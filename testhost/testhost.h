@@ -595,6 +595,26 @@ public:
     // A 5717 of the branch's limits as they stand, unasked, under memberId (another member's, say).
     bool SendBranchLimitsAnswer(const std::string& memberId, int16_t branch);
 
+    // ---- collateral limits (testhost_collateral.cpp) ----
+    // The member's trading member ('T') and participant ('P') codes with their names and set
+    // (-1 unlimited) and used (-10 not applicable) limits, in lakhs x 10,000,000. For a corporate
+    // manager of a member of category 2, 3 or 4 (else 16001): 5302 -> 5303 (every code given,
+    // even beyond 80), 5304 -> 5305, 5718 -> 5719 changing the set limit, 5318 -> 5319s of
+    // perMessage records each ('F' on the last).
+    struct CollateralCode {
+        std::string code;
+        char kind = 'T';
+        std::string name;
+        double set = -1;
+        double used = -10;
+    };
+    void SetCollateralCodes(const std::string& memberId, const std::vector<CollateralCode>& codes,
+                            int perMessage = 3);
+    // The member's code as the host keeps it (an empty code when there is none).
+    CollateralCode GetCollateralCode(const std::string& memberId, const std::string& code) const;
+    // The next request of requestCode (5302, 5304, 5718, 5318) is refused with error and text.
+    void ScriptCollateralError(int16_t requestCode, int16_t error, const std::string& text);
+
     // ---- order and spread limits (testhost_orderlimits.cpp) ----
     // Per member and user: the order and spread quantity and value limits (value in hundredths;
     // -1 unlimited), starting from the values the logon's 5134 sends (quantity 0, value
@@ -1077,6 +1097,8 @@ private:
     Bytes BuildUserLimitsLocked(int16_t code, const LogonUser& user, const std::string& memberId);
     // Answers an order or spread limits request (testhost_orderlimits.cpp); false for another.
     bool AnswerOrderLimitsLocked(const Bytes& request);
+    // Answers a collateral request (testhost_collateral.cpp); false for another request.
+    bool AnswerCollateralLocked(const Bytes& request);
     // Answers a branch limits request (testhost_branchlimits.cpp); false for another request.
     bool AnswerBranchLimitsLocked(const Bytes& request);
     std::vector<int16_t> BranchesLocked(const std::string& memberId) const;
@@ -1302,6 +1324,10 @@ private:
     std::map<int, std::pair<int16_t, std::string>> m_branchLimitsErrors;
     int m_nBranchLimitsSets = 0;
     int m_nBranchListClaim = -1;
+    // Collateral codes per member, the records a 5319 carries, and scripted refusals by request code.
+    std::map<std::string, std::vector<CollateralCode>> m_collateral;
+    int m_nCollateralPerMessage = 3;
+    std::map<int16_t, std::pair<int16_t, std::string>> m_collateralErrors;
     bool m_bHoldLimitAnswers = false;
     std::vector<Bytes> m_heldLimitAnswers;
     bool m_bHoldNewOrders = false;

@@ -35,12 +35,11 @@ std::string BlNoCr(std::string text) {
 
 double BlAt(const testhost::Bytes& m, size_t offset) { return ReadLimitDouble(m.data() + offset); }
 
-class BranchLimitsPage : public limitstest::UserLimitsFixture {
+class BranchLimitsPage : public limitstest::UsrBrSheetFixture {
 protected:
     void SetUp() override {
-        UserLimitsFixture::SetUp();
+        UsrBrSheetFixture::SetUp();
         if (HasFatalFailure()) return;
-        CUsrBrLimitsSheet::Install();
         platform::SetPrintPreviewHook([this](const platform::PrintPreviewRecord&) {
             ++previews;
             previewed = PreviewedList();
@@ -48,25 +47,14 @@ protected:
         });
     }
     void TearDown() override {
-        CloseSheet();
+        page = nullptr;
+        hand.reset();
         platform::SetPrintPreviewHook({});
-        for (LimitsPageKind kind : {LimitsPageKind::Branch, LimitsPageKind::User, LimitsPageKind::Collateral})
-            CUsrBrLimitsSheet::RegisterPage(kind, {});
-        VEVARORADEre::SetCommandTarget(ID_USER_BRANCH_LIMITS, {});
-        UserLimitsFixture::TearDown();
+        UsrBrSheetFixture::TearDown();
     }
-    void LogOnManager() {
-        testhost::SignOnValues values;
-        values.memberCategory = 2;
-        host.SetSignOnValues(20, values);
-        ASSERT_TRUE(LogOn(20, "Corp@020"));
-    }
-    // Ctrl+Shift+L on the market watch: the sheet opens on the branch page, which asks for the list.
+    // Ctrl+Shift+L: the sheet opens on the branch page, which asks for the list.
     void OpenSheet() {
-        host.ClearReceived();
-        PressOnWatch(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
-        platform::PumpMessages();
-        CUsrBrLimitsSheet* sheet = CUsrBrLimitsSheet::Kept();
+        CUsrBrLimitsSheet* sheet = PressLimitsKey();
         ASSERT_NE(sheet, nullptr);
         page = dynamic_cast<CBranchLimits*>(sheet->Page(LimitsPageKind::Branch));
         ASSERT_NE(page, nullptr);
@@ -79,11 +67,10 @@ protected:
         if (HasFatalFailure()) return;
         OpenSheet();
     }
-    void CloseSheet() {
-        if (CUsrBrLimitsSheet* s = CUsrBrLimitsSheet::Kept()) s->DestroyWindow();
-        platform::PumpMessages();
+    void ClosePage() {
         page = nullptr;
         hand.reset();
+        CloseSheet();
     }
     std::string Status() const { return hand->Text(IDC_BL_STATUS); }
     bool WaitStatus(const std::string& text) {
@@ -247,7 +234,7 @@ TEST_F(BranchLimitsPage, TheBranchListIsTakenBelowAHundredAndOnlyWithinItsBytes)
         EXPECT_EQ(Branches().size(), c.entries);
         EXPECT_EQ(Status(), c.status);
         EXPECT_EQ(hand->Enabled(IDC_BL_ASK), c.entries > 0);
-        CloseSheet();
+        ClosePage();
     }
     EXPECT_EQ(host.BranchCount("M0001"), 100u);
 }

@@ -141,3 +141,46 @@ TEST_F(UsrBrLimitsSheet, ASecondKeyOnlyShowsTheSheetAndOkCancelAndCloseBoxCloseI
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UsrBrLimitsSheet, TheRealPagesJoinAManagersSheetAndStayOutOfADealers) {
+    struct Case {
+        const char* name;
+        int user;
+        const char* password;
+        std::vector<std::string> pages;
+    };
+    const Case cases[] = {
+        {"corporate manager, category 2", 20, "Corp@020",
+         {"Branch Order Value Limit", "User Order Value Limit", "Collateral Limit Setup"}},
+        {"dealer", 25, "Deal@025", {"User Order Value Limit"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testhost::SignOnValues values;
+        values.memberCategory = 2;
+        host.SetSignOnValues(c.user, values);
+        ASSERT_TRUE(LogOn(c.user, c.password));
+        PressLimitsKey();
+        CUsrBrLimitsSheet* sheet = CUsrBrLimitsSheet::Kept();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(Captions(sheet), c.pages);
+        sheet->DestroyWindow();
+        platform::PumpMessages();
+        ASSERT_TRUE(LogOff());
+    }
+}
+
+TEST_F(UsrBrLimitsSheet, ALogOffWithTheSheetOpenDestroysItOnce) {
+    ASSERT_TRUE(LogOn(20, "Corp@020"));
+    PressLimitsKey();
+    ASSERT_NE(CUsrBrLimitsSheet::Kept(), nullptr);
+    // The sign-off takes the sheet out of its slot and deletes it; the sheet must not too.
+    ASSERT_TRUE(LogOff());
+    platform::PumpMessages();
+    EXPECT_EQ(CUsrBrLimitsSheet::Kept(), nullptr);
+    EXPECT_EQ(gApp.GetWindow(WT_BRANCH_LIMITS, 0), nullptr);
+}
+
+}  // namespace
