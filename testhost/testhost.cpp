@@ -679,7 +679,7 @@ void CTestHost::ReadFrames() {
         }
         if (m_options.answerLogon && (AnswerLogonLocked(frame.body) || AnswerUserAdminLocked(frame.body) ||
                                      AnswerUserLimitsLocked(frame.body) || AnswerBranchLimitsLocked(frame.body) ||
-                                     AnswerCollateralLocked(frame.body) ||
+                                     AnswerCollateralLocked(frame.body) || AnswerBuyBackLocked(frame.body) ||
                                      AnswerOrderLimitsLocked(frame.body))) continue;
         if (m_options.answerOrders && HoldNewOrderLocked(frame.body)) continue;
         if (m_options.answerOrders &&

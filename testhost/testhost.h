@@ -354,6 +354,18 @@ struct XotAnswer {
 };
 
 // One frame the host received and accepted.
+// One buy-back record as the exchange sends it (prices in hundredths, dates in exchange seconds).
+struct BuyBackRecord {
+    int16_t key = 0;
+    std::string symbol;
+    std::string series;
+    double prevVolume = 0;
+    int32_t prevHigh = 0, prevLow = 0, prevAvg = 0;
+    double todayVolume = 0;
+    int32_t todayHigh = 0, todayLow = 0, todayAvg = 0;
+    int32_t start = 0, end = 0;
+};
+
 struct ReceivedFrame {
     uint32_t sequence = 0;  // over XOT: the request's number on its circuit, from 1
     Bytes body;  // the host message, header in network order
@@ -614,6 +626,14 @@ public:
     CollateralCode GetCollateralCode(const std::string& memberId, const std::string& code) const;
     // The next request of requestCode (5302, 5304, 5718, 5318) is refused with error and text.
     void ScriptCollateralError(int16_t requestCode, int16_t error, const std::string& text);
+
+    // ---- buy-back records (testhost_buyback.cpp) ----
+    // 1300 (on whichever connection asks, a CM host's as a rule) is answered by 1301s of six
+    // records each from the records given, the count sent so far at body 456 and 'T' on the last
+    // (one empty 'T' message when there are none); or by the scripted error alone, its text at 52
+    // as the CM market has it.
+    void SetBuyBackRecords(const std::vector<BuyBackRecord>& records);
+    void ScriptBuyBackError(int16_t error, const std::string& text);
 
     // ---- order and spread limits (testhost_orderlimits.cpp) ----
     // Per member and user: the order and spread quantity and value limits (value in hundredths;
@@ -1097,6 +1117,8 @@ private:
     Bytes BuildUserLimitsLocked(int16_t code, const LogonUser& user, const std::string& memberId);
     // Answers an order or spread limits request (testhost_orderlimits.cpp); false for another.
     bool AnswerOrderLimitsLocked(const Bytes& request);
+    // Answers a buy-back download request (testhost_buyback.cpp); false for another request.
+    bool AnswerBuyBackLocked(const Bytes& request);
     // Answers a collateral request (testhost_collateral.cpp); false for another request.
     bool AnswerCollateralLocked(const Bytes& request);
     // Answers a branch limits request (testhost_branchlimits.cpp); false for another request.
@@ -1328,6 +1350,8 @@ private:
     std::map<std::string, std::vector<CollateralCode>> m_collateral;
     int m_nCollateralPerMessage = 3;
     std::map<int16_t, std::pair<int16_t, std::string>> m_collateralErrors;
+    std::vector<BuyBackRecord> m_buyBack;
+    std::pair<int16_t, std::string> m_buyBackError{0, {}};
     bool m_bHoldLimitAnswers = false;
     std::vector<Bytes> m_heldLimitAnswers;
     bool m_bHoldNewOrders = false;
@@ -1463,6 +1487,8 @@ Bytes BuildMixDatagram(BroadcastMix mix, uint8_t streamId, int seq);
 Bytes BuildPackedGroup(const std::vector<Bytes>& msgs, int lie = 0);
 // An error answer: the header of code with the error, the text at 54 (cut to the length).
 Bytes BuildErrorAnswer(int16_t code, int16_t length, int16_t error, const std::string& text);
+// The CM broadcast 7211 of the buy-back records: their number at 40, then 62 bytes each.
+Bytes BuildBuyBackBroadcast(const std::vector<BuyBackRecord>& records);
 // Frame of a body: length, sequence and MD5 digest.
 Bytes BuildFrame(const Bytes& body, uint32_t sequence);
 // The first offset of a request header that must be zero and is not (-1 when all are zero):
