@@ -1,14 +1,13 @@
 #include "limits/branchlimits.h"
 
-#include <cctype>
-#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "core/utility.h"
+#include "limits/limitspage.h"
 #include "net/netmessages.h"
-#include "platform/commondlg.h"
 #include "platform/controls.h"
 #include "platform/msgbox.h"
 #include "platform/resource.h"
@@ -33,7 +32,6 @@ constexpr int kBlErrorMember = 16041;
 constexpr int kBlErrorBranch = 16054;
 constexpr int kBlErrorNotManager = 16001;
 constexpr int kBlErrorLimits[4] = {30020, 30022, 30025, 30026};
-constexpr double kBlLargestLimit = 999999999.99;
 constexpr double kBlUnitsPerLakh = 10000000.0;
 constexpr double kBlUnlimited = -1.0;
 
@@ -62,22 +60,6 @@ constexpr int kBlSavedControls[] = {IDC_BL_BRANCHES,          IDC_BL_ASK,       
 static_assert(std::size(kBlSavedControls) == 13);
 
 double* RowAmounts(CBranchLimitsHelper& h, const BL_ROW& row) { return row.options ? h.m_dOptions : h.m_dFutures; }
-
-std::string BlTrimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string BlAmount(double value) {
-    std::string format;
-    BuildFloatFormat(format, 12, 2, FALSE);
-    char text[64];
-    std::snprintf(text, sizeof text, format.c_str(), value / kBlUnitsPerLakh);
-    std::string s = text;
-    s.erase(0, s.find_first_not_of(' '));
-    return s;
-}
 
 bool QualifiesFor(int market) {
     const CMarketSession& s = gApp.m_MarketSession[static_cast<size_t>(market)];
@@ -306,8 +288,8 @@ void CBranchLimits::ShowLimits() {
         const double set = amounts[row.sell ? kBrSellSet : kBrBuySet];
         const double used = amounts[row.sell ? kBrSellUsed : kBrBuyUsed];
         const bool unlimited = set == kBlUnlimited;
-        SetDlgItemText(row.set, unlimited ? std::string("Unlimited") : BlAmount(set));
-        SetDlgItemText(row.used, used == kBlUnlimited ? std::string() : BlAmount(used));
+        SetDlgItemText(row.set, unlimited ? std::string("Unlimited") : limitspage::LakhsText(set));
+        SetDlgItemText(row.used, used == kBlUnlimited ? std::string() : limitspage::LakhsText(used));
         CheckDlgButton(row.unlimited, unlimited ? BST_CHECKED : BST_UNCHECKED);
         SetDlgItemText(row.newLimit, "");
         GetDlgItem(row.newLimit)->EnableWindow(unlimited ? FALSE : TRUE);
@@ -344,10 +326,7 @@ void CBranchLimits::PrintLimits() {
         return s;
     };
     auto limitLine = [&](const char* label, int width, int set, int used) {
-        const std::string setText = text(set);
-        const size_t pad = setText.size() < 19 ? 19 - setText.size() : 0;
-        return std::string(20, ' ') + label + std::string(static_cast<size_t>(width), ' ') + setText +
-               std::string(pad, ' ') + text(used);
+        return limitspage::PrintedLimitRow(label, width, text(set), text(used));
     };
     const std::string rule(92, '-');
     std::vector<std::string>& lines = view.m_Lines;
@@ -388,11 +367,7 @@ void CBranchLimits::OnDestroy() {
 
 // ---- the file upload ----
 
-void CBranchLimits::OnBrowse() {
-    CFileDialog dialog(TRUE, "csv", nullptr, OFN_HIDEREADONLY,
-                       "Comma Separated Values (*.csv)|*.csv|Plain Text (*.txt)|*.txt||", this);
-    if (dialog.DoModal() == IDOK) SetDlgItemText(IDC_BL_UPLOAD_FILE, dialog.GetPathName());
-}
+void CBranchLimits::OnBrowse() { limitspage::BrowseUploadFile(*this, IDC_BL_UPLOAD_FILE); }
 
 void CBranchLimits::OnUploadButton() {
     if (m_Upload.IsRunning()) {
@@ -406,22 +381,8 @@ void CBranchLimits::OnUploadButton() {
 }
 
 void CBranchLimits::OnUploadRunning(bool running) {
-    if (GetSafeHwnd() == nullptr || GetDlgItem(IDC_BL_UPLOAD) == nullptr) return;
-    if (running) {
-        m_SavedEnabled.clear();
-        for (int id : kBlSavedControls) {
-            CWidgetWnd* c = GetDlgItem(id);
-            m_SavedEnabled.push_back(c != nullptr ? c->IsWindowEnabled() : FALSE);
-            if (c != nullptr) c->EnableWindow(FALSE);
-        }
-    } else {
-        for (size_t i = 0; i < m_SavedEnabled.size() && i < std::size(kBlSavedControls); ++i)
-            if (CWidgetWnd* c = GetDlgItem(kBlSavedControls[i])) c->EnableWindow(m_SavedEnabled[i]);
-        m_SavedEnabled.clear();
-    }
-    GetDlgItem(IDC_BL_UPLOAD_FILE)->EnableWindow(running ? FALSE : TRUE);
-    GetDlgItem(IDC_BL_UPLOAD_BROWSE)->EnableWindow(running ? FALSE : TRUE);
-    SetDlgItemText(IDC_BL_UPLOAD, running ? "Stop" : "Upload");
+    limitspage::LockForUpload(*this, {std::begin(kBlSavedControls), std::end(kBlSavedControls)}, running, m_SavedEnabled,
+                              IDC_BL_UPLOAD_FILE, IDC_BL_UPLOAD_BROWSE, IDC_BL_UPLOAD);
 }
 
 void CBranchLimits::ShowUploadStatus(const std::string& text) {
@@ -431,7 +392,7 @@ void CBranchLimits::ShowUploadStatus(const std::string& text) {
 int CBranchLimits::ParseUploadLine(const std::vector<std::string>& given, BRANCH_LIMIT_UPLOAD* record) const {
     if (given.size() > static_cast<size_t>(kBranchLimitsUploadFields)) return kBlErrorTooManyFields;
     std::vector<std::string> f;
-    for (const std::string& field : given) f.push_back(BlTrimmed(field));
+    for (const std::string& field : given) f.push_back(limitspage::Trimmed(field));
     f.resize(kBranchLimitsUploadFields);
     *record = BRANCH_LIMIT_UPLOAD{};
     if (f[0].size() > 5 || f[0] != gApp.m_MarketSession[kBlCoMarket].m_strMember) return kBlErrorMember;
@@ -442,20 +403,8 @@ int CBranchLimits::ParseUploadLine(const std::vector<std::string>& given, BRANCH
         return kBlErrorBranch;
     record->lBranchId = branch;
     double* limits[4] = {&record->dFuturesBuy, &record->dFuturesSell, &record->dOptionsBuy, &record->dOptionsSell};
-    for (size_t i = 0; i < 4; ++i) {
-        const std::string& word = f[2 + i];
-        std::string lower = word;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower == "unlimited") {
-            *limits[i] = kBlUnlimited;
-            continue;
-        }
-        double value = 0;
-        if (!CUtility::IsValidDecimalText(word.c_str(), 9, 2) || !CUtility::ParseDouble(word.c_str(), &value) ||
-            value < 0 || value > kBlLargestLimit)
-            return kBlErrorLimits[i];
-        *limits[i] = value * kBlUnitsPerLakh;
-    }
+    for (size_t i = 0; i < 4; ++i)
+        if (!limitspage::ParseUploadLimit(f[2 + i], limits[i])) return kBlErrorLimits[i];
     return 0;
 }
 

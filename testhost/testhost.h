@@ -1487,6 +1487,8 @@ Bytes BuildMixDatagram(BroadcastMix mix, uint8_t streamId, int seq);
 Bytes BuildPackedGroup(const std::vector<Bytes>& msgs, int lie = 0);
 // An error answer: the header of code with the error, the text at 54 (cut to the length).
 Bytes BuildErrorAnswer(int16_t code, int16_t length, int16_t error, const std::string& text);
+// The 62 bytes of one buy-back record, numbers big-endian.
+void PutBuyBackRecord(uint8_t* at, const BuyBackRecord& record);
 // The CM broadcast 7211 of the buy-back records: their number at 40, then 62 bytes each.
 Bytes BuildBuyBackBroadcast(const std::vector<BuyBackRecord>& records);
 // Frame of a body: length, sequence and MD5 digest.

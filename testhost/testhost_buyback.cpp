@@ -21,8 +21,9 @@ void BbhPutDouble(uint8_t* p, double v) {
     WriteBE32(p + 4, static_cast<uint32_t>(bits));
 }
 
-// The 62 bytes of one record.
-void BbhPutRecord(uint8_t* p, const BuyBackRecord& r) {
+}  // namespace
+
+void PutBuyBackRecord(uint8_t* p, const BuyBackRecord& r) {
     WriteBE16(p, static_cast<uint16_t>(r.key));
     std::memset(p + 2, ' ', 12);
     std::memcpy(p + 2, r.symbol.data(), std::min<size_t>(r.symbol.size(), 10));
@@ -39,14 +40,12 @@ void BbhPutRecord(uint8_t* p, const BuyBackRecord& r) {
     WriteBE32(p + 58, static_cast<uint32_t>(r.end));
 }
 
-}  // namespace
-
 Bytes BuildBuyBackBroadcast(const std::vector<BuyBackRecord>& records) {
     Bytes m = BuildHostMessage(TC_BUY_BACK_BCAST,
                                static_cast<int16_t>(kBbhHeader + 2 + kBuyBackWireLength * records.size()));
     WriteBE16(m.data() + kBbhHeader, static_cast<uint16_t>(records.size()));
     for (size_t i = 0; i < records.size(); ++i)
-        BbhPutRecord(m.data() + kBbhHeader + 2 + kBuyBackWireLength * i, records[i]);
+        PutBuyBackRecord(m.data() + kBbhHeader + 2 + kBuyBackWireLength * i, records[i]);
     return m;
 }
 
@@ -75,7 +74,7 @@ bool CTestHost::AnswerBuyBackLocked(const Bytes& request) {
     do {
         const size_t n = std::min(m_buyBack.size() - sent, static_cast<size_t>(kBuyBackSlots));
         Bytes m = BuildHostMessage(TC_BUY_BACK_RESP, kBuyBackRequestLength);
-        for (size_t i = 0; i < n; ++i) BbhPutRecord(m.data() + kBbhHeader + kBuyBackSlotLength * i, m_buyBack[sent + i]);
+        for (size_t i = 0; i < n; ++i) PutBuyBackRecord(m.data() + kBbhHeader + kBuyBackSlotLength * i, m_buyBack[sent + i]);
         sent += n;
         WriteBE16(m.data() + kBbhHeader + kBuyBackCountOffset, static_cast<uint16_t>(sent));
         m[kBbhHeader + kBuyBackLastOffset] = sent >= m_buyBack.size() ? 'T' : 'N';

@@ -28,11 +28,6 @@ namespace fs = std::filesystem;
 
 constexpr double kBlLakh = 10000000.0;
 
-std::string BlNoCr(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
-}
-
 double BlAt(const testhost::Bytes& m, size_t offset) { return ReadLimitDouble(m.data() + offset); }
 
 class BranchLimitsPage : public limitstest::UsrBrSheetFixture {
@@ -250,11 +245,6 @@ protected:
         ASSERT_TRUE(hand->Enabled(IDC_BL_UPLOAD));
         host.ClearReceived();
     }
-    fs::path Write(const std::string& name, const std::string& content) {
-        const fs::path p = Files() / name;
-        std::ofstream(p, std::ios::binary) << content;
-        return p;
-    }
     void Upload(const fs::path& path) {
         hand->Type(IDC_BL_UPLOAD_FILE, path.string());
         hand->Click(IDC_BL_UPLOAD);
@@ -291,12 +281,12 @@ TEST_F(BranchLimitsUpload, EachLineGetsItsResultAndTheFileComesBackWithThem) {
         "M0001,12,1,1,1,,30026\n"
         "\n"
         " M0001 , 2 ,UNLIMITED, 5 ,6,7,Success";
-    const fs::path p = Write("branches.csv", content);
+    const fs::path p = WriteFile("branches.csv", content);
     Upload(p);
     ASSERT_TRUE(Finished());
     EXPECT_EQ(Status(),
               "Upload process finished. See file for details. (11 Records Processed: 2 Successful: 9 Failed)");
-    EXPECT_EQ(BlNoCr(limitstest::Slurp(p)), back);
+    EXPECT_EQ(limitstest::WithoutCr(limitstest::Slurp(p)), back);
     const auto sets = Sent(TC_BRANCH_LIMITS_SET_REQ);
     ASSERT_EQ(sets.size(), 2u);
     // The first line's request: member, branch and the four set limits; name and used 0.
@@ -318,16 +308,16 @@ TEST_F(BranchLimitsUpload, EachLineGetsItsResultAndTheFileComesBackWithThem) {
 
 TEST_F(BranchLimitsUpload, HostErrorSixteen488StopsTheUploadAtItsLine) {
     host.ScriptBranchLimitsError(2, 16488, "Upload suspended.");
-    const fs::path p = Write("stop.txt", "M0001,12,1,1,1,1\nM0001,2,1,1,1,1\nM0001,1,1,1,1,1\n");
+    const fs::path p = WriteFile("stop.txt", "M0001,12,1,1,1,1\nM0001,2,1,1,1,1\nM0001,1,1,1,1,1\n");
     Upload(p);
     ASSERT_TRUE(Finished());
     EXPECT_EQ(Status(), "Upload process stopped. See file for details. (2 Records Processed: 1 Successful: 1 Failed)");
-    EXPECT_EQ(BlNoCr(limitstest::Slurp(p)), "M0001,12,1,1,1,1,Success\nM0001,2,1,1,1,1,16488\nM0001,1,1,1,1,1\n");
+    EXPECT_EQ(limitstest::WithoutCr(limitstest::Slurp(p)), "M0001,12,1,1,1,1,Success\nM0001,2,1,1,1,1,16488\nM0001,1,1,1,1,1\n");
     EXPECT_EQ(Sent(TC_BRANCH_LIMITS_SET_REQ).size(), 2u);
 }
 
 TEST_F(BranchLimitsUpload, StopWhileALineWaitsCountsItFailedAndLeavesItWithoutResult) {
-    const fs::path p = Write("held.csv", "M0001,12,1,1,1,1\nM0001,2,1,1,1,1\nM0001,1,1,1,1,1\n");
+    const fs::path p = WriteFile("held.csv", "M0001,12,1,1,1,1\nM0001,2,1,1,1,1\nM0001,1,1,1,1,1\n");
     host.HoldUserLimitsAnswers(true);
     Upload(p);
     EXPECT_EQ(hand->Text(IDC_BL_UPLOAD), "Stop");
@@ -344,12 +334,12 @@ TEST_F(BranchLimitsUpload, StopWhileALineWaitsCountsItFailedAndLeavesItWithoutRe
     hand->Click(IDC_BL_UPLOAD);
     EXPECT_FALSE(page->IsUploading());
     EXPECT_EQ(Status(), "Upload process stopped. See file for details. (2 Records Processed: 1 Successful: 1 Failed)");
-    EXPECT_EQ(BlNoCr(limitstest::Slurp(p)), "M0001,12,1,1,1,1,Success\nM0001,2,1,1,1,1\nM0001,1,1,1,1,1\n");
+    EXPECT_EQ(limitstest::WithoutCr(limitstest::Slurp(p)), "M0001,12,1,1,1,1,Success\nM0001,2,1,1,1,1\nM0001,1,1,1,1,1\n");
     EXPECT_TRUE(hand->Enabled(IDC_BL_BRANCHES));
     host.HoldUserLimitsAnswers(false);
     QTest::qWait(100);
     platform::PumpMessages();
-    EXPECT_EQ(BlNoCr(limitstest::Slurp(p)), "M0001,12,1,1,1,1,Success\nM0001,2,1,1,1,1\nM0001,1,1,1,1,1\n");
+    EXPECT_EQ(limitstest::WithoutCr(limitstest::Slurp(p)), "M0001,12,1,1,1,1,Success\nM0001,2,1,1,1,1\nM0001,1,1,1,1,1\n");
 }
 
 TEST_F(BranchLimitsPage, PrintHandsThePreviewTheTwentyTwoLines) {

@@ -27,22 +27,8 @@ const DialogTemplate* StandInTemplate(const char* caption) {
     return made.back().get();
 }
 
-class UsrBrLimitsSheet : public limitstest::UserLimitsFixture {
+class UsrBrLimitsSheet : public limitstest::UsrBrSheetFixture {
 protected:
-    void SetUp() override {
-        UserLimitsFixture::SetUp();
-        if (HasFatalFailure()) return;
-        CUsrBrLimitsSheet::Install();
-    }
-    void TearDown() override {
-        if (CUsrBrLimitsSheet* s = CUsrBrLimitsSheet::Kept()) s->DestroyWindow();
-        platform::PumpMessages();
-        CUsrBrLimitsSheet::RegisterPage(LimitsPageKind::Branch, {});
-        CUsrBrLimitsSheet::RegisterPage(LimitsPageKind::Collateral, {});
-        CUsrBrLimitsSheet::RegisterPage(LimitsPageKind::User, {});
-        VEVARORADEre::SetCommandTarget(ID_USER_BRANCH_LIMITS, {});
-        UserLimitsFixture::TearDown();
-    }
     static void StandInPages(bool collateral) {
         CUsrBrLimitsSheet::RegisterPage(LimitsPageKind::Branch, [] {
             return std::make_unique<CPropertyPage>(StandInTemplate("Branch Order Value Limit"));
@@ -51,10 +37,6 @@ protected:
             CUsrBrLimitsSheet::RegisterPage(LimitsPageKind::Collateral, [] {
                 return std::make_unique<CPropertyPage>(StandInTemplate("Collateral Limit"));
             });
-    }
-    void PressLimitsKey() {
-        PressOnWatch(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
-        platform::PumpMessages();
     }
     static std::vector<std::string> Captions(CUsrBrLimitsSheet* s) {
         std::vector<std::string> out;
