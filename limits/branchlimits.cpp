@@ -325,9 +325,6 @@ void CBranchLimits::PrintLimits() {
         GetDlgItemText(id, s);
         return s;
     };
-    auto limitLine = [&](const char* label, int width, int set, int used) {
-        return limitspage::PrintedLimitRow(label, width, text(set), text(used));
-    };
     const std::string rule(92, '-');
     std::vector<std::string>& lines = view.m_Lines;
     lines.clear();
@@ -338,22 +335,11 @@ void CBranchLimits::PrintLimits() {
     lines.push_back(std::string(30, ' ') + "Branch Id" + std::string(2, ' ') + text(IDC_BL_BRANCH_ID) +
                     std::string(4, ' ') + "Branch Name" + std::string(2, ' ') + text(IDC_BL_BRANCH_NAME));
     lines.push_back(rule);
-    lines.push_back("");
-    lines.push_back(std::string(44, ' ') + "Set Limit" + std::string(10, ' ') + "Used Limit");
-    lines.push_back(std::string(44, ' ') + "( Lakhs)" + std::string(8, ' ') + "( Lakhs)");
-    lines.push_back("");
-    lines.push_back(std::string(15, ' ') + "FUTURES");
-    lines.push_back("");
-    lines.push_back(limitLine("Buy Limit", 15, IDC_BL_FUT_BUY_SET, IDC_BL_FUT_BUY_USED));
-    lines.push_back(limitLine("Sell Limit", 14, IDC_BL_FUT_SELL_SET, IDC_BL_FUT_SELL_USED));
-    lines.push_back("");
-    lines.push_back(std::string(15, ' ') + "OPTIONS");
-    lines.push_back("");
-    lines.push_back(limitLine("Buy Limit", 15, IDC_BL_OPT_BUY_SET, IDC_BL_OPT_BUY_USED));
-    lines.push_back(limitLine("Sell Limit", 14, IDC_BL_OPT_SELL_SET, IDC_BL_OPT_SELL_USED));
-    lines.push_back("");
-    lines.push_back("");
-    lines.push_back(rule);
+    const std::string rows[4][2] = {{text(IDC_BL_FUT_BUY_SET), text(IDC_BL_FUT_BUY_USED)},
+                                    {text(IDC_BL_FUT_SELL_SET), text(IDC_BL_FUT_SELL_USED)},
+                                    {text(IDC_BL_OPT_BUY_SET), text(IDC_BL_OPT_BUY_USED)},
+                                    {text(IDC_BL_OPT_SELL_SET), text(IDC_BL_OPT_SELL_USED)}};
+    limitspage::AppendPrintedLimits(lines, "( Lakhs)", rows, rule);
     view.OnCommand(ID_FILE_PRINT_PREVIEW, this);
 }
 

@@ -74,10 +74,29 @@ void LockForUpload(CDialog& page, const std::vector<int>& controls, bool running
     page.SetDlgItemText(uploadId, running ? "Stop" : "Upload");
 }
 
-std::string PrintedLimitRow(const char* label, int width, const std::string& set, const std::string& used) {
-    const size_t pad = set.size() < 19 ? 19 - set.size() : 0;
-    return std::string(20, ' ') + label + std::string(static_cast<size_t>(width), ' ') + set + std::string(pad, ' ') +
-           used;
+void AppendPrintedLimits(std::vector<std::string>& lines, const char* unit, const std::string (&texts)[4][2],
+                         const std::string& rule) {
+    auto row = [&](int i) {
+        const bool sell = (i % 2) != 0;
+        const std::string& set = texts[i][0];
+        const size_t pad = set.size() < 19 ? 19 - set.size() : 0;
+        return std::string(20, ' ') + (sell ? "Sell Limit" : "Buy Limit") + std::string(sell ? 14 : 15, ' ') + set +
+               std::string(pad, ' ') + texts[i][1];
+    };
+    const std::string gap(8, ' ');
+    lines.push_back("");
+    lines.push_back(std::string(44, ' ') + "Set Limit" + std::string(10, ' ') + "Used Limit");
+    lines.push_back(std::string(44, ' ') + unit + gap + unit);
+    for (int segment = 0; segment < 2; ++segment) {
+        lines.push_back("");
+        lines.push_back(std::string(15, ' ') + (segment == 0 ? "FUTURES" : "OPTIONS"));
+        lines.push_back("");
+        lines.push_back(row(2 * segment));
+        lines.push_back(row(2 * segment + 1));
+    }
+    lines.push_back("");
+    lines.push_back("");
+    lines.push_back(rule);
 }
 
 }  // namespace limitspage

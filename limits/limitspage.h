@@ -26,7 +26,11 @@ void BrowseUploadFile(CDialog& page, int fileId);
 // button's caption "Stop" or "Upload". A control the page lacks is passed over.
 void LockForUpload(CDialog& page, const std::vector<int>& controls, bool running, std::vector<BOOL>& saved,
                    int fileId, int browseId, int uploadId);
-// A printed limit row: 20 blanks, the label, width blanks, the set limit padded to 19, the used.
-std::string PrintedLimitRow(const char* label, int width, const std::string& set, const std::string& used);
+// The printed report's limits from its empty line under the heading rule to the closing rule: the
+// column headings with unit under them, then the futures and the options buy and sell rows, each
+// its set and used text (texts[row][0] and [1], rows futures buy, futures sell, options buy, options
+// sell), each row 20 blanks, its label, the set text padded to 19 and the used text.
+void AppendPrintedLimits(std::vector<std::string>& lines, const char* unit, const std::string (&texts)[4][2],
+                         const std::string& rule);
 
 }  // namespace limitspage

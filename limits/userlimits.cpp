@@ -402,9 +402,6 @@ void CUserLimits::PrintLimits() {
         GetDlgItemText(id, s);
         return s;
     };
-    auto limitLine = [&](const char* label, int width, int set, int used) {
-        return limitspage::PrintedLimitRow(label, width, text(set), text(used));
-    };
     const std::string rule(90, '-');
     std::vector<std::string>& lines = view.m_Lines;
     lines.clear();
@@ -416,22 +413,11 @@ void CUserLimits::PrintLimits() {
                     "User Name" + std::string(2, ' ') + text(IDC_UL_USER_NAME) + std::string(4, ' ') + "Branch Id" +
                     std::string(2, ' ') + text(IDC_UL_BRANCH_ID));
     lines.push_back(rule);
-    lines.push_back("");
-    lines.push_back(std::string(44, ' ') + "Set Limit" + std::string(10, ' ') + "Used Limit");
-    lines.push_back(std::string(44, ' ') + "(Lakhs)" + std::string(8, ' ') + "(Lakhs)");
-    lines.push_back("");
-    lines.push_back(std::string(15, ' ') + "FUTURES");
-    lines.push_back("");
-    lines.push_back(limitLine("Buy Limit", 15, IDC_UL_FUT_BUY_SET, IDC_UL_FUT_BUY_USED));
-    lines.push_back(limitLine("Sell Limit", 14, IDC_UL_FUT_SELL_SET, IDC_UL_FUT_SELL_USED));
-    lines.push_back("");
-    lines.push_back(std::string(15, ' ') + "OPTIONS");
-    lines.push_back("");
-    lines.push_back(limitLine("Buy Limit", 15, IDC_UL_OPT_BUY_SET, IDC_UL_OPT_BUY_USED));
-    lines.push_back(limitLine("Sell Limit", 14, IDC_UL_OPT_SELL_SET, IDC_UL_OPT_SELL_USED));
-    lines.push_back("");
-    lines.push_back("");
-    lines.push_back(rule);
+    const std::string rows[4][2] = {{text(IDC_UL_FUT_BUY_SET), text(IDC_UL_FUT_BUY_USED)},
+                                    {text(IDC_UL_FUT_SELL_SET), text(IDC_UL_FUT_SELL_USED)},
+                                    {text(IDC_UL_OPT_BUY_SET), text(IDC_UL_OPT_BUY_USED)},
+                                    {text(IDC_UL_OPT_SELL_SET), text(IDC_UL_OPT_SELL_USED)}};
+    limitspage::AppendPrintedLimits(lines, "(Lakhs)", rows, rule);
     view.OnCommand(ID_FILE_PRINT_PREVIEW, this);
 }
 
