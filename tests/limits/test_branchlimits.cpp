@@ -263,6 +263,7 @@ TEST_F(BranchLimitsUpload, EachLineGetsItsResultAndTheFileComesBackWithThem) {
         "M0001,12a,1,1,1,1\n"
         "M0001,12,1,-1,1,1\n"
         "M0001,12,1,1234567890,1,1\n"
+        "M0001,12,1,1,1,1,old\n"
         "M0001,12,1,1,1,1,old,more\n"
         "M0001,12\n"
         "M0001,12,1,1,1,\n"
@@ -276,6 +277,7 @@ TEST_F(BranchLimitsUpload, EachLineGetsItsResultAndTheFileComesBackWithThem) {
         "M0001,12a,1,1,1,1,16054\n"
         "M0001,12,1,-1,1,1,30022\n"
         "M0001,12,1,1234567890,1,1,30022\n"
+        "M0001,12,1,1,1,1,33300\n"
         "M0001,12,1,1,1,1,33300,more\n"
         "M0001,12,,,,,30020\n"
         "M0001,12,1,1,1,,30026\n"
@@ -285,7 +287,7 @@ TEST_F(BranchLimitsUpload, EachLineGetsItsResultAndTheFileComesBackWithThem) {
     Upload(p);
     ASSERT_TRUE(Finished());
     EXPECT_EQ(Status(),
-              "Upload process finished. See file for details. (11 Records Processed: 2 Successful: 9 Failed)");
+              "Upload process finished. See file for details. (12 Records Processed: 2 Successful: 10 Failed)");
     EXPECT_EQ(limitstest::WithoutCr(limitstest::Slurp(p)), back);
     const auto sets = Sent(TC_BRANCH_LIMITS_SET_REQ);
     ASSERT_EQ(sets.size(), 2u);

@@ -243,6 +243,18 @@ TEST_F(CollateralPage, ASpreadOrdersAnswerRoutedHereChangesNothing) {
     EXPECT_EQ(hand->Text(IDC_CLT_SET), "7.50");
 }
 
+TEST_F(CollateralPage, AnErrorWithNothingPendingShowsItsTextAndKeepsTheState) {
+    Open(ThreeCodes());
+    ReadCode("TM003");
+    // The host's refusal of a request this page did not make.
+    ASSERT_TRUE(host.SendHostMessage(
+        testhost::BuildErrorAnswer(TC_COLLATERAL_LIMIT_RESP, 116, 16500, "Collateral file is being updated.")));
+    ASSERT_TRUE(PumpUntil([&] { return Status() == "Collateral file is being updated."; }));
+    EXPECT_EQ(page->State(), CLS_DETAILS_SHOWN);
+    EXPECT_EQ(hand->Text(IDC_CLT_SET), "7.50");
+    EXPECT_TRUE(hand->Enabled(IDC_CLT_MODIFY));
+}
+
 TEST_F(CollateralPage, PrintHandsThePositionLimitLines) {
     Open(ThreeCodes());
     ReadCode("PT002");
