@@ -24,6 +24,7 @@ namespace {
 using namespace resources;
 
 constexpr int kClCoMarket = 1;
+constexpr int kClDialogFont = 6;
 constexpr double kClUnitsPerLakh = 10000000.0;
 constexpr const char* kClSending = "Sending Message To Host - Please wait.";
 constexpr const char* kClBadList = "Error in response - Please Try Again ";
@@ -197,6 +198,9 @@ BOOL CCollateralLimitDlg::OnInitDialog() {
     CPropertyPage::OnInitDialog();
     m_nState = CLS_LIST_SENT;
     m_bRegistered = gApp.RegisterWindow(WT_COLLATERAL_LIMIT, this) >= 0;
+    if (QFont* font = gApp.m_pFont[kClDialogFont])
+        for (int id : {IDC_CLT_CODES, IDC_CLT_NEW, IDC_CLT_CODE, IDC_CLT_NAME})
+            if (CWidgetWnd* w = GetDlgItem(id)) w->SetFont(*font);
     if (auto* edit = dynamic_cast<CEdit*>(GetDlgItem(IDC_CLT_NEW))) edit->SetLimitText(7);
     for (int id : {IDC_CLT_UNLIMITED, IDC_CLT_ASK, IDC_CLT_CODES, IDC_CLT_NEW, IDC_CLT_VIEW_ALL})
         GetDlgItem(id)->EnableWindow(FALSE);

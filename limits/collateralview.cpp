@@ -24,7 +24,8 @@ using namespace resources;
 
 constexpr const char* kClvUnlimitedCode = "9999999";
 constexpr const char* kClvWaiting = "Waiting for Host to reply...";
-constexpr int kClvWriteFailed = 2;  // upload status text: "Failed to write to file."
+constexpr int kClvWriteFailed = 2;
+constexpr int kClvDialogFont = 6;  // upload status text: "Failed to write to file."
 
 struct CLV_COLUMN {
     const char* heading;
@@ -136,6 +137,7 @@ void CCollateralLimitView::ReadViewAnswer(const uint8_t* m, size_t length) {
 void CCollateralLimitView::ShowRows() {
     auto* list = dynamic_cast<CListCtrl*>(GetDlgItem(IDC_CLTV_LIST));
     if (list == nullptr) return;
+    if (QFont* font = gApp.m_pFont[kClvDialogFont]) list->SetFont(*font);
     list->DeleteAllItems();
     int i = 0;
     for (const COLL_LIMIT_VIEW_INFO& row : m_Rows) {
