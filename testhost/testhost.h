@@ -626,6 +626,8 @@ public:
     CollateralCode GetCollateralCode(const std::string& memberId, const std::string& code) const;
     // The next request of requestCode (5302, 5304, 5718, 5318) is refused with error and text.
     void ScriptCollateralError(int16_t requestCode, int16_t error, const std::string& text);
+    // The first 5319 of the next view claims this many records, whatever it holds.
+    void ScriptCollateralViewCount(int16_t claimed);
 
     // ---- buy-back records (testhost_buyback.cpp) ----
     // 1300 (on whichever connection asks, a CM host's as a rule) is answered by 1301s of six
@@ -1349,6 +1351,7 @@ private:
     // Collateral codes per member, the records a 5319 carries, and scripted refusals by request code.
     std::map<std::string, std::vector<CollateralCode>> m_collateral;
     int m_nCollateralPerMessage = 3;
+    int m_nCollateralViewClaim = -1;
     std::map<int16_t, std::pair<int16_t, std::string>> m_collateralErrors;
     std::vector<BuyBackRecord> m_buyBack;
     std::pair<int16_t, std::string> m_buyBackError{0, {}};

@@ -46,6 +46,11 @@ CTestHost::CollateralCode CTestHost::GetCollateralCode(const std::string& member
     return {};
 }
 
+void CTestHost::ScriptCollateralViewCount(int16_t claimed) {
+    std::lock_guard guard(m_lock);
+    m_nCollateralViewClaim = claimed;
+}
+
 void CTestHost::ScriptCollateralError(int16_t requestCode, int16_t error, const std::string& text) {
     std::lock_guard guard(m_lock);
     m_collateralErrors[requestCode] = {error, text};
@@ -102,7 +107,8 @@ bool CTestHost::AnswerCollateralLocked(const Bytes& request) {
             Bytes m = BuildHostMessage(answerCode,
                                        static_cast<int16_t>(kCollateralViewFirstAt + sizeof(COLL_LIMIT_VIEW_REC) * n));
             m[kCollateralViewLastAt] = sent + n >= codes.size() ? 'F' : 'N';
-            WriteBE16(m.data() + kCollateralViewCountAt, static_cast<uint16_t>(n));
+            const int claimed = sent == 0 && m_nCollateralViewClaim >= 0 ? m_nCollateralViewClaim : static_cast<int>(n);
+            WriteBE16(m.data() + kCollateralViewCountAt, static_cast<uint16_t>(claimed));
             for (size_t i = 0; i < n; ++i) {
                 const CollateralCode& c = codes[sent + i];
                 uint8_t* r = m.data() + kCollateralViewFirstAt + sizeof(COLL_LIMIT_VIEW_REC) * i;
@@ -114,6 +120,7 @@ bool CTestHost::AnswerCollateralLocked(const Bytes& request) {
             SendLogonAnswerLocked(std::move(m), false);
             sent += n;
         } while (sent < codes.size());
+        m_nCollateralViewClaim = -1;
         return true;
     }
     if (request.size() < sizeof(COLLATERAL_LIMIT_BODY)) return refuse(kClhErrorNoCode, "Invalid message length.");

@@ -329,6 +329,15 @@ TEST_F(CollateralView, RowsFromThreeAnswersSortByTheClickedColumn) {
     EXPECT_EQ(gApp.GetWindow(WT_COLLATERAL_LIMIT_VIEW, 0), nullptr);
 }
 
+TEST_F(CollateralView, AnAnswerClaimingMoreRecordsThanItHoldsIsReadToItsEnd) {
+    host.ScriptCollateralViewCount(40);
+    Open(ThreeCodes());
+    WithView([&](CCollateralLimitView& view, limitstest::Hand& h) {
+        EXPECT_EQ(view.Rows().size(), 3u);
+        EXPECT_EQ(h.Column(IDC_CLTV_LIST, 0), (std::vector<std::string>{"PT002", "TM001", "TM003"}));
+    });
+}
+
 TEST_F(CollateralView, TheExportKeepsEachFieldInItsColumnAndFormulasInert) {
     Open({{"TM001", 'T', "SMITH, JONES", 25 * kClLakh, -10}, {"TM002", 'T', "=SUM(A1:A9)", -1, -10}});
     const fs::path out = Files() / "CollateralLimitExport.csv";
