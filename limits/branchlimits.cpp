@@ -192,17 +192,8 @@ void CBranchLimits::OnBranchChanged() {
 }
 
 void CBranchLimits::OnUnlimitedClicked(int checkId) {
-    for (const BL_ROW& row : kBlRows) {
-        if (row.unlimited != checkId) continue;
-        CWidgetWnd* edit = GetDlgItem(row.newLimit);
-        if (IsDlgButtonChecked(checkId) == BST_CHECKED) {
-            SetDlgItemText(row.newLimit, "");
-            edit->EnableWindow(FALSE);
-        } else {
-            edit->EnableWindow(TRUE);
-            edit->SetFocus();
-        }
-    }
+    for (const BL_ROW& row : kBlRows)
+        if (row.unlimited == checkId) limitspage::UnlimitedClicked(*this, checkId, row.newLimit);
 }
 
 void CBranchLimits::OnAskLimits() {

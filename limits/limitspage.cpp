@@ -48,6 +48,18 @@ bool ParseUploadLimit(const std::string& field, double* amount) {
     return true;
 }
 
+void UnlimitedClicked(CDialog& page, int checkId, int newLimitId) {
+    CWidgetWnd* edit = page.GetDlgItem(newLimitId);
+    if (edit == nullptr) return;
+    if (page.IsDlgButtonChecked(checkId) == BST_CHECKED) {
+        page.SetDlgItemText(newLimitId, "");
+        edit->EnableWindow(FALSE);
+    } else {
+        edit->EnableWindow(TRUE);
+        edit->SetFocus();
+    }
+}
+
 void BrowseUploadFile(CDialog& page, int fileId) {
     CFileDialog dialog(TRUE, "csv", nullptr, OFN_HIDEREADONLY,
                        "Comma Separated Values (*.csv)|*.csv|Plain Text (*.txt)|*.txt||", &page);

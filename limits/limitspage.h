@@ -19,6 +19,9 @@ std::string LakhsText(double amount);
 // before the point and 2 after, from 0 to 999,999,999.99 lakhs, in lakhs x 10,000,000. False for
 // anything else.
 bool ParseUploadLimit(const std::string& field, double* amount);
+// An "Unlimited" box clicked: ticked, its row's new-limit box is emptied and disabled; cleared, the
+// box is enabled and takes the focus.
+void UnlimitedClicked(CDialog& page, int checkId, int newLimitId);
 // "...": the open-file dialog of the upload files; the chosen path goes into the file field.
 void BrowseUploadFile(CDialog& page, int fileId);
 // An upload started (running) or ended: the page's controls disabled with their states kept in

@@ -232,17 +232,8 @@ BOOL CUserLimits::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CUserLimits::OnUnlimitedClicked(int checkId) {
-    for (const UL_SIDE& side : kUlSides) {
-        if (side.unlimited != checkId) continue;
-        CWidgetWnd* edit = GetDlgItem(side.newLimit);
-        if (IsDlgButtonChecked(checkId) == BST_CHECKED) {
-            SetDlgItemText(side.newLimit, "");
-            edit->EnableWindow(FALSE);
-        } else {
-            edit->EnableWindow(TRUE);
-            edit->SetFocus();
-        }
-    }
+    for (const UL_SIDE& side : kUlSides)
+        if (side.unlimited == checkId) limitspage::UnlimitedClicked(*this, checkId, side.newLimit);
 }
 
 void CUserLimits::OnUserChanged() {
