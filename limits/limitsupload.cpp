@@ -141,6 +141,9 @@ void CLimitsUploadRunner::Stop() { EndUpload(kUpStopped); }
 
 void CLimitsUploadRunner::EndUpload(int code) {
     if (!m_bRunning) return;
+    // A line whose answer never came is not known to have been taken: it counts as failed and
+    // its line keeps no result.
+    if (m_bWaiting) ++m_nFailed;
     if (!m_lines.empty()) {
         m_client.ShowUploadStatus(UpText(kUpWriting) + " " + UpText(kUpPleaseWait));
         if (!UpWriteBack(m_path, m_lines)) code = kUpWriteFailed;

@@ -10,6 +10,7 @@
 
 #include "core/utility.h"
 #include "core/wire.h"
+#include "limits/limitspage.h"
 #include "logon/useradmindialog.h"
 #include "net/netmessages.h"
 #include "platform/commondlg.h"
@@ -70,17 +71,6 @@ static_assert(std::size(kOlSavedControls) == 12);
 CMarketSession& Session(int market) { return gApp.m_MarketSession[static_cast<size_t>(market == kOlCm ? kOlCm : kOlCo)]; }
 
 bool LoggedOn(int market) { return Session(market).m_bActive.Load() != 0; }
-
-std::string OlTrimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string OlLower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string ValueText(double value) {
     if (value == kLimitUnlimited) return {};
@@ -222,8 +212,8 @@ ORD_LIMIT_REC COrdLim::ReadGroup(bool spread) {
     std::string quantity;
     GetDlgItemText(g.value, value);
     GetDlgItemText(g.quantity, quantity);
-    value = OlTrimmed(value);
-    quantity = OlTrimmed(quantity);
+    value = limitspage::Trimmed(value);
+    quantity = limitspage::Trimmed(quantity);
     r.nValueMissing = value.empty() ? 1 : 0;
     r.nQuantityMissing = quantity.empty() ? 1 : 0;
     // Rounded to whole hundredths: 1.5 lacs is 15,000,000 exactly, not a float's neighbour of it.
@@ -621,11 +611,7 @@ void COrdLim::OnDestroy() {
 
 // ---- the file upload ----
 
-void COrdLim::OnBrowse() {
-    CFileDialog dialog(TRUE, "csv", nullptr, OFN_HIDEREADONLY,
-                       "Comma Separated Values (*.csv)|*.csv|Plain Text (*.txt)|*.txt||", this);
-    if (dialog.DoModal() == IDOK) SetDlgItemText(IDC_OL_UPLOAD_FILE, dialog.GetPathName());
-}
+void COrdLim::OnBrowse() { limitspage::BrowseUploadFile(*this, IDC_OL_UPLOAD_FILE); }
 
 void COrdLim::OnUploadClick() {
     if (m_Upload.IsRunning()) {
@@ -639,21 +625,8 @@ void COrdLim::OnUploadClick() {
 }
 
 void COrdLim::OnUploadRunning(bool running) {
-    if (GetSafeHwnd() == nullptr || GetDlgItem(IDC_OL_UPLOAD) == nullptr) return;
-    if (running) {
-        m_SavedEnabled.clear();
-        for (int id : kOlSavedControls) {
-            m_SavedEnabled.push_back(GetDlgItem(id)->IsWindowEnabled());
-            GetDlgItem(id)->EnableWindow(FALSE);
-        }
-    } else {
-        for (size_t i = 0; i < m_SavedEnabled.size() && i < std::size(kOlSavedControls); ++i)
-            GetDlgItem(kOlSavedControls[i])->EnableWindow(m_SavedEnabled[i]);
-        m_SavedEnabled.clear();
-    }
-    GetDlgItem(IDC_OL_UPLOAD_FILE)->EnableWindow(running ? FALSE : TRUE);
-    GetDlgItem(IDC_OL_UPLOAD_BROWSE)->EnableWindow(running ? FALSE : TRUE);
-    SetDlgItemText(IDC_OL_UPLOAD, running ? "Stop" : "Upload");
+    limitspage::LockForUpload(*this, {std::begin(kOlSavedControls), std::end(kOlSavedControls)}, running, m_SavedEnabled,
+                              IDC_OL_UPLOAD_FILE, IDC_OL_UPLOAD_BROWSE, IDC_OL_UPLOAD);
 }
 
 void COrdLim::ShowUploadStatus(const std::string& text) {
@@ -663,7 +636,7 @@ void COrdLim::ShowUploadStatus(const std::string& text) {
 int COrdLim::ParseUploadLine(const std::vector<std::string>& given, ORD_LIMIT_UPLOAD_REC* record) const {
     if (given.size() > static_cast<size_t>(kOrderLimitsUploadFields)) return kOlErrTooManyFields;
     std::vector<std::string> f;
-    for (const std::string& field : given) f.push_back(OlTrimmed(field));
+    for (const std::string& field : given) f.push_back(limitspage::Trimmed(field));
     f.resize(kOrderLimitsUploadFields);
     *record = ORD_LIMIT_UPLOAD_REC{};
     const CMarketSession& s = Session(kOlCo);
@@ -676,8 +649,8 @@ int COrdLim::ParseUploadLine(const std::vector<std::string>& given, ORD_LIMIT_UP
         user > 99999)
         return kOlErrUser;
     record->lUserId = user;
-    const bool quantityUnlimited = OlLower(f[3]) == "unlimited";
-    const bool valueUnlimited = OlLower(f[4]) == "unlimited";
+    const bool quantityUnlimited = limitspage::Lower(f[3]) == "unlimited";
+    const bool valueUnlimited = limitspage::Lower(f[4]) == "unlimited";
     if (quantityUnlimited) {
         record->dQuantity = kLimitUnlimited;
     } else {

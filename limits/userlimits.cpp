@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "core/utility.h"
+#include "limits/limitspage.h"
 #include "net/netmessages.h"
 #include "platform/commondlg.h"
 #include "platform/controls.h"
+#include "platform/msgbox.h"
 #include "platform/resource.h"
 #include "printing/printview.h"
 #include "resources/resources.h"
@@ -35,7 +37,6 @@ constexpr int kUpErrorMember = 16041;
 constexpr int kUpErrorBranch = 16054;
 constexpr int kUpErrorUser = 16001;
 constexpr int kUpErrorLimits[4] = {30020, 30022, 30025, 30026};
-constexpr double kUpLargestLimit = 999999999.99;
 
 // The controls an upload disables and gives back as they were, in this order.
 constexpr int kUpSavedControls[] = {IDC_UL_USERS,         IDC_UL_ASK,           IDC_UL_FUT_BUY_NEW,
@@ -43,12 +44,6 @@ constexpr int kUpSavedControls[] = {IDC_UL_USERS,         IDC_UL_ASK,           
                                     IDC_UL_OPT_BUY_NEW,   IDC_UL_OPT_SELL_NEW,  IDC_UL_OPT_BUY_UNLIMITED,
                                     IDC_UL_OPT_SELL_UNLIMITED, IDC_UL_MODIFY,   IDC_UL_PRINT};
 static_assert(std::size(kUpSavedControls) == 12);
-
-std::string UpTrimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // One side of a segment as the page shows it: its controls and its entries of SEGMENT_LIMITS.
 struct UL_SIDE {
@@ -103,13 +98,7 @@ double& SideEntry(SEGMENT_LIMITS& segment, const UL_SIDE& side, int buyEntry) {
 // An amount in lakhs, trimmed on the left; "Unlimited" for a limit of -1, empty for a used -1.
 std::string LakhsText(double value, bool isLimit) {
     if (value == kLimitUnlimited) return isLimit ? "Unlimited" : "";
-    std::string format;
-    BuildFloatFormat(format, 12, 2, FALSE);
-    char text[64];
-    std::snprintf(text, sizeof text, format.c_str(), value / kLimitUnitsPerLakh);
-    std::string s = text;
-    s.erase(0, s.find_first_not_of(' '));
-    return s;
+    return limitspage::LakhsText(value);
 }
 
 bool SessionAllows(int market) {
@@ -243,17 +232,8 @@ BOOL CUserLimits::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CUserLimits::OnUnlimitedClicked(int checkId) {
-    for (const UL_SIDE& side : kUlSides) {
-        if (side.unlimited != checkId) continue;
-        CWidgetWnd* edit = GetDlgItem(side.newLimit);
-        if (IsDlgButtonChecked(checkId) == BST_CHECKED) {
-            SetDlgItemText(side.newLimit, "");
-            edit->EnableWindow(FALSE);
-        } else {
-            edit->EnableWindow(TRUE);
-            edit->SetFocus();
-        }
-    }
+    for (const UL_SIDE& side : kUlSides)
+        if (side.unlimited == checkId) limitspage::UnlimitedClicked(*this, checkId, side.newLimit);
 }
 
 void CUserLimits::OnUserChanged() {
@@ -413,12 +393,6 @@ void CUserLimits::PrintLimits() {
         GetDlgItemText(id, s);
         return s;
     };
-    auto limitLine = [&](const char* label, int width, int set, int used) {
-        const std::string setText = text(set);
-        const size_t pad = setText.size() < 19 ? 19 - setText.size() : 0;
-        return std::string(20, ' ') + label + std::string(static_cast<size_t>(width), ' ') + setText +
-               std::string(pad, ' ') + text(used);
-    };
     const std::string rule(90, '-');
     std::vector<std::string>& lines = view.m_Lines;
     lines.clear();
@@ -430,22 +404,11 @@ void CUserLimits::PrintLimits() {
                     "User Name" + std::string(2, ' ') + text(IDC_UL_USER_NAME) + std::string(4, ' ') + "Branch Id" +
                     std::string(2, ' ') + text(IDC_UL_BRANCH_ID));
     lines.push_back(rule);
-    lines.push_back("");
-    lines.push_back(std::string(44, ' ') + "Set Limit" + std::string(10, ' ') + "Used Limit");
-    lines.push_back(std::string(44, ' ') + "(Lakhs)" + std::string(8, ' ') + "(Lakhs)");
-    lines.push_back("");
-    lines.push_back(std::string(15, ' ') + "FUTURES");
-    lines.push_back("");
-    lines.push_back(limitLine("Buy Limit", 15, IDC_UL_FUT_BUY_SET, IDC_UL_FUT_BUY_USED));
-    lines.push_back(limitLine("Sell Limit", 14, IDC_UL_FUT_SELL_SET, IDC_UL_FUT_SELL_USED));
-    lines.push_back("");
-    lines.push_back(std::string(15, ' ') + "OPTIONS");
-    lines.push_back("");
-    lines.push_back(limitLine("Buy Limit", 15, IDC_UL_OPT_BUY_SET, IDC_UL_OPT_BUY_USED));
-    lines.push_back(limitLine("Sell Limit", 14, IDC_UL_OPT_SELL_SET, IDC_UL_OPT_SELL_USED));
-    lines.push_back("");
-    lines.push_back("");
-    lines.push_back(rule);
+    const std::string rows[4][2] = {{text(IDC_UL_FUT_BUY_SET), text(IDC_UL_FUT_BUY_USED)},
+                                    {text(IDC_UL_FUT_SELL_SET), text(IDC_UL_FUT_SELL_USED)},
+                                    {text(IDC_UL_OPT_BUY_SET), text(IDC_UL_OPT_BUY_USED)},
+                                    {text(IDC_UL_OPT_SELL_SET), text(IDC_UL_OPT_SELL_USED)}};
+    limitspage::AppendPrintedLimits(lines, "(Lakhs)", rows, rule);
     view.OnCommand(ID_FILE_PRINT_PREVIEW, this);
 }
 
@@ -459,11 +422,7 @@ void CUserLimits::OnDestroy() {
 
 // ---- the file upload ----
 
-void CUserLimits::OnBrowse() {
-    CFileDialog dialog(TRUE, "csv", nullptr, OFN_HIDEREADONLY,
-                       "Comma Separated Values (*.csv)|*.csv|Plain Text (*.txt)|*.txt||", this);
-    if (dialog.DoModal() == IDOK) SetDlgItemText(IDC_UL_UPLOAD_FILE, dialog.GetPathName());
-}
+void CUserLimits::OnBrowse() { limitspage::BrowseUploadFile(*this, IDC_UL_UPLOAD_FILE); }
 
 void CUserLimits::OnUploadButton() {
     if (m_Upload.IsRunning()) {
@@ -476,21 +435,8 @@ void CUserLimits::OnUploadButton() {
 }
 
 void CUserLimits::OnUploadRunning(bool running) {
-    if (GetSafeHwnd() == nullptr || GetDlgItem(IDC_UL_UPLOAD) == nullptr) return;
-    if (running) {
-        m_SavedEnabled.clear();
-        for (int id : kUpSavedControls) {
-            m_SavedEnabled.push_back(GetDlgItem(id)->IsWindowEnabled());
-            GetDlgItem(id)->EnableWindow(FALSE);
-        }
-    } else {
-        for (size_t i = 0; i < m_SavedEnabled.size() && i < std::size(kUpSavedControls); ++i)
-            GetDlgItem(kUpSavedControls[i])->EnableWindow(m_SavedEnabled[i]);
-        m_SavedEnabled.clear();
-    }
-    GetDlgItem(IDC_UL_UPLOAD_FILE)->EnableWindow(running ? FALSE : TRUE);
-    GetDlgItem(IDC_UL_UPLOAD_BROWSE)->EnableWindow(running ? FALSE : TRUE);
-    SetDlgItemText(IDC_UL_UPLOAD, running ? "Stop" : "Upload");
+    limitspage::LockForUpload(*this, {std::begin(kUpSavedControls), std::end(kUpSavedControls)}, running, m_SavedEnabled,
+                              IDC_UL_UPLOAD_FILE, IDC_UL_UPLOAD_BROWSE, IDC_UL_UPLOAD);
 }
 
 void CUserLimits::ShowUploadStatus(const std::string& text) {
@@ -500,7 +446,7 @@ void CUserLimits::ShowUploadStatus(const std::string& text) {
 int CUserLimits::ParseUploadLine(const std::vector<std::string>& given, USER_LIMIT_UPLOAD* record) const {
     if (given.size() > static_cast<size_t>(kUserLimitsUploadFields)) return kUpErrorTooManyFields;
     std::vector<std::string> f;
-    for (const std::string& field : given) f.push_back(UpTrimmed(field));
+    for (const std::string& field : given) f.push_back(limitspage::Trimmed(field));
     f.resize(kUserLimitsUploadFields);
     *record = USER_LIMIT_UPLOAD{};
     const CMarketSession& session = gApp.m_MarketSession[kUlCoMarket];
@@ -520,20 +466,8 @@ int CUserLimits::ParseUploadLine(const std::vector<std::string>& given, USER_LIM
         return kUpErrorUser;
     record->lUserId = user;
     double* limits[4] = {&record->dFuturesBuy, &record->dFuturesSell, &record->dOptionsBuy, &record->dOptionsSell};
-    for (int i = 0; i < 4; ++i) {
-        std::string word = f[static_cast<size_t>(3 + i)];
-        std::string lower = word;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower == "unlimited") {
-            *limits[i] = kLimitUnlimited;
-            continue;
-        }
-        double value = 0;
-        if (!CUtility::IsValidDecimalText(word.c_str(), 9, 2) || !CUtility::ParseDouble(word.c_str(), &value) ||
-            value < 0 || value > kUpLargestLimit)
-            return kUpErrorLimits[i];
-        *limits[i] = value * kLimitUnitsPerLakh;
-    }
+    for (size_t i = 0; i < 4; ++i)
+        if (!limitspage::ParseUploadLimit(f[3 + i], limits[i])) return kUpErrorLimits[i];
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "limits/usrbrlimitssheet.h"
 
+#include "limits/branchlimits.h"
+#include "limits/collaterallimit.h"
 #include "limits/userlimits.h"
 #include "platform/msgbox.h"
 #include "resources/commandids.h"
@@ -43,7 +45,9 @@ LIMITS_PAGE_CHOICE ChooseLimitsPages() {
 void CUsrBrLimitsSheet::RegisterPage(LimitsPageKind kind, PageMaker maker) { Maker(kind) = std::move(maker); }
 
 void CUsrBrLimitsSheet::Install() {
+    RegisterPage(LimitsPageKind::Branch, [] { return std::make_unique<CBranchLimits>(); });
     RegisterPage(LimitsPageKind::User, [] { return std::make_unique<CUserLimits>(); });
+    RegisterPage(LimitsPageKind::Collateral, [] { return std::make_unique<CCollateralLimitDlg>(); });
     VEVARORADEre::SetCommandTarget(ID_USER_BRANCH_LIMITS, [](CWnd*, int page) { return Open(page); });
 }
 
@@ -107,6 +111,9 @@ BOOL CUsrBrLimitsSheet::OnCommand(WPARAM wParam, LPARAM lParam) {
 void CUsrBrLimitsSheet::OnClose() { DestroyWindow(); }
 
 void CUsrBrLimitsSheet::PostNcDestroy() {
+    // A sign-off takes the sheet out of its slot and deletes it itself after destroying it; only
+    // a sheet still in its slot (closed by the dealer) deletes itself.
+    const bool kept = !SessionExists() || gApp.GetDialog(kKeptUserBranchLimits) == this;
     if (SessionExists()) gApp.ClearDialog(this);
-    platform::DeleteWhenIdle(this);
+    if (kept) platform::DeleteWhenIdle(this);
 }

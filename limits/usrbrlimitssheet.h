@@ -23,7 +23,7 @@ public:
     CUsrBrLimitsSheet(const std::string& title, CWidgetWnd* parent, UINT firstPage);
     ~CUsrBrLimitsSheet() override;
 
-    // Installs the user limits page's maker and the target of the menu command.
+    // Installs the pages' makers and the target of the menu command.
     static void Install();
     // A page kind's maker; an empty one removes it.
     static void RegisterPage(LimitsPageKind kind, PageMaker maker);

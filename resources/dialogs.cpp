@@ -625,6 +625,125 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(userLimits);
 
+        DialogTemplate branchLimits;
+        branchLimits.id = IDD_BRANCH_LIMITS;
+        branchLimits.caption = "Branch Order Value Limit";
+        branchLimits.style = WS_CHILD | WS_CAPTION | DS_SETFONT;
+        branchLimits.fontFace = "MS Sans Serif";
+        branchLimits.fontPoints = 8;
+        branchLimits.cx = 394;
+        branchLimits.cy = 202;
+        {
+            const DWORD label = WS_VISIBLE | SS_LEFT;
+            const DWORD entry = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+            const DWORD shown = WS_VISIBLE | WS_BORDER | ES_READONLY;
+            const DWORD check = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+            branchLimits.controls = {
+                {"Button", IDC_BL_CM, "CM", WS_GROUP | BS_AUTORADIOBUTTON, 300, 6, 30, 10},
+                {"Button", IDC_BL_CO, "CO", BS_AUTORADIOBUTTON, 336, 6, 30, 10},
+                {"Static", -1, "Branch Id", label, 10, 8, 34, 8},
+                {"ComboBox", IDC_BL_BRANCHES, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 46, 6, 60, 100},
+                {"Button", IDC_BL_ASK, "&Ok", WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 112, 5, 40, 14},
+                {"Static", -1, "Branch Id", label, 10, 26, 34, 8},
+                {"Edit", IDC_BL_BRANCH_ID, "", shown, 46, 24, 50, 12},
+                {"Static", -1, "Branch Name", label, 104, 26, 50, 8},
+                {"Edit", IDC_BL_BRANCH_NAME, "", shown, 156, 24, 130, 12},
+                {"Static", -1, "New Limit Value\n(Rs.in Lakhs )", WS_VISIBLE | SS_CENTER, 80, 40, 70, 16},
+                {"Static", -1, "Unlimited", label, 156, 44, 34, 8},
+                {"Static", -1, "Set Limit \n Value\n(Rs. in Lakhs )", WS_VISIBLE | SS_CENTER, 196, 36, 70, 24},
+                {"Static", -1, "Used Limit \n Value\n(Rs.in Lakhs )", WS_VISIBLE | SS_CENTER, 276, 36, 70, 24},
+                {"Button", IDC_BL_FUT_GROUP, "FUTURES", WS_VISIBLE | BS_GROUPBOX, 7, 60, 380, 40},
+                {"Static", -1, "Buy Limit Value", label, 14, 72, 60, 8},
+                {"Edit", IDC_BL_FUT_BUY_NEW, "", entry, 80, 70, 70, 12},
+                {"Button", IDC_BL_FUT_BUY_UNLIMITED, "", check, 166, 72, 10, 10},
+                {"Edit", IDC_BL_FUT_BUY_SET, "", shown, 196, 70, 70, 12},
+                {"Edit", IDC_BL_FUT_BUY_USED, "", shown, 276, 70, 70, 12},
+                {"Static", -1, "Sell Limit Value", label, 14, 86, 60, 8},
+                {"Edit", IDC_BL_FUT_SELL_NEW, "", entry, 80, 84, 70, 12},
+                {"Button", IDC_BL_FUT_SELL_UNLIMITED, "", check, 166, 86, 10, 10},
+                {"Edit", IDC_BL_FUT_SELL_SET, "", shown, 196, 84, 70, 12},
+                {"Edit", IDC_BL_FUT_SELL_USED, "", shown, 276, 84, 70, 12},
+                {"Button", IDC_BL_OPT_GROUP, "OPTIONS", WS_VISIBLE | BS_GROUPBOX, 7, 104, 380, 40},
+                {"Static", IDC_BL_OPT_BUY_LABEL, "Buy Limit Value", label, 14, 116, 60, 8},
+                {"Edit", IDC_BL_OPT_BUY_NEW, "", entry, 80, 114, 70, 12},
+                {"Button", IDC_BL_OPT_BUY_UNLIMITED, "", check, 166, 116, 10, 10},
+                {"Edit", IDC_BL_OPT_BUY_SET, "", shown, 196, 114, 70, 12},
+                {"Edit", IDC_BL_OPT_BUY_USED, "", shown, 276, 114, 70, 12},
+                {"Static", -1, "Sell Limit Value", label, 14, 130, 60, 8},
+                {"Edit", IDC_BL_OPT_SELL_NEW, "", entry, 80, 128, 70, 12},
+                {"Button", IDC_BL_OPT_SELL_UNLIMITED, "", check, 166, 130, 10, 10},
+                {"Edit", IDC_BL_OPT_SELL_SET, "", shown, 196, 128, 70, 12},
+                {"Edit", IDC_BL_OPT_SELL_USED, "", shown, 276, 128, 70, 12},
+                {"Button", IDC_BL_MODIFY, "&Modify", WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 120, 150, 50, 14},
+                {"Button", IDC_BL_PRINT, "&Print", WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 180, 150, 50, 14},
+                {"Static", IDC_BL_STATUS, "", label, 10, 168, 376, 10},
+                {"Static", -1, "File", label, 10, 184, 16, 8},
+                {"Edit", IDC_BL_UPLOAD_FILE, "", entry, 28, 182, 240, 12},
+                {"Button", IDC_BL_UPLOAD_BROWSE, "...", WS_VISIBLE | WS_TABSTOP, 274, 181, 20, 14},
+                {"Button", IDC_BL_UPLOAD, "Upload", WS_VISIBLE | WS_TABSTOP, 300, 181, 50, 14},
+            };
+        }
+        t.push_back(branchLimits);
+
+        DialogTemplate collateral;
+        collateral.id = IDD_COLLATERAL_LIMIT;
+        collateral.caption = "Collateral Limit Setup";
+        collateral.style = WS_CHILD | WS_CAPTION | DS_SETFONT;
+        collateral.fontFace = "MS Sans Serif";
+        collateral.fontPoints = 8;
+        collateral.cx = 394;
+        collateral.cy = 202;
+        {
+            const DWORD label = WS_VISIBLE | SS_LEFT;
+            const DWORD shown = WS_VISIBLE | WS_BORDER | ES_READONLY;
+            collateral.controls = {
+                {"Static", -1, "TM/ Participant Code:", label, 10, 10, 80, 8},
+                {"ComboBox", IDC_CLT_CODES, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, 92, 8, 80, 120},
+                {"Button", IDC_CLT_ASK, "&OK", WS_VISIBLE | WS_TABSTOP, 180, 7, 40, 14},
+                {"Static", IDC_CLT_CODE_LABEL, "TM/ Participant Code", label, 10, 32, 90, 8},
+                {"Edit", IDC_CLT_CODE, "", shown, 104, 30, 80, 12},
+                {"Static", IDC_CLT_NAME_LABEL, "TM/ Participant Name", label, 192, 32, 90, 8},
+                {"Edit", IDC_CLT_NAME, "", shown, 284, 30, 100, 12},
+                {"Static", -1, "Unlimited", label, 10, 54, 40, 8},
+                {"Static", -1, "New Limit Value in Lakhs", label, 60, 54, 100, 8},
+                {"Button", IDC_CLT_UNLIMITED, "", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 20, 68, 10, 10},
+                {"Edit", IDC_CLT_NEW, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 60, 66, 70, 12},
+                {"Static", -1, "Set Limit (Rs. in Lakhs)", label, 10, 90, 110, 8},
+                {"Edit", IDC_CLT_SET, "", shown, 124, 88, 70, 12},
+                {"Static", -1, "Used Limit (Rs. in Lakhs)", label, 10, 106, 110, 8},
+                {"Edit", IDC_CLT_USED, "", shown, 124, 104, 70, 12},
+                {"Static", -1, "Remaining Limit (Rs. in Lakhs", label, 10, 122, 110, 8},
+                {"Edit", IDC_CLT_REMAINING, "", shown, 124, 120, 70, 12},
+                {"Button", IDC_CLT_MODIFY, "&Modify", WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 90, 146, 50, 14},
+                {"Button", IDC_CLT_PRINT, "&Print", WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 150, 146, 50, 14},
+                {"Button", IDC_CLT_VIEW_ALL, "View &All", WS_VISIBLE | WS_TABSTOP, 210, 146, 50, 14},
+                {"Static", IDC_CLT_STATUS, "", label, 10, 170, 376, 10},
+            };
+        }
+        t.push_back(collateral);
+
+        DialogTemplate collateralView;
+        collateralView.id = IDD_COLLATERAL_VIEW;
+        collateralView.caption = "Collateral Limit View";
+        collateralView.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        collateralView.fontFace = "MS Sans Serif";
+        collateralView.fontPoints = 8;
+        collateralView.cx = 300;
+        collateralView.cy = 220;
+        collateralView.controls = {
+            {"Static", -1, "PCM ID", WS_VISIBLE | SS_LEFT, 7, 9, 30, 8},
+            {"Edit", IDC_CLTV_MEMBER_ID, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 40, 7, 50, 12},
+            {"Static", -1, "PCM Name", WS_VISIBLE | SS_LEFT, 100, 9, 40, 8},
+            {"Edit", IDC_CLTV_MEMBER_NAME, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 142, 7, 150, 12},
+            {"SysListView32", IDC_CLTV_LIST, "",
+             WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 7, 26, 286, 152},
+            {"Button", IDC_CLTV_PRINT, "&Print", WS_VISIBLE | WS_TABSTOP, 60, 184, 50, 14},
+            {"Button", IDC_CLTV_EXPORT, "&Export", WS_VISIBLE | WS_TABSTOP, 125, 184, 50, 14},
+            {"Button", IDCANCEL, "E&xit", WS_VISIBLE | WS_TABSTOP, 190, 184, 50, 14},
+            {"Static", IDC_CLTV_STATUS, "", WS_VISIBLE | SS_LEFT, 7, 204, 286, 10},
+        };
+        t.push_back(collateralView);
+
         DialogTemplate ordPrcLimitsView;
         ordPrcLimitsView.id = IDD_ORD_PRC_LIMITS_VIEW;
         ordPrcLimitsView.caption = "Contract Descriptors";

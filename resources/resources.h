@@ -570,6 +570,65 @@ inline constexpr int IDC_UL_UPLOAD_FILE = 1168;
 inline constexpr int IDC_UL_UPLOAD_BROWSE = 1169;
 inline constexpr int IDC_UL_UPLOAD = 1170;
 
+// Branch order value limits (page 189 of the user and branch limits sheet).
+inline constexpr UINT IDD_BRANCH_LIMITS = 189;
+inline constexpr int IDC_BL_CM = 1096;
+inline constexpr int IDC_BL_CO = 1097;
+inline constexpr int IDC_BL_BRANCHES = 1099;
+inline constexpr int IDC_BL_ASK = 1135;
+inline constexpr int IDC_BL_BRANCH_ID = 1100;
+inline constexpr int IDC_BL_BRANCH_NAME = 1101;
+inline constexpr int IDC_BL_FUT_GROUP = 1121;
+inline constexpr int IDC_BL_OPT_GROUP = 1122;
+inline constexpr int IDC_BL_FUT_BUY_NEW = 1102;
+inline constexpr int IDC_BL_FUT_BUY_UNLIMITED = 1103;
+inline constexpr int IDC_BL_FUT_BUY_SET = 1104;
+inline constexpr int IDC_BL_FUT_BUY_USED = 1105;
+inline constexpr int IDC_BL_FUT_SELL_NEW = 1106;
+inline constexpr int IDC_BL_FUT_SELL_UNLIMITED = 1107;
+inline constexpr int IDC_BL_FUT_SELL_SET = 1108;
+inline constexpr int IDC_BL_FUT_SELL_USED = 1109;
+inline constexpr int IDC_BL_OPT_BUY_NEW = 1110;
+inline constexpr int IDC_BL_OPT_BUY_UNLIMITED = 1111;
+inline constexpr int IDC_BL_OPT_BUY_SET = 1112;
+inline constexpr int IDC_BL_OPT_BUY_USED = 1113;
+inline constexpr int IDC_BL_OPT_SELL_NEW = 1114;
+inline constexpr int IDC_BL_OPT_SELL_UNLIMITED = 1115;
+inline constexpr int IDC_BL_OPT_SELL_SET = 1116;
+inline constexpr int IDC_BL_OPT_SELL_USED = 1117;
+inline constexpr int IDC_BL_OPT_BUY_LABEL = 1130;
+inline constexpr int IDC_BL_MODIFY = 1;
+inline constexpr int IDC_BL_PRINT = 1092;
+inline constexpr int IDC_BL_STATUS = 1035;
+inline constexpr int IDC_BL_UPLOAD_FILE = 1168;
+inline constexpr int IDC_BL_UPLOAD_BROWSE = 1169;
+inline constexpr int IDC_BL_UPLOAD = 1170;
+
+// Collateral limit setup (page 195 of the user and branch limits sheet) and its view (212).
+inline constexpr UINT IDD_COLLATERAL_LIMIT = 195;
+inline constexpr int IDC_CLT_UNLIMITED = 1002;
+inline constexpr int IDC_CLT_ASK = 1003;
+inline constexpr int IDC_CLT_CODES = 1004;
+inline constexpr int IDC_CLT_NEW = 1006;
+inline constexpr int IDC_CLT_CODE = 1007;
+inline constexpr int IDC_CLT_NAME = 1008;
+inline constexpr int IDC_CLT_SET = 1009;
+inline constexpr int IDC_CLT_MODIFY = 1010;
+inline constexpr int IDC_CLT_PRINT = 1011;
+inline constexpr int IDC_CLT_STATUS = 1012;
+inline constexpr int IDC_CLT_NAME_LABEL = 1015;
+inline constexpr int IDC_CLT_CODE_LABEL = 1016;
+inline constexpr int IDC_CLT_USED = 1017;
+inline constexpr int IDC_CLT_REMAINING = 1020;
+inline constexpr int IDC_CLT_VIEW_ALL = 1035;
+inline constexpr UINT IDD_COLLATERAL_VIEW = 212;
+inline constexpr int IDC_CLTV_LIST = 1167;
+inline constexpr int IDC_CLTV_MEMBER_ID = 1168;
+inline constexpr int IDC_CLTV_MEMBER_NAME = 1169;
+inline constexpr int IDC_CLTV_PRINT = 1035;
+inline constexpr int IDC_CLTV_EXPORT = 1166;
+inline constexpr int IDC_CLTV_STATUS = 1051;
+
 // System Configuration: the general page (131) and the user page (180).
 inline constexpr UINT IDD_GENERAL_CONFIG = 131;
 inline constexpr int IDC_GC_NAME = 1025;

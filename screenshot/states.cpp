@@ -50,6 +50,8 @@
 #include "ldb/records.h"
 #include "logon/logonwnd.h"
 #include "reports/reportstatdialog.h"
+#include "limits/collaterallimit.h"
+#include "limits/collateralview.h"
 #include "limits/limitssheet.h"
 #include "limits/ordlim.h"
 #include "limits/userlimits.h"
@@ -1516,6 +1518,39 @@ std::optional<QPixmap> TakeOrderLimits(ShotContext& s) {
     });
 }
 
+// ---- the collateral limit view ----
+// Corporate manager 20 of a category 2 member: Ctrl+Shift+L's menu item, the collateral page,
+// "View &All": every code of the host's table, sorted by code.
+std::optional<QPixmap> TakeCollateralView(ShotContext& s) {
+    testhost::SignOnValues values;
+    values.memberCategory = 2;
+    s.host->SetSignOnValues(20, values);
+    const double lakh = kLimitUnitsPerLakh;
+    s.host->SetCollateralCodes("M0001", {{"TM1042", 'T', "ORCHID SECURITIES", 250 * lakh, 40 * lakh},
+                                         {"PT2210", 'P', "LANTERN CAPITAL", -1, 12.5 * lakh},
+                                         {"TM1007", 'T', "BRIGHTWATER BROKING", 75.5 * lakh, -10},
+                                         {"PT2305", 'P', "MERIDIAN FUNDS", 1200 * lakh, 300 * lakh},
+                                         {"TM1133", 'T', "KESTREL TRADING", -1, -10}});
+    ShotContext manager = s;
+    manager.logon = "20 m0001 Corp@020";
+    if (!LogOn(manager)) return std::nullopt;
+    ChooseMenuItem(s, ID_USER_BRANCH_LIMITS);
+    if (!RunUntil([] { return CUsrBrLimitsSheet::Kept() != nullptr; }, 10000)) return Fail("the limits sheet did not open");
+    CUsrBrLimitsSheet* sheet = CUsrBrLimitsSheet::Kept();
+    auto* page = dynamic_cast<CCollateralLimitDlg*>(sheet->Page(LimitsPageKind::Collateral));
+    if (page == nullptr) return Fail("the sheet has no collateral page");
+    sheet->SetActivePage(page);
+    if (!RunUntil([page] { return page->State() == CLS_LIST_SHOWN; }, 10000)) return Fail("the host's codes did not arrive");
+    auto* viewAll = dynamic_cast<QAbstractButton*>(page->GetDlgItem(resources::IDC_CLT_VIEW_ALL)->GetSafeWidget());
+    if (viewAll == nullptr) return Fail("the page has no View All button");
+    return GrabModal(s, [&] { viewAll->click(); }, IDCANCEL, "the collateral view did not open",
+                     [&](CDialog* dialog) {
+        auto* view = dynamic_cast<CCollateralLimitView*>(dialog);
+        return view != nullptr && RunUntil([view] { return view->GetDlgItem(resources::IDC_CLTV_EXPORT)->IsWindowEnabled(); },
+                                           10000);
+    });
+}
+
 // Logged on, the watch filled, its first future clicked: that future's token, or 0 (with the
 // failure said) when there is none.
 int32_t SelectFirstFuture(ShotContext& s) {
@@ -2866,6 +2901,7 @@ const std::vector<ShotState>& ShotStates() {
         {"market-inquiry", "the market inquiry (F11, Enter) of a future selected in the watch, answered by the host", TakeMarketInquiry},
         {"user-limits", "the dealer's own order value limits read from the host (Ctrl+Shift+L, OK)", TakeUserLimits},
         {"order-limits", "the dealer's own order and spread limits read from the host (Ctrl+Shift+O)", TakeOrderLimits},
+        {"collateral-view", "the collateral limit view of corporate manager 20 (Ctrl+Shift+L, the collateral page, View All): the host's codes sorted by code", TakeCollateralView},
         {"sysconfig", "the System Configuration sheet that Ctrl+Space opens at the logon screen, on its general page", TakeSysConfig},
         {"giveup-trades", "the trades of corporate manager 20 that the host gave up to his member, listed pending by Ctrl+G's menu item", TakeGiveUpTrades},
         {"appearance", "the Appearance Settings page opened from the first market watch after the logon, an item chosen", TakeAppearance},

@@ -189,8 +189,11 @@ int FirstNonZeroReservedByte(const Bytes& request) {
     static constexpr int kZero[] = {0,  1,  2,  3,  12, 13, 14, 16, 18, 20, 22, 23, 24, 25,
                                     26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37};
     // The close-out order entry request (316 bytes) carries its user id in bytes 0-3.
-    const bool userIdFirst = request.size() == static_cast<size_t>(orderreq::kLength) &&
-                             ReadBE16(request.data() + 10) == TC_ORDER_ENTRY_REQ;
+    const uint16_t code = request.size() >= 12 ? ReadBE16(request.data() + 10) : 0;
+    const bool userIdFirst = (request.size() == static_cast<size_t>(orderreq::kLength) && code == TC_ORDER_ENTRY_REQ) ||
+                             (request.size() == 414 && code == 5318);
+    // The collateral limit requests (116 bytes) are blanks throughout, header included.
+    if (request.size() == 116 && (code == 5304 || code == 5718)) return -1;
     for (int at : kZero) {
         if (userIdFirst && at < 4) continue;
         if (static_cast<size_t>(at) < request.size() && request[static_cast<size_t>(at)] != 0) return at;
@@ -675,7 +678,8 @@ void CTestHost::ReadFrames() {
             continue;
         }
         if (m_options.answerLogon && (AnswerLogonLocked(frame.body) || AnswerUserAdminLocked(frame.body) ||
-                                     AnswerUserLimitsLocked(frame.body) ||
+                                     AnswerUserLimitsLocked(frame.body) || AnswerBranchLimitsLocked(frame.body) ||
+                                     AnswerCollateralLocked(frame.body) || AnswerBuyBackLocked(frame.body) ||
                                      AnswerOrderLimitsLocked(frame.body))) continue;
         if (m_options.answerOrders && HoldNewOrderLocked(frame.body)) continue;
         if (m_options.answerOrders &&

@@ -354,6 +354,18 @@ struct XotAnswer {
 };
 
 // One frame the host received and accepted.
+// One buy-back record as the exchange sends it (prices in hundredths, dates in exchange seconds).
+struct BuyBackRecord {
+    int16_t key = 0;
+    std::string symbol;
+    std::string series;
+    double prevVolume = 0;
+    int32_t prevHigh = 0, prevLow = 0, prevAvg = 0;
+    double todayVolume = 0;
+    int32_t todayHigh = 0, todayLow = 0, todayAvg = 0;
+    int32_t start = 0, end = 0;
+};
+
 struct ReceivedFrame {
     uint32_t sequence = 0;  // over XOT: the request's number on its circuit, from 1
     Bytes body;  // the host message, header in network order
@@ -576,6 +588,54 @@ public:
     // order.
     void HoldUserLimitsAnswers(bool hold);
     size_t HeldUserLimitsAnswers() const;
+
+    // ---- branch order value limits (testhost_branchlimits.cpp) ----
+    // A member's branches are those of its users and any added here, each with a name ("BRANCH
+    // n" unless set) and used amounts (by segment and side as above; -1 none, the default). The
+    // set limits are the branch's entry of the order value limits table (user 0). 5122 -> 5123,
+    // 5124 -> 5125 for a manager of the member; 5716 -> 5717 changes the four set limits, for its
+    // corporate manager only (16001 else, 16054 for a branch not the member's). The 5717s are
+    // held with HoldUserLimitsAnswers like the user limits' answers.
+    void AddBranches(const std::string& memberId, const std::vector<int16_t>& branches);
+    void SetBranchName(const std::string& memberId, int16_t branch, const std::string& name);
+    void SetBranchUsed(const std::string& memberId, int16_t branch, const OrderValueLimits& used);
+    // The nth 5716 from now (1 the next) is refused with this error and text.
+    void ScriptBranchLimitsError(int nth, int16_t error, const std::string& text);
+    // The next 5123 claims this count, whatever number of branches it holds.
+    void ScriptBranchListCount(int16_t claimed);
+    size_t BranchCount(const std::string& memberId) const;
+    // A 5717 of the branch's limits as they stand, unasked, under memberId (another member's, say).
+    bool SendBranchLimitsAnswer(const std::string& memberId, int16_t branch);
+
+    // ---- collateral limits (testhost_collateral.cpp) ----
+    // The member's trading member ('T') and participant ('P') codes with their names and set
+    // (-1 unlimited) and used (-10 not applicable) limits, in lakhs x 10,000,000. For a corporate
+    // manager of a member of category 2, 3 or 4 (else 16001): 5302 -> 5303 (every code given,
+    // even beyond 80), 5304 -> 5305, 5718 -> 5719 changing the set limit, 5318 -> 5319s of
+    // perMessage records each ('F' on the last).
+    struct CollateralCode {
+        std::string code;
+        char kind = 'T';
+        std::string name;
+        double set = -1;
+        double used = -10;
+    };
+    void SetCollateralCodes(const std::string& memberId, const std::vector<CollateralCode>& codes,
+                            int perMessage = 3);
+    // The member's code as the host keeps it (an empty code when there is none).
+    CollateralCode GetCollateralCode(const std::string& memberId, const std::string& code) const;
+    // The next request of requestCode (5302, 5304, 5718, 5318) is refused with error and text.
+    void ScriptCollateralError(int16_t requestCode, int16_t error, const std::string& text);
+    // The first 5319 of the next view claims this many records, whatever it holds.
+    void ScriptCollateralViewCount(int16_t claimed);
+
+    // ---- buy-back records (testhost_buyback.cpp) ----
+    // 1300 (on whichever connection asks, a CM host's as a rule) is answered by 1301s of six
+    // records each from the records given, the count sent so far at body 456 and 'T' on the last
+    // (one empty 'T' message when there are none); or by the scripted error alone, its text at 52
+    // as the CM market has it.
+    void SetBuyBackRecords(const std::vector<BuyBackRecord>& records);
+    void ScriptBuyBackError(int16_t error, const std::string& text);
 
     // ---- order and spread limits (testhost_orderlimits.cpp) ----
     // Per member and user: the order and spread quantity and value limits (value in hundredths;
@@ -1069,6 +1129,14 @@ private:
     Bytes BuildUserLimitsLocked(int16_t code, const LogonUser& user, const std::string& memberId);
     // Answers an order or spread limits request (testhost_orderlimits.cpp); false for another.
     bool AnswerOrderLimitsLocked(const Bytes& request);
+    // Answers a buy-back download request (testhost_buyback.cpp); false for another request.
+    bool AnswerBuyBackLocked(const Bytes& request);
+    // Answers a collateral request (testhost_collateral.cpp); false for another request.
+    bool AnswerCollateralLocked(const Bytes& request);
+    // Answers a branch limits request (testhost_branchlimits.cpp); false for another request.
+    bool AnswerBranchLimitsLocked(const Bytes& request);
+    std::vector<int16_t> BranchesLocked(const std::string& memberId) const;
+    Bytes BuildBranchLimitsLocked(int16_t code, const std::string& memberId, int16_t branch);
     bool AnswerCmOrderLimitsLocked(const Bytes& request);
     // A set counted; the error scripted for it, else 0.
     int16_t TakeOrderLimitsErrorLocked();
@@ -1283,6 +1351,21 @@ private:
     std::map<std::tuple<std::string, int32_t, bool>, OrderLimits> m_orderLimits;
     std::map<int, int16_t> m_orderLimitsErrors;
     int m_nOrderLimitsSets = 0;
+    // Branch limits: added branches, names and used amounts per member and branch; scripted
+    // refusals by count of 5716; the claimed count of the next 5123 (-1 none).
+    std::map<std::string, std::vector<int16_t>> m_extraBranches;
+    std::map<std::pair<std::string, int16_t>, std::string> m_branchNames;
+    std::map<std::pair<std::string, int16_t>, OrderValueLimits> m_branchUsed;
+    std::map<int, std::pair<int16_t, std::string>> m_branchLimitsErrors;
+    int m_nBranchLimitsSets = 0;
+    int m_nBranchListClaim = -1;
+    // Collateral codes per member, the records a 5319 carries, and scripted refusals by request code.
+    std::map<std::string, std::vector<CollateralCode>> m_collateral;
+    int m_nCollateralPerMessage = 3;
+    int m_nCollateralViewClaim = -1;
+    std::map<int16_t, std::pair<int16_t, std::string>> m_collateralErrors;
+    std::vector<BuyBackRecord> m_buyBack;
+    std::pair<int16_t, std::string> m_buyBackError{0, {}};
     bool m_bHoldLimitAnswers = false;
     std::vector<Bytes> m_heldLimitAnswers;
     bool m_bHoldNewOrders = false;
@@ -1418,6 +1501,10 @@ Bytes BuildMixDatagram(BroadcastMix mix, uint8_t streamId, int seq);
 Bytes BuildPackedGroup(const std::vector<Bytes>& msgs, int lie = 0);
 // An error answer: the header of code with the error, the text at 54 (cut to the length).
 Bytes BuildErrorAnswer(int16_t code, int16_t length, int16_t error, const std::string& text);
+// The 62 bytes of one buy-back record, numbers big-endian.
+void PutBuyBackRecord(uint8_t* at, const BuyBackRecord& record);
+// The CM broadcast 7211 of the buy-back records: their number at 40, then 62 bytes each.
+Bytes BuildBuyBackBroadcast(const std::vector<BuyBackRecord>& records);
 // Frame of a body: length, sequence and MD5 digest.
 Bytes BuildFrame(const Bytes& body, uint32_t sequence);
 // The first offset of a request header that must be zero and is not (-1 when all are zero):

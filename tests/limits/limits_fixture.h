@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -40,6 +41,12 @@ namespace limitstest {
 
 namespace fs = std::filesystem;
 using namespace resources;
+
+// A file's text with its carriage returns taken out.
+inline std::string WithoutCr(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
 
 inline std::string Slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -207,6 +214,12 @@ protected:
     static fs::path Files() {
         const fs::path p = platform::DataFolder() / "dealerfiles";
         fs::create_directories(p);
+        return p;
+    }
+    // A file of the dealer's with the content given, in that folder.
+    static fs::path WriteFile(const std::string& name, const std::string& content) {
+        const fs::path p = Files() / name;
+        std::ofstream(p, std::ios::binary) << content;
         return p;
     }
 };

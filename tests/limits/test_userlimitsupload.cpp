@@ -19,11 +19,6 @@ namespace fs = std::filesystem;
 
 constexpr double kUpTestLakh = kLimitUnitsPerLakh;
 
-std::string Unix(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
-}
-
 class UserLimitsUpload : public limitstest::UserLimitsPageFixture {
 protected:
     // The page open and its upload controls enabled (after the user list came).
@@ -32,11 +27,6 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_TRUE(PumpUntil([&] { return hand->Enabled(IDC_UL_UPLOAD); }));
         host.ClearReceived();
-    }
-    fs::path Write(const std::string& name, const std::string& content) {
-        const fs::path p = Files() / name;
-        std::ofstream(p, std::ios::binary) << content;
-        return p;
     }
     void Upload(const fs::path& path) {
         hand->Type(IDC_UL_UPLOAD_FILE, path.string());
@@ -77,11 +67,11 @@ TEST_F(UserLimitsUpload, EachLineGetsItsResultAndTheFileComesBackWithThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host.ClearReceived();
-        const fs::path p = Write("limits" + std::to_string(++n) + ".csv", c.content);
+        const fs::path p = WriteFile("limits" + std::to_string(++n) + ".csv", c.content);
         Upload(p);
         ASSERT_TRUE(Finished());
         EXPECT_EQ(Status(), done + c.summary);
-        EXPECT_EQ(Unix(limitstest::Slurp(p)), c.back);
+        EXPECT_EQ(limitstest::WithoutCr(limitstest::Slurp(p)), c.back);
         EXPECT_EQ(Sent(), c.sent);
         EXPECT_EQ(hand->Text(IDC_UL_UPLOAD), "Upload");
         EXPECT_TRUE(hand->Enabled(IDC_UL_UPLOAD_FILE));
@@ -92,7 +82,7 @@ TEST_F(UserLimitsUpload, EachLineGetsItsResultAndTheFileComesBackWithThem) {
 
 TEST_F(UserLimitsUpload, APathThatCannotBeUploadedLeavesThePageIdle) {
     Open();
-    const fs::path wrong = Write("limits.dat", "M0001,1,25,1,1,2,3\n");
+    const fs::path wrong = WriteFile("limits.dat", "M0001,1,25,1,1,2,3\n");
     struct Case {
         std::string path;
         std::string status;
@@ -106,7 +96,7 @@ TEST_F(UserLimitsUpload, APathThatCannotBeUploadedLeavesThePageIdle) {
         EXPECT_EQ(Status(), c.status);
         EXPECT_EQ(hand->Text(IDC_UL_UPLOAD), "Upload");
     }
-    EXPECT_EQ(Unix(limitstest::Slurp(wrong)), "M0001,1,25,1,1,2,3\n");
+    EXPECT_EQ(limitstest::WithoutCr(limitstest::Slurp(wrong)), "M0001,1,25,1,1,2,3\n");
     EXPECT_EQ(Sent(), 0u);
 }
 
@@ -114,7 +104,7 @@ TEST_F(UserLimitsUpload, StopAfterTwoOfFiveWritesTwoResultsAndThreeLinesUnchange
     Open();
     std::string content;
     for (int i = 0; i < 5; ++i) content += "M0001,1,25," + std::to_string(i + 1) + ",1,2,3\n";
-    const fs::path p = Write("five.txt", content);
+    const fs::path p = WriteFile("five.txt", content);
     host.HoldUserLimitsAnswers(true);
     Upload(p);
     EXPECT_EQ(hand->Text(IDC_UL_UPLOAD), "Stop");
@@ -133,8 +123,8 @@ TEST_F(UserLimitsUpload, StopAfterTwoOfFiveWritesTwoResultsAndThreeLinesUnchange
     EXPECT_EQ(Sent(), 3u);
     hand->Click(IDC_UL_UPLOAD);
     EXPECT_FALSE(page->IsUploading());
-    EXPECT_EQ(Status(), "Upload process stopped. See file for details. (3 Records Processed: 3 Successful: 0 Failed)");
-    EXPECT_EQ(Unix(limitstest::Slurp(p)),
+    EXPECT_EQ(Status(), "Upload process stopped. See file for details. (3 Records Processed: 2 Successful: 1 Failed)");
+    EXPECT_EQ(limitstest::WithoutCr(limitstest::Slurp(p)),
               "M0001,1,25,1,1,2,3,Success\nM0001,1,25,2,1,2,3,Success\nM0001,1,25,3,1,2,3\n"
               "M0001,1,25,4,1,2,3\nM0001,1,25,5,1,2,3\n");
     EXPECT_TRUE(hand->Enabled(IDC_UL_USERS));
@@ -143,29 +133,29 @@ TEST_F(UserLimitsUpload, StopAfterTwoOfFiveWritesTwoResultsAndThreeLinesUnchange
 
 TEST_F(UserLimitsUpload, HostErrorSixteen488StopsTheUploadAtItsLine) {
     Open();
-    const fs::path p = Write("stop.csv", "M0001,1,25,1,1,2,3\nM0001,2,26,1,1,2,3\nM0001,1,25,1,1,2,3\n");
+    const fs::path p = WriteFile("stop.csv", "M0001,1,25,1,1,2,3\nM0001,2,26,1,1,2,3\nM0001,1,25,1,1,2,3\n");
     host.ScriptUserLimitsError(16488, "Limits are frozen.");
     Upload(p);
     ASSERT_TRUE(Finished());
     EXPECT_EQ(Status(), "Upload process stopped. See file for details. (1 Records Processed: 0 Successful: 1 Failed)");
-    EXPECT_EQ(Unix(limitstest::Slurp(p)),
+    EXPECT_EQ(limitstest::WithoutCr(limitstest::Slurp(p)),
               "M0001,1,25,1,1,2,3,16488\nM0001,2,26,1,1,2,3\nM0001,1,25,1,1,2,3\n");
     EXPECT_EQ(Sent(), 1u);
 }
 
 TEST_F(UserLimitsUpload, ABranchManagersLineForAnotherBranchFailsBeforeTheHost) {
     Open(50, "Brmg@050");
-    const fs::path p = Write("branch.csv", "M0001,1,25,1,1,2,3\nM0001,2,26,1,1,2,3\n");
+    const fs::path p = WriteFile("branch.csv", "M0001,1,25,1,1,2,3\nM0001,2,26,1,1,2,3\n");
     Upload(p);
     ASSERT_TRUE(Finished());
-    EXPECT_EQ(Unix(limitstest::Slurp(p)), "M0001,1,25,1,1,2,3,16054\nM0001,2,26,1,1,2,3,Success\n");
+    EXPECT_EQ(limitstest::WithoutCr(limitstest::Slurp(p)), "M0001,1,25,1,1,2,3,16054\nM0001,2,26,1,1,2,3,Success\n");
     EXPECT_EQ(Sent(), 1u);
 }
 
 TEST_F(UserLimitsUpload, AFailedWriteLeavesTheOldFileWhole) {
     Open();
     const std::string content = "M0001,1,25,1,1,2,3\n";
-    const fs::path p = Write("kept.csv", content);
+    const fs::path p = WriteFile("kept.csv", content);
     // The file written beside it cannot be made: a folder stands in its place.
     fs::create_directories(p.string() + ".part");
     Upload(p);

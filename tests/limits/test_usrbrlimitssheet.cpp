@@ -27,22 +27,8 @@ const DialogTemplate* StandInTemplate(const char* caption) {
     return made.back().get();
 }
 
-class UsrBrLimitsSheet : public limitstest::UserLimitsFixture {
+class UsrBrLimitsSheet : public limitstest::UsrBrSheetFixture {
 protected:
-    void SetUp() override {
-        UserLimitsFixture::SetUp();
-        if (HasFatalFailure()) return;
-        CUsrBrLimitsSheet::Install();
-    }
-    void TearDown() override {
-        if (CUsrBrLimitsSheet* s = CUsrBrLimitsSheet::Kept()) s->DestroyWindow();
-        platform::PumpMessages();
-        CUsrBrLimitsSheet::RegisterPage(LimitsPageKind::Branch, {});
-        CUsrBrLimitsSheet::RegisterPage(LimitsPageKind::Collateral, {});
-        CUsrBrLimitsSheet::RegisterPage(LimitsPageKind::User, {});
-        VEVARORADEre::SetCommandTarget(ID_USER_BRANCH_LIMITS, {});
-        UserLimitsFixture::TearDown();
-    }
     static void StandInPages(bool collateral) {
         CUsrBrLimitsSheet::RegisterPage(LimitsPageKind::Branch, [] {
             return std::make_unique<CPropertyPage>(StandInTemplate("Branch Order Value Limit"));
@@ -51,10 +37,6 @@ protected:
             CUsrBrLimitsSheet::RegisterPage(LimitsPageKind::Collateral, [] {
                 return std::make_unique<CPropertyPage>(StandInTemplate("Collateral Limit"));
             });
-    }
-    void PressLimitsKey() {
-        PressOnWatch(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
-        platform::PumpMessages();
     }
     static std::vector<std::string> Captions(CUsrBrLimitsSheet* s) {
         std::vector<std::string> out;
@@ -122,7 +104,8 @@ TEST_F(UsrBrLimitsSheet, ASecondKeyOnlyShowsTheSheetAndOkCancelAndCloseBoxCloseI
         PressLimitsKey();
         CUsrBrLimitsSheet* sheet = CUsrBrLimitsSheet::Kept();
         ASSERT_NE(sheet, nullptr);
-        EXPECT_NE(gApp.GetWindow(WT_USER_LIMITS, 0), nullptr);
+        // A corporate manager's sheet opens on the branch page.
+        EXPECT_NE(gApp.GetWindow(WT_BRANCH_LIMITS, 0), nullptr);
         sheet->ShowWindow(SW_HIDE);
         PressLimitsKey();
         EXPECT_EQ(CUsrBrLimitsSheet::Kept(), sheet);
@@ -135,8 +118,51 @@ TEST_F(UsrBrLimitsSheet, ASecondKeyOnlyShowsTheSheetAndOkCancelAndCloseBoxCloseI
         }
         platform::PumpMessages();
         EXPECT_EQ(CUsrBrLimitsSheet::Kept(), nullptr);
-        EXPECT_EQ(gApp.GetWindow(WT_USER_LIMITS, 0), nullptr);
+        EXPECT_EQ(gApp.GetWindow(WT_BRANCH_LIMITS, 0), nullptr);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UsrBrLimitsSheet, TheRealPagesJoinAManagersSheetAndStayOutOfADealers) {
+    struct Case {
+        const char* name;
+        int user;
+        const char* password;
+        std::vector<std::string> pages;
+    };
+    const Case cases[] = {
+        {"corporate manager, category 2", 20, "Corp@020",
+         {"Branch Order Value Limit", "User Order Value Limit", "Collateral Limit Setup"}},
+        {"dealer", 25, "Deal@025", {"User Order Value Limit"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testhost::SignOnValues values;
+        values.memberCategory = 2;
+        host.SetSignOnValues(c.user, values);
+        ASSERT_TRUE(LogOn(c.user, c.password));
+        PressLimitsKey();
+        CUsrBrLimitsSheet* sheet = CUsrBrLimitsSheet::Kept();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(Captions(sheet), c.pages);
+        sheet->DestroyWindow();
+        platform::PumpMessages();
+        ASSERT_TRUE(LogOff());
+    }
+}
+
+TEST_F(UsrBrLimitsSheet, ALogOffWithTheSheetOpenDestroysItOnce) {
+    ASSERT_TRUE(LogOn(20, "Corp@020"));
+    PressLimitsKey();
+    ASSERT_NE(CUsrBrLimitsSheet::Kept(), nullptr);
+    // The sign-off takes the sheet out of its slot and deletes it; the sheet must not too.
+    ASSERT_TRUE(LogOff());
+    platform::PumpMessages();
+    EXPECT_EQ(CUsrBrLimitsSheet::Kept(), nullptr);
+    EXPECT_EQ(gApp.GetWindow(WT_BRANCH_LIMITS, 0), nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "limits/userlimits.h"
+#include "limits/usrbrlimitssheet.h"
 #include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "tests/limits/limits_fixture.h"
@@ -71,6 +72,40 @@ protected:
         size_t n = 0;
         for (const auto& f : host.Received()) n += f.Code() == code ? 1 : 0;
         return n;
+    }
+};
+
+// The user and branch limits sheet with its real pages, as a corporate manager of a member of
+// the category given opens it: Ctrl+Shift+L on the market watch.
+class UsrBrSheetFixture : public UserLimitsFixture {
+protected:
+    void SetUp() override {
+        UserLimitsFixture::SetUp();
+        if (HasFatalFailure()) return;
+        CUsrBrLimitsSheet::Install();
+    }
+    void TearDown() override {
+        CloseSheet();
+        for (LimitsPageKind kind : {LimitsPageKind::Branch, LimitsPageKind::User, LimitsPageKind::Collateral})
+            CUsrBrLimitsSheet::RegisterPage(kind, {});
+        VEVARORADEre::SetCommandTarget(ID_USER_BRANCH_LIMITS, {});
+        UserLimitsFixture::TearDown();
+    }
+    void LogOnManager(int16_t category = 2) {
+        testhost::SignOnValues values;
+        values.memberCategory = category;
+        host.SetSignOnValues(20, values);
+        ASSERT_TRUE(LogOn(20, "Corp@020"));
+    }
+    CUsrBrLimitsSheet* PressLimitsKey() {
+        host.ClearReceived();
+        PressOnWatch(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+        platform::PumpMessages();
+        return CUsrBrLimitsSheet::Kept();
+    }
+    static void CloseSheet() {
+        if (CUsrBrLimitsSheet* s = CUsrBrLimitsSheet::Kept()) s->DestroyWindow();
+        platform::PumpMessages();
     }
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "limits/branchlimits.h"
 #include "limits/ordlim.h"
 #include "logon/resetpassword.h"
 #include "logon/resetuserdlg.h"
@@ -225,16 +226,7 @@ TEST_F(UserAdminEndToEnd, ResetUserOnTheCoMarketResetsAnActiveUserAndShowsTheHos
 // channel talks to a host of its own that counts the connection as his.
 class ResetUserOnCm : public UserAdminEndToEnd {
 protected:
-    void MoreChannelSettings(CNetEnvironment& env) override {
-        testhost::HostOptions options;
-        options.signedOnFromStart = 21;
-        ASSERT_TRUE(cmHost.Start(options)) << cmHost.Error();
-        cmHost.AddLogonUser(21, "Bran@021", kUserTypeBranchManager, "M0001", 1, "BRANCH MANAGER");
-        env.SetSetting(0, 0, "InteractiveProtocol", "TCP");
-        env.SetSetting(0, 0, "Interactive IP Address", "127.0.0.1");
-        env.SetSetting(0, 0, "Interactive TCP Port", std::to_string(cmHost.Port()));
-        env.SetSetting(0, 0, "LocalIPAddress", "127.0.0.1");
-    }
+    void MoreChannelSettings(CNetEnvironment& env) override { logontest::ServeCmOnLoopback(cmHost, env); }
     void TearDown() override {
         gApp.m_MarketSession[0].Reset();
         UserAdminEndToEnd::TearDown();
@@ -276,6 +268,35 @@ TEST_F(ResetUserOnCm, TheAnswerReachesTheDialogAndAnIdBeyondSixteenBitsIsRefused
     ASSERT_EQ(resets.size(), 1u);
     EXPECT_EQ(resets[0].body.size(), 210u);
     EXPECT_EQ(ReadBE16(resets[0].body.data() + 40), 25u);
+}
+
+// The branch limits page where only the CM session has a corporate manager: no branch-limit
+// request exists for CM, so the page says the feature is not there and asks no host anything.
+TEST_F(ResetUserOnCm, TheBranchLimitsPageOfACmOnlyManagerAsksNothing) {
+    CMarketSession& cm = gApp.m_MarketSession[0];
+    cm.m_bActive.Store(1);
+    cm.m_nUserType = kUserTypeCorpManager;
+    cm.m_nUserId = 21;
+    cm.m_strMember = "M0001";
+    gApp.m_nMarket = 0;
+    cmHost.ClearReceived();
+    host.ClearReceived();
+    CBranchLimits page;
+    CPropertySheet sheet("User/Branch Order Value Limits");
+    sheet.AddPage(&page);
+    ASSERT_TRUE(sheet.Create(nullptr));
+    platform::PumpMessages();
+    EXPECT_EQ(page.Market(), 0);
+    EXPECT_EQ(page.Helper(), nullptr);
+    EXPECT_EQ(Text(page, IDC_BL_STATUS), "Feature not available for this market.");
+    for (int id : {IDC_BL_BRANCHES, IDC_BL_ASK, IDC_BL_MODIFY, IDC_BL_PRINT, IDC_BL_UPLOAD, IDC_BL_UPLOAD_FILE, IDC_BL_CO})
+        EXPECT_FALSE(Enabled(page, id)) << id;
+    QTest::qWait(200);
+    platform::PumpMessages();
+    EXPECT_TRUE(cmHost.Received().empty());
+    EXPECT_TRUE(Frames(TC_BRANCH_LIST_REQ).empty());
+    sheet.DestroyWindow();
+    platform::PumpMessages();
 }
 
 // The order limits page in the CM market's view: the CM session's own limits shown, set at the CM

@@ -7,6 +7,7 @@
 #include "offline/buyback.h"
 #include "platform/printpreview.h"
 #include "printing/printview.h"
+#include "testhost/testhost.h"
 #include "tests/common/recording_wnd.h"
 #include "tests/messages/message_fixture.h"
 
@@ -16,42 +17,14 @@ namespace {
 
 using namespace resources;
 
-struct WireRecord {
-    int16_t number = 0;
-    std::string symbol;
-    std::string series;
-    double prevVolume = 0, todayVolume = 0;
-    int32_t prevHigh = 0, prevLow = 0, prevAvg = 0, todayHigh = 0, todayLow = 0, todayAvg = 0;
-    int32_t start = 0, end = 0;
-};
+// A wire record as the test host writes it (testhost::PutBuyBackRecord).
+using WireRecord = testhost::BuyBackRecord;
 
-void PutDouble(uint8_t* p, double v) {
-    const uint64_t bits = std::bit_cast<uint64_t>(v);
-    WriteBE32(p, static_cast<uint32_t>(bits >> 32));
-    WriteBE32(p + 4, static_cast<uint32_t>(bits));
-}
-
-// The 62 bytes as the host sends them.
-void PutRecord(uint8_t* p, const WireRecord& r) {
-    WriteBE16(p, static_cast<uint16_t>(r.number));
-    std::memset(p + 2, ' ', 12);
-    std::memcpy(p + 2, r.symbol.data(), std::min<size_t>(r.symbol.size(), 10));
-    std::memcpy(p + 12, r.series.data(), std::min<size_t>(r.series.size(), 2));
-    PutDouble(p + 14, r.prevVolume);
-    WriteBE32(p + 22, static_cast<uint32_t>(r.prevHigh));
-    WriteBE32(p + 26, static_cast<uint32_t>(r.prevLow));
-    WriteBE32(p + 30, static_cast<uint32_t>(r.prevAvg));
-    PutDouble(p + 34, r.todayVolume);
-    WriteBE32(p + 42, static_cast<uint32_t>(r.todayHigh));
-    WriteBE32(p + 46, static_cast<uint32_t>(r.todayLow));
-    WriteBE32(p + 50, static_cast<uint32_t>(r.todayAvg));
-    WriteBE32(p + 54, static_cast<uint32_t>(r.start));
-    WriteBE32(p + 58, static_cast<uint32_t>(r.end));
-}
+void PutRecord(uint8_t* p, const WireRecord& r) { testhost::PutBuyBackRecord(p, r); }
 
 WireRecord Numbered(int n) {
     WireRecord r;
-    r.number = static_cast<int16_t>(n);
+    r.key = static_cast<int16_t>(n);
     r.symbol = "SYM" + std::to_string(n);
     r.series = "EQ";
     r.todayHigh = 10000 + n;
@@ -88,7 +61,7 @@ std::vector<uint8_t> Broadcast(const std::vector<WireRecord>& records, int state
 
 TEST(BuyBackWire, ARecordIsReadAtItsOffsetsAndShownInItsColumns) {
     WireRecord w;
-    w.number = 17;
+    w.key = 17;
     w.symbol = "ROLVANEX";
     w.series = "E";
     w.prevVolume = 1500;

@@ -1,0 +1,415 @@
+#include "limits/branchlimits.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "core/utility.h"
+#include "limits/limitspage.h"
+#include "net/netmessages.h"
+#include "platform/controls.h"
+#include "platform/msgbox.h"
+#include "platform/resource.h"
+#include "printing/printview.h"
+#include "resources/resources.h"
+#include "session/appsession.h"
+#include "session/windowtypes.h"
+
+namespace {
+
+using namespace resources;
+
+constexpr int kBlCmMarket = 0;
+constexpr int kBlCoMarket = 1;
+constexpr int kBlNotForMarket = 12;  // upload status text: "Feature not available for this market."
+constexpr const char* kBlSending = "Sending Message To Host - Please wait.";
+constexpr const char* kBlModified = "Modify Successful";
+constexpr const char* kBlBadList = "Error in response - Please Try Again ";
+
+constexpr int kBlErrorTooManyFields = 33300;
+constexpr int kBlErrorMember = 16041;
+constexpr int kBlErrorBranch = 16054;
+constexpr int kBlErrorNotManager = 16001;
+constexpr int kBlErrorLimits[4] = {30020, 30022, 30025, 30026};
+constexpr double kBlUnitsPerLakh = 10000000.0;
+constexpr double kBlUnlimited = -1.0;
+
+// One row of the page: its controls and its amounts in the helper.
+struct BL_ROW {
+    bool options;
+    bool sell;
+    int newLimit;
+    int unlimited;
+    int set;
+    int used;
+};
+constexpr BL_ROW kBlRows[] = {
+    {false, false, IDC_BL_FUT_BUY_NEW, IDC_BL_FUT_BUY_UNLIMITED, IDC_BL_FUT_BUY_SET, IDC_BL_FUT_BUY_USED},
+    {false, true, IDC_BL_FUT_SELL_NEW, IDC_BL_FUT_SELL_UNLIMITED, IDC_BL_FUT_SELL_SET, IDC_BL_FUT_SELL_USED},
+    {true, false, IDC_BL_OPT_BUY_NEW, IDC_BL_OPT_BUY_UNLIMITED, IDC_BL_OPT_BUY_SET, IDC_BL_OPT_BUY_USED},
+    {true, true, IDC_BL_OPT_SELL_NEW, IDC_BL_OPT_SELL_UNLIMITED, IDC_BL_OPT_SELL_SET, IDC_BL_OPT_SELL_USED},
+};
+
+// The controls an upload disables and gives back as they were ("2" is the sheet's, not found here).
+constexpr int kBlSavedControls[] = {IDC_BL_BRANCHES,          IDC_BL_ASK,          IDC_BL_FUT_BUY_NEW,
+                                    IDC_BL_FUT_SELL_NEW,      IDC_BL_FUT_BUY_UNLIMITED, IDC_BL_FUT_SELL_UNLIMITED,
+                                    IDC_BL_OPT_BUY_NEW,       IDC_BL_OPT_SELL_NEW, IDC_BL_OPT_BUY_UNLIMITED,
+                                    IDC_BL_OPT_SELL_UNLIMITED, IDC_BL_MODIFY,      IDC_BL_PRINT,
+                                    IDCANCEL};
+static_assert(std::size(kBlSavedControls) == 13);
+
+double* RowAmounts(CBranchLimitsHelper& h, const BL_ROW& row) { return row.options ? h.m_dOptions : h.m_dFutures; }
+
+bool QualifiesFor(int market) {
+    const CMarketSession& s = gApp.m_MarketSession[static_cast<size_t>(market)];
+    return s.m_bActive.Load() != 0 && s.m_nUserType == kUserTypeCorpManager;
+}
+
+int16_t HeaderField(const uint8_t* m, size_t length, size_t at) {
+    int16_t v = 0;
+    if (length >= static_cast<size_t>(kHostHeaderLength)) std::memcpy(&v, m + at, 2);
+    return v;
+}
+
+}  // namespace
+
+CBranchLimits::CBranchLimits() : CPropertyPage(IDD_BRANCH_LIMITS) {}
+
+CBranchLimits::~CBranchLimits() {
+    if (m_bRegistered && SessionExists()) gApp.UnregisterWindow(WT_BRANCH_LIMITS, this);
+}
+
+BOOL CBranchLimits::OnInitDialog() {
+    CPropertyPage::OnInitDialog();
+    const bool co = QualifiesFor(kBlCoMarket);
+    const bool cm = QualifiesFor(kBlCmMarket);
+    m_nMarket = kBlCoMarket;
+    if (!co) {
+        GetDlgItem(IDC_BL_CO)->EnableWindow(FALSE);
+        m_nMarket = kBlCmMarket;
+    }
+    if (!cm) {
+        GetDlgItem(IDC_BL_CM)->EnableWindow(FALSE);
+        m_nMarket = kBlCoMarket;
+    }
+    if (co && cm) m_nMarket = gApp.m_nMarket.load() == kBlCoMarket ? kBlCoMarket : kBlCmMarket;
+    m_bRegistered = gApp.RegisterWindow(WT_BRANCH_LIMITS, this) >= 0;
+    if (m_nMarket == kBlCoMarket) {
+        CheckRadioButton(IDC_BL_CM, IDC_BL_CO, IDC_BL_CO);
+        SelectCO();
+        return TRUE;
+    }
+    // No branch-limit request exists for CM: the page says so and offers nothing.
+    CheckRadioButton(IDC_BL_CM, IDC_BL_CO, IDC_BL_CM);
+    ClearPage();
+    m_pHelper.reset();
+    for (int id : kBlSavedControls)
+        if (CWidgetWnd* c = GetDlgItem(id)) c->EnableWindow(FALSE);
+    EnableUpload(false);
+    SetStatusText(CUtility::GetUploadStatusText(kBlNotForMarket));
+    return TRUE;
+}
+
+BOOL CBranchLimits::OnSetActive() {
+    GetDlgItem(IDC_BL_MODIFY)->EnableWindow(FALSE);
+    return CPropertyPage::OnSetActive();
+}
+
+void CBranchLimits::ClearPage() {
+    if (auto* list = dynamic_cast<CComboBox*>(GetDlgItem(IDC_BL_BRANCHES))) list->ResetContent();
+    for (int id = IDC_BL_BRANCH_ID; id <= IDC_BL_OPT_SELL_USED; ++id)
+        if (dynamic_cast<CEdit*>(GetDlgItem(id)) != nullptr) SetDlgItemText(id, "");
+    for (const BL_ROW& row : kBlRows) {
+        CheckDlgButton(row.unlimited, BST_UNCHECKED);
+        GetDlgItem(row.newLimit)->EnableWindow(TRUE);
+    }
+}
+
+void CBranchLimits::EnableUpload(bool enable) {
+    // The upload acts for a corporate manager of the CO market only.
+    const bool allowed = enable && m_pHelper && QualifiesFor(kBlCoMarket);
+    for (int id : {IDC_BL_UPLOAD_FILE, IDC_BL_UPLOAD_BROWSE, IDC_BL_UPLOAD})
+        GetDlgItem(id)->EnableWindow(allowed ? TRUE : FALSE);
+}
+
+void CBranchLimits::SelectCO() {
+    m_pHelper = std::make_unique<CBranchLimitsHelperFO>();
+    m_nMarket = kBlCoMarket;
+    ClearPage();
+    EnableUpload(false);
+    m_pHelper->RequestBranchList();
+    SetStatusText(kBlSending);
+    for (int id : {IDC_BL_ASK, IDC_BL_MODIFY, IDC_BL_PRINT}) GetDlgItem(id)->EnableWindow(FALSE);
+    if (!m_Upload.IsRunning()) SetDlgItemText(IDC_BL_UPLOAD_FILE, "");
+}
+
+void CBranchLimits::SetStatusText(const std::string& text) {
+    SetDlgItemText(IDC_BL_STATUS, text);
+    if (CWidgetWnd* ok = GetDlgItem(IDC_BL_ASK)) ok->SetFocus();
+}
+
+BOOL CBranchLimits::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const int id = LOWORD(wParam);
+    const int code = HIWORD(wParam);
+    if (id == IDC_BL_BRANCHES && code == CBN_SELCHANGE) {
+        OnBranchChanged();
+        return TRUE;
+    }
+    if (code == EN_UPDATE) {
+        for (const BL_ROW& row : kBlRows)
+            if (id == row.newLimit) {
+                CUtility::RestrictDecimalInput(dynamic_cast<CEdit*>(GetDlgItem(id)), 9, 2);
+                return TRUE;
+            }
+    }
+    if (code == BN_CLICKED) {
+        switch (id) {
+        case IDC_BL_ASK: OnAskLimits(); return TRUE;
+        case IDC_BL_MODIFY: OnModify(); return TRUE;
+        case IDC_BL_PRINT: PrintLimits(); return TRUE;
+        case IDC_BL_UPLOAD: OnUploadButton(); return TRUE;
+        case IDC_BL_UPLOAD_BROWSE: OnBrowse(); return TRUE;
+        default: break;
+        }
+        for (const BL_ROW& row : kBlRows)
+            if (id == row.unlimited) {
+                OnUnlimitedClicked(id);
+                return TRUE;
+            }
+    }
+    return CPropertyPage::OnCommand(wParam, lParam);
+}
+
+void CBranchLimits::OnBranchChanged() {
+    for (int id : {IDC_BL_MODIFY, IDC_BL_PRINT}) GetDlgItem(id)->EnableWindow(FALSE);
+    for (int id = IDC_BL_BRANCH_ID; id <= IDC_BL_OPT_SELL_USED; ++id)
+        if (dynamic_cast<CEdit*>(GetDlgItem(id)) != nullptr) SetDlgItemText(id, "");
+    for (const BL_ROW& row : kBlRows) {
+        CheckDlgButton(row.unlimited, BST_UNCHECKED);
+        GetDlgItem(row.newLimit)->EnableWindow(TRUE);
+    }
+}
+
+void CBranchLimits::OnUnlimitedClicked(int checkId) {
+    for (const BL_ROW& row : kBlRows)
+        if (row.unlimited == checkId) limitspage::UnlimitedClicked(*this, checkId, row.newLimit);
+}
+
+void CBranchLimits::OnAskLimits() {
+    if (!m_pHelper) return;
+    EnableUpload(false);
+    std::string text;
+    GetDlgItemText(IDC_BL_BRANCHES, text);
+    m_pHelper->RequestBranchLimits(std::atoi(text.c_str()));
+    SetStatusText(kBlSending);
+}
+
+LRESULT CBranchLimits::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_HOST_DATA) return OnHostData(wParam, lParam);
+    if (msg == WM_UPLOAD_NEXT_LINE) {
+        m_Upload.OnUploadNextLine();
+        return 0;
+    }
+    return CPropertyPage::WindowProc(msg, wParam, lParam);
+}
+
+LRESULT CBranchLimits::OnHostData(WPARAM wParam, LPARAM lParam) {
+    if (m_Upload.IsRunning()) {
+        m_Upload.OnUploadAnswer(wParam, lParam);
+        return 1;
+    }
+    const void* data = nullptr;
+    if (!gApp.m_Utility.LockMessage(lParam, &data, 1) || !m_pHelper) {
+        if (lParam != 0) gApp.m_Utility.ReleaseMessage(lParam, 1);
+        return 1;
+    }
+    const auto* m = static_cast<const uint8_t*>(data);
+    const size_t length = HIWORD(wParam);
+    const int16_t code = HeaderField(m, length, 10);
+    const int16_t error = HeaderField(m, length, 12);
+    if (code == TC_BRANCH_LIMITS_SET_RESP && m_nAnswerState != 1) {
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+        return 1;
+    }
+    if (error != 0) {
+        m_pHelper->ReadErrorText(m, length);
+        SetStatusText(m_pHelper->m_strErrorText);
+        if (code == TC_BRANCH_LIMITS_SET_RESP) GetDlgItem(IDC_BL_MODIFY)->EnableWindow(QualifiesFor(kBlCoMarket));
+    } else if (code == TC_BRANCH_LIST_RESP) {
+        std::vector<int> branches;
+        if (m_pHelper->ReadBranchList(m, length, &branches) == 1) {
+            auto* list = dynamic_cast<CComboBox*>(GetDlgItem(IDC_BL_BRANCHES));
+            const bool hadEntries = list->GetCount() > 0;
+            for (int branch : branches) {
+                const std::string text = std::to_string(branch);
+                if (hadEntries && list->FindString(-1, text) >= 0) continue;
+                list->AddString(text);
+            }
+            list->SetFocus();
+            list->SetCurSel(0);
+            SetDlgItemText(IDC_BL_STATUS, "");
+            GetDlgItem(IDC_BL_ASK)->EnableWindow(TRUE);
+        } else {
+            SetStatusText(kBlBadList);
+        }
+    } else if (code == TC_BRANCH_LIMITS_RESP || code == TC_BRANCH_LIMITS_SET_RESP) {
+        // Only an answer that was read is shown; another member's says nothing, success least.
+        if (m_pHelper->ReadBranchLimits(m, length) == 1) {
+            ShowLimits();
+            SetDlgItemText(IDC_BL_STATUS, code == TC_BRANCH_LIMITS_SET_RESP ? kBlModified : "");
+        }
+    } else {
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+        return 1;
+    }
+    gApp.m_Utility.ReleaseMessage(lParam, 1);
+    EnableUpload(true);
+    return 1;
+}
+
+void CBranchLimits::ShowLimits() {
+    SetDlgItemText(IDC_BL_BRANCH_ID, std::to_string(m_pHelper->m_nBranchId));
+    std::string name(m_pHelper->m_cBranchName, strnlen(m_pHelper->m_cBranchName, 25));
+    name.erase(name.find_last_not_of(' ') + 1);
+    SetDlgItemText(IDC_BL_BRANCH_NAME, name);
+    GetDlgItem(IDC_BL_FUT_BUY_NEW)->SetFocus();
+    for (const BL_ROW& row : kBlRows) {
+        const double* amounts = RowAmounts(*m_pHelper, row);
+        const double set = amounts[row.sell ? kBrSellSet : kBrBuySet];
+        const double used = amounts[row.sell ? kBrSellUsed : kBrBuyUsed];
+        const bool unlimited = set == kBlUnlimited;
+        SetDlgItemText(row.set, unlimited ? std::string("Unlimited") : limitspage::LakhsText(set));
+        SetDlgItemText(row.used, used == kBlUnlimited ? std::string() : limitspage::LakhsText(used));
+        CheckDlgButton(row.unlimited, unlimited ? BST_CHECKED : BST_UNCHECKED);
+        SetDlgItemText(row.newLimit, "");
+        GetDlgItem(row.newLimit)->EnableWindow(unlimited ? FALSE : TRUE);
+    }
+    GetDlgItem(IDC_BL_MODIFY)->EnableWindow(QualifiesFor(kBlCoMarket));
+    GetDlgItem(IDC_BL_PRINT)->EnableWindow(TRUE);
+}
+
+void CBranchLimits::OnModify() {
+    // The sessions are read again: only a corporate manager of CO changes a branch's limits.
+    if (!m_pHelper || m_nMarket != kBlCoMarket || !QualifiesFor(kBlCoMarket)) return;
+    for (const BL_ROW& row : kBlRows) {
+        double& set = RowAmounts(*m_pHelper, row)[row.sell ? kBrSellSet : kBrBuySet];
+        std::string text;
+        GetDlgItemText(row.newLimit, text);
+        if (IsDlgButtonChecked(row.unlimited) == BST_CHECKED)
+            set = kBlUnlimited;
+        else if (!text.empty())
+            set = std::atof(text.c_str()) * kBlUnitsPerLakh;
+    }
+    m_pHelper->SendBranchLimits();
+    m_nAnswerState = 1;
+    SetStatusText(kBlSending);
+    GetDlgItem(IDC_BL_MODIFY)->EnableWindow(FALSE);
+    GetDlgItem(IDC_BL_PRINT)->EnableWindow(TRUE);
+}
+
+void CBranchLimits::PrintLimits() {
+    CPrintView& view = CPrintView::Get();
+    if (view.IsPrinting()) return;
+    auto text = [this](int id) {
+        std::string s;
+        GetDlgItemText(id, s);
+        return s;
+    };
+    const std::string rule(92, '-');
+    std::vector<std::string>& lines = view.m_Lines;
+    lines.clear();
+    lines.push_back("BRANCH ORDER VALUE LIMIT");
+    lines.push_back("End of Report");
+    lines.push_back("");
+    lines.push_back(rule);
+    lines.push_back(std::string(30, ' ') + "Branch Id" + std::string(2, ' ') + text(IDC_BL_BRANCH_ID) +
+                    std::string(4, ' ') + "Branch Name" + std::string(2, ' ') + text(IDC_BL_BRANCH_NAME));
+    lines.push_back(rule);
+    const std::string rows[4][2] = {{text(IDC_BL_FUT_BUY_SET), text(IDC_BL_FUT_BUY_USED)},
+                                    {text(IDC_BL_FUT_SELL_SET), text(IDC_BL_FUT_SELL_USED)},
+                                    {text(IDC_BL_OPT_BUY_SET), text(IDC_BL_OPT_BUY_USED)},
+                                    {text(IDC_BL_OPT_SELL_SET), text(IDC_BL_OPT_SELL_USED)}};
+    limitspage::AppendPrintedLimits(lines, "( Lakhs)", rows, rule);
+    view.OnCommand(ID_FILE_PRINT_PREVIEW, this);
+}
+
+void CBranchLimits::OnDestroy() {
+    m_Upload.Stop();
+    m_pHelper.reset();
+    if (m_bRegistered && SessionExists()) gApp.UnregisterWindow(WT_BRANCH_LIMITS, this);
+    m_bRegistered = false;
+    CPropertyPage::OnDestroy();
+}
+
+// ---- the file upload ----
+
+void CBranchLimits::OnBrowse() { limitspage::BrowseUploadFile(*this, IDC_BL_UPLOAD_FILE); }
+
+void CBranchLimits::OnUploadButton() {
+    if (m_Upload.IsRunning()) {
+        m_Upload.Stop();
+        return;
+    }
+    if (!QualifiesFor(kBlCoMarket)) return;
+    std::string path;
+    GetDlgItemText(IDC_BL_UPLOAD_FILE, path);
+    if (m_Upload.Start(path) == kUploadWrongExtension) GetDlgItem(IDC_BL_UPLOAD_FILE)->SetFocus();
+}
+
+void CBranchLimits::OnUploadRunning(bool running) {
+    limitspage::LockForUpload(*this, {std::begin(kBlSavedControls), std::end(kBlSavedControls)}, running, m_SavedEnabled,
+                              IDC_BL_UPLOAD_FILE, IDC_BL_UPLOAD_BROWSE, IDC_BL_UPLOAD);
+}
+
+void CBranchLimits::ShowUploadStatus(const std::string& text) {
+    if (GetSafeHwnd() != nullptr && GetDlgItem(IDC_BL_STATUS) != nullptr) SetStatusText(text);
+}
+
+int CBranchLimits::ParseUploadLine(const std::vector<std::string>& given, BRANCH_LIMIT_UPLOAD* record) const {
+    if (given.size() > static_cast<size_t>(kBranchLimitsUploadFields)) return kBlErrorTooManyFields;
+    std::vector<std::string> f;
+    for (const std::string& field : given) f.push_back(limitspage::Trimmed(field));
+    f.resize(kBranchLimitsUploadFields);
+    *record = BRANCH_LIMIT_UPLOAD{};
+    if (f[0].size() > 5 || f[0] != gApp.m_MarketSession[kBlCoMarket].m_strMember) return kBlErrorMember;
+    std::memcpy(record->cMemberId, f[0].data(), f[0].size());
+    int32_t branch = 0;
+    if (!CUtility::IsValidIntegerText(f[1].c_str(), 3) || !CUtility::ParseInteger(f[1].c_str(), &branch) ||
+        branch < 1 || branch > 999)
+        return kBlErrorBranch;
+    record->lBranchId = branch;
+    double* limits[4] = {&record->dFuturesBuy, &record->dFuturesSell, &record->dOptionsBuy, &record->dOptionsSell};
+    for (size_t i = 0; i < 4; ++i)
+        if (!limitspage::ParseUploadLimit(f[2 + i], limits[i])) return kBlErrorLimits[i];
+    return 0;
+}
+
+int CBranchLimits::SendUploadLine(const std::vector<std::string>& fields) {
+    BRANCH_LIMIT_UPLOAD record{};
+    const int error = ParseUploadLine(fields, &record);
+    if (error != 0) return error;
+    // Checked again as the line goes: the sessions may have changed since Upload was pressed.
+    if (!m_pHelper || !QualifiesFor(kBlCoMarket)) return kBlErrorNotManager;
+    m_Waiting = record;
+    m_pHelper->SendUploadedLimits(record);
+    m_nAnswerState = 2;
+    return 0;
+}
+
+bool CBranchLimits::MatchUploadAnswer(const uint8_t* m, size_t length, int* error) {
+    if (m == nullptr || m_nAnswerState != 2 || length < static_cast<size_t>(kHostHeaderLength)) return false;
+    if (HeaderField(m, length, 10) != TC_BRANCH_LIMITS_SET_RESP) return false;
+    const int16_t refused = HeaderField(m, length, 12);
+    // A refusal's text covers the body: one while the line waits is the line's. A success must
+    // name the line's member and branch.
+    if (refused == 0) {
+        if (length < sizeof(BRANCH_LIMITS_BODY)) return false;
+        if (std::memcmp(m + offsetof(BRANCH_LIMITS_BODY, cMemberId), m_Waiting.cMemberId, 5) != 0) return false;
+        if (static_cast<int16_t>(ReadBE16(m + offsetof(BRANCH_LIMITS_BODY, nBranchId))) != m_Waiting.lBranchId)
+            return false;
+    }
+    m_nAnswerState = 0;
+    *error = refused;
+    return true;
+}
