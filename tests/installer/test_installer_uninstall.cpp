@@ -232,6 +232,9 @@ TEST_F(InstallerUninstall, ARoundTripLeavesTheRootAndHomeAsTheyWere) {
     };
     installertest::MakePackage(package, files);
     fs::current_path(package);
+    // A dealer's home has its desktop and applications folders already, with his own things in them.
+    Write(Desktop() / "notes.txt", "the dealer's");
+    fs::create_directories(QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation).toStdString());
     const auto before = Tree(m_home.path());
     platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
     {
@@ -252,11 +255,6 @@ TEST_F(InstallerUninstall, ARoundTripLeavesTheRootAndHomeAsTheyWere) {
     auto b = before;
     settingsFile(b);
     settingsFile(after);
-    // HOME's applications and desktop folders may stay, emptied.
-    for (auto it = after.begin(); it != after.end();) {
-        it = (it->second == -1 && it->first.rfind("home", 0) == 0) ? after.erase(it) : std::next(it);
-    }
-    for (auto it = b.begin(); it != b.end();) it = (it->second == -1 && it->first.rfind("home", 0) == 0) ? b.erase(it) : std::next(it);
     EXPECT_EQ(after, b);
     EXPECT_TRUE(fs::is_directory(package));
     EXPECT_TRUE(fs::is_empty(package)) << "the package folder is emptied";
