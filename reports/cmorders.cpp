@@ -29,15 +29,6 @@ std::string RightIn(const std::string& text, int width) {
     return out;
 }
 
-// A data line: each field at its position, cut by the "," that follows; the line feed at `end`.
-std::string DataLine(const std::vector<std::pair<int, std::string>>& fields, const std::vector<int>& commas, int end) {
-    std::string line(static_cast<size_t>(end), ' ');
-    for (const auto& [at, text] : fields)
-        if (at < end) line.replace(static_cast<size_t>(at), std::min<size_t>(text.size(), static_cast<size_t>(end - at)), text.substr(0, static_cast<size_t>(end - at)));
-    for (int c : commas) line[static_cast<size_t>(c)] = ',';
-    return line + "\n";
-}
-
 struct TradeEntry {
     std::string symbol, series, account, participant;
     int16_t marketType = 0, userId = 0, buySell = 0, state = 0;
@@ -228,7 +219,7 @@ static void WriteOrderLines(CCMReport& r, uint8_t* message, const OrderEntry& o,
         for (const auto& [at, value] : rest) fields.push_back({at - shift, value});
         std::vector<int> commas = {5, 10, 16, 24};
         for (int c : after) commas.push_back(c - shift);
-        return DataLine(fields, commas, end - shift);
+        return FixedDataLine(fields, commas, end - shift);
     };
     if (r.m_DataFile.IsOpen()) CReport::WriteLine(r.m_DataFile, line(order, 0));
     if (r.m_NoteFile.IsOpen()) CReport::WriteLine(r.m_NoteFile, line(std::string(order).substr(2, 13), 2));
@@ -329,12 +320,16 @@ void CCMReport::FormatOrderLog(uint8_t* message) {
 }
 
 int CCMReport::EntryCount(const uint8_t* message, size_t entrySize) {
+    return EntryCount(message, 70, kRecordEntries, entrySize, static_cast<int>(kMaxEntries));
+}
+
+int CCMReport::EntryCount(const uint8_t* message, size_t countAt, size_t entriesAt, size_t entrySize, int most) {
     const int16_t length = HostField16(message, 38);
-    const int16_t claimed = static_cast<int16_t>(ReadBE16(message + 70));
-    const int held = length > static_cast<int>(kRecordEntries)
-                         ? static_cast<int>((static_cast<size_t>(length) - kRecordEntries) / entrySize)
+    const int16_t claimed = static_cast<int16_t>(ReadBE16(message + countAt));
+    const int held = length > static_cast<int>(entriesAt)
+                         ? static_cast<int>((static_cast<size_t>(length) - entriesAt) / entrySize)
                          : 0;
-    const int count = std::clamp<int>(claimed, 0, std::min<int>(held, static_cast<int>(kMaxEntries)));
+    const int count = std::clamp<int>(claimed, 0, std::min(held, most));
     if (claimed != count)
         CUtility::LogApplicationError("CM report record " + std::to_string(HostField16(message, 10)) + " claims " +
                                       std::to_string(claimed) + " entries, " + std::to_string(count) + " read");
@@ -540,7 +535,7 @@ void CCMReport::FormatTrades(uint8_t* message) {
         const std::string tradeDate = date;
         const std::vector<int> commas = {5, 10, 16, 24, 41, 58, 60, 71, 74, 84, 94, 108, 119, 132, 138, 150};
         auto line = [&](const std::string& orderText, const std::string& dateText) {
-            return DataLine({{0, page.strMemberId}, {6, branchText}, {11, dealerText}, {17, market},
+            return FixedDataLine({{0, page.strMemberId}, {6, branchText}, {11, dealerText}, {17, market},
                              {25, RightIn(std::to_string(t.tradeNumber), 16)}, {42, orderText}, {59, side},
                              {61, t.symbol}, {72, t.series}, {75, quantity}, {85, price}, {95, valueText},
                              {109, t.account}, {120, t.participant}, {133, time}, {139, dateText},
