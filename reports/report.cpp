@@ -490,6 +490,11 @@ void CReport::PrintReportFile(const std::string& fileName, int section) {
             out += text[i];
         }
         text.swap(out);
+        // What follows the end line is blanked, from 45 characters after its first "*" on: an
+        // amount of "***" before it blanks nothing, and the line ends stay.
+        const size_t end = text.rfind("******   END OF");
+        for (size_t i = end == std::string::npos ? text.size() : end + 45; i < text.size(); ++i)
+            if (text[i] != '\r' && text[i] != '\n' && text[i] != '\f') text[i] = ' ';
     }
     if (m_pPrinter)
         m_pPrinter->PrintRawBuffer({kTitles[section], std::string()}, 1, static_cast<uint32_t>(text.size()), text.data());

@@ -265,3 +265,166 @@ TEST_F(CMBhavCopyTest, TheSecurityBhavCopyIsWrittenPrintedAndPublished) {
 }
 
 }  // namespace
+
+namespace {
+
+// The broadcast print question, as the logged-on user's settings leave it: a stored choice is
+// taken without a dialog; with none the selector asks, No prints nothing, Yes with "Save" prints
+// and keeps BstRptPrint under the user's key.
+TEST_F(CMBhavCopyTest, TheBroadcastPrintQuestionFollowsTheStoredChoice) {
+    const std::string userKey = CAppRegistry::MarketUserPath(1) + "\\25";
+    const struct {
+        const char* name;
+        int stored;  // -1: nothing stored
+        bool yes;
+        bool save;
+        bool printed;
+        const char* kept;  // BstRptPrint afterwards; nullptr: no key
+    } cases[] = {
+        {"stored 1", 1, false, false, true, "1"},
+        {"stored 0", 0, false, false, false, "0"},
+        {"nothing stored, No", -1, false, false, false, nullptr},
+        {"nothing stored, Yes and Save", -1, true, true, true, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, userKey.c_str());
+        if (c.stored >= 0) StoreBroadcastChoice(c.stored);
+        else ASSERT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, userKey));
+        prompt.clear();
+        const size_t before = recorder->Documents().size();
+        const auto [start, end] = Send(testhost::CMBhavKind::Statistics, {}, [&](CPrintSelector& selector) {
+            if (c.save) ClickIn(selector, resources::IDC_PS_SAVE);
+            ClickIn(selector, c.yes ? resources::IDC_PS_YES : resources::IDC_PS_NO);
+        });
+        EXPECT_EQ(end, "Security Bhav copy broadcasted successfully.");
+        EXPECT_EQ(asked, c.stored < 0);
+        if (c.stored < 0) {
+            EXPECT_EQ(prompt, "Do you want to print Broadcast Reports ?");
+        }
+        // Printed: the drawn report and its raw copy.
+        EXPECT_EQ(recorder->Documents().size(), before + (c.printed ? 2u : 0u));
+        // Published either way.
+        EXPECT_TRUE(fs::exists(CMFolder() / "TRPT0000.A04"));
+        if (c.kept == nullptr) {
+            EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, userKey));
+        } else {
+            CRegistry reg;
+            ASSERT_TRUE(reg.Open(HKEY_CURRENT_USER, CAppRegistry::MarketUserPath(1).c_str(), "25", 0));
+            EXPECT_EQ(reg.ReadString("BstRptPrint"), c.kept);
+        }
+    }
+}
+
+// Without a default printer the statistics and indices are not printed, say so, and are still
+// published: the report itself takes the print file's place.
+TEST_F(CMBhavCopyTest, WithoutAPrinterTheCopiesSayTheyCannotBePrintedAndArePublished) {
+    StoreBroadcastChoice(1);
+    WriteProfileString("windows", "device", "");
+    const struct {
+        testhost::CMBhavKind kind;
+        const char* published;
+        const char* report;
+        const char* box;
+    } cases[] = {
+        {testhost::CMBhavKind::Statistics, "TRPT0000.A04", "MS", "MS Report cant be printed"},
+        {testhost::CMBhavKind::Indices, "TRPT00000.A05", "IN", "Index Report cant be printed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        const size_t boxes = BoxTexts().size();
+        Send(c.kind);
+        const auto texts = BoxTexts();
+        ASSERT_GE(texts.size(), boxes + 2);
+        EXPECT_EQ(texts[boxes], "Problem in starting the doc for MS Report");
+        EXPECT_EQ(texts[boxes + 1], c.box);
+        EXPECT_EQ(FileBytes(CMFolder() / c.published), FileBytes(CMFolder() / BhavName(c.report)));
+    }
+    EXPECT_TRUE(recorder->Documents().empty());
+}
+
+// The index bhav copy: one line per index (no page break between them), the data lines, the
+// sector tree of the local database with the sub-sector values 1839 brought in the capital
+// market's layout; printed in its own form and published under the user's request name.
+TEST_F(CMBhavCopyTest, TheIndexBhavCopyGivesTheIndexLinesAndStoresTheSubSectors) {
+    StoreBroadcastChoice(1);
+    const size_t before = recorder->Documents().size();
+    const auto [start, end] = Send(testhost::CMBhavKind::Indices);
+    EXPECT_EQ(start, "Index Bhav copy is being broadcasted now.Dir:C:\\RazeVuroData-KWL\\CMReports.Please Wait....");
+    EXPECT_EQ(end, "Index Bhav copy broadcasted successfully.");
+    const std::string in = FileBytes(CMFolder() / BhavName("IN"));
+    const std::string narrow(80, ' ');
+    const std::string id = FileBytes(CMFolder() / BhavName("ID"));
+    std::string lines;
+    for (const testhost::CMBhavIndex& x : testhost::CMBhavIndices()) {
+        const std::string change = Format("%8.2f%%", x.change / 100.0);
+        lines += WideLine({{0, x.name}, Ending(36, Price(x.previous)), Ending(46, Price(x.open)), Ending(56, Price(x.high)),
+                           Ending(66, Price(x.low)), Ending(76, Price(x.close)), Ending(86, change),
+                           Ending(96, Price(x.high52)), Ending(106, Price(x.low52))});
+        std::string data(116, ' ');
+        data.replace(0, x.name.size(), x.name);
+        const std::string values[] = {Price(x.previous), Price(x.open), Price(x.high), Price(x.low), Price(x.close),
+                                      change, Price(x.high52), Price(x.low52)};
+        for (size_t i = 0; i < std::size(values); ++i) {
+            data[26 + 10 * i] = ',';
+            data.replace(27 + 10 * i, values[i].size(), values[i]);
+        }
+        EXPECT_NE(id.find(data + "\r\n"), std::string::npos) << id;
+    }
+    EXPECT_NE(in.find(lines), std::string::npos) << in;
+    EXPECT_NE(in.find(WideLine({{1, "INDEX NAME                   PREV      OPEN      HIGH      LOW       CLOSE     %CHG       PREV 52 WEEK "}})),
+              std::string::npos);
+    // The sub-sectors in the local database (the tree shows them under industries it holds:
+    // nothing stores those here, so the index lines are followed by the end line).
+    EXPECT_NE(in.find(lines + narrow + "\r\n" + std::string(20, ' ') + "******   END OF MARKET INDICES  REPORT ******"),
+              std::string::npos);
+    ldb_subsector_info key{};
+    std::strcpy(key.cIndustryName, testhost::kBhavIndustry);
+    std::strcpy(key.cSectorName, testhost::kBhavSector);
+    ldb_subsector_info sub{};
+    ASSERT_EQ(gApp.m_pDB->ReadSubSectorRecordGE(&key, &sub), 0);
+    EXPECT_STREQ(sub.cSubSectorName, testhost::kCMBhavSubSectors[0].first);
+    EXPECT_EQ(sub.lValue, testhost::kCMBhavSubSectors[0].second);
+    EXPECT_NE(in.find("******   END OF MARKET INDICES  REPORT ******"), std::string::npos);
+
+    const auto docs = recorder->Documents();
+    ASSERT_EQ(docs.size(), before + 2);
+    std::string printed;
+    for (const auto& page : docs[before].pages) {
+        for (const auto& t : page) printed += t.text + "\r\n";
+        printed += "\f";
+    }
+    EXPECT_NE(printed.find("INDEX NAME                  PREV       OPEN      HIGH      LOW      CLOSE      %CHG       PREV 52 WEEK "),
+              std::string::npos);
+    EXPECT_EQ(printed.find("MARKET :"), std::string::npos);
+    EXPECT_NE(printed.find("******   END OF MARKET INDICES  REPORT ******"), std::string::npos);
+    EXPECT_EQ(docs[before + 1].name, "MARKET INDEX REPORT");
+    EXPECT_EQ(FileBytes(CMFolder() / "TRPT00000.A05"), printed);
+}
+
+// Spoilt copies: a trailer count off leaves the copy incomplete and unpublished; no 'F' is not
+// read by the capital market; a record claiming five entries with room for three gives three.
+TEST_F(CMBhavCopyTest, ASpoiltCopyIsIncompleteOrReadOnlyAsFarAsItHolds) {
+    StoreBroadcastChoice(0);
+    auto [start, end] = Send(testhost::CMBhavKind::Statistics, {.countOff = true});
+    EXPECT_EQ(end, "Bhav copy received incomplete.Contact Support.");
+    EXPECT_FALSE(fs::exists(CMFolder() / "TRPT0000.A04"));
+    EXPECT_FALSE(fs::exists(CMFolder() / BhavName("MS")));
+
+    std::tie(start, end) = Send(testhost::CMBhavKind::Statistics, {.noFinal = true});
+    EXPECT_EQ(end, "Security Bhav copy broadcasted successfully.");
+    EXPECT_TRUE(fs::exists(CMFolder() / "TRPT0000.A04"));
+
+    const auto groups = host.CMBhavGroups();
+    std::tie(start, end) = Send(testhost::CMBhavKind::Interim, {.overClaim = true});
+    EXPECT_EQ(start, "Interim Bhav copy is being broadcasted now.");
+    EXPECT_EQ(end, "Interim Bhav copy broadcasted successfully.");
+    const std::string md = FileBytes(CMFolder() / BhavName("MD"));
+    size_t lines = 0;
+    for (size_t at = md.find("\r\n"); at != std::string::npos; at = md.find("\r\n", at + 2)) ++lines;
+    size_t entries = 0;
+    for (const auto& group : groups) entries += group.size();
+    EXPECT_EQ(lines, entries + 3);
+}
+
+}  // namespace
