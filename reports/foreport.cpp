@@ -669,6 +669,11 @@ void CFOReport::StoreUnderlyingClosePrices(const uint8_t* message, int16_t lengt
     const int count = std::clamp<int>(claimed, 0, (length - 44) / 58);
     for (int i = 0; i < count; ++i) {
         const uint8_t* e = message + 44 + 58 * i;
+        // The closing price is the normal market's: an odd-lot or auction line of the same
+        // security would overwrite it with its own.
+        int16_t marketType = 0;
+        std::memcpy(&marketType, e + 12, 2);
+        if (marketType != 1) continue;
         ldb_contract_key key{};
         const std::string symbol = TrimmedRight(FixedText(e, 10));
         std::memcpy(key.cInstrumentName, "EQUITY", 6);

@@ -221,7 +221,8 @@ inline constexpr const char* kBhavIndustry = "INDUSTRY ONE";
 inline constexpr const char* kBhavSector = "SECTOR ALPHA";
 
 // The capital market's bhav copies as the host broadcasts them on the CM stream (header user id
-// 0): the security statistics (1833, or 1062 the interim copy) from its "EQUITY" securities, in
+// 0): the security statistics (1833, or 1062 the interim copy) from its "EQUITY" securities of
+// series "EQ", in
 // three groups ('D' and 'Q' between them) of 58-byte entries in records padded to 448 bytes; the
 // market indices (1836, 60-byte entries, then 1839 with the sub-sector values of kBhavIndustry
 // and kBhavSector in the capital market's layout). Spoilt when asked: the trailer's count one
@@ -805,7 +806,7 @@ public:
     // layout (7200: one message per token); false for another code or when nothing was sent.
     bool BroadcastMarketData(int16_t code, const std::vector<int32_t>& tokens, FeedLayout layout = FeedLayout::CO);
     // The statistics copy's groups of lines: the normal market (a line without a series first,
-    // then each "EQUITY" security's "EQ" line, then two in the odd-lot market), after 'D' the
+    // then the "EQ" line of each "EQUITY" security of series "EQ", by token, then two in the odd-lot market), after 'D' the
     // retail debt and auction markets ("BE"), after 'Q' the normal market's "BE" lines. Each
     // security's history (previous close, 52-week range) is drawn once from its base price;
     // today's prices and quantities come from the host's own trades (none: no prices, except a

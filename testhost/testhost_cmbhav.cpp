@@ -61,7 +61,7 @@ std::vector<std::vector<CMBhavLine>> CTestHost::CMBhavGroups() const {
     std::vector<const ContractLine*> equities;
     if (m_pMarket)
         for (const ContractLine& c : m_pMarket->contracts)
-            if (c.instrument == "EQUITY" && c.token >= 900 && c.token < 1000) equities.push_back(&c);
+            if (c.instrument == "EQUITY" && c.series == "EQ") equities.push_back(&c);
     std::sort(equities.begin(), equities.end(), [](const ContractLine* a, const ContractLine* b) { return a->token < b->token; });
     // A security's line of a series and market: its history from its base price (seeded by its
     // token), today from the host's trades in it.
