@@ -120,10 +120,10 @@ static void WriteOrderLines(CCMReport& r, uint8_t* message, const OrderEntry& o,
     r.PutText(0, order);
     r.PutText(18, side);
     std::snprintf(number, sizeof number, "%9d", o.quantity);
-    r.PutText(33 - 8, number);
+    r.PutText(33 - 9, number);
     std::snprintf(number, sizeof number, "%9d", o.balance);
-    r.PutText(44 - 8, number);
-    if (priceText == price) r.PutText(58 - static_cast<int>(priceText.size()) + 1, priceText);
+    r.PutText(44 - 9, number);
+    if (priceText == price) r.PutText(58 - static_cast<int>(priceText.size()), priceText);
     else r.PutText(log ? 53 : 52, priceText);
     if (balanceValue) {
         std::snprintf(number, sizeof number, "%10.2f", static_cast<double>(o.balance) * o.price / 100.0);
@@ -151,15 +151,14 @@ static void WriteOrderLines(CCMReport& r, uint8_t* message, const OrderEntry& o,
     r.PutText(40, terms);
     if (o.minFill != 0) {
         std::snprintf(number, sizeof number, "%d", o.minFill);
-        r.PutText(55 - static_cast<int>(std::strlen(number)) + 1, number);
+        r.PutText(55 - static_cast<int>(std::strlen(number)), number);
     }
     r.PutText(59, duration);
     if (o.trigger != 0) {
         char trigger[32] = {};
         r.FormatAmount(o.trigger < 0 ? -o.trigger : o.trigger, trigger, sizeof trigger);
-        // The open orders' ends at column 80, past the line's last column: its last character
-        // falls off; the order log's ends at 79.
-        r.PutText((log ? 79 : 80) - static_cast<int>(std::strlen(trigger)) + 1, trigger);
+        // Ending at 80 (the order log's at 79): the last character in the line's last column.
+        r.PutText((log ? 79 : 80) - static_cast<int>(std::strlen(trigger)), trigger);
     }
     r.PutLine();
     if (!log) r.NewPageIfFull(message, 0);
@@ -172,11 +171,11 @@ static void WriteOrderLines(CCMReport& r, uint8_t* message, const OrderEntry& o,
         r.ResetLine();
         if (o.disclosed != 0) {
             std::snprintf(number, sizeof number, "%d", o.disclosed);
-            r.PutText(9 - static_cast<int>(std::strlen(number)) + 1, number);
+            r.PutText(9 - static_cast<int>(std::strlen(number)), number);
         }
         if (o.disclosedRemaining != 0) {
             std::snprintf(number, sizeof number, "%d", o.disclosedRemaining);
-            r.PutText(20 - static_cast<int>(std::strlen(number)) + 1, number);
+            r.PutText(20 - static_cast<int>(std::strlen(number)), number);
         }
         r.PutText(log ? 26 : 30, remarks);
         if (log) {
@@ -509,8 +508,8 @@ void CCMReport::FormatTrades(uint8_t* message) {
         PutText(0, side);
         PutText(4, order);
         PutText(21, trade);
-        PutText(46 - 8, RightIn(quantity, 9));
-        PutText(56 - static_cast<int>(std::strlen(price)) + 1, price);
+        PutText(46 - 9, RightIn(quantity, 9));
+        PutText(56 - static_cast<int>(std::strlen(price)), price);
         PutText(61, valueText);
         PutText(73, time);
         PutLine();

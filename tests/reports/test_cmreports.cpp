@@ -243,7 +243,7 @@ TEST_F(CMReportDownloadTest, ADealersTradeInTheTradesSection) {
     char clock[16] = {};
     char date[16] = {};
     CUtility::FormatDateTimeText(trade.time, date, clock, TRUE);
-    const std::string tradeLine = NarrowLine({{0, "S"}, {21, number}, {38, "      100"}, {51, "100.50"},
+    const std::string tradeLine = NarrowLine({{0, "S"}, {21, number}, {37, "      100"}, {50, "100.50"},
                                               {61, "  10050.00"}, {73, std::string(clock).substr(0, 5)}});
     const size_t at = td.find(tradeLine.substr(21));
     ASSERT_NE(at, std::string::npos) << td;
@@ -375,9 +375,11 @@ TEST_F(CMReportDownloadTest, ADealersOpenOrderInTheOpenOrdersSection) {
     const size_t first = at + head.size();
     const std::string line1 = oo.substr(first, 82);
     EXPECT_EQ(line1.substr(16, 3), "  B");
-    // Quantity and balance ending at 33 and 44, the price at 58.
-    EXPECT_EQ(line1.substr(25, 20), "      100        100");
-    EXPECT_EQ(line1.substr(53, 6), " 99.00");
+    // Quantity and balance ending at 33 and 44, the price at 58: each last character one column
+    // before, under its heading's.
+    EXPECT_EQ(line1.substr(24, 20), "      100        100");
+    EXPECT_EQ(line1.substr(52, 6), " 99.00");
+    EXPECT_EQ(line1.substr(58, 1), " ");
     EXPECT_EQ(line1.substr(63, 10), "   9900.00");
     const std::string line2 = oo.substr(first + 82, 82);
     EXPECT_EQ(line2.substr(19, 7), "CLIENT1");
@@ -417,7 +419,7 @@ TEST_F(CMReportDownloadTest, TheOrderLogShowsTheDaysOrder) {
     ASSERT_NE(at, std::string::npos) << ol;
     const std::string line1 = ol.substr(at + head.size(), 82);
     EXPECT_EQ(line1.substr(16, 3), "  B");
-    EXPECT_EQ(line1.substr(53, 6), " 99.00");
+    EXPECT_EQ(line1.substr(52, 6), " 99.00");
     EXPECT_NE(ol.find("******   END OF ORDER LOG REPORT ******"), std::string::npos);
     // No totals in the order log.
     EXPECT_EQ(ol.find("BUY  QTY:"), std::string::npos);
