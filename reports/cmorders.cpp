@@ -1,6 +1,7 @@
 // The capital market's trades section: per trade two report lines, a data line and a note line;
 // breaks by branch, dealer, account, symbol and market type; totals by user type.
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -43,7 +44,7 @@ TradeEntry ReadTrade(const uint8_t* e) {
     t.marketType = static_cast<int16_t>(ReadBE16(e + 12));
     t.quantity = static_cast<int32_t>(ReadBE32(e + 14));
     t.price = static_cast<int32_t>(ReadBE32(e + 18));
-    std::memcpy(&t.orderNumber, e + 22, 8);
+    t.orderNumber = std::bit_cast<double>(ReadBE64(e + 22));
     t.userId = static_cast<int16_t>(ReadBE16(e + 30));
     t.buySell = static_cast<int16_t>(ReadBE16(e + 32));
     t.account = CMField(e + 34, 10);
@@ -68,7 +69,7 @@ OrderEntry ReadOrder(const uint8_t* e) {
     o.symbol = CMField(e, 10);
     o.series = CMField(e + 10, 2);
     o.marketType = static_cast<int16_t>(ReadBE16(e + 12));
-    std::memcpy(&o.orderNumber, e + 14, 8);
+    o.orderNumber = std::bit_cast<double>(ReadBE64(e + 14));
     o.quantity = static_cast<int32_t>(ReadBE32(e + 22));
     o.balance = static_cast<int32_t>(ReadBE32(e + 26));
     o.disclosed = static_cast<int32_t>(ReadBE32(e + 30));

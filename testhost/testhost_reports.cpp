@@ -105,13 +105,14 @@ Bytes OrderEntry(const LiveOrder& x, const ContractLine* c) {
     return e;
 }
 
-// The capital market's 146-byte order entry: normal market, day orders ("MKT" for a market order).
+// The capital market's 146-byte order entry: the market of its book, day orders ("MKT" for a
+// market order, "SL" for a stop loss with its trigger).
 Bytes CMOrderEntry(const LiveOrder& x, const ContractLine& c) {
     const Bytes& r = x.record;
     Bytes e(kCMOrderEntry, 0);
     fields::PutText(e, 0, c.symbol, 10);
     fields::PutText(e, 10, c.series, 2);
-    fields::Put16(e, 12, 1);
+    fields::Put16(e, 12, ReportBookType(x.entry.book));
     PutDouble(e, 14, x.entry.orderNumber);
     fields::Put32(e, 22, x.entry.remaining + x.entry.filled);
     fields::Put32(e, 26, x.entry.remaining);
@@ -127,7 +128,7 @@ Bytes CMOrderEntry(const LiveOrder& x, const ContractLine& c) {
     fields::Put16(e, 132, static_cast<int16_t>(x.entry.userId));
     fields::Put16(e, 134, x.entry.side);
     fields::Put16(e, 138, fields::I16(r, o::kProClient));
-    fields::Put16(e, 144, static_cast<int16_t>(0x10 | (x.entry.market ? 0x40 : 0)));
+    fields::Put16(e, 144, static_cast<int16_t>(0x10 | (x.entry.market ? 0x40 : 0) | (x.entry.trigger != 0 ? 0x20 : 0)));
     return e;
 }
 

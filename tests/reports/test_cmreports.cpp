@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "core/registry.h"
+#include "orders/orderrequest.h"
 #include "printing/printselector.h"
 #include "reports/cmreport.h"
 #include "session/appregistry.h"
@@ -221,6 +222,66 @@ TEST_F(CMReportDownloadTest, TheInteractivePrintQuestionFollowsTheStoredChoice) 
         ASSERT_TRUE(reg.Open(HKEY_CURRENT_USER, CAppRegistry::MarketUserPath(0).c_str(), "25", 0));
         EXPECT_EQ(reg.ReadString("IntRptPrint"), c.stored ? c.stored : "1");
     }
+}
+
+// Open orders of several kinds from the host's day, each found by its order number: a stop loss
+// whose trigger price ends in the line's last column (whole), an auction order at price 0 ("ATA"
+// under "AUCTION MARKET", no balance value) and a participant equal to the member (left blank).
+TEST_F(CMReportDownloadTest, OpenOrdersOfEveryKindShowTheirPriceTriggerAndParticipant) {
+    const testhost::ContractLine* equity = Equity();
+    ASSERT_NE(equity, nullptr);
+    testhost::OrderSpec stop = crossedorders::DealerOrder(*equity, 1, 100, 9900);
+    stop.code = 2080;
+    stop.book = 3;
+    stop.flags = orderreq::kFlagDay | orderreq::kFlagStopLoss;
+    stop.trigger = 9850;  // "98.50": its last character in column 79
+    testhost::OrderSpec auction = crossedorders::DealerOrder(*equity, 1, 100, 0);
+    auction.code = 2004;
+    auction.book = 7;
+    auction.auction = 5;
+    testhost::OrderSpec same = crossedorders::DealerOrder(*equity, 2, 100, 11000);
+    same.participant = "M0001";
+    const struct {
+        const char* name;
+        testhost::OrderSpec spec;
+        std::string priceAndValue;  // line 1 from column 50
+        std::string line2End;       // line 2 from column 59
+        std::string party;          // line 2, columns 0 to 18
+        const char* market;
+    } cases[] = {
+        {"stop loss", stop, "   99.00" + std::string(5, ' ') + "   9900.00", "DAY" + std::string(13, ' ') + "98.50",
+         "              PRO  ", "NORMAL MARKET"},
+        {"auction at price 0", auction, "  ATA", "DAY", "              PRO  ", "AUCTION MARKET"},
+        {"participant is the member", same, "  110.00" + std::string(5, ' ') + "  11000.00", "DAY", "              PRO  ",
+         "NORMAL MARKET"},
+    };
+    std::vector<double> numbers;
+    for (const auto& c : cases) {
+        numbers.push_back(host.PlaceOrder(c.spec));
+        ASSERT_GT(numbers.back(), 0) << c.name;
+    }
+    DownloadCM([](CReportStatDialog&) {});
+    const std::string oo = FileBytes(CMFolder() / CMDated("OO"));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        char number[32];
+        std::snprintf(number, sizeof number, "%16.0f", numbers[i]);
+        const size_t at = oo.find(std::string(number) + "  ");
+        ASSERT_NE(at, std::string::npos) << oo;
+        const std::string line1 = oo.substr(at, 80);
+        const std::string line2 = oo.substr(at + 82, 80);
+        std::string tail = c.priceAndValue;
+        tail.resize(30, ' ');
+        EXPECT_EQ(line1.substr(50), tail);
+        std::string end = c.line2End;
+        end.resize(21, ' ');
+        EXPECT_EQ(line2.substr(59), end);
+        EXPECT_EQ(line2.substr(0, 19), c.party);
+        // Its market's line stands above it.
+        EXPECT_NE(oo.rfind(NarrowLine({{0, c.market}}), at), std::string::npos);
+    }
+    EXPECT_NE(oo.find(NarrowLine({{0, "AUCTION MARKET"}})), std::string::npos) << oo;
 }
 
 // A dealer's trade on a capital-market security: the symbol and market lines, the trade's line,
