@@ -284,6 +284,51 @@ TEST_F(CMReportDownloadTest, OpenOrdersOfEveryKindShowTheirPriceTriggerAndPartic
     EXPECT_NE(oo.find(NarrowLine({{0, "AUCTION MARKET"}})), std::string::npos) << oo;
 }
 
+// A branch manager's trades of two dealers of his branch on two securities: the dealer change
+// that also changes the symbol writes the first dealer's account, symbol and dealer totals, then
+// the symbol's totals again as zeros (the layout's own case), then the new dealer's lines.
+TEST_F(CMReportDownloadTest, ABranchManagersTradesBreakByDealerAndWriteTheSymbolTotalsTwice) {
+    host.AddLogonUser(50, "Brmg@050", 5, "M0001", 1, "BRANCH MANAGER FIFTY");
+    host.AddLogonUser(27, "Deal@027", 0, "M0001", 1, "DEALER TWENTY SEVEN");
+    std::vector<const testhost::ContractLine*> equities;
+    for (const testhost::ContractLine& c : market.contracts)
+        if (c.instrument == "EQUITY" && c.token >= 900 && c.token < 1000) equities.push_back(&c);
+    ASSERT_GE(equities.size(), 2u);
+    testhost::OrderSpec first = crossedorders::DealerOrder(*equities[0], 2, 100, 10050);
+    testhost::OrderSpec second = crossedorders::DealerOrder(*equities[1], 2, 200, 10100, "CLIENT2");
+    second.userId = 27;
+    for (const testhost::OrderSpec& own : {first, second}) {
+        ASSERT_GT(host.PlaceOrder(own), 0);
+        ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(own)), 0);
+    }
+    reportUser = 50;
+    reportPassword = "Brmg@050";
+    reportUserLetter = 'B';
+    DownloadCM([](CReportStatDialog&) {});
+    EXPECT_EQ(gApp.m_MarketSession[0].m_nUserType, 5);
+
+    const std::string td = FileBytes(CMFolder() / CMDated("TD"));
+    auto totals = [](const std::string& key, bool buy, const char* quantity, const char* value) {
+        return NarrowLine({{0, key}, {27, buy ? "BUY  QTY:" : "SELL QTY:"}, {40, quantity}, {51, buy ? "BUY  VALUE:" : "SELL VALUE:"},
+                           {68, value}});
+    };
+    const std::string symbol0 = equities[0]->symbol + " EQ";
+    const std::string change =
+        // The first dealer's account, symbol and dealer totals...
+        // (the host's trades carry the member's id as their account)
+        NarrowLine({}) + totals("M0001", true, "        0", "      0.00") + totals("M0001", false, "      100", "  10050.00") +
+        NarrowLine({}) + NarrowLine({}) + totals(symbol0, true, "        0", "      0.00") +
+        totals(symbol0, false, "      100", "  10050.00") + NarrowLine({}) + NarrowLine({}) +
+        totals("   25", true, "        0", "      0.00") + totals("   25", false, "      100", "  10050.00") + NarrowLine({}) +
+        // ...the new dealer's lines, then the symbol's totals again, cleared.
+        NarrowLine({{0, "BRANCH ID:"}, {12, "1  "}}) + NarrowLine({{0, "DEALER ID:"}, {12, "27   "}}) + NarrowLine({}) +
+        NarrowLine({}) + totals(symbol0, true, "        0", "      0.00") + totals(symbol0, false, "        0", "      0.00") +
+        NarrowLine({});
+    EXPECT_NE(td.find(change), std::string::npos) << td;
+    // Only his branch: dealer 26 of branch 2 traded nothing here, and nothing of another branch.
+    EXPECT_EQ(td.find("DEALER ID:  26"), std::string::npos);
+}
+
 // A dealer's trade on a capital-market security: the symbol and market lines, the trade's line,
 // no totals of his own and a gross total of 0.00; the data and note lines' fields at their places.
 TEST_F(CMReportDownloadTest, ADealersTradeInTheTradesSection) {
