@@ -329,6 +329,43 @@ TEST_F(CMReportDownloadTest, ABranchManagersTradesBreakByDealerAndWriteTheSymbol
     EXPECT_EQ(td.find("DEALER ID:  26"), std::string::npos);
 }
 
+// A long trades section on short pages: every form feed among the records is followed by the
+// page header; the closing totals that run over a page get the form feed only.
+TEST_F(CMReportDownloadTest, ALongSectionHasAPageHeaderAfterEachFormFeedButInItsClosingTotals) {
+    // Twenty lines a page: a page of 2,000 dots in lines of 100, ten more, less ten.
+    recorder->pageSize = POINT{5100, 2000};
+    const testhost::ContractLine* equity = Equity();
+    ASSERT_NE(equity, nullptr);
+    for (int i = 0; i < 12; ++i) {
+        testhost::OrderSpec sold = crossedorders::DealerOrder(*equity, 2, 100, 10000 + 10 * i);
+        ASSERT_GT(host.PlaceOrder(sold), 0);
+        ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
+    }
+    reportUser = 20;
+    reportPassword = "Corp@020";
+    reportUserLetter = 'C';
+    DownloadCM([](CReportStatDialog&) {});
+    const std::string td = FileBytes(CMFolder() / CMDated("TD"));
+    const std::string header = NarrowLine({}) + NarrowLine({{30, "TRADES DONE TODAY REPORT"}});
+    const size_t lastTrade = td.rfind("\r\nS   ");
+    ASSERT_NE(lastTrade, std::string::npos) << td;
+    int withHeader = 0, bare = 0;
+    for (size_t at = td.find('\f'); at != std::string::npos; at = td.find('\f', at + 1)) {
+        const bool headed = td.compare(at + 1, header.size(), header) == 0;
+        if (at < lastTrade) {
+            EXPECT_TRUE(headed) << at << td;
+            ++withHeader;
+        } else {
+            EXPECT_FALSE(headed) << at << td;
+            ++bare;
+        }
+    }
+    EXPECT_GE(withHeader, 2) << td;
+    EXPECT_GE(bare, 1) << td;
+    EXPECT_EQ(td.find(NarrowLine({{30, "TRADES DONE TODAY REPORT"}}), lastTrade), std::string::npos);
+    EXPECT_NE(td.find("GROSS TOTAL VALUE (Total Bought + Total Sold ):", lastTrade), std::string::npos);
+}
+
 // A dealer's trade on a capital-market security: the symbol and market lines, the trade's line,
 // no totals of his own and a gross total of 0.00; the data and note lines' fields at their places.
 TEST_F(CMReportDownloadTest, ADealersTradeInTheTradesSection) {
