@@ -1424,6 +1424,8 @@ struct GiveUpSpec {
 inline constexpr int16_t kGiveUpLength = 122;
 
 Bytes BuildHostMessage(int16_t code, int16_t length, int16_t errorCode = 0);
+// A report message of that length: the header, then its record kind ('H', 'R', 'D', 'Q', 'T') at 40.
+Bytes BuildReportMessage(int16_t code, char kind, size_t length);
 // Market status 6511 family: kind ("EX", "PL", else normal) in bytes 8-9, market type, flags
 // (0x80: shown) and the text.
 Bytes BuildMarketStatus(int16_t code, const std::string& kind, int16_t marketType, const std::string& text,

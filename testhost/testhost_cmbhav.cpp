@@ -26,12 +26,6 @@ constexpr size_t kIndexEntry = 60;
 constexpr size_t kSubSectorEntries = 86;
 constexpr size_t kSubSectorEntry = 26;
 
-Bytes BhavMessage(int16_t code, char kind, size_t length) {
-    Bytes m = BuildHostMessage(code, static_cast<int16_t>(length));
-    m[40] = static_cast<uint8_t>(kind);
-    return m;
-}
-
 void PutEntry(Bytes& m, size_t at, const CMBhavLine& l) {
     f::PutText(m, at, l.symbol, 10);
     f::PutText(m, at + 10, l.series, 2);
@@ -120,14 +114,14 @@ std::vector<std::vector<CMBhavLine>> CTestHost::CMBhavGroups() const {
 std::vector<Bytes> CTestHost::BuildCMBhavCopy(CMBhavKind kind, const CMBhavScript& script) const {
     const int16_t code = kind == CMBhavKind::Statistics ? 1833 : kind == CMBhavKind::Interim ? 1062 : 1836;
     std::vector<Bytes> out;
-    Bytes h = BhavMessage(code, 'H', kBhavHeaderLength);
+    Bytes h = BuildReportMessage(code, 'H', kBhavHeaderLength);
     f::Put32(h, 42, HostNow());
     f::PutText(h, 48, "     ", 5);
     f::Put32(h, 78, 0);
     out.push_back(std::move(h));
     if (kind == CMBhavKind::Indices) {
         const std::vector<CMBhavIndex> indices = CMBhavIndices();
-        Bytes r = BhavMessage(1836, 'R', 44 + kIndexEntry * indices.size());
+        Bytes r = BuildReportMessage(1836, 'R', 44 + kIndexEntry * indices.size());
         f::Put16(r, 42, static_cast<int>(indices.size()));
         for (size_t i = 0; i < indices.size(); ++i) {
             const CMBhavIndex& x = indices[i];
@@ -137,7 +131,7 @@ std::vector<Bytes> CTestHost::BuildCMBhavCopy(CMBhavKind kind, const CMBhavScrip
             for (size_t v = 0; v < std::size(values); ++v) f::Put32(r, at + 24 + 4 * v, values[v]);
         }
         out.push_back(std::move(r));
-        Bytes s = BhavMessage(1839, 'R', kSubSectorEntries + kSubSectorEntry * std::size(kCMBhavSubSectors));
+        Bytes s = BuildReportMessage(1839, 'R', kSubSectorEntries + kSubSectorEntry * std::size(kCMBhavSubSectors));
         f::PutText(s, 42, kBhavIndustry, 21);
         f::PutText(s, 63, kBhavSector, 21);
         f::Put16(s, 84, static_cast<int>(std::size(kCMBhavSubSectors)));
@@ -149,10 +143,10 @@ std::vector<Bytes> CTestHost::BuildCMBhavCopy(CMBhavKind kind, const CMBhavScrip
     } else {
         const std::vector<std::vector<CMBhavLine>> groups = CMBhavGroups();
         for (size_t g = 0; g < groups.size(); ++g) {
-            if (g > 0) out.push_back(BhavMessage(code, g == 1 ? 'D' : 'Q', 44));
+            if (g > 0) out.push_back(BuildReportMessage(code, g == 1 ? 'D' : 'Q', 44));
             for (size_t at = 0; at < groups[g].size(); at += kBhavPerRecord) {
                 const size_t n = std::min(kBhavPerRecord, groups[g].size() - at);
-                Bytes r = BhavMessage(code, 'R', kBhavRecordLength);
+                Bytes r = BuildReportMessage(code, 'R', kBhavRecordLength);
                 f::Put16(r, 42, static_cast<int>(n));
                 for (size_t i = 0; i < n; ++i) PutEntry(r, kBhavEntries + kBhavEntry * i, groups[g][at + i]);
                 out.push_back(std::move(r));
@@ -160,13 +154,13 @@ std::vector<Bytes> CTestHost::BuildCMBhavCopy(CMBhavKind kind, const CMBhavScrip
         }
         if (script.overClaim) {
             // Five entries claimed, room for three.
-            Bytes r = BhavMessage(code, 'R', kBhavEntries + 3 * kBhavEntry);
+            Bytes r = BuildReportMessage(code, 'R', kBhavEntries + 3 * kBhavEntry);
             f::Put16(r, 42, 5);
             for (size_t i = 0; i < 3; ++i) PutEntry(r, kBhavEntries + kBhavEntry * i, groups[0][1 + i % (groups[0].size() - 1)]);
             out.push_back(std::move(r));
         }
     }
-    Bytes t = BhavMessage(code, 'T', 48);
+    Bytes t = BuildReportMessage(code, 'T', 48);
     f::Put32(t, 42, static_cast<int32_t>(out.size() + 1) + (script.countOff ? 1 : 0));
     t[46] = script.noFinal ? ' ' : 'F';
     out.push_back(std::move(t));

@@ -73,6 +73,11 @@ protected:
             if (c.instrument.rfind("FUT", 0) == 0 && c.expiry > 0) futures.push_back(c);
         ASSERT_GE(futures.size(), 2u);
     }
+    // Market 0's reports on drive C too.
+    static void UseCapitalMarketReportsFolder() {
+        gApp.m_Config[0].SetField("ReportDrive", "C");
+        gApp.m_Config[0].SetField("LogDrive", "C");
+    }
     // Contracts a test adds to the host's market before it opens.
     virtual void AddContracts(testhost::HostMarket&) {}
     void TearDown() override {

@@ -41,8 +41,7 @@ protected:
     void SetUp() override {
         ReportDownloadTest::SetUp();
         if (HasFatalFailure()) return;
-        gApp.m_Config[0].SetField("ReportDrive", "C");
-        gApp.m_Config[0].SetField("LogDrive", "C");
+        UseCapitalMarketReportsFolder();
         TypeLogon("25", "Deal@025");
         ASSERT_TRUE(LoggedOn());
         // The broadcast channel of the logged-on terminal, the capital market on its stream.

@@ -34,8 +34,7 @@ protected:
     void SetUp() override {
         ReportDownloadTest::SetUp();
         if (HasFatalFailure()) return;
-        gApp.m_Config[0].SetField("ReportDrive", "C");
-        gApp.m_Config[0].SetField("LogDrive", "C");
+        UseCapitalMarketReportsFolder();
         UseCapitalMarketReportCircuit();
     }
     // The form's report path for market 0, its status dialog looked at once the replay is done;
