@@ -530,13 +530,12 @@ void CCMReport::FormatTrades(uint8_t* message) {
         std::snprintf(number, sizeof number, "%4d", t.userId);
         const std::string dealerText = number;
         const std::string market = MarketText(t.marketType).substr(0, 7);
-        std::snprintf(quantity, sizeof quantity, "%d", t.quantity);
-        std::snprintf(valueText, sizeof valueText, "%.2f", value);
+        // The data lines take the report line's texts of the numbers.
         const std::string tradeDate = date;
         const std::vector<int> commas = {5, 10, 16, 24, 41, 58, 60, 71, 74, 84, 94, 108, 119, 132, 138, 150};
         auto line = [&](const std::string& orderText, const std::string& dateText) {
             return FixedDataLine({{0, page.strMemberId}, {6, branchText}, {11, dealerText}, {17, market},
-                             {25, RightIn(std::to_string(t.tradeNumber), 16)}, {42, orderText}, {59, side},
+                             {25, trade}, {42, orderText}, {59, side},
                              {61, t.symbol}, {72, t.series}, {75, quantity}, {85, price}, {95, valueText},
                              {109, t.account}, {120, t.participant}, {133, time}, {139, dateText},
                              {151, activity}},

@@ -6,6 +6,7 @@
 
 #include "core/registry.h"
 #include "orders/orderrequest.h"
+#include "platform/clock.h"
 #include "printing/printselector.h"
 #include "reports/cmreport.h"
 #include "session/appregistry.h"
@@ -22,10 +23,10 @@ std::string NarrowLine(std::initializer_list<std::pair<int, std::string>> texts)
     return line + "\r\n";
 }
 
-// A trade number as the data line places it: right-aligned in 16.
+// A trade number as the data line places it: right-aligned in 16, at least two digits.
 std::string RightText(int32_t number) {
     char text[32];
-    std::snprintf(text, sizeof text, "%16d", number);
+    std::snprintf(text, sizeof text, "%16.2d", number);
     return text;
 }
 
@@ -365,6 +366,34 @@ TEST_F(CMReportDownloadTest, ALongSectionHasAPageHeaderAfterEachFormFeedButInIts
     EXPECT_NE(td.find("GROSS TOTAL VALUE (Total Bought + Total Sold ):", lastTrade), std::string::npos);
 }
 
+// A dealer's small trades section at a fixed instant (10 March 2026, 10:15:00 at the exchange):
+// the report, data and note files equal, byte for byte, files composed by hand from the layouts
+// (tests/reports/data/cm_dealer_trade): one trade, no totals, a gross total of 0.00.
+TEST_F(CMReportDownloadTest, ADealersSmallTradesSectionGivesTheFilesWrittenByHand) {
+    platform::FakeClock clock;
+    clock.seconds = 1773117900;
+    clock.localTime = {2026, 3, 0, 10, 10, 15, 0, 0};
+    platform::SetFakeClock(clock);
+    struct Restore {
+        ~Restore() { platform::ClearFakeClock(); }
+    } restore;
+    const testhost::ContractLine* equity = Equity();
+    ASSERT_NE(equity, nullptr);
+    ASSERT_EQ(equity->symbol, "EQUITY0");
+    testhost::OrderSpec sold = crossedorders::DealerOrder(*equity, 2, 100, 10050);
+    ASSERT_EQ(host.PlaceOrder(sold), 1000000000000001.0);
+    ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
+    DownloadCM([](CReportStatDialog&) {});
+    const fs::path expected = fs::path(__FILE__).parent_path() / "data" / "cm_dealer_trade";
+    for (const char* kind : {"TD", "TT", "NTT"}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(fs::exists(expected / kind));
+        const fs::path written = CMFolder() / (std::string(kind) == "NTT" ? "10030025.NTT" : "10030025.D" + std::string(kind));
+        ASSERT_TRUE(fs::exists(written));
+        EXPECT_EQ(FileBytes(written), FileBytes(expected / kind));
+    }
+}
+
 // A dealer's trade on a capital-market security: the symbol and market lines, the trade's line,
 // no totals of his own and a gross total of 0.00; the data and note lines' fields at their places.
 TEST_F(CMReportDownloadTest, ADealersTradeInTheTradesSection) {
@@ -406,9 +435,9 @@ TEST_F(CMReportDownloadTest, ADealersTradeInTheTradesSection) {
     EXPECT_EQ(tt.substr(59, 1), "S");
     EXPECT_EQ(tt.substr(61, equity->symbol.size()), equity->symbol);
     EXPECT_EQ(tt.substr(72, 2), "EQ");
-    EXPECT_EQ(tt.substr(75, 3), "100");
+    EXPECT_EQ(tt.substr(75, 9), "      100");
     EXPECT_EQ(tt.substr(85, 6), "100.50");
-    EXPECT_EQ(tt.substr(95, 8), "10050.00");
+    EXPECT_EQ(tt.substr(95, 10), "  10050.00");
     EXPECT_EQ(tt.substr(139, 11), date);
     EXPECT_EQ(tt.substr(152), "\r\n");
     // The note line: the order number's 13 middle characters, the year in two digits.
