@@ -364,6 +364,11 @@ TEST_F(CMReportDownloadTest, ALongSectionHasAPageHeaderAfterEachFormFeedButInIts
     EXPECT_GE(bare, 1) << td;
     EXPECT_EQ(td.find(NarrowLine({{30, "TRADES DONE TODAY REPORT"}}), lastTrade), std::string::npos);
     EXPECT_NE(td.find("GROSS TOTAL VALUE (Total Bought + Total Sold ):", lastTrade), std::string::npos);
+    // Trades of one symbol write its line once, records and pages after the first included.
+    const std::string symbolLine = NarrowLine({{0, equity->symbol + " EQ"}});
+    const size_t once = td.find(symbolLine);
+    ASSERT_NE(once, std::string::npos);
+    EXPECT_EQ(td.find(symbolLine, once + 1), std::string::npos);
 }
 
 // A dealer's small trades section at a fixed instant (10 March 2026, 10:15:00 at the exchange):
