@@ -260,8 +260,18 @@ TEST_F(CMReportDownloadTest, OpenOrdersOfEveryKindShowTheirPriceTriggerAndPartic
         numbers.push_back(host.PlaceOrder(c.spec));
         ASSERT_GT(numbers.back(), 0) << c.name;
     }
+    // Printed too, without a question.
+    int32_t flags[4] = {1, 1, 1, 0};
+    ASSERT_EQ(CAppRegistry().WriteUserConfiguration(flags, "25", 0), 1);
     DownloadCM([](CReportStatDialog&) {});
     const std::string oo = FileBytes(CMFolder() / CMDated("OO"));
+    // The raw document is the report byte for byte: CR LF as written, no character lost to an
+    // inserted carriage return, nothing blanked before or in the end line.
+    const auto docs = recorder->Documents();
+    const auto printed = std::find_if(docs.begin(), docs.end(), [](const auto& d) { return d.name == "OPEN ORDERS REPORT"; });
+    ASSERT_NE(printed, docs.end());
+    EXPECT_TRUE(printed->raw);
+    EXPECT_EQ(printed->data, oo);
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.name);
