@@ -232,6 +232,8 @@ struct CMBhavScript {
     bool countOff = false;
     bool noFinal = false;
     bool overClaim = false;
+    // The normal market's first three lines alone (the breadth, two securities), no 'D' or 'Q'.
+    bool small = false;
 };
 // One security line of the statistics copy, as the host makes it (prices in hundredths, value in
 // paise; series "  " for a line without one, whose quantity is a percentage in hundredths).

@@ -141,7 +141,11 @@ std::vector<Bytes> CTestHost::BuildCMBhavCopy(CMBhavKind kind, const CMBhavScrip
         }
         out.push_back(std::move(s));
     } else {
-        const std::vector<std::vector<CMBhavLine>> groups = CMBhavGroups();
+        std::vector<std::vector<CMBhavLine>> groups = CMBhavGroups();
+        if (script.small) {
+            groups.resize(1);
+            groups[0].resize(std::min<size_t>(3, groups[0].size()));
+        }
         for (size_t g = 0; g < groups.size(); ++g) {
             if (g > 0) out.push_back(BuildReportMessage(code, g == 1 ? 'D' : 'Q', 44));
             for (size_t at = 0; at < groups[g].size(); at += kBhavPerRecord) {

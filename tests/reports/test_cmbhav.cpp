@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "core/registry.h"
+#include "platform/clock.h"
 #include "printing/printselector.h"
 #include "reports/cmreport.h"
 #include "session/appregistry.h"
@@ -424,6 +425,45 @@ TEST_F(CMBhavCopyTest, ASpoiltCopyIsIncompleteOrReadOnlyAsFarAsItHolds) {
     size_t entries = 0;
     for (const auto& group : groups) entries += group.size();
     EXPECT_EQ(lines, entries + 3);
+}
+
+}  // namespace
+namespace {
+
+// A small security copy at a fixed instant (10 March 2026, 10:15:00 at the exchange): the
+// breadth line and two securities of the normal market, one traded only in other segments. The
+// report and data files equal, byte for byte, files composed by hand from the layouts and the
+// copy's values (tests/reports/data/cm_small_bhav).
+TEST_F(CMBhavCopyTest, ASmallSecurityCopyGivesTheFilesWrittenByHand) {
+    platform::FakeClock clock;
+    clock.seconds = 1773117900;
+    clock.localTime = {2026, 3, 0, 10, 10, 15, 0, 0};
+    platform::SetFakeClock(clock);
+    struct Restore {
+        ~Restore() { platform::ClearFakeClock(); }
+    } restore;
+    StoreBroadcastChoice(0);
+    // The values the files were composed from.
+    const auto groups = host.CMBhavGroups();
+    ASSERT_GE(groups[0].size(), 3u);
+    EXPECT_EQ(groups[0][1].symbol, "EQUITY0");
+    EXPECT_EQ(groups[0][1].previous, 9485);
+    EXPECT_EQ(groups[0][1].high52, 11976);
+    EXPECT_EQ(groups[0][1].low52, 6913);
+    EXPECT_EQ(groups[0][2].previous, 9066);
+    EXPECT_EQ(groups[0][2].quantity, 100);
+    EXPECT_EQ(groups[0][2].value, 906600.0);
+    EXPECT_EQ(groups[0][2].high52, 11542);
+    EXPECT_EQ(groups[0][2].low52, 6404);
+    Send(testhost::CMBhavKind::Statistics, {.small = true});
+    const fs::path expected = fs::path(__FILE__).parent_path() / "data" / "cm_small_bhav";
+    for (const char* kind : {"MS", "MD"}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(fs::exists(expected / kind));
+        const fs::path written = CMFolder() / ("10030000.D" + std::string(kind));
+        ASSERT_TRUE(fs::exists(written));
+        EXPECT_EQ(FileBytes(written), FileBytes(expected / kind));
+    }
 }
 
 }  // namespace
