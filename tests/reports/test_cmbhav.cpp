@@ -17,11 +17,7 @@ using namespace reporttest;
 namespace {
 
 // A 115-column line with the texts at their columns, CR LF.
-std::string WideLine(std::initializer_list<std::pair<int, std::string>> texts) {
-    std::string line(115, ' ');
-    for (const auto& [column, text] : texts) line.replace(static_cast<size_t>(column), text.size(), text);
-    return line + "\r\n";
-}
+std::string WideLine(std::initializer_list<std::pair<int, std::string>> texts) { return Line(texts, 115); }
 // A text placed so that it ends before column end.
 std::pair<int, std::string> Ending(int end, const std::string& text) {
     return {end - static_cast<int>(text.size()), text};
@@ -435,13 +431,7 @@ namespace {
 // report and data files equal, byte for byte, files composed by hand from the layouts and the
 // copy's values (tests/reports/data/cm_small_bhav).
 TEST_F(CMBhavCopyTest, ASmallSecurityCopyGivesTheFilesWrittenByHand) {
-    platform::FakeClock clock;
-    clock.seconds = 1773117900;
-    clock.localTime = {2026, 3, 0, 10, 10, 15, 0, 0};
-    platform::SetFakeClock(clock);
-    struct Restore {
-        ~Restore() { platform::ClearFakeClock(); }
-    } restore;
+    const FixedReportDay day;
     StoreBroadcastChoice(0);
     // The values the files were composed from.
     const auto groups = host.CMBhavGroups();

@@ -17,11 +17,7 @@ using namespace reporttest;
 namespace {
 
 // An 80-column report line with the texts at their columns.
-std::string NarrowLine(std::initializer_list<std::pair<int, std::string>> texts) {
-    std::string line(80, ' ');
-    for (const auto& [column, text] : texts) line.replace(static_cast<size_t>(column), text.size(), text);
-    return line + "\r\n";
-}
+std::string NarrowLine(std::initializer_list<std::pair<int, std::string>> texts) { return Line(texts, 80); }
 
 // A trade number as the data line places it: right-aligned in 16, at least two digits.
 std::string RightText(int32_t number) {
@@ -385,13 +381,7 @@ TEST_F(CMReportDownloadTest, ALongSectionHasAPageHeaderAfterEachFormFeedButInIts
 // the report, data and note files equal, byte for byte, files composed by hand from the layouts
 // (tests/reports/data/cm_dealer_trade): one trade, no totals, a gross total of 0.00.
 TEST_F(CMReportDownloadTest, ADealersSmallTradesSectionGivesTheFilesWrittenByHand) {
-    platform::FakeClock clock;
-    clock.seconds = 1773117900;
-    clock.localTime = {2026, 3, 0, 10, 10, 15, 0, 0};
-    platform::SetFakeClock(clock);
-    struct Restore {
-        ~Restore() { platform::ClearFakeClock(); }
-    } restore;
+    const FixedReportDay day;
     const testhost::ContractLine* equity = Equity();
     ASSERT_NE(equity, nullptr);
     ASSERT_EQ(equity->symbol, "EQUITY0");
