@@ -914,9 +914,21 @@ static_assert(offsetof(ldb_pricelimit_info, iCheckLimit) == 20);
 
 struct ldb_cmmarket_info {              // 10017
     int32_t lToken;                     // key 17008
-    uint8_t Rest[40];
+    uint8_t Rest[40];                   // ldb_cmmarket_fields
 };
 static_assert(sizeof(ldb_cmmarket_info) == 44);
+// What the report object keeps in a capital-market record after its token: the underlying's
+// closing price (hundredths) first, as the exercise status reads it, then the security it names.
+struct ldb_cmmarket_fields {
+    int32_t lClosingPrice;
+    int32_t lExpiryDate;
+    int32_t lStrikePrice;
+    char cInstrumentName[7];
+    char cSymbol[11];
+    char cSeries[3];
+    char cFiller[7];
+};
+static_assert(sizeof(ldb_cmmarket_fields) == sizeof(ldb_cmmarket_info::Rest));
 
 struct ldb_opnp_pro_info {              // 10018
     char cOwnerId[14];                  // key 18008 after lToken, with iProClient

@@ -76,6 +76,8 @@ struct TEXTMETRIC {
     LONG tmMaxCharWidth;
     LONG tmWeight;
     LONG tmOverhang;
+    LONG tmDigitizedAspectX;  // the device's dots per inch across and down
+    LONG tmDigitizedAspectY;
     BYTE tmItalic;
     BYTE tmUnderlined;
     BYTE tmStruckOut;

@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <regex>
@@ -173,6 +174,14 @@ bool NameSpoolFile(int fd, const std::string& docName, const char* extension) {
 // The output file a caller's port names: under the data folder, else nullopt.
 std::optional<std::filesystem::path> PortFile(const std::string& port) {
     if (IsDevicePort(port)) return std::filesystem::path();
+    if (port.front() == '/') {
+        // Already mapped: only inside the data folder.
+        const std::filesystem::path file = std::filesystem::path(port).lexically_normal();
+        const std::filesystem::path data = platform::DataFolder().lexically_normal();
+        const auto [end, rest] = std::mismatch(data.begin(), data.end(), file.begin(), file.end());
+        if (end != data.end() || rest == file.end()) return std::nullopt;
+        return file;
+    }
     return platform::MapPath(port);
 }
 
@@ -208,7 +217,9 @@ public:
     BOOL GetTextMetrics(TEXTMETRIC* out) override {
         CDC measure;
         measure.SelectQtFont(PrinterFont(m_pFont, kPrinterDpi));
-        return measure.GetTextMetrics(out);
+        if (!measure.GetTextMetrics(out)) return FALSE;
+        out->tmDigitizedAspectX = out->tmDigitizedAspectY = kPrinterDpi;
+        return TRUE;
     }
     int GetDeviceCaps(int index) override {
         switch (index) {
@@ -325,8 +336,11 @@ private:
 
 class CRecordingPrinterDC : public CPrinterDC {
 public:
-    CRecordingPrinterDC(std::shared_ptr<platform::CRecordingPrinter> printer, bool landscape)
-        : m_printer(std::move(printer)), m_landscape(landscape) {}
+    // file: where the output is redirected (empty: none); it gets the texts drawn, one line each
+    // and a form feed at each page's end, when the document ends.
+    CRecordingPrinterDC(std::shared_ptr<platform::CRecordingPrinter> printer, bool landscape,
+                        std::filesystem::path file)
+        : m_printer(std::move(printer)), m_landscape(landscape), m_file(std::move(file)) {}
     int Escape(int escape, POINT* out) override {
         if (out == nullptr) return 0;
         if (escape == GETPHYSPAGESIZE) *out = Page();
@@ -360,11 +374,20 @@ public:
         m_printer->Update([&](std::vector<platform::RecordedDocument>& docs) { docs[m_doc].pages.emplace_back(); });
         return 1;
     }
-    int EndPage() override { return m_open ? 1 : -1; }
+    int EndPage() override {
+        if (!m_open) return -1;
+        m_text += "\f";
+        return 1;
+    }
     int EndDoc() override {
         if (!m_open) return -1;
         m_open = false;
         m_printer->Update([&](std::vector<platform::RecordedDocument>& docs) { docs[m_doc].ended = true; });
+        if (!m_file.empty()) {
+            std::ofstream out(m_file, std::ios::binary | std::ios::trunc);
+            out << m_text;
+            if (!out) return -1;
+        }
         return 1;
     }
     BOOL TextOut(int x, int y, const std::string& text) override {
@@ -377,6 +400,7 @@ public:
             docs[m_doc].pages.back().push_back(t);
             placed = true;
         });
+        if (placed) m_text += text + "\r\n";
         return placed ? TRUE : FALSE;
     }
 
@@ -387,6 +411,8 @@ private:
     }
     std::shared_ptr<platform::CRecordingPrinter> m_printer;
     bool m_landscape;
+    std::filesystem::path m_file;
+    std::string m_text;
     size_t m_doc = 0;
     bool m_open = false;
 };
@@ -499,17 +525,17 @@ CPrinterDC* CreateDC(const char* driver, const char* device, const char* port, c
     const std::string dev = device ? device : "";
     const std::string out = port ? port : "";
     if (dev.empty()) return nullptr;
+    // An output file in place of the port takes the pages instead of the device.
+    const std::optional<std::filesystem::path> file = PortFile(out);
+    if (!file) return nullptr;
     if (auto recording = RecordingFor(dev)) {
         if (recording->Fails("CreateDC")) return nullptr;
         recording->AddContext(drv + "|" + dev + "|" + out);
-        return new CRecordingPrinterDC(recording, landscape);
+        return new CRecordingPrinterDC(recording, landscape, *file);
     }
-    if (IsFilePrinter(drv, dev)) {
-        const std::optional<std::filesystem::path> file = PortFile(out);
-        if (!file) return nullptr;
-        return new CPainterPrinterDC(dev, true, *file, landscape);
-    }
+    if (IsFilePrinter(drv, dev)) return new CPainterPrinterDC(dev, true, *file, landscape);
     if (!CupsHasPrinter(dev)) return nullptr;
+    if (!file->empty()) return new CPainterPrinterDC(dev, true, *file, landscape);
     return new CPainterPrinterDC(dev, false, {}, landscape);
 }
 
@@ -700,6 +726,8 @@ CRecordingPrinter::CRecordingPrinter() {
     metrics.tmAveCharWidth = 50;
     metrics.tmMaxCharWidth = 50;
     metrics.tmWeight = FW_NORMAL;
+    metrics.tmDigitizedAspectX = kPrinterDpi;
+    metrics.tmDigitizedAspectY = kPrinterDpi;
 }
 
 std::vector<RecordedDocument> CRecordingPrinter::Documents() const {

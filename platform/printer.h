@@ -83,9 +83,10 @@ protected:
     CFont* m_pFont = nullptr;
 };
 
-// The context of device on driver (port: the output; for the file printer an output file path of
-// the terminal's form, mapped under the data folder). Null when the device is empty or unknown, or
-// the port names a file outside the data folder. Without a device mode the page is A4 portrait;
+// The context of device on driver (port: the output; a device port such as "LPT1:" or none prints
+// on the device, a file path of the terminal's form, mapped under the data folder, takes the pages
+// instead: a PDF, or on the recording printer the texts drawn as lines). Null when the device is
+// empty or unknown, or the port names a file outside the data folder. Without a device mode the page is A4 portrait;
 // landscape turns it, so that HORZRES and VERTRES trade places.
 CPrinterDC* CreateDC(const char* driver, const char* device, const char* port, const DEVMODE* devMode);
 BOOL DeleteDC(CPrinterDC* dc);

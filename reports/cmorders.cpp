@@ -1,6 +1,7 @@
 // The capital market's trades section: per trade two report lines, a data line and a note line;
 // breaks by branch, dealer, account, symbol and market type; totals by user type.
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -29,15 +30,6 @@ std::string RightIn(const std::string& text, int width) {
     return out;
 }
 
-// A data line: each field at its position, cut by the "," that follows; the line feed at `end`.
-std::string DataLine(const std::vector<std::pair<int, std::string>>& fields, const std::vector<int>& commas, int end) {
-    std::string line(static_cast<size_t>(end), ' ');
-    for (const auto& [at, text] : fields)
-        if (at < end) line.replace(static_cast<size_t>(at), std::min<size_t>(text.size(), static_cast<size_t>(end - at)), text.substr(0, static_cast<size_t>(end - at)));
-    for (int c : commas) line[static_cast<size_t>(c)] = ',';
-    return line + "\n";
-}
-
 struct TradeEntry {
     std::string symbol, series, account, participant;
     int16_t marketType = 0, userId = 0, buySell = 0, state = 0;
@@ -52,7 +44,7 @@ TradeEntry ReadTrade(const uint8_t* e) {
     t.marketType = static_cast<int16_t>(ReadBE16(e + 12));
     t.quantity = static_cast<int32_t>(ReadBE32(e + 14));
     t.price = static_cast<int32_t>(ReadBE32(e + 18));
-    std::memcpy(&t.orderNumber, e + 22, 8);
+    t.orderNumber = std::bit_cast<double>(ReadBE64(e + 22));
     t.userId = static_cast<int16_t>(ReadBE16(e + 30));
     t.buySell = static_cast<int16_t>(ReadBE16(e + 32));
     t.account = CMField(e + 34, 10);
@@ -77,7 +69,7 @@ OrderEntry ReadOrder(const uint8_t* e) {
     o.symbol = CMField(e, 10);
     o.series = CMField(e + 10, 2);
     o.marketType = static_cast<int16_t>(ReadBE16(e + 12));
-    std::memcpy(&o.orderNumber, e + 14, 8);
+    o.orderNumber = std::bit_cast<double>(ReadBE64(e + 14));
     o.quantity = static_cast<int32_t>(ReadBE32(e + 22));
     o.balance = static_cast<int32_t>(ReadBE32(e + 26));
     o.disclosed = static_cast<int32_t>(ReadBE32(e + 30));
@@ -129,10 +121,10 @@ static void WriteOrderLines(CCMReport& r, uint8_t* message, const OrderEntry& o,
     r.PutText(0, order);
     r.PutText(18, side);
     std::snprintf(number, sizeof number, "%9d", o.quantity);
-    r.PutText(33 - 8, number);
+    r.PutText(33 - 9, number);
     std::snprintf(number, sizeof number, "%9d", o.balance);
-    r.PutText(44 - 8, number);
-    if (priceText == price) r.PutText(58 - static_cast<int>(priceText.size()) + 1, priceText);
+    r.PutText(44 - 9, number);
+    if (priceText == price) r.PutText(58 - static_cast<int>(priceText.size()), priceText);
     else r.PutText(log ? 53 : 52, priceText);
     if (balanceValue) {
         std::snprintf(number, sizeof number, "%10.2f", static_cast<double>(o.balance) * o.price / 100.0);
@@ -160,15 +152,14 @@ static void WriteOrderLines(CCMReport& r, uint8_t* message, const OrderEntry& o,
     r.PutText(40, terms);
     if (o.minFill != 0) {
         std::snprintf(number, sizeof number, "%d", o.minFill);
-        r.PutText(55 - static_cast<int>(std::strlen(number)) + 1, number);
+        r.PutText(55 - static_cast<int>(std::strlen(number)), number);
     }
     r.PutText(59, duration);
     if (o.trigger != 0) {
         char trigger[32] = {};
         r.FormatAmount(o.trigger < 0 ? -o.trigger : o.trigger, trigger, sizeof trigger);
-        // The open orders' ends at column 80, past the line's last column: its last character
-        // falls off; the order log's ends at 79.
-        r.PutText((log ? 79 : 80) - static_cast<int>(std::strlen(trigger)) + 1, trigger);
+        // Ending at 80 (the order log's at 79): the last character in the line's last column.
+        r.PutText((log ? 79 : 80) - static_cast<int>(std::strlen(trigger)), trigger);
     }
     r.PutLine();
     if (!log) r.NewPageIfFull(message, 0);
@@ -181,11 +172,11 @@ static void WriteOrderLines(CCMReport& r, uint8_t* message, const OrderEntry& o,
         r.ResetLine();
         if (o.disclosed != 0) {
             std::snprintf(number, sizeof number, "%d", o.disclosed);
-            r.PutText(9 - static_cast<int>(std::strlen(number)) + 1, number);
+            r.PutText(9 - static_cast<int>(std::strlen(number)), number);
         }
         if (o.disclosedRemaining != 0) {
             std::snprintf(number, sizeof number, "%d", o.disclosedRemaining);
-            r.PutText(20 - static_cast<int>(std::strlen(number)) + 1, number);
+            r.PutText(20 - static_cast<int>(std::strlen(number)), number);
         }
         r.PutText(log ? 26 : 30, remarks);
         if (log) {
@@ -228,7 +219,7 @@ static void WriteOrderLines(CCMReport& r, uint8_t* message, const OrderEntry& o,
         for (const auto& [at, value] : rest) fields.push_back({at - shift, value});
         std::vector<int> commas = {5, 10, 16, 24};
         for (int c : after) commas.push_back(c - shift);
-        return DataLine(fields, commas, end - shift);
+        return FixedDataLine(fields, commas, end - shift);
     };
     if (r.m_DataFile.IsOpen()) CReport::WriteLine(r.m_DataFile, line(order, 0));
     if (r.m_NoteFile.IsOpen()) CReport::WriteLine(r.m_NoteFile, line(std::string(order).substr(2, 13), 2));
@@ -329,12 +320,16 @@ void CCMReport::FormatOrderLog(uint8_t* message) {
 }
 
 int CCMReport::EntryCount(const uint8_t* message, size_t entrySize) {
+    return EntryCount(message, 70, kRecordEntries, entrySize, static_cast<int>(kMaxEntries));
+}
+
+int CCMReport::EntryCount(const uint8_t* message, size_t countAt, size_t entriesAt, size_t entrySize, int most) {
     const int16_t length = HostField16(message, 38);
-    const int16_t claimed = static_cast<int16_t>(ReadBE16(message + 70));
-    const int held = length > static_cast<int>(kRecordEntries)
-                         ? static_cast<int>((static_cast<size_t>(length) - kRecordEntries) / entrySize)
+    const int16_t claimed = static_cast<int16_t>(ReadBE16(message + countAt));
+    const int held = length > static_cast<int>(entriesAt)
+                         ? static_cast<int>((static_cast<size_t>(length) - entriesAt) / entrySize)
                          : 0;
-    const int count = std::clamp<int>(claimed, 0, std::min<int>(held, static_cast<int>(kMaxEntries)));
+    const int count = std::clamp<int>(claimed, 0, std::min(held, most));
     if (claimed != count)
         CUtility::LogApplicationError("CM report record " + std::to_string(HostField16(message, 10)) + " claims " +
                                       std::to_string(claimed) + " entries, " + std::to_string(count) + " read");
@@ -514,8 +509,8 @@ void CCMReport::FormatTrades(uint8_t* message) {
         PutText(0, side);
         PutText(4, order);
         PutText(21, trade);
-        PutText(46 - 8, RightIn(quantity, 9));
-        PutText(56 - static_cast<int>(std::strlen(price)) + 1, price);
+        PutText(46 - 9, RightIn(quantity, 9));
+        PutText(56 - static_cast<int>(std::strlen(price)), price);
         PutText(61, valueText);
         PutText(73, time);
         PutLine();
@@ -535,13 +530,12 @@ void CCMReport::FormatTrades(uint8_t* message) {
         std::snprintf(number, sizeof number, "%4d", t.userId);
         const std::string dealerText = number;
         const std::string market = MarketText(t.marketType).substr(0, 7);
-        std::snprintf(quantity, sizeof quantity, "%d", t.quantity);
-        std::snprintf(valueText, sizeof valueText, "%.2f", value);
+        // The data lines take the report line's texts of the numbers.
         const std::string tradeDate = date;
         const std::vector<int> commas = {5, 10, 16, 24, 41, 58, 60, 71, 74, 84, 94, 108, 119, 132, 138, 150};
         auto line = [&](const std::string& orderText, const std::string& dateText) {
-            return DataLine({{0, page.strMemberId}, {6, branchText}, {11, dealerText}, {17, market},
-                             {25, RightIn(std::to_string(t.tradeNumber), 16)}, {42, orderText}, {59, side},
+            return FixedDataLine({{0, page.strMemberId}, {6, branchText}, {11, dealerText}, {17, market},
+                             {25, trade}, {42, orderText}, {59, side},
                              {61, t.symbol}, {72, t.series}, {75, quantity}, {85, price}, {95, valueText},
                              {109, t.account}, {120, t.participant}, {133, time}, {139, dateText},
                              {151, activity}},

@@ -374,13 +374,25 @@ int16_t CCMReport::OnHeader(uint8_t* message, int16_t code, int16_t length) {
     m_bLastSectionWhole = 0;  // until its trailer finds it whole
     std::fill(std::begin(m_nGroupCount), std::end(m_nGroupCount), int16_t{0});
     m_bDSeen = m_bQSeen = 0;
-    // An interactive report's trailer asks the interactive question; the statistics and
-    // indices set broadcast at their closing.
-    if (IsCMOrderOrTrade(code)) m_nReportKind = 1;
+    m_bFirstSecurityLine = m_bFirstSecurityPrinted = 0;
+    // Nothing of an earlier section carries over: its markers, its "*" note, its kept totals.
+    m_bDPending = m_bQPending = m_bGapPending = 0;
+    m_bAsteriskNote = 0;
+    for (auto& table : m_TypeTotals) std::fill(std::begin(table), std::end(table), TYPE_TOTALS{});
+    // A trailer asks the question of its report's kind: interactive for the orders and trades,
+    // broadcast for the statistics and indices.
+    m_nReportKind = IsCMOrderOrTrade(code) ? 1 : 0;
     BuildReportFileNames(message);
+    // The header's numbers in host order from here on (the derivatives object reads a forwarded
+    // statistics header so).
+    for (const auto& [at, size] : {std::pair{42, 4}, {46, 2}, {78, 4}}) CUtility::SwapBytes(message + at, static_cast<int16_t>(size));
     m_Page.nMessages = 1;
     PurgeOldReports(code, m_Page.nUserType);
-    if (OpenPrinter()) m_nLinesPerPage = static_cast<int16_t>(m_pPrinter->LinesPerPage() - 10);
+    SetupPrinterPage(-10);
+    LOGFONT font{};
+    SetDefaultFont(&font);
+    m_Font.DeleteObject();
+    m_Font.CreateFontIndirect(&font);
     if (!OpenReportFile(m_ReportFile, WorkFileName(m_Page.strReportFile), kReportModeCreateWrite)) {
         ::MessageBox(nullptr, "Report file could not be created !", "File Creation Error", MB_OK);
         return -1;
@@ -448,7 +460,8 @@ int16_t CCMReport::OnRecord(uint8_t* message, int16_t code) {
         }
         FormatIndices(message);
         break;
-    default: break;
+    case 1839: FormatIndices(message); break;
+    default: break;  // 1837 and 1838 store nothing
     }
     m_Page.nRecordsWritten = 1;
     m_Page.bFirstRecordPending = 0;
@@ -491,7 +504,10 @@ int16_t CCMReport::OnTrailer(uint8_t* message, int16_t code, int16_t length) {
                                       " counted");
         if (flag >= 0) m_bIntact[flag] = 0;
     }
-    if (whole && IsCMOrderOrTrade(code) && !m_strRequestFileName.empty()) {
+    if (IsCMStatistics(code) || code == 1836) {
+        PrintAndPublishBroadcast(message, code, whole);
+        m_bDecided[0] = 0;
+    } else if (whole && !m_strRequestFileName.empty()) {
         CopyReportFile(ReportPath(m_strRequestFileName), m_Page.strReportFile);
         // The reprint copy that the capital market's printing reads.
         const fs::path dated(m_Page.strReportFile);
@@ -500,6 +516,7 @@ int16_t CCMReport::OnTrailer(uint8_t* message, int16_t code, int16_t length) {
     }
     m_Page.output = nullptr;
     m_Page.nOutputState = 0;
+    m_Font.DeleteObject();
     if (whole) UpdateRequestFile();
     return 1;
 }

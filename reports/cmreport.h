@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/gdi.h"
 #include "printing/printselector.h"
 #include "reports/report.h"
 
@@ -41,7 +42,8 @@ public:
         std::string strLastSeries;
         int16_t nLastMarketType = 0;
         int16_t nMarketGroup = 0;
-        double dGroupTotal[2] = {};
+        double dGroupTotal[2] = {};  // quantity, value in thousands of rupees
+        double dGrandTotal[2] = {};
         int32_t bFirstRecordPending = 1;
         char szLine[kWideLine + 1] = {};
         int nLineWidth = kNarrowLine;
@@ -91,9 +93,48 @@ public:
     void WriteGrossTotal(double bought, double sold);
     // Entries of a record that its length holds, at most its count (logged when it claims more).
     static int EntryCount(const uint8_t* message, size_t entrySize);
-    virtual void FormatMarketStatistics(uint8_t* /*message*/) {}
-    virtual void CloseStatisticsSection(uint8_t* /*message*/) {}
-    virtual void FormatIndices(uint8_t* /*message*/) {}
+    // Entries of a record at entriesAt that its length holds, at most its count at countAt and
+    // at most `most` (logged when it claims more).
+    static int EntryCount(const uint8_t* message, size_t countAt, size_t entriesAt, size_t entrySize, int most);
+
+    // ---- the statistics and index sections ----
+    // Text right-aligned so that its last character is at column end - 1.
+    void PutEnding(int end, const std::string& text);
+    // One statistics record (1833, 1062): the entries' numbers are converted in place (the
+    // derivatives object reads the message after this one, in host order) and each gives a report
+    // line and a data line, with the market-type breaks and totals.
+    void FormatMarketStatistics(uint8_t* message);
+    // which 0: the current market group's totals; 1: the grand totals. Kept for the printing.
+    void WriteMarketTypeTotals(uint8_t* message, int which, double quantity, double value);
+    // The closings of the statistics (totals, the "*" note) and of the indices (the sector tree).
+    void CloseStatisticsSection(uint8_t* message);
+    // 1836's index lines; 1839's sub-sector values into the local database.
+    void FormatIndices(uint8_t* message);
+    void WriteIndexLine(const uint8_t* entry);
+    int StoreSubSectorIndex(uint8_t* message);
+    void WriteSectorIndexTree(uint8_t* message);
+
+    // ---- drawn printing of the statistics and indices ----
+    // Opens the default printer (into the output file when given) with its line count plus the
+    // margin as the lines per page; 0 when it cannot be opened (nothing changes then).
+    int SetupPrinterPage(int margin, const std::string& output = std::string());
+    // The report font: the default font record, or that with a height and a face.
+    void SetDefaultFont(LOGFONT* font) const;
+    void SetReportFont(LOGFONT* font, int height, const char* face);
+    // Prints the data file of the statistics (kind 0) or indices (1) on the default printer; the
+    // lines printed are also written to the print file. 1 printed, 0 failed (its box shown).
+    int PrintStatisticsFile(uint8_t* message, const std::string& dataFile, const std::string& printFile, int kind);
+    void PrintAsteriskNote(const uint8_t* message) override;
+    const CFont& ReportFont() const { return m_Font; }
+
+    // The market-type totals kept for the printed report: tables 1 to 3 (before the first 'D',
+    // after it, after 'Q'), entries by market type (entry 0 of table 2: the grand totals).
+    struct TYPE_TOTALS {
+        int32_t nType = 0;
+        std::string strQuantity;
+        std::string strValue;
+    };
+    TYPE_TOTALS m_TypeTotals[3][5];
 
     // ---- printing ----
     // Whether the finished sections of a kind (0 broadcast, 1 interactive) print: the user's
@@ -121,6 +162,19 @@ public:
     int m_bQPending = 0;
     int16_t m_nGroupCount[3] = {};
     std::string m_strMarketTypeToken = "NORMAL ";
+    int m_bFirstSecurityLine = 0;     // written to the report file
+    int m_bFirstSecurityPrinted = 0;  // printed
+    int m_bAsteriskNote = 0;
+    int m_bGroupBoundary = 0;
+    int m_nPrintRecords = 0;
+    int m_bFirstPrintedLine = 0;
+    // The printed page: origin, line step, characters per line, lines per page, line and page.
+    int m_nPrintX = 0;
+    int m_nPrintLineHeight = 0;
+    int m_nPrintCharsPerLine = 0;
+    int m_nPrintLinesPerPage = 0;
+    int m_nPrintLine = 0;
+    int m_nPrintPage = 0;
 
 private:
     int16_t OnHeader(uint8_t* message, int16_t code, int16_t length);
@@ -139,6 +193,18 @@ private:
     // line before it on a change of type; after it when blankAfterChange).
     void MarketBreak(uint8_t* message, int16_t type, bool symbolChanged, bool blankAfterChange);
     bool PublishWorkFiles();
+    // The broadcast sections' end at their trailer: printed when enabled, published, removed.
+    void PrintAndPublishBroadcast(uint8_t* message, int16_t code, bool whole);
+    // ---- printing a line ----
+    void PrintLine(const std::string& text);
+    void PrintAdvance(int lines);
+    void PrintNewPageIfFull(uint8_t* message, int kind);
+    void PrintPageHeader(uint8_t* message, int kind);
+    void PrintStatisticsLine(const std::string& data, uint8_t* message);
+    void PrintIndexLine(const std::string& data);
+    void PrintMarketTypeTotals(const std::string& token);
+    CReportFile m_PrintFile;
+    CFont m_Font;
 
     CPrintSelector m_Selector;
     int m_bDecided[2] = {};

@@ -66,10 +66,6 @@ int32_t HostField32(const uint8_t* at) {
 }
 
 
-std::string TrimmedRight(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-    return s;
-}
 
 }  // namespace
 
@@ -382,7 +378,13 @@ int16_t CFOReport::ProcessReportRecord(uint8_t* message, int16_t market) {
     int16_t result = 1;
     switch (static_cast<char>(message[40])) {
     case 'D':
-        if (code != 1833 || length == 448 || Page().output == nullptr) break;
+    case 'Q':
+        // The capital market's group markers are its own object's: here they only count.
+        if (market == 0) {
+            if (code == 1833 && Page().output != nullptr) ++Page().nMessages;
+            break;
+        }
+        if (message[40] == 'Q' || code != 1833 || length == 448 || Page().output == nullptr) break;
         ++Page().nMessages;
         WriteStatisticsTotals(message, 0, Page().dGroupTotal[1], Page().dGroupTotal[0]);
         m_bSectionBreak = 1;
@@ -483,9 +485,9 @@ void CFOReport::OnRecord(uint8_t* message, int16_t market, int16_t code, int16_t
             firstPage();
             if (page.nLine > m_nLinesPerPage) NewPage(message);
         }
-        if (length == 448) {
+        if (length == 448 || forwarded) {
             WriteUnderlyingStatisticsData(message);
-            if (market == 1) StoreUnderlyingClosePrices(message, length);
+            StoreUnderlyingClosePrices(message, length);
         } else {
             FormatMarketStatistics(message);
         }
@@ -587,7 +589,10 @@ void CFOReport::OnTrailer(uint8_t* message, int16_t market, int16_t code, int16_
     }
     // Whole: over the dated files, then the published copy and the request file. Not whole: what
     // was published stays; the work files wait for the print question.
-    if (whole && !forwarded) {
+    if (whole && forwarded) {
+        // The capital market's data file is published as whole as the derivatives' own.
+        PublishWorkFiles();
+    } else if (whole) {
         PublishWorkFiles();
         if (section != nullptr) m_strSectionFile[section->section] = page.strReportFile;
         if (code == 1833) m_strStatisticsPrintFile = page.strReportFile;
@@ -635,83 +640,77 @@ void CFOReport::WriteStatisticsNotes() {
 }
 
 void CFOReport::StoreSubSectorIndex(const uint8_t* message, int16_t length) {
-    if (length < 74 || gApp.m_pDB == nullptr) return;
-    const std::string industry = TrimmedRight(FixedText(message + 42, 15));
-    const std::string sector = TrimmedRight(FixedText(message + 57, 15));
+    if (length < 74) return;
+    const std::string industry = FixedText(message + 42, 15);
+    const std::string sector = FixedText(message + 57, 15);
     // Never more entries than the message holds.
     const int held = (length - 74) / 20;
     const int count = std::clamp<int>(static_cast<int16_t>(ReadBE16(message + 72)), 0, held);
     for (int i = 0; i < count; ++i) {
         const uint8_t* e = message + 74 + 20 * i;
-        ldb_subsector_info rec{};
-        std::memcpy(rec.cIndustryName, industry.data(), std::min(industry.size(), sizeof rec.cIndustryName - 1));
-        std::memcpy(rec.cSectorName, sector.data(), std::min(sector.size(), sizeof rec.cSectorName - 1));
-        const std::string sub = TrimmedRight(FixedText(e, 15));
-        std::memcpy(rec.cSubSectorName, sub.data(), std::min(sub.size(), sizeof rec.cSubSectorName - 1));
-        rec.lValue = static_cast<int32_t>(ReadBE32(e + 16));
-        gApp.m_pDB->AddSubSectorIndexToLDB(&rec, 1);
+        StoreSubSectorValue(industry, sector, FixedText(e, 15), static_cast<int32_t>(ReadBE32(e + 16)));
     }
 }
 
 void CFOReport::WriteSectorIndexTree(uint8_t* message) {
-    if (gApp.m_pDB == nullptr) return;
-    auto value = [](int32_t v) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%10.2f", v / 100.0);
-        return std::string(text);
-    };
-    auto afterLine = [&] {
+    ForEachSectorIndexLine([&](const std::vector<std::pair<int, std::string>>& texts) {
+        ResetLine();
+        for (const auto& [column, text] : texts) PutText(column, text);
         WriteCurrentLine();
         if (Page().nLine > m_nLinesPerPage) NewPage(message);
-    };
-    ldb_industry_info industry{};
-    if (gApp.m_pDB->ReadIndustryIndexFirstRecord(&industry) != 0) return;
-    for (;;) {
-        ResetLine();
-        PutText(8, ReportText(industry.cIndustryName, strnlen(industry.cIndustryName, sizeof industry.cIndustryName)));
-        for (int i = 0; i < 4; ++i) {
-            int32_t v = 0;
-            std::memcpy(&v, industry.cRest + 4 * i, 4);
-            PutText(40 + 10 * i, value(v));
-        }
-        afterLine();
-        ldb_sector_info sectorKey{};
-        std::memcpy(sectorKey.cIndustryName, industry.cIndustryName, sizeof sectorKey.cIndustryName);
-        ldb_sector_info sector{};
-        for (int rc = gApp.m_pDB->ReadSectorRecordGE(&sectorKey, &sector);
-             rc == 0 && std::strncmp(sector.cIndustryName, industry.cIndustryName, sizeof sector.cIndustryName) == 0;
-             rc = gApp.m_pDB->ReadSectorRecordGT(&sectorKey, &sector)) {
-            sectorKey = sector;
-            int32_t v = 0;
-            std::memcpy(&v, sector.cRest, 4);
-            ResetLine();
-            PutText(15, ReportText(sector.cSectorName, strnlen(sector.cSectorName, sizeof sector.cSectorName)));
-            PutText(70, value(v));
-            afterLine();
-            ldb_subsector_info subKey{};
-            std::memcpy(subKey.cIndustryName, sector.cIndustryName, sizeof subKey.cIndustryName);
-            std::memcpy(subKey.cSectorName, sector.cSectorName, sizeof subKey.cSectorName);
-            ldb_subsector_info sub{};
-            for (int r = gApp.m_pDB->ReadSubSectorRecordGE(&subKey, &sub);
-                 r == 0 && std::strncmp(sub.cIndustryName, sector.cIndustryName, sizeof sub.cIndustryName) == 0 &&
-                 std::strncmp(sub.cSectorName, sector.cSectorName, sizeof sub.cSectorName) == 0;
-                 r = gApp.m_pDB->ReadSubSectorRecordGT(&subKey, &sub)) {
-                subKey = sub;
-                ResetLine();
-                PutText(20, ReportText(sub.cSubSectorName, strnlen(sub.cSubSectorName, sizeof sub.cSubSectorName)));
-                PutText(70, value(sub.lValue));
-                afterLine();
-            }
-        }
-        ldb_industry_info next{};
-        if (gApp.m_pDB->ReadIndustryRecordGT(&industry, &next) != 0) break;
-        industry = next;
-    }
+    });
 }
 
 void CFOReport::StoreUnderlyingClosePrices(const uint8_t* message, int16_t length) {
-    // The closing prices of underlyings in the capital market's statistics: taken by X3 with the
-    // capital-market record's entry layout; nothing here reads the entries yet.
-    (void)message;
-    (void)length;
+    // The capital-market object has put the message in host order; never more entries than it holds.
+    if (gApp.m_pDB == nullptr || length < 44) return;
+    int16_t claimed = 0;
+    std::memcpy(&claimed, message + 42, 2);
+    const int count = std::clamp<int>(claimed, 0, (length - 44) / 58);
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* e = message + 44 + 58 * i;
+        // The closing price is the normal market's: an odd-lot or auction line of the same
+        // security would overwrite it with its own.
+        int16_t marketType = 0;
+        std::memcpy(&marketType, e + 12, 2);
+        if (marketType != 1) continue;
+        ldb_contract_key key{};
+        const std::string symbol = TrimmedRight(FixedText(e, 10));
+        std::memcpy(key.cInstrumentName, "EQUITY", 6);
+        std::memcpy(key.cSymbol, symbol.data(), std::min<size_t>(symbol.size(), 10));
+        std::memcpy(key.cSeries, e + 10, 2);
+        key.lExpiryDate = -1;
+        key.lStrikePrice = -1;
+        std::memcpy(key.cOptionType, "XX", 2);
+        ldb_security_info security{};
+        if (gApp.m_pDB->ReadSecurityInfoByInstru(key, &security) != 0) continue;
+        ldb_portf_key portfolio{};
+        std::memcpy(portfolio.cPortfolioName, "OPTSTK", 6);
+        portfolio.lToken = security.lToken;
+        if (gApp.m_pDB->ReadPortFolioRecord(&portfolio, nullptr, 1) != 0) continue;
+        int32_t close = 0;
+        std::memcpy(&close, e + 26, 4);
+        ldb_cmmarket_info record{};
+        ldb_cmmarket_fields fields{};
+        if (gApp.m_pDB->ReadCMMktInfoByToken(&security.lToken, &record, 1) == 0) {
+            std::memcpy(&fields, record.Rest, sizeof fields);
+            fields.lClosingPrice = close;
+            std::memcpy(record.Rest, &fields, sizeof fields);
+            gApp.m_pDB->UpdateCMMktInfo(&record, 1);
+            continue;
+        }
+        record.lToken = security.lToken;
+        fields.lClosingPrice = close;
+        fields.lExpiryDate = -1;
+        fields.lStrikePrice = -1;
+        std::memcpy(fields.cInstrumentName, "EQUITY", 6);
+        std::memcpy(fields.cSymbol, key.cSymbol, sizeof key.cSymbol - 1);
+        std::memcpy(fields.cSeries, key.cSeries, 2);
+        std::memcpy(record.Rest, &fields, sizeof fields);
+        if (gApp.m_pDB->AddCMMktInfoRecord(&record, 1) != 0 || m_bUnderlyingNotice) continue;
+        m_bUnderlyingNotice = 1;
+        const std::string text = Text(61945).substr(0, 130);
+        if (HWND server = gApp.GetWindowHandle(WT_MESSAGE_SERVER, 0))
+            gApp.m_Utility.PostToWindow(server, WM_MESSAGE_TEXT, 257, text.c_str(), static_cast<WORD>(text.size() + 1));
+    }
 }

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "core/utility.h"
+#include "ldb/rdmdb.h"
 #include "platform/casefold.h"
 #include "platform/msgbox.h"
 #include "printing/printhelper.h"
 #include "reports/reportfolder.h"
 #include "resources/resources.h"
+#include "session/appsession.h"
 
 namespace fs = std::filesystem;
 
@@ -124,6 +126,79 @@ std::string ReportText(const char* text, size_t width) {
         if (u < 0x20 || u == 0x7F) c = ' ';
     }
     return out;
+}
+
+std::string FixedDataLine(const std::vector<std::pair<int, std::string>>& fields, const std::vector<int>& commas,
+                          int end) {
+    std::string line(static_cast<size_t>(end), ' ');
+    for (const auto& [at, text] : fields)
+        if (at < end)
+            line.replace(static_cast<size_t>(at), std::min<size_t>(text.size(), static_cast<size_t>(end - at)),
+                         text.substr(0, static_cast<size_t>(end - at)));
+    for (int c : commas) line[static_cast<size_t>(c)] = ',';
+    return line + "\n";
+}
+
+std::string TrimmedRight(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+    return text;
+}
+
+void ForEachSectorIndexLine(const std::function<void(const std::vector<std::pair<int, std::string>>&)>& line) {
+    if (gApp.m_pDB == nullptr) return;
+    auto value = [](int32_t v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%10.2f", v / 100.0);
+        return std::string(text);
+    };
+    auto name = [](const char* text, size_t size) { return ReportText(text, strnlen(text, size)); };
+    ldb_industry_info industry{};
+    if (gApp.m_pDB->ReadIndustryIndexFirstRecord(&industry) != 0) return;
+    for (;;) {
+        std::vector<std::pair<int, std::string>> texts{{8, name(industry.cIndustryName, sizeof industry.cIndustryName)}};
+        for (int i = 0; i < 4; ++i) {
+            int32_t v = 0;
+            std::memcpy(&v, industry.cRest + 4 * i, 4);
+            texts.emplace_back(40 + 10 * i, value(v));
+        }
+        line(texts);
+        ldb_sector_info sectorKey{};
+        std::memcpy(sectorKey.cIndustryName, industry.cIndustryName, sizeof sectorKey.cIndustryName);
+        ldb_sector_info sector{};
+        for (int rc = gApp.m_pDB->ReadSectorRecordGE(&sectorKey, &sector);
+             rc == 0 && std::strncmp(sector.cIndustryName, industry.cIndustryName, sizeof sector.cIndustryName) == 0;
+             rc = gApp.m_pDB->ReadSectorRecordGT(&sectorKey, &sector)) {
+            sectorKey = sector;
+            int32_t v = 0;
+            std::memcpy(&v, sector.cRest, 4);
+            line({{15, name(sector.cSectorName, sizeof sector.cSectorName)}, {70, value(v)}});
+            ldb_subsector_info subKey{};
+            std::memcpy(subKey.cIndustryName, sector.cIndustryName, sizeof subKey.cIndustryName);
+            std::memcpy(subKey.cSectorName, sector.cSectorName, sizeof subKey.cSectorName);
+            ldb_subsector_info sub{};
+            for (int r = gApp.m_pDB->ReadSubSectorRecordGE(&subKey, &sub);
+                 r == 0 && std::strncmp(sub.cIndustryName, sector.cIndustryName, sizeof sub.cIndustryName) == 0 &&
+                 std::strncmp(sub.cSectorName, sector.cSectorName, sizeof sub.cSectorName) == 0;
+                 r = gApp.m_pDB->ReadSubSectorRecordGT(&subKey, &sub)) {
+                subKey = sub;
+                line({{20, name(sub.cSubSectorName, sizeof sub.cSubSectorName)}, {70, value(sub.lValue)}});
+            }
+        }
+        ldb_industry_info next{};
+        if (gApp.m_pDB->ReadIndustryRecordGT(&industry, &next) != 0) break;
+        industry = next;
+    }
+}
+
+bool StoreSubSectorValue(const std::string& industry, const std::string& sector, const std::string& sub,
+                         int32_t value) {
+    if (gApp.m_pDB == nullptr) return false;
+    ldb_subsector_info rec{};
+    const std::string names[] = {TrimmedRight(industry), TrimmedRight(sector), TrimmedRight(sub)};
+    char* fields[] = {rec.cIndustryName, rec.cSectorName, rec.cSubSectorName};
+    for (int i = 0; i < 3; ++i) std::memcpy(fields[i], names[i].data(), std::min<size_t>(names[i].size(), 21));
+    rec.lValue = value;
+    return gApp.m_pDB->AddSubSectorIndexToLDB(&rec, 1) == 0;
 }
 
 int IntactFlagOfCode(int code) {
@@ -415,6 +490,11 @@ void CReport::PrintReportFile(const std::string& fileName, int section) {
             out += text[i];
         }
         text.swap(out);
+        // What follows the end line is blanked, from 45 characters after its first "*" on: an
+        // amount of "***" before it blanks nothing, and the line ends stay.
+        const size_t end = text.rfind("******   END OF");
+        for (size_t i = end == std::string::npos ? text.size() : end + 45; i < text.size(); ++i)
+            if (text[i] != '\r' && text[i] != '\n' && text[i] != '\f') text[i] = ' ';
     }
     if (m_pPrinter)
         m_pPrinter->PrintRawBuffer({kTitles[section], std::string()}, 1, static_cast<uint32_t>(text.size()), text.data());

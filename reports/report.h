@@ -10,8 +10,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/wintypes.h"
 
@@ -58,6 +61,20 @@ bool CreateReportFolders(const std::string& path);
 // Host text for a report or data line: bytes below 0x20, DEL and NUL become blanks, so that no
 // text forges or cuts a line or page. Commas stay.
 std::string ReportText(const char* text, size_t width);
+
+// A data line: each field at its position, cut by the "," that follows; the line feed at `end`.
+std::string FixedDataLine(const std::vector<std::pair<int, std::string>>& fields, const std::vector<int>& commas,
+                          int end);
+// The text without its trailing blanks and NULs.
+std::string TrimmedRight(std::string text);
+// The local database's sector index tree as report lines, in order: each industry (name at 8, its
+// four values at 40, 50, 60 and 70), its sectors (name at 15, value at 70) and their sub-sectors
+// (name at 20, value at 70). line() gets one line's texts by column.
+void ForEachSectorIndexLine(const std::function<void(const std::vector<std::pair<int, std::string>>&)>& line);
+// One sub-sector value into the local database, the names cut of trailing blanks; false when the
+// database refuses it.
+bool StoreSubSectorValue(const std::string& industry, const std::string& sector, const std::string& sub,
+                         int32_t value);
 
 // The sections of a market report object, in the order of its section report file names.
 enum : int { kSectionOpenOrders = 0, kSectionOrderLog = 1, kSectionTrades = 2, kSectionStatistics = 3,

@@ -195,11 +195,6 @@ LRESULT CReportWnd::OnReportMessage(WPARAM wParam, LPARAM lParam) {
         if (IsBhavCode(code)) m_bBhavWhole = false;
         return 0;
     }
-    if (market == 0 && IsBhavCode(code)) {
-        // The capital market's bhav copies wait for its statistics and index sections.
-        CUtility::LogApplicationError("Report message " + std::to_string(code) + " of CM released");
-        return 0;
-    }
     if (IsInteractiveCode(code) && (!fromReportConnection || !m_bDownloadOpen[market])) {
         Refuse(code, fromReportConnection ? "no accepted report request" : "not from the report connection");
         return 0;
@@ -278,16 +273,25 @@ void CReportWnd::OnBhavCopy(const uint8_t* msg, int length, int16_t code) {
         m_bBhavInProgress = 1;
         m_bBhavWhole = true;
         if (code == 1862) ShowStatusText(65347, true);
-        else ShowStatusText(61891, true);
+        else if (m_nMarket == 1) ShowStatusText(61891, true);
+        else if (code == 1836) ShowStatusText(61888, true);
+        else if (code == 1062) ShowStatusText(61889, false);
+        else ShowStatusText(61890, true);
     }
     // The report object converts in place: it gets a buffer of its own.
     std::array<uint8_t, kReportRecordSize> copy{};
     std::memcpy(copy.data(), msg, static_cast<size_t>(length));
-    report->ProcessReportRecord(copy.data(), m_nMarket);
+    // The capital market's security statistics go on, converted, to the derivatives object.
+    if (report->ProcessReportRecord(copy.data(), m_nMarket) != -1 && m_nMarket == 0 && code == 1833) {
+        if (CReport* derivatives = GetReport(1)) derivatives->ProcessReportRecord(copy.data(), 0);
+    }
     if (static_cast<char>(msg[40]) == 'T') {
         m_bBhavInProgress = 0;
+        UINT end = 61895;
+        if (code == 1862) end = 65348;
+        else if (m_nMarket == 0) end = code == 1836 ? 61892 : code == 1062 ? 61893 : 61894;
         if (!m_bBhavWhole || !report->m_bLastSectionWhole) ShowText(kTextBhavIncomplete);
-        else ShowStatusText(code == 1862 ? 65348 : 61895, false);
+        else ShowStatusText(end, false);
     }
 }
 

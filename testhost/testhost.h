@@ -220,6 +220,41 @@ std::vector<Bytes> BuildBhavCopy(BhavKind kind, const BhavScript& script = {});
 inline constexpr const char* kBhavIndustry = "INDUSTRY ONE";
 inline constexpr const char* kBhavSector = "SECTOR ALPHA";
 
+// The capital market's bhav copies as the host broadcasts them on the CM stream (header user id
+// 0): the security statistics (1833, or 1062 the interim copy) from its "EQUITY" securities of
+// series "EQ", in
+// three groups ('D' and 'Q' between them) of 58-byte entries in records padded to 448 bytes; the
+// market indices (1836, 60-byte entries, then 1839 with the sub-sector values of kBhavIndustry
+// and kBhavSector in the capital market's layout). Spoilt when asked: the trailer's count one
+// off, no 'F' at 46, a record claiming five entries with room for three.
+enum class CMBhavKind { Statistics, Interim, Indices };
+struct CMBhavScript {
+    bool countOff = false;
+    bool noFinal = false;
+    bool overClaim = false;
+    // The normal market's first three lines alone (the breadth, two securities), no 'D' or 'Q'.
+    bool small = false;
+};
+// One security line of the statistics copy, as the host makes it (prices in hundredths, value in
+// paise; series "  " for a line without one, whose quantity is a percentage in hundredths).
+struct CMBhavLine {
+    std::string symbol;
+    std::string series;
+    int16_t marketType = 1;
+    int32_t open = 0, high = 0, low = 0, close = 0, quantity = 0;
+    double value = 0;
+    int32_t previous = 0, high52 = 0, low52 = 0;
+    std::string indicator;
+};
+// The index lines of the indices copy (values in hundredths).
+struct CMBhavIndex {
+    std::string name;
+    int32_t previous = 0, open = 0, high = 0, low = 0, close = 0, change = 0, high52 = 0, low52 = 0;
+};
+std::vector<CMBhavIndex> CMBhavIndices();
+// The sub-sector values the indices copy's 1839 carries.
+inline constexpr std::pair<const char*, int32_t> kCMBhavSubSectors[] = {{"SUB BETA ONE", 223344}, {"SUB BETA TWO", 55667}};
+
 // What the sign-on answer 2301 carries besides the user table's identity.
 struct SignOnValues {
     char memberStatus = 'A';     // byte 198: 'A', 'C' and 'V' may trade
@@ -832,6 +867,16 @@ public:
     // Broadcasts code (7200, 7201, 7202, 7208 or 7130) of the tokens' kind-1 state now, in the
     // layout (7200: one message per token); false for another code or when nothing was sent.
     bool BroadcastMarketData(int16_t code, const std::vector<int32_t>& tokens, FeedLayout layout = FeedLayout::CO);
+    // The statistics copy's groups of lines: the normal market (a line without a series first,
+    // then the "EQ" line of each "EQUITY" security of series "EQ", by token, then two in the odd-lot market), after 'D' the
+    // retail debt and auction markets ("BE"), after 'Q' the normal market's "BE" lines. Each
+    // security's history (previous close, 52-week range) is drawn once from its base price;
+    // today's prices and quantities come from the host's own trades (none: no prices, except a
+    // security drawn as traded in other segments, with a quantity and no high or low).
+    std::vector<std::vector<CMBhavLine>> CMBhavGroups() const;
+    std::vector<Bytes> BuildCMBhavCopy(CMBhavKind kind, const CMBhavScript& script = {}) const;
+    // Messages (headers in network order) broadcast on the capital market's stream.
+    bool BroadcastCM(const std::vector<Bytes>& msgs);
     // An underlying's index broadcast (7213) now, on the "CO" stream.
     bool BroadcastIndex(const IndexValue& index);
     // An interest-rate asset's data (7214) now, on the "CO" stream.
@@ -1475,6 +1520,8 @@ struct GiveUpSpec {
 inline constexpr int16_t kGiveUpLength = 122;
 
 Bytes BuildHostMessage(int16_t code, int16_t length, int16_t errorCode = 0);
+// A report message of that length: the header, then its record kind ('H', 'R', 'D', 'Q', 'T') at 40.
+Bytes BuildReportMessage(int16_t code, char kind, size_t length);
 // Market status 6511 family: kind ("EX", "PL", else normal) in bytes 8-9, market type, flags
 // (0x80: shown) and the text.
 Bytes BuildMarketStatus(int16_t code, const std::string& kind, int16_t marketType, const std::string& text,

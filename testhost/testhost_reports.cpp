@@ -43,12 +43,6 @@ struct ReportEntry {
     Bytes bytes;
 };
 
-Bytes ReportMessage(int16_t code, char kind, size_t length) {
-    Bytes m = BuildHostMessage(code, static_cast<int16_t>(length));
-    m[40] = static_cast<uint8_t>(kind);
-    return m;
-}
-
 void PutDouble(Bytes& m, size_t at, double v) {
     uint64_t bits = 0;
     std::memcpy(&bits, &v, 8);
@@ -105,13 +99,14 @@ Bytes OrderEntry(const LiveOrder& x, const ContractLine* c) {
     return e;
 }
 
-// The capital market's 146-byte order entry: normal market, day orders ("MKT" for a market order).
+// The capital market's 146-byte order entry: the market of its book, day orders ("MKT" for a
+// market order, "SL" for a stop loss with its trigger).
 Bytes CMOrderEntry(const LiveOrder& x, const ContractLine& c) {
     const Bytes& r = x.record;
     Bytes e(kCMOrderEntry, 0);
     fields::PutText(e, 0, c.symbol, 10);
     fields::PutText(e, 10, c.series, 2);
-    fields::Put16(e, 12, 1);
+    fields::Put16(e, 12, ReportBookType(x.entry.book));
     PutDouble(e, 14, x.entry.orderNumber);
     fields::Put32(e, 22, x.entry.remaining + x.entry.filled);
     fields::Put32(e, 26, x.entry.remaining);
@@ -127,7 +122,7 @@ Bytes CMOrderEntry(const LiveOrder& x, const ContractLine& c) {
     fields::Put16(e, 132, static_cast<int16_t>(x.entry.userId));
     fields::Put16(e, 134, x.entry.side);
     fields::Put16(e, 138, fields::I16(r, o::kProClient));
-    fields::Put16(e, 144, static_cast<int16_t>(0x10 | (x.entry.market ? 0x40 : 0)));
+    fields::Put16(e, 144, static_cast<int16_t>(0x10 | (x.entry.market ? 0x40 : 0) | (x.entry.trigger != 0 ? 0x20 : 0)));
     return e;
 }
 
@@ -238,7 +233,7 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
         return nullptr;
     };
     auto header = [&](int16_t code) {
-        Bytes h = ReportMessage(code, 'H', 108);
+        Bytes h = BuildReportMessage(code, 'H', 108);
         fields::Put32(h, 42, now);
         fields::Put16(h, 46, who.userType);
         fields::PutText(h, 48, who.memberId, 5);
@@ -267,7 +262,7 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
         for (size_t at = 0; at < entries.size();) {
             size_t n = 0;
             while (at + n < entries.size() && n < perRecord && entries[at + n].branch == entries[at].branch) ++n;
-            Bytes r = ReportMessage(code, 'R', kRecordEntries + n * entrySize);
+            Bytes r = BuildReportMessage(code, 'R', kRecordEntries + n * entrySize);
             fields::Put16(r, 42, entries[at].branch);
             fields::PutText(r, 44, "BRANCH " + std::to_string(entries[at].branch), 25);
             fields::Put16(r, 70, static_cast<int>(n));
@@ -276,7 +271,7 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
             messages.push_back(std::move(r));
             at += n;
         }
-        Bytes t = ReportMessage(code, 'T', 48);
+        Bytes t = BuildReportMessage(code, 'T', 48);
         fields::Put32(t, 42, static_cast<int32_t>(messages.size() + 1));
         messages.push_back(std::move(t));
         return messages;
@@ -438,7 +433,7 @@ void CTestHost::ApplyReportScriptLocked(std::vector<std::vector<Bytes>>& reports
         Bytes trailer = open.back();
         open.pop_back();
         for (int i = 0; i < s.extraMessages; ++i) {
-            Bytes r = ReportMessage(1821, 'R', kRecordEntries);
+            Bytes r = BuildReportMessage(1821, 'R', kRecordEntries);
             open.push_back(std::move(r));
         }
         fields::Put32(trailer, 42, static_cast<int32_t>(open.size() + 1));
@@ -450,7 +445,7 @@ void CTestHost::ApplyReportScriptLocked(std::vector<std::vector<Bytes>>& reports
         fields::Put32(trades.back(), 42, fields::I32(trades.back(), 42) - 1);
     }
     if (s.oversize) {
-        Bytes big = ReportMessage(1821, 'R', kReportRecordMax + 8);
+        Bytes big = BuildReportMessage(1821, 'R', kReportRecordMax + 8);
         first.insert(first.end() - 1, std::move(big));
         fields::Put32(first.back(), 42, static_cast<int32_t>(first.size()));
     }
@@ -503,15 +498,21 @@ void CTestHost::HandleReportMessageLocked(XotConnection& c, const Bytes& msg) {
     SendNextReportLocked(c);
 }
 
+Bytes BuildReportMessage(int16_t code, char kind, size_t length) {
+    Bytes m = BuildHostMessage(code, static_cast<int16_t>(length));
+    m[40] = static_cast<uint8_t>(kind);
+    return m;
+}
+
 std::vector<Bytes> BuildBhavCopy(BhavKind kind, const BhavScript& script) {
     const int16_t code = kind == BhavKind::Statistics ? 1833 : kind == BhavKind::SpreadStatistics ? 1862 : 1836;
     std::vector<Bytes> out;
-    Bytes h = ReportMessage(code, 'H', static_cast<size_t>(std::max<int16_t>(script.headerLength, 108)));
+    Bytes h = BuildReportMessage(code, 'H', static_cast<size_t>(std::max<int16_t>(script.headerLength, 108)));
     fields::Put32(h, 42, HostNow());
     fields::PutText(h, 48, "     ", 5);
     fields::Put32(h, 78, 0);
     out.push_back(std::move(h));
-    auto record = [&](int16_t recordCode, size_t length) { return ReportMessage(recordCode, 'R', length); };
+    auto record = [&](int16_t recordCode, size_t length) { return BuildReportMessage(recordCode, 'R', length); };
     if (kind == BhavKind::Indices) {
         out.push_back(record(1836, 44));
         // 1839: industry and sector names, then the sub-sectors.
@@ -528,7 +529,7 @@ std::vector<Bytes> BuildBhavCopy(BhavKind kind, const BhavScript& script) {
     } else {
         out.push_back(record(code, 44));
         if (kind == BhavKind::Statistics) {
-            out.push_back(ReportMessage(code, 'D', 44));
+            out.push_back(BuildReportMessage(code, 'D', 44));
             out.push_back(record(code, 44));
         }
     }
@@ -538,7 +539,7 @@ std::vector<Bytes> BuildBhavCopy(BhavKind kind, const BhavScript& script) {
         fields::Put16(r, 38, 300);  // claims more than it holds
         out.push_back(std::move(r));
     }
-    Bytes t = ReportMessage(code, 'T', 48);
+    Bytes t = BuildReportMessage(code, 'T', 48);
     fields::Put32(t, 42, static_cast<int32_t>(out.size() + 1) + (script.countOff ? 1 : 0));
     t[46] = script.noFinal ? ' ' : 'F';
     out.push_back(std::move(t));

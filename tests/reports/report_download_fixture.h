@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/clock.h"
 #include "platform/printer.h"
 #include "reports/foreport.h"
 #include "reports/reportfolder.h"
@@ -35,12 +36,27 @@ inline std::string FileBytes(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A report line as the report object writes it: 155 columns with the texts at their columns.
-inline std::string Line(std::initializer_list<std::pair<int, std::string>> texts) {
-    std::string line(155, ' ');
+// A report line as the report object writes it: 155 columns (the derivatives report's; the
+// capital market's are 80 and 115) with the texts at their columns, CR LF.
+inline std::string Line(std::initializer_list<std::pair<int, std::string>> texts, size_t width = 155) {
+    std::string line(width, ' ');
     for (const auto& [column, text] : texts) line.replace(static_cast<size_t>(column), text.size(), text);
     return line + "\r\n";
 }
+
+// The reports' day at a fixed instant, 10 March 2026, 10:15:00 at the exchange, for the host and
+// the terminal alike, while the object lives; the clock stands still.
+struct FixedReportDay {
+    FixedReportDay() {
+        platform::FakeClock clock;
+        clock.seconds = 1773117900;
+        clock.localTime = {2026, 3, 0, 10, 10, 15, 0, 0};
+        platform::SetFakeClock(clock);
+    }
+    ~FixedReportDay() { platform::ClearFakeClock(); }
+    FixedReportDay(const FixedReportDay&) = delete;
+    FixedReportDay& operator=(const FixedReportDay&) = delete;
+};
 
 class ReportDownloadTest : public LogonWindowTest {
 protected:
@@ -72,6 +88,11 @@ protected:
         for (const testhost::ContractLine& c : market.contracts)
             if (c.instrument.rfind("FUT", 0) == 0 && c.expiry > 0) futures.push_back(c);
         ASSERT_GE(futures.size(), 2u);
+    }
+    // Market 0's reports on drive C too.
+    static void UseCapitalMarketReportsFolder() {
+        gApp.m_Config[0].SetField("ReportDrive", "C");
+        gApp.m_Config[0].SetField("LogDrive", "C");
     }
     // Contracts a test adds to the host's market before it opens.
     virtual void AddContracts(testhost::HostMarket&) {}

@@ -5,6 +5,8 @@
 #include <QLabel>
 
 #include "core/registry.h"
+#include "orders/orderrequest.h"
+#include "platform/clock.h"
 #include "printing/printselector.h"
 #include "reports/cmreport.h"
 #include "session/appregistry.h"
@@ -15,16 +17,12 @@ using namespace reporttest;
 namespace {
 
 // An 80-column report line with the texts at their columns.
-std::string NarrowLine(std::initializer_list<std::pair<int, std::string>> texts) {
-    std::string line(80, ' ');
-    for (const auto& [column, text] : texts) line.replace(static_cast<size_t>(column), text.size(), text);
-    return line + "\r\n";
-}
+std::string NarrowLine(std::initializer_list<std::pair<int, std::string>> texts) { return Line(texts, 80); }
 
-// A trade number as the data line places it: right-aligned in 16.
+// A trade number as the data line places it: right-aligned in 16, at least two digits.
 std::string RightText(int32_t number) {
     char text[32];
-    std::snprintf(text, sizeof text, "%16d", number);
+    std::snprintf(text, sizeof text, "%16.2d", number);
     return text;
 }
 
@@ -33,8 +31,7 @@ protected:
     void SetUp() override {
         ReportDownloadTest::SetUp();
         if (HasFatalFailure()) return;
-        gApp.m_Config[0].SetField("ReportDrive", "C");
-        gApp.m_Config[0].SetField("LogDrive", "C");
+        UseCapitalMarketReportsFolder();
         UseCapitalMarketReportCircuit();
     }
     // The form's report path for market 0, its status dialog looked at once the replay is done;
@@ -207,13 +204,198 @@ TEST_F(CMReportDownloadTest, TheInteractivePrintQuestionFollowsTheStoredChoice) 
             // The trades first, then the order log; raw, byte for byte the report file (CR LF
             // kept, no carriage return added).
             EXPECT_EQ(docs[printed].name, "TRADES DONE TODAY REPORT");
-            EXPECT_EQ(docs[printed].data, FileBytes(CMFolder() / CMDated("TD")));
+            // From 45 characters after the end line's first "*" on, blanks: the trades' end
+            // line loses its last two stars, the line ends stay.
+            std::string expected = FileBytes(CMFolder() / CMDated("TD"));
+            const size_t end = expected.rfind("******   END OF TRADES DONE TODAY REPORT ****** ");
+            ASSERT_NE(end, std::string::npos);
+            expected.replace(end + 45, 2, "  ");
+            EXPECT_EQ(docs[printed].data, expected);
             EXPECT_EQ(docs[printed + 1].name, "ORDER LOG REPORT");
         }
         // The choice, saved or stored, under the user's own key.
         CRegistry reg;
         ASSERT_TRUE(reg.Open(HKEY_CURRENT_USER, CAppRegistry::MarketUserPath(0).c_str(), "25", 0));
         EXPECT_EQ(reg.ReadString("IntRptPrint"), c.stored ? c.stored : "1");
+    }
+}
+
+// Open orders of several kinds from the host's day, each found by its order number: a stop loss
+// whose trigger price ends in the line's last column (whole), an auction order at price 0 ("ATA"
+// under "AUCTION MARKET", no balance value) and a participant equal to the member (left blank).
+TEST_F(CMReportDownloadTest, OpenOrdersOfEveryKindShowTheirPriceTriggerAndParticipant) {
+    const testhost::ContractLine* equity = Equity();
+    ASSERT_NE(equity, nullptr);
+    testhost::OrderSpec stop = crossedorders::DealerOrder(*equity, 1, 100, 9900);
+    stop.code = 2080;
+    stop.book = 3;
+    stop.flags = orderreq::kFlagDay | orderreq::kFlagStopLoss;
+    stop.trigger = 9850;  // "98.50": its last character in column 79
+    testhost::OrderSpec auction = crossedorders::DealerOrder(*equity, 1, 100, 0);
+    auction.code = 2004;
+    auction.book = 7;
+    auction.auction = 5;
+    testhost::OrderSpec same = crossedorders::DealerOrder(*equity, 2, 100, 11000);
+    same.participant = "M0001";
+    const struct {
+        const char* name;
+        testhost::OrderSpec spec;
+        std::string priceAndValue;  // line 1 from column 50
+        std::string line2End;       // line 2 from column 59
+        std::string party;          // line 2, columns 0 to 18
+        const char* market;
+    } cases[] = {
+        {"stop loss", stop, "   99.00" + std::string(5, ' ') + "   9900.00", "DAY" + std::string(13, ' ') + "98.50",
+         "              PRO  ", "NORMAL MARKET"},
+        {"auction at price 0", auction, "  ATA", "DAY", "              PRO  ", "AUCTION MARKET"},
+        {"participant is the member", same, "  110.00" + std::string(5, ' ') + "  11000.00", "DAY", "              PRO  ",
+         "NORMAL MARKET"},
+    };
+    std::vector<double> numbers;
+    for (const auto& c : cases) {
+        numbers.push_back(host.PlaceOrder(c.spec));
+        ASSERT_GT(numbers.back(), 0) << c.name;
+    }
+    // Printed too, without a question.
+    int32_t flags[4] = {1, 1, 1, 0};
+    ASSERT_EQ(CAppRegistry().WriteUserConfiguration(flags, "25", 0), 1);
+    DownloadCM([](CReportStatDialog&) {});
+    const std::string oo = FileBytes(CMFolder() / CMDated("OO"));
+    // The raw document is the report byte for byte: CR LF as written, no character lost to an
+    // inserted carriage return, nothing blanked before or in the end line.
+    const auto docs = recorder->Documents();
+    const auto printed = std::find_if(docs.begin(), docs.end(), [](const auto& d) { return d.name == "OPEN ORDERS REPORT"; });
+    ASSERT_NE(printed, docs.end());
+    EXPECT_TRUE(printed->raw);
+    EXPECT_EQ(printed->data, oo);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        char number[32];
+        std::snprintf(number, sizeof number, "%16.0f", numbers[i]);
+        const size_t at = oo.find(std::string(number) + "  ");
+        ASSERT_NE(at, std::string::npos) << oo;
+        const std::string line1 = oo.substr(at, 80);
+        const std::string line2 = oo.substr(at + 82, 80);
+        std::string tail = c.priceAndValue;
+        tail.resize(30, ' ');
+        EXPECT_EQ(line1.substr(50), tail);
+        std::string end = c.line2End;
+        end.resize(21, ' ');
+        EXPECT_EQ(line2.substr(59), end);
+        EXPECT_EQ(line2.substr(0, 19), c.party);
+        // Its market's line stands above it.
+        EXPECT_NE(oo.rfind(NarrowLine({{0, c.market}}), at), std::string::npos);
+    }
+    EXPECT_NE(oo.find(NarrowLine({{0, "AUCTION MARKET"}})), std::string::npos) << oo;
+}
+
+// A branch manager's trades of two dealers of his branch on two securities: the dealer change
+// that also changes the symbol writes the first dealer's account, symbol and dealer totals, then
+// the symbol's totals again as zeros (the layout's own case), then the new dealer's lines.
+TEST_F(CMReportDownloadTest, ABranchManagersTradesBreakByDealerAndWriteTheSymbolTotalsTwice) {
+    host.AddLogonUser(50, "Brmg@050", 5, "M0001", 1, "BRANCH MANAGER FIFTY");
+    host.AddLogonUser(27, "Deal@027", 0, "M0001", 1, "DEALER TWENTY SEVEN");
+    std::vector<const testhost::ContractLine*> equities;
+    for (const testhost::ContractLine& c : market.contracts)
+        if (c.instrument == "EQUITY" && c.token >= 900 && c.token < 1000) equities.push_back(&c);
+    ASSERT_GE(equities.size(), 2u);
+    testhost::OrderSpec first = crossedorders::DealerOrder(*equities[0], 2, 100, 10050);
+    testhost::OrderSpec second = crossedorders::DealerOrder(*equities[1], 2, 200, 10100, "CLIENT2");
+    second.userId = 27;
+    for (const testhost::OrderSpec& own : {first, second}) {
+        ASSERT_GT(host.PlaceOrder(own), 0);
+        ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(own)), 0);
+    }
+    reportUser = 50;
+    reportPassword = "Brmg@050";
+    reportUserLetter = 'B';
+    DownloadCM([](CReportStatDialog&) {});
+    EXPECT_EQ(gApp.m_MarketSession[0].m_nUserType, 5);
+
+    const std::string td = FileBytes(CMFolder() / CMDated("TD"));
+    auto totals = [](const std::string& key, bool buy, const char* quantity, const char* value) {
+        return NarrowLine({{0, key}, {27, buy ? "BUY  QTY:" : "SELL QTY:"}, {40, quantity}, {51, buy ? "BUY  VALUE:" : "SELL VALUE:"},
+                           {68, value}});
+    };
+    const std::string symbol0 = equities[0]->symbol + " EQ";
+    const std::string change =
+        // The first dealer's account, symbol and dealer totals...
+        // (the host's trades carry the member's id as their account)
+        NarrowLine({}) + totals("M0001", true, "        0", "      0.00") + totals("M0001", false, "      100", "  10050.00") +
+        NarrowLine({}) + NarrowLine({}) + totals(symbol0, true, "        0", "      0.00") +
+        totals(symbol0, false, "      100", "  10050.00") + NarrowLine({}) + NarrowLine({}) +
+        totals("   25", true, "        0", "      0.00") + totals("   25", false, "      100", "  10050.00") + NarrowLine({}) +
+        // ...the new dealer's lines, then the symbol's totals again, cleared.
+        NarrowLine({{0, "BRANCH ID:"}, {12, "1  "}}) + NarrowLine({{0, "DEALER ID:"}, {12, "27   "}}) + NarrowLine({}) +
+        NarrowLine({}) + totals(symbol0, true, "        0", "      0.00") + totals(symbol0, false, "        0", "      0.00") +
+        NarrowLine({});
+    EXPECT_NE(td.find(change), std::string::npos) << td;
+    // Only his branch: dealer 26 of branch 2 traded nothing here, and nothing of another branch.
+    EXPECT_EQ(td.find("DEALER ID:  26"), std::string::npos);
+}
+
+// A long trades section on short pages: every form feed among the records is followed by the
+// page header; the closing totals that run over a page get the form feed only.
+TEST_F(CMReportDownloadTest, ALongSectionHasAPageHeaderAfterEachFormFeedButInItsClosingTotals) {
+    // Twenty lines a page: a page of 2,000 dots in lines of 100, ten more, less ten.
+    recorder->pageSize = POINT{5100, 2000};
+    const testhost::ContractLine* equity = Equity();
+    ASSERT_NE(equity, nullptr);
+    for (int i = 0; i < 12; ++i) {
+        testhost::OrderSpec sold = crossedorders::DealerOrder(*equity, 2, 100, 10000 + 10 * i);
+        ASSERT_GT(host.PlaceOrder(sold), 0);
+        ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
+    }
+    reportUser = 20;
+    reportPassword = "Corp@020";
+    reportUserLetter = 'C';
+    DownloadCM([](CReportStatDialog&) {});
+    const std::string td = FileBytes(CMFolder() / CMDated("TD"));
+    const std::string header = NarrowLine({}) + NarrowLine({{30, "TRADES DONE TODAY REPORT"}});
+    const size_t lastTrade = td.rfind("\r\nS   ");
+    ASSERT_NE(lastTrade, std::string::npos) << td;
+    int withHeader = 0, bare = 0;
+    for (size_t at = td.find('\f'); at != std::string::npos; at = td.find('\f', at + 1)) {
+        const bool headed = td.compare(at + 1, header.size(), header) == 0;
+        if (at < lastTrade) {
+            EXPECT_TRUE(headed) << at << td;
+            ++withHeader;
+        } else {
+            EXPECT_FALSE(headed) << at << td;
+            ++bare;
+        }
+    }
+    EXPECT_GE(withHeader, 2) << td;
+    EXPECT_GE(bare, 1) << td;
+    EXPECT_EQ(td.find(NarrowLine({{30, "TRADES DONE TODAY REPORT"}}), lastTrade), std::string::npos);
+    EXPECT_NE(td.find("GROSS TOTAL VALUE (Total Bought + Total Sold ):", lastTrade), std::string::npos);
+    // Trades of one symbol write its line once, records and pages after the first included.
+    const std::string symbolLine = NarrowLine({{0, equity->symbol + " EQ"}});
+    const size_t once = td.find(symbolLine);
+    ASSERT_NE(once, std::string::npos);
+    EXPECT_EQ(td.find(symbolLine, once + 1), std::string::npos);
+}
+
+// A dealer's small trades section at a fixed instant (10 March 2026, 10:15:00 at the exchange):
+// the report, data and note files equal, byte for byte, files composed by hand from the layouts
+// (tests/reports/data/cm_dealer_trade): one trade, no totals, a gross total of 0.00.
+TEST_F(CMReportDownloadTest, ADealersSmallTradesSectionGivesTheFilesWrittenByHand) {
+    const FixedReportDay day;
+    const testhost::ContractLine* equity = Equity();
+    ASSERT_NE(equity, nullptr);
+    ASSERT_EQ(equity->symbol, "EQUITY0");
+    testhost::OrderSpec sold = crossedorders::DealerOrder(*equity, 2, 100, 10050);
+    ASSERT_EQ(host.PlaceOrder(sold), 1000000000000001.0);
+    ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
+    DownloadCM([](CReportStatDialog&) {});
+    const fs::path expected = fs::path(__FILE__).parent_path() / "data" / "cm_dealer_trade";
+    for (const char* kind : {"TD", "TT", "NTT"}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(fs::exists(expected / kind));
+        const fs::path written = CMFolder() / (std::string(kind) == "NTT" ? "10030025.NTT" : "10030025.D" + std::string(kind));
+        ASSERT_TRUE(fs::exists(written));
+        EXPECT_EQ(FileBytes(written), FileBytes(expected / kind));
     }
 }
 
@@ -237,7 +419,7 @@ TEST_F(CMReportDownloadTest, ADealersTradeInTheTradesSection) {
     char clock[16] = {};
     char date[16] = {};
     CUtility::FormatDateTimeText(trade.time, date, clock, TRUE);
-    const std::string tradeLine = NarrowLine({{0, "S"}, {21, number}, {38, "      100"}, {51, "100.50"},
+    const std::string tradeLine = NarrowLine({{0, "S"}, {21, number}, {37, "      100"}, {50, "100.50"},
                                               {61, "  10050.00"}, {73, std::string(clock).substr(0, 5)}});
     const size_t at = td.find(tradeLine.substr(21));
     ASSERT_NE(at, std::string::npos) << td;
@@ -258,9 +440,9 @@ TEST_F(CMReportDownloadTest, ADealersTradeInTheTradesSection) {
     EXPECT_EQ(tt.substr(59, 1), "S");
     EXPECT_EQ(tt.substr(61, equity->symbol.size()), equity->symbol);
     EXPECT_EQ(tt.substr(72, 2), "EQ");
-    EXPECT_EQ(tt.substr(75, 3), "100");
+    EXPECT_EQ(tt.substr(75, 9), "      100");
     EXPECT_EQ(tt.substr(85, 6), "100.50");
-    EXPECT_EQ(tt.substr(95, 8), "10050.00");
+    EXPECT_EQ(tt.substr(95, 10), "  10050.00");
     EXPECT_EQ(tt.substr(139, 11), date);
     EXPECT_EQ(tt.substr(152), "\r\n");
     // The note line: the order number's 13 middle characters, the year in two digits.
@@ -369,9 +551,11 @@ TEST_F(CMReportDownloadTest, ADealersOpenOrderInTheOpenOrdersSection) {
     const size_t first = at + head.size();
     const std::string line1 = oo.substr(first, 82);
     EXPECT_EQ(line1.substr(16, 3), "  B");
-    // Quantity and balance ending at 33 and 44, the price at 58.
-    EXPECT_EQ(line1.substr(25, 20), "      100        100");
-    EXPECT_EQ(line1.substr(53, 6), " 99.00");
+    // Quantity and balance ending at 33 and 44, the price at 58: each last character one column
+    // before, under its heading's.
+    EXPECT_EQ(line1.substr(24, 20), "      100        100");
+    EXPECT_EQ(line1.substr(52, 6), " 99.00");
+    EXPECT_EQ(line1.substr(58, 1), " ");
     EXPECT_EQ(line1.substr(63, 10), "   9900.00");
     const std::string line2 = oo.substr(first + 82, 82);
     EXPECT_EQ(line2.substr(19, 7), "CLIENT1");
@@ -411,7 +595,7 @@ TEST_F(CMReportDownloadTest, TheOrderLogShowsTheDaysOrder) {
     ASSERT_NE(at, std::string::npos) << ol;
     const std::string line1 = ol.substr(at + head.size(), 82);
     EXPECT_EQ(line1.substr(16, 3), "  B");
-    EXPECT_EQ(line1.substr(53, 6), " 99.00");
+    EXPECT_EQ(line1.substr(52, 6), " 99.00");
     EXPECT_NE(ol.find("******   END OF ORDER LOG REPORT ******"), std::string::npos);
     // No totals in the order log.
     EXPECT_EQ(ol.find("BUY  QTY:"), std::string::npos);

@@ -714,15 +714,8 @@ TEST_F(OrderReportsTest, EntriesSentUnsortedAreAllReportedUnderTheirOwnHeadings)
 }
 
 TEST_F(OrderReportsTest, ACorporateManagersSmallDayGivesTheFilesWrittenByHand) {
-    // The day at a fixed instant: 10 March 2026, 10:15:00 at the exchange, for the host and the
-    // terminal alike; the clock stands still for the whole download.
-    platform::FakeClock clock;
-    clock.seconds = 1773117900;
-    clock.localTime = {2026, 3, 0, 10, 10, 15, 0, 0};
-    platform::SetFakeClock(clock);
-    struct Restore {
-        ~Restore() { platform::ClearFakeClock(); }
-    } restore;
+    // The day at a fixed instant for the whole download.
+    const FixedReportDay day;
     reportUser = 20;
     reportPassword = "Corp@020";
     reportUserLetter = 'C';
