@@ -22,9 +22,13 @@
 #include <vector>
 
 #include "calculators/optionscalc.h"
+#include "calculators/volforintrate.h"
+#include "ldb/assetrates.h"
 #include "ldb/razevurodb.h"
 #include "platform/commondlg.h"
 #include "platform/controls.h"
+#include "platform/msgbox.h"
+#include "resources/commandids.h"
 #include "resources/resources.h"
 #include "testhost/hostmarket.h"
 #include "tests/common/dealer_keys.h"
@@ -541,4 +545,38 @@ TEST_F(OptionsCalcTest, AHandedContractFillsTheFieldsAndAResetEmptiesThem) {
         EXPECT_EQ(dialogtest::Text(page.get(), id), "") << id;
     EXPECT_EQ(dialogtest::Text(page.get(), IDC_OC_RATE), "9.50");
     EXPECT_EQ(dialogtest::Text(page.get(), IDC_OC_OPTION_TYPE), "ALL");
+}
+
+// An empty Interest Rate takes the exchange's domestic rate even when the dealer chose a custom
+// one in "Volatility and Interest Rates" (the option chain takes the custom one); the rate used
+// is remembered for the next calculation.
+TEST_F(OptionsCalcTest, AnEmptyRateIsTheExchangesNotTheCustomDomesticRate) {
+    app->InstallMessageFilter();
+    CVolForIntRate::Install();
+    platform::SetMessageBoxHook([](const platform::MessageBoxRecord& r) {
+        return r.text == "Do You Want To Save the Settings" ? IDYES : IDOK;
+    });
+    QApplication::setActiveWindow(main->MainWindow());
+    ASSERT_TRUE(dealerkeys::Press(main->MainWindow(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier));
+    platform::PumpMessages();
+    CVolForIntRate* rates = CVolForIntRate::Open();
+    ASSERT_NE(rates, nullptr);
+    dialogtest::Click(rates, IDC_VIR_DOMESTIC_CUSTOM);
+    dialogtest::Retype(rates, IDC_VIR_DOMESTIC_RATE, "6.5");
+    dialogtest::Click(rates, IDC_VIR_EXIT);
+    platform::PumpMessages();
+    platform::ClearMessageBoxHook();
+    ASSERT_EQ(CVolForIntRate::Open(), nullptr);
+    VEVARORADEre::SetCommandTarget(ID_VOLATILITY_AND_RATES, {});
+    ldb_assetvolforintrate_info domestic{};
+    ASSERT_EQ(gApp.m_pDB->GetAssetVolIntRateFromDB('3', 0, &domestic), 0);
+    ASSERT_EQ(domestic.cMarker, 'U');
+    ASSERT_EQ(CustomDomesticRate(domestic), 650);
+
+    QApplication::setActiveWindow(sheet->GetSafeWidget());
+    ASSERT_NO_FATAL_FAILURE(TypeContract(Inputs{"CE", "100", ExpiryTextAhead(30), "100", "", "", "20", ""}));
+    Click(IDC_OC_BLACK_SCHOLES);
+    ASSERT_EQ(page->Rows().size(), 1u) << Status();
+    EXPECT_EQ(page->Rows()[0].texts[COptionsCalc::kRate], "10.00");
+    EXPECT_DOUBLE_EQ(page->RememberedInterestRate(), 10.0);
 }
