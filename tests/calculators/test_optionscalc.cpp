@@ -23,6 +23,7 @@
 
 #include "calculators/optionscalc.h"
 #include "calculators/volforintrate.h"
+#include "inquiry/assetwindow.h"
 #include "ldb/assetrates.h"
 #include "ldb/razevurodb.h"
 #include "platform/commondlg.h"
@@ -31,6 +32,7 @@
 #include "resources/commandids.h"
 #include "resources/resources.h"
 #include "testhost/hostmarket.h"
+#include "testhost/marketdata.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/dialog_clicks.h"
 #include "tests/common/pump_until.h"
@@ -118,6 +120,8 @@ protected:
             if (testhost::ContractLine* c = h.FindContract(kPageCall120)) c->strike = 201;
             if (testhost::ContractLine* c = h.FindContract(kPageSecondCall90)) c->expiry = testhost::ExpiryAhead(0);
         };
+        // The asset board keeps the underlyings' prices as the host broadcasts them.
+        CAssetWindow::Register();
         ASSERT_NO_FATAL_FAILURE(LogOnWithRows(1));
         // The host's trades reach the terminal's market records through the broadcast channel.
         broadcast.Open(host);
@@ -136,6 +140,7 @@ protected:
         page.reset();
         broadcast.Close();
         WatchMenuFixture::TearDown();
+        CAssetWindow::Unregister();
     }
     // A trade of the token between other members, kept by the terminal as its last price.
     void Trade(int32_t token, int32_t price) {
@@ -579,4 +584,34 @@ TEST_F(OptionsCalcTest, AnEmptyRateIsTheExchangesNotTheCustomDomesticRate) {
     ASSERT_EQ(page->Rows().size(), 1u) << Status();
     EXPECT_EQ(page->Rows()[0].texts[COptionsCalc::kRate], "10.00");
     EXPECT_DOUBLE_EQ(page->RememberedInterestRate(), 10.0);
+}
+
+// An empty Spot Price is the underlying asset's price as the host broadcasts it (kept by the
+// asset board); a handed contract shows it in the field.
+TEST_F(OptionsCalcTest, AnEmptySpotIsTheAssetsBroadcastPrice) {
+    testhost::IndexValue stock;
+    stock.token = 21;  // ABRIX
+    stock.buy = 9990;
+    stock.sell = 10010;
+    stock.value = 10000;
+    stock.close = 9900;
+    const int routed = broadcast.Routed();
+    ASSERT_TRUE(host.BroadcastIndex(stock));
+    ASSERT_TRUE(PumpUntil([&] {
+        ldb_asset_info a{};
+        return broadcast.Routed() > routed && gApp.m_pDB->GetAssetRecord(21, &a) == 0 && a.lDealPrice == 10000;
+    }));
+    ASSERT_NO_FATAL_FAILURE(TypeContract(Inputs{"CE", "100", ExpiryTextAhead(30), "", "", "", "20"}));
+    Click(IDC_OC_BLACK_SCHOLES);
+    ASSERT_EQ(page->Rows().size(), 1u) << Status();
+    EXPECT_EQ(Drawn(0)[0], " 100.00");
+    EXPECT_EQ(Drawn(0)[3], "   2.49");  // as worked by hand on a spot of 100
+    CONTRACT_SELECTION c{};
+    std::snprintf(c.cInstrumentName, sizeof c.cInstrumentName, "OPTSTK");
+    std::snprintf(c.cSymbol, sizeof c.cSymbol, "ABRIX");
+    std::snprintf(c.cExpiryDate, sizeof c.cExpiryDate, "%s", ExpiryTextAhead(30).c_str());
+    std::snprintf(c.cStrikePrice, sizeof c.cStrikePrice, "100.00");
+    std::snprintf(c.cOptionType, sizeof c.cOptionType, "CE");
+    page->SetContract(c);
+    EXPECT_EQ(dialogtest::Text(page.get(), IDC_OC_SPOT), "100.00");
 }
