@@ -614,4 +614,25 @@ TEST_F(OptionsCalcTest, AnEmptySpotIsTheAssetsBroadcastPrice) {
     std::snprintf(c.cOptionType, sizeof c.cOptionType, "CE");
     page->SetContract(c);
     EXPECT_EQ(dialogtest::Text(page.get(), IDC_OC_SPOT), "100.00");
+    // The call at 2.01: its strike text is its 201 hundredths.
+    std::snprintf(c.cStrikePrice, sizeof c.cStrikePrice, "2.01");
+    page->SetContract(c);
+    EXPECT_EQ(dialogtest::Text(page.get(), IDC_OC_SPOT), "100.00");
+}
+
+// The number fields keep what may be typed: seven integer digits and two decimals for the prices,
+// three and two for the volatility and the rate.
+TEST_F(OptionsCalcTest, TheNumberFieldsKeepTheirDigits) {
+    const struct {
+        int id;
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {IDC_OC_SPOT, "12345678", "1234567"}, {IDC_OC_PREMIUM, "1.234", "1.23"},     {IDC_OC_FUTURE, "99.999", "99.99"},
+        {IDC_OC_VOLATILITY, "1234", "123"},   {IDC_OC_RATE, "12.345", "12.34"},      {IDC_OC_RATE, "9a", "9"},
+    };
+    for (const auto& c : cases) {
+        TypeInto(c.id, c.typed);
+        EXPECT_EQ(dialogtest::Text(page.get(), c.id), c.kept) << c.typed;
+    }
 }
