@@ -49,6 +49,7 @@ namespace {
 constexpr int32_t kPageStockFutures = 60001;
 constexpr int32_t kPageCall120 = 60008;
 constexpr int32_t kPageSecondCall90 = 60013;
+constexpr int32_t kPageSecondCall110 = 60017;
 
 // The page and the rows of the values list it was asked to draw.
 class CWatchedOptionsCalc : public COptionsCalc {
@@ -115,10 +116,12 @@ protected:
         spec = testhost::MarketSpecAhead(30);
         spec.optionMarket = true;
         // The call at 120 of the first expiry becomes a call at 2.01, one whose strike text is
-        // a hundredth short when it is truncated; the second expiry's call at 90 expires today.
-        marketEdit = [](testhost::HostMarket& h) {
+        // a hundredth short when it is truncated; the second expiry's call at 90 expires today and
+        // its call at 110 is suspended in the normal market.
+        marketEdit = [this](testhost::HostMarket& h) {
             if (testhost::ContractLine* c = h.FindContract(kPageCall120)) c->strike = 201;
             if (testhost::ContractLine* c = h.FindContract(kPageSecondCall90)) c->expiry = testhost::ExpiryAhead(0);
+            h.statusChanges.push_back({kPageSecondCall110, {3, 2, 2, 2}, spec.changeTime + 1});
         };
         // The asset board keeps the underlyings' prices as the host broadcasts them.
         CAssetWindow::Register();
@@ -360,6 +363,11 @@ TEST_F(OptionsCalcTest, RefusalsSayWhyAndOnlyBothGivenKeepsTheRows) {
             EXPECT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == dialogtest::Widget(page.get(), c.focus); }));
         }
     }
+    // A contract suspended in the normal market.
+    ASSERT_NO_FATAL_FAILURE(TypeContract(Inputs{"CE", "110", ExpiryTextAhead(60), "100", "", "", "20"}));
+    PressEnter();
+    EXPECT_EQ(Status(), "Contract is suspended in the normal market.");
+    EXPECT_TRUE(page->Rows().empty());
     // A family that matches nothing.
     ASSERT_NO_FATAL_FAILURE(TypeContract(Inputs{"ALL", "", "", "100", "", "", "20"}));
     TypeInto(IDC_OC_SYMBOL, "NOSUCH");
