@@ -60,10 +60,18 @@ void CTransactionCost::Install() {
 
 BOOL CTransactionCost::OnInitDialog() {
     CDialog::OnInitDialog();
+    for (int r = 0; r < kCostRows; ++r) {
+        for (int c = 0; c < kCostColumns; ++c) {
+            CGEdit& edit = m_Inputs[static_cast<size_t>(r * kCostColumns + c)];
+            if (!edit.SubclassDlgItem(static_cast<UINT>(InputId(r, c)), this)) continue;
+            edit.SetInputMode(GEM_DECIMAL);
+            edit.EnableDecimalPart();
+            edit.SetDecimalDigits(2, 4);
+            edit.EnablePaste(0);
+            edit.LimitText(7);
+        }
+    }
     ClearFields();
-    for (int r = 0; r < kCostRows; ++r)
-        for (int c = 0; c < kCostColumns; ++c)
-            if (auto* edit = dynamic_cast<CEdit*>(GetDlgItem(InputId(r, c)))) edit->LimitText(7);
     if (auto* types = dynamic_cast<CComboBox*>(GetDlgItem(IDC_TC_TYPE))) {
         types->ResetContent();
         types->AddString("Futures");

@@ -4,6 +4,9 @@
 // totals, for every instrument of the type in the market's own database.
 #pragma once
 
+#include <array>
+
+#include "controls/gedit.h"
 #include "platform/dialog.h"
 
 class CTransactionCost : public CDialog {
@@ -25,4 +28,8 @@ private:
     // The row's total shown, or emptied with the message when it reaches 100; false then.
     bool ShowRowTotal(int row, const char* refusal, double* values);
     int SelectedType() const;
+
+    // The twelve inputs, row by row: decimals of two integer and four decimal digits, nothing
+    // pasted, no context menu.
+    std::array<CGEdit, 12> m_Inputs;
 };

@@ -668,7 +668,6 @@ public:
     static void FillSpreadLegTexts(const ldb_spdcontract_info& contract, SPREAD_LEG_TEXTS* out);
     static void FillSpreadLegTextsB(const ldb_crosscurrency_info& contract, SPREAD_LEG_TEXTS* out);
     // The spot price text of the contract's underlying asset; text is unchanged when there is none.
-    // The strike text counts in hundredths rounded to the nearest (2.01 is 201).
     static void GetUnderlyingSpotText(const CONTRACT_SELECTION& contract, std::string& text);
     // The options calculator's name for the same: the underlying asset's price text of the
     // contract the record names; text unchanged when there is none.

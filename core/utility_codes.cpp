@@ -377,7 +377,7 @@ void CUtility::GetUnderlyingSpotText(const CONTRACT_SELECTION& contract, std::st
     if (number >= 1001) {
         double strike = 0.0;
         ParseDouble(c.cStrikePrice, &strike);
-        key.lStrikePrice = ToHundredths(strike);
+        key.lStrikePrice = IntegerPartOf(strike * 100.0);
         ldb_security_info s{};
         if (db->GetSecurityByContract(key, &s, 0) != 0 || s.lToken < 1001 || s.MarketTypes[0].iStatus == 3) return;
         token = s.lToken;

@@ -1,6 +1,7 @@
 #include "screenshot/states.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QAction>
 #include <QCursor>
 #include <QApplication>
@@ -28,6 +29,7 @@
 
 #include "calculators/advanceoptioncalc.h"
 #include "calculators/advanceoptioncalcinput.h"
+#include "calculators/priceyieldcalc.h"
 #include "calculators/volforintrate.h"
 #include "config/colorconfig.h"
 #include "config/sysconfiguration.h"
@@ -1700,6 +1702,52 @@ std::optional<QPixmap> TakeAdvancedCalculator(ShotContext& s) {
     return GrabWithBox(s, calc->GetSafeWidget()->window());
 }
 // ---- end the advanced option calculator ----
+// The future price and yield calculator (Ctrl+Y) on the coupon future of the worked example: the
+// bond's dates, price and coupon typed, "Calculate" with simple interest.
+std::optional<QPixmap> TakePriceYield(ShotContext& s) {
+    testhost::MarketSpec spec = testhost::DealerMarketSpec();
+    spec.orderEntryContracts = true;
+    spec.couponBond = true;
+    s.host->SetMarket(testhost::BuildHostMarket(spec));
+    s.host->EditMarket([](testhost::HostMarket& m) {
+        for (testhost::ContractLine& c : m.contracts)
+            if (c.symbol == "COUPIVA" && c.instrument == "FUTIRC") c.expiry = CUtility::ExpiryTextToSeconds("10MAR2025");
+    });
+    if (!LogOn(s)) return std::nullopt;
+    PressKey(FocusOr(s), Qt::Key_Y, Qt::ControlModifier);
+    if (!RunUntil([] { return CPriceYieldCalc::Open() != nullptr; }, 5000))
+        return Fail("Ctrl+Y did not open the future price and yield calculator");
+    Settle(300);
+    CPriceYieldCalc* dialog = CPriceYieldCalc::Open();
+    const struct {
+        int id;
+        const char* keys;
+    } fields[] = {{resources::IDC_PYC_SYMBOL, "COUPIVA"},           {resources::IDC_PYC_EXPIRY, "10MAR2025"},
+                  {resources::IDC_PYC_SETTLEMENT_EXPIRY, "15MAR2025"}, {resources::IDC_PYC_MATURITY, "15JUN2030"},
+                  {resources::IDC_PYC_TRADE_DATE, "13DEC2024"},      {resources::IDC_PYC_SETTLEMENT_DATE, "15DEC2024"},
+                  {resources::IDC_PYC_UNDERLYING_PRICE, "100.00"},   {resources::IDC_PYC_COUPON, "7.00"},
+                  {resources::IDC_PYC_PRICE, "100.00"}};
+    for (const auto& f : fields) {
+        CWidgetWnd* field = dialog->GetDlgItem(f.id);
+        auto* line = field != nullptr ? qobject_cast<QLineEdit*>(field->GetSafeWidget()) : nullptr;
+        if (line == nullptr) return Fail("a field of the calculator is missing");
+        line->setFocus();
+        line->clear();
+        TypeInto(field, f.keys);
+    }
+    CWidgetWnd* calculate = dialog->GetDlgItem(resources::IDC_PYC_CALCULATE);
+    if (auto* button = calculate != nullptr ? qobject_cast<QAbstractButton*>(calculate->GetSafeWidget()) : nullptr)
+        button->click();
+    const auto carry = [dialog] {
+        std::string text;
+        dialog->GetDlgItemText(resources::IDC_PYC_CARRY, text);
+        return text;
+    };
+    if (!RunUntil([&] { return dialog->ErrorCode() == 0 && !carry().empty(); }, 3000))
+        return Fail("the calculator gave no carry cost");
+    Settle(200);
+    return GrabWithBox(s, dialog->GetSafeWidget()->window());
+}
 
 std::optional<QPixmap> TakeOnlineBackup(ShotContext& s) {
     if (!LogOn(s)) return std::nullopt;
@@ -2896,6 +2944,7 @@ const std::vector<ShotState>& ShotStates() {
         {"market-movement", "the market movement of a future selected in the watch, the host's day listed interval by interval", TakeMarketMovement},
         {"vol-rates", "the volatility and interest-rate settings that Ctrl+Shift+V opens after the logon, with the host's assets", TakeVolRates},
         {"advanced-calculator", "the advanced option calculator (Shift+PgUp) with the call options of an index asset ticked and priced under Black-Scholes", TakeAdvancedCalculator},
+        {"price-yield", "the future price and yield calculator (Ctrl+Y) on the coupon future with the worked example's bond, calculated", TakePriceYield},
         {"online-backup", "the dealer's orders backed up by OK in the online backup dialog (Alt+F7), its status line saying when", TakeOnlineBackup},
         {"auction-inquiry", "the auction inquiry (Shift+F11) of all auctions: the host's first page", TakeAuctionInquiry},
         {"market-inquiry", "the market inquiry (F11, Enter) of a future selected in the watch, answered by the host", TakeMarketInquiry},

@@ -22,11 +22,17 @@
 #include <vector>
 
 #include "calculators/optionscalc.h"
+#include "calculators/volforintrate.h"
+#include "inquiry/assetwindow.h"
+#include "ldb/assetrates.h"
 #include "ldb/razevurodb.h"
 #include "platform/commondlg.h"
 #include "platform/controls.h"
+#include "platform/msgbox.h"
+#include "resources/commandids.h"
 #include "resources/resources.h"
 #include "testhost/hostmarket.h"
+#include "testhost/marketdata.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/dialog_clicks.h"
 #include "tests/common/pump_until.h"
@@ -43,6 +49,7 @@ namespace {
 constexpr int32_t kPageStockFutures = 60001;
 constexpr int32_t kPageCall120 = 60008;
 constexpr int32_t kPageSecondCall90 = 60013;
+constexpr int32_t kPageSecondCall110 = 60017;
 
 // The page and the rows of the values list it was asked to draw.
 class CWatchedOptionsCalc : public COptionsCalc {
@@ -109,11 +116,15 @@ protected:
         spec = testhost::MarketSpecAhead(30);
         spec.optionMarket = true;
         // The call at 120 of the first expiry becomes a call at 2.01, one whose strike text is
-        // a hundredth short when it is truncated; the second expiry's call at 90 expires today.
-        marketEdit = [](testhost::HostMarket& h) {
+        // a hundredth short when it is truncated; the second expiry's call at 90 expires today and
+        // its call at 110 is suspended in the normal market.
+        marketEdit = [this](testhost::HostMarket& h) {
             if (testhost::ContractLine* c = h.FindContract(kPageCall120)) c->strike = 201;
             if (testhost::ContractLine* c = h.FindContract(kPageSecondCall90)) c->expiry = testhost::ExpiryAhead(0);
+            h.statusChanges.push_back({kPageSecondCall110, {3, 2, 2, 2}, spec.changeTime + 1});
         };
+        // The asset board keeps the underlyings' prices as the host broadcasts them.
+        CAssetWindow::Register();
         ASSERT_NO_FATAL_FAILURE(LogOnWithRows(1));
         // The host's trades reach the terminal's market records through the broadcast channel.
         broadcast.Open(host);
@@ -132,6 +143,7 @@ protected:
         page.reset();
         broadcast.Close();
         WatchMenuFixture::TearDown();
+        CAssetWindow::Unregister();
     }
     // A trade of the token between other members, kept by the terminal as its last price.
     void Trade(int32_t token, int32_t price) {
@@ -351,6 +363,11 @@ TEST_F(OptionsCalcTest, RefusalsSayWhyAndOnlyBothGivenKeepsTheRows) {
             EXPECT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == dialogtest::Widget(page.get(), c.focus); }));
         }
     }
+    // A contract suspended in the normal market.
+    ASSERT_NO_FATAL_FAILURE(TypeContract(Inputs{"CE", "110", ExpiryTextAhead(60), "100", "", "", "20"}));
+    PressEnter();
+    EXPECT_EQ(Status(), "Contract is suspended in the normal market.");
+    EXPECT_TRUE(page->Rows().empty());
     // A family that matches nothing.
     ASSERT_NO_FATAL_FAILURE(TypeContract(Inputs{"ALL", "", "", "100", "", "", "20"}));
     TypeInto(IDC_OC_SYMBOL, "NOSUCH");
@@ -541,4 +558,89 @@ TEST_F(OptionsCalcTest, AHandedContractFillsTheFieldsAndAResetEmptiesThem) {
         EXPECT_EQ(dialogtest::Text(page.get(), id), "") << id;
     EXPECT_EQ(dialogtest::Text(page.get(), IDC_OC_RATE), "9.50");
     EXPECT_EQ(dialogtest::Text(page.get(), IDC_OC_OPTION_TYPE), "ALL");
+}
+
+// An empty Interest Rate takes the exchange's domestic rate even when the dealer chose a custom
+// one in "Volatility and Interest Rates" (the option chain takes the custom one); the rate used
+// is remembered for the next calculation.
+TEST_F(OptionsCalcTest, AnEmptyRateIsTheExchangesNotTheCustomDomesticRate) {
+    app->InstallMessageFilter();
+    CVolForIntRate::Install();
+    platform::SetMessageBoxHook([](const platform::MessageBoxRecord& r) {
+        return r.text == "Do You Want To Save the Settings" ? IDYES : IDOK;
+    });
+    QApplication::setActiveWindow(main->MainWindow());
+    ASSERT_TRUE(dealerkeys::Press(main->MainWindow(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier));
+    platform::PumpMessages();
+    CVolForIntRate* rates = CVolForIntRate::Open();
+    ASSERT_NE(rates, nullptr);
+    dialogtest::Click(rates, IDC_VIR_DOMESTIC_CUSTOM);
+    dialogtest::Retype(rates, IDC_VIR_DOMESTIC_RATE, "6.5");
+    dialogtest::Click(rates, IDC_VIR_EXIT);
+    platform::PumpMessages();
+    platform::ClearMessageBoxHook();
+    ASSERT_EQ(CVolForIntRate::Open(), nullptr);
+    VEVARORADEre::SetCommandTarget(ID_VOLATILITY_AND_RATES, {});
+    ldb_assetvolforintrate_info domestic{};
+    ASSERT_EQ(gApp.m_pDB->GetAssetVolIntRateFromDB('3', 0, &domestic), 0);
+    ASSERT_EQ(domestic.cMarker, 'U');
+    ASSERT_EQ(CustomDomesticRate(domestic), 650);
+
+    QApplication::setActiveWindow(sheet->GetSafeWidget());
+    ASSERT_NO_FATAL_FAILURE(TypeContract(Inputs{"CE", "100", ExpiryTextAhead(30), "100", "", "", "20", ""}));
+    Click(IDC_OC_BLACK_SCHOLES);
+    ASSERT_EQ(page->Rows().size(), 1u) << Status();
+    EXPECT_EQ(page->Rows()[0].texts[COptionsCalc::kRate], "10.00");
+    EXPECT_DOUBLE_EQ(page->RememberedInterestRate(), 10.0);
+}
+
+// An empty Spot Price is the underlying asset's price as the host broadcasts it (kept by the
+// asset board); a handed contract shows it in the field.
+TEST_F(OptionsCalcTest, AnEmptySpotIsTheAssetsBroadcastPrice) {
+    testhost::IndexValue stock;
+    stock.token = 21;  // ABRIX
+    stock.buy = 9990;
+    stock.sell = 10010;
+    stock.value = 10000;
+    stock.close = 9900;
+    const int routed = broadcast.Routed();
+    ASSERT_TRUE(host.BroadcastIndex(stock));
+    ASSERT_TRUE(PumpUntil([&] {
+        ldb_asset_info a{};
+        return broadcast.Routed() > routed && gApp.m_pDB->GetAssetRecord(21, &a) == 0 && a.lDealPrice == 10000;
+    }));
+    ASSERT_NO_FATAL_FAILURE(TypeContract(Inputs{"CE", "100", ExpiryTextAhead(30), "", "", "", "20"}));
+    Click(IDC_OC_BLACK_SCHOLES);
+    ASSERT_EQ(page->Rows().size(), 1u) << Status();
+    EXPECT_EQ(Drawn(0)[0], " 100.00");
+    EXPECT_EQ(Drawn(0)[3], "   2.49");  // as worked by hand on a spot of 100
+    CONTRACT_SELECTION c{};
+    std::snprintf(c.cInstrumentName, sizeof c.cInstrumentName, "OPTSTK");
+    std::snprintf(c.cSymbol, sizeof c.cSymbol, "ABRIX");
+    std::snprintf(c.cExpiryDate, sizeof c.cExpiryDate, "%s", ExpiryTextAhead(30).c_str());
+    std::snprintf(c.cStrikePrice, sizeof c.cStrikePrice, "100.00");
+    std::snprintf(c.cOptionType, sizeof c.cOptionType, "CE");
+    page->SetContract(c);
+    EXPECT_EQ(dialogtest::Text(page.get(), IDC_OC_SPOT), "100.00");
+    // The call at 2.01: its strike text is its 201 hundredths.
+    std::snprintf(c.cStrikePrice, sizeof c.cStrikePrice, "2.01");
+    page->SetContract(c);
+    EXPECT_EQ(dialogtest::Text(page.get(), IDC_OC_SPOT), "100.00");
+}
+
+// The number fields keep what may be typed: seven integer digits and two decimals for the prices,
+// three and two for the volatility and the rate.
+TEST_F(OptionsCalcTest, TheNumberFieldsKeepTheirDigits) {
+    const struct {
+        int id;
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {IDC_OC_SPOT, "12345678", "1234567"}, {IDC_OC_PREMIUM, "1.234", "1.23"},     {IDC_OC_FUTURE, "99.999", "99.99"},
+        {IDC_OC_VOLATILITY, "1234", "123"},   {IDC_OC_RATE, "12.345", "12.34"},      {IDC_OC_RATE, "9a", "9"},
+    };
+    for (const auto& c : cases) {
+        TypeInto(c.id, c.typed);
+        EXPECT_EQ(dialogtest::Text(page.get(), c.id), c.kept) << c.typed;
+    }
 }

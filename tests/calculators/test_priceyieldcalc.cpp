@@ -10,14 +10,17 @@
 #include "calculators/priceyieldcalc.h"
 #include "controls/calctrldlg.h"
 #include "core/utility.h"
+#include "inquiry/assetwindow.h"
 #include "orderentry/otinitiatorimpl.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
 #include "testhost/hostmarket.h"
+#include "testhost/marketdata.h"
 #include "testhost/masterfiles.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/dialog_clicks.h"
 #include "tests/common/modal_dialog.h"
+#include "tests/marketwatch/mw_broadcast.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
 
 using namespace mwtest;
@@ -45,14 +48,19 @@ protected:
                 c->expiry = CUtility::ExpiryTextToSeconds("10MAR2025");
         };
         ASSERT_NO_FATAL_FAILURE(UploadMasterFiles());
+        // The asset board keeps the bond's price as the host broadcasts it.
+        CAssetWindow::Register();
         ASSERT_NO_FATAL_FAILURE(LogOnWithRows(3));
+        broadcast.Open(host);
     }
     void TearDown() override {
         if (CPriceYieldCalc* d = CPriceYieldCalc::Open()) d->OnCancel();
         platform::PumpMessages();
         VEVARORADEre::SetCommandTarget(ID_PRICE_YIELD_CALCULATOR, {});
         DeleteOTInitiator();
+        broadcast.Close();
         WatchMenuFixture::TearDown();
+        CAssetWindow::Unregister();
     }
     // The exchange's master files of the host's market on the logon drive, uploaded from the
     // logon window as a dealer does before logging on: the bond's maturity and coupon come from
@@ -103,6 +111,7 @@ protected:
     }
 
     CPriceYieldCalc* d = nullptr;
+    CLoopbackBroadcast broadcast;
 };
 
 }  // namespace
@@ -258,4 +267,24 @@ TEST_F(PriceYieldCalcTest, TheSymbolCompletesAndADatesDownKeyOpensTheCalendar) {
     EXPECT_NE(stepped, "10MAR2025");
     EXPECT_EQ(stepped.size(), 9u);
     EXPECT_EQ(Text(IDC_PYC_EXPIRY), stepped);
+}
+
+// The bond's price as the host broadcasts its asset (7213), kept by the asset board: the
+// calculator opened from the watch's row shows it as the underlying price.
+TEST_F(PriceYieldCalcTest, TheUnderlyingPriceIsTheBondsBroadcastPrice) {
+    testhost::IndexValue bond;
+    bond.token = 30;  // the coupon future's bond (testhost: couponBond)
+    bond.buy = 10040;
+    bond.sell = 10060;
+    bond.value = 10050;
+    bond.close = 10000;
+    bond.name = "UNDIRD";
+    const int routed = broadcast.Routed();
+    ASSERT_TRUE(host.BroadcastIndex(bond));
+    ASSERT_TRUE(PumpUntil([&] {
+        ldb_asset_info a{};
+        return broadcast.Routed() > routed && gApp.m_pDB->GetAssetInfoFromDB(30, &a) == 0 && a.lDealPrice == 10050;
+    }));
+    ASSERT_NO_FATAL_FAILURE(OpenFromCouponFuture());
+    EXPECT_EQ(Text(IDC_PYC_UNDERLYING_PRICE), "100.5000");
 }

@@ -1,6 +1,8 @@
 // The transaction cost dialog as the dealer reaches it: logged on against the test host, the
 // portfolio monitor opened with Ctrl+Shift+E, "S&et Charges" clicked; the values typed, the
 // instrument type chosen with the keyboard, "&Set" clicked; what the local database keeps.
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 
@@ -111,4 +113,19 @@ TEST_F(TransactionCostTest, ARowReachingAHundredIsRefusedAndSwitchingDiscardsTyp
     ldb_transaction_cost_inst rec{};
     EXPECT_FALSE(Read("FUTIDX", &rec));
     EXPECT_FALSE(Read("OPTIDX", &rec));
+}
+
+// The fields take nothing from the clipboard: Ctrl+V leaves the typed value.
+TEST_F(TransactionCostTest, TheFieldsRefusePaste) {
+    ASSERT_FALSE(HasFatalFailure());
+    QApplication::clipboard()->setText("12.5");
+    ASSERT_TRUE(WithCosts([&](CTransactionCost& d) {
+        TypeInto(d, InputId(0, 1), "1.25");
+        auto* edit = qobject_cast<QLineEdit*>(dialogtest::Widget(&d, InputId(0, 1)));
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        platform::PumpMessages();
+        EXPECT_EQ(dialogtest::Text(&d, InputId(0, 1)), "1.25");
+    }));
 }

@@ -339,3 +339,35 @@ TEST_F(ZcycGraphTest, TheContextMenuOpensTheConfigurationAndTogglesTheCaption) {
     EXPECT_EQ(RightClick("Show &Caption").back(), "Show &Caption");
     EXPECT_NE(d->GetStyle() & WS_CAPTION, 0u);
 }
+
+// The row of controls follows the window's size: the frame 85 pixels above the bottom across the
+// width less 20, the message line 30 above it, the fields one after another.
+TEST_F(ZcycGraphTest, TheRowOfControlsFollowsTheWindowsSize) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    auto placed = [this](int id) {
+        RECT r{};
+        d->GetDlgItem(id)->GetWindowRect(&r);
+        d->ScreenToClient(&r);
+        return r;
+    };
+    for (const QSize size : {QSize(700, 500), QSize(600, 420)}) {
+        d->MoveWindow(100, 100, size.width(), size.height());
+        platform::PumpMessages();
+        RECT c{};
+        d->GetClientRect(&c);
+        const RECT group = placed(IDC_ZC_GROUP);
+        EXPECT_EQ(group.left, c.left + 10) << size.width();
+        EXPECT_EQ(group.top, c.bottom - 85) << size.width();
+        EXPECT_EQ(group.right - group.left, c.right - c.left - 20) << size.width();
+        const RECT message = placed(IDC_ZC_MESSAGE);
+        EXPECT_EQ(message.left, c.left + 10);
+        EXPECT_EQ(message.top, c.bottom - 30);
+        const RECT label = placed(IDC_ZC_YEARS_LABEL), years = placed(IDC_ZC_YEARS);
+        EXPECT_EQ(label.left, c.left + 20);
+        EXPECT_EQ(label.top, c.bottom - 63);
+        EXPECT_EQ(years.left, label.right + 20);
+        EXPECT_EQ(years.top, c.bottom - 65);
+        const RECT clear = placed(IDC_ZC_CLEAR), exit = placed(IDC_ZC_EXIT);
+        EXPECT_EQ(exit.left, clear.right + 20);
+    }
+}
