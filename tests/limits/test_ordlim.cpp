@@ -64,6 +64,19 @@ protected:
         }
         ASSERT_EQ(combo->currentText().toStdString(), id);
     }
+    // The host's credit withheld, then the user chosen and Check Limits pressed: both queries wait
+    // in the page's queue with nothing on the wire.
+    void CheckUserWithoutCredit(const std::string& id) {
+        host.SetAutoCredit(false);
+        ASSERT_TRUE(host.SendCredit(0));
+        ASSERT_TRUE(PumpUntil([&] { return gApp.m_Utility.GetSendCredit(1) == 0; }));
+        host.ClearReceived();
+        ChooseUser(id);
+        hand->Click(IDC_OL_CHECK);
+        for (int i = 0; i < 20; ++i) platform::PumpMessages();
+        ASSERT_EQ(page->PendingCount(), 2);
+        ASSERT_EQ(Sent(TC_ORDER_LIMITS_QUERY_REQ) + Sent(TC_SPREAD_LIMITS_QUERY_REQ), 0u);
+    }
     // The user chosen and Check Limits pressed; waits for both groups' answers.
     void CheckUser(const std::string& id) {
         ChooseUser(id);
@@ -223,21 +236,24 @@ TEST_F(OrdLimPage, QueriesWithoutCreditWaitInThePagesQueueUntilAGrant) {
     // A window of an earlier type in the credit list is open: the page hears of the grant all the same.
     CRecordingWnd positions;
     gApp.RegisterWindow(WT_NET_POSITION_PAGE, &positions);
-    host.SetAutoCredit(false);
-    ASSERT_TRUE(host.SendCredit(0));
-    ASSERT_TRUE(PumpUntil([&] { return gApp.m_Utility.GetSendCredit(1) == 0; }));
-    host.ClearReceived();
-    ChooseUser("26");
-    hand->Click(IDC_OL_CHECK);
-    for (int i = 0; i < 20; ++i) platform::PumpMessages();
-    EXPECT_EQ(page->PendingCount(), 2);
-    EXPECT_EQ(Sent(TC_ORDER_LIMITS_QUERY_REQ) + Sent(TC_SPREAD_LIMITS_QUERY_REQ), 0u);
+    ASSERT_NO_FATAL_FAILURE(CheckUserWithoutCredit("26"));
     ASSERT_TRUE(host.SendCredit(5));
     ASSERT_TRUE(PumpUntil([&] { return Sent(TC_ORDER_LIMITS_QUERY_REQ) == 1 && Sent(TC_SPREAD_LIMITS_QUERY_REQ) == 1; }));
     EXPECT_EQ(page->PendingCount(), 0);
     EXPECT_TRUE(std::any_of(positions.received.begin(), positions.received.end(),
                             [](const RecordedMsg& m) { return m.msg == WM_SEND_CREDIT; }));
     gApp.UnregisterWindow(WT_NET_POSITION_PAGE, &positions);
+}
+
+// A lost link while the queries wait for credit: the page drops them with the session, so that
+// none goes with a later one.
+TEST_F(OrdLimPage, ALostLinkDropsTheQueriesWaitingForCredit) {
+    OpenManager(20, "Corp@020");
+    ASSERT_NO_FATAL_FAILURE(CheckUserWithoutCredit("26"));
+    host.CloseConnection();
+    ASSERT_TRUE(PumpUntil([&] { return page->PendingCount() == 0; }));
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 0; }));
+    EXPECT_EQ(Sent(TC_ORDER_LIMITS_QUERY_REQ) + Sent(TC_SPREAD_LIMITS_QUERY_REQ), 0u);
 }
 
 class OrdLimUpload : public OrdLimPage {
