@@ -346,6 +346,30 @@ TEST_F(OrdLimUpload, HostErrorSixteenFourEightyEightEndsTheUploadAndTheFileKeeps
     EXPECT_EQ(Status(), "Upload process stopped. See file for details. (2 Records Processed: 1 Successful: 1 Failed)");
 }
 
+// Stop pressed while the first line waits for its answer: no further line goes, the file is
+// written back with the lines as they were, and the answer that comes after changes nothing.
+TEST_F(OrdLimUpload, StopEndsTheUploadWhileALineWaits) {
+    OpenManager(20, "Corp@020");
+    const std::string text = "1,M0001,25,10,1\n1,M0001,26,10,1\n1,M0001,25,20,2\n";
+    const std::string path = Write("limits.csv", text);
+    host.HoldUserLimitsAnswers(true);
+    hand->Type(IDC_OL_UPLOAD_FILE, path);
+    hand->Click(IDC_OL_UPLOAD);
+    ASSERT_TRUE(PumpUntil([&] { return host.HeldUserLimitsAnswers() == 1; }));
+    EXPECT_EQ(hand->Text(IDC_OL_UPLOAD), "Stop");
+    hand->Click(IDC_OL_UPLOAD);
+    EXPECT_FALSE(page->IsUploading());
+    EXPECT_EQ(hand->Text(IDC_OL_UPLOAD), "Upload");
+    EXPECT_EQ(Status(), "Upload process stopped. See file for details. (1 Records Processed: 1 Successful: 0 Failed)");
+    host.HoldUserLimitsAnswers(false);
+    ASSERT_TRUE(PumpUntil([&] { return host.HeldUserLimitsAnswers() == 0; }));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300) platform::PumpMessages();
+    EXPECT_EQ(Frames(TC_ORDER_LIMITS_SET_REQ).size(), 1u);
+    EXPECT_EQ(Unix(path), text);
+}
+
 TEST_F(OrdLimUpload, AnotherMessageWhileALineWaitsChangesNothingAndAnUnwritableFileKeepsItsLines) {
     OpenManager(20, "Corp@020");
     // A 5127 from the host while the first line waits: not the line's answer, and no list.
