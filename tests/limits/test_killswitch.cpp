@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "core/wire.h"
 #include "limits/killswitch.h"
+#include "logon/useradmindialog.h"
 #include "messages/messagewindow.h"
 #include "net/netenvironment.h"
 #include "orders/orderrequest.h"
@@ -171,10 +173,20 @@ TEST_F(KillSwitches, YesAfterTheRightsWentWithTheSessionSendsNothing) {
         EXPECT_FALSE(d.GetSafeWidget()->isVisible());
     });
     EXPECT_TRUE(looked);
-    Settle();
+    // A marker posted after it on the same channel: once the channel has refused the marker (its
+    // session ended), anything Yes had sent would have been handled before it.
+    uint8_t marker[48];
+    BuildAdminRequest(marker, 5116, 48);
+    PutMemberUsersBody(marker, 1, false);
+    ASSERT_TRUE(PostAdminRequest(1, marker, 48));
+    const auto logged = [](const std::string& text) {
+        const auto lines = GetNetEnvironment().LoggedLines();
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    ASSERT_TRUE(PumpUntil([&] { return logged("request 5116 not sent"); }));
+    EXPECT_FALSE(logged("request 2060"));
     EXPECT_TRUE(platform::MessageBoxRecords().empty());
     EXPECT_TRUE(Cancels().empty());
-    for (const std::string& line : GetNetEnvironment().LoggedLines()) EXPECT_EQ(line.find("request 2060"), std::string::npos) << line;
     EXPECT_EQ(CancelledOf(25), 0u);
 }
 

@@ -370,6 +370,43 @@ TEST_F(OrdLimUpload, StopEndsTheUploadWhileALineWaits) {
     EXPECT_EQ(Unix(path), text);
 }
 
+// The user limits page opened while a line waits: the host's 5127 to its 5126 reaches this page
+// too, and is neither the line's answer nor a new user list here.
+TEST_F(OrdLimUpload, TheUserLimitsPagesUserListWhileALineWaitsChangesNothing) {
+    OpenManager(20, "Corp@020");
+    auto* users = dynamic_cast<QComboBox*>(hand->W(IDC_OL_USERS));
+    ASSERT_NE(users, nullptr);
+    ChooseUser("26");
+    const int listed = users->count();
+    const std::string path = Write("limits.csv", "1,M0001,25,10,1\n1,M0001,26,10,1\n");
+    host.HoldUserLimitsAnswers(true);
+    hand->Type(IDC_OL_UPLOAD_FILE, path);
+    hand->Click(IDC_OL_UPLOAD);
+    ASSERT_TRUE(PumpUntil([&] { return host.HeldUserLimitsAnswers() == 1; }));
+    const size_t asked = Sent(TC_MEMBER_USERS_REQ);
+    CUserLimits other;
+    CPropertySheet otherSheet("User/Branch Order Value Limits");
+    otherSheet.AddPage(&other);
+    ASSERT_TRUE(otherSheet.Create(nullptr));
+    ASSERT_TRUE(PumpUntil([&] { return Sent(TC_MEMBER_USERS_REQ) == asked + 1; }));
+    auto* otherUsers = dynamic_cast<CComboBox*>(other.GetDlgItem(IDC_UL_USERS));
+    ASSERT_NE(otherUsers, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return otherUsers->GetCount() > 0; }));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300) platform::PumpMessages();
+    // The first line still waits: the second has not gone.
+    EXPECT_TRUE(page->IsUploading());
+    EXPECT_EQ(Frames(TC_ORDER_LIMITS_SET_REQ).size(), 1u);
+    EXPECT_EQ(users->count(), listed);
+    EXPECT_EQ(users->currentText().toStdString(), "26");
+    host.HoldUserLimitsAnswers(false);
+    ASSERT_TRUE(PumpUntil([&] { return !page->IsUploading(); }));
+    EXPECT_EQ(Unix(path), "1,M0001,25,10,1,Success\n1,M0001,26,10,1,Success\n");
+    otherSheet.DestroyWindow();
+    platform::PumpMessages();
+}
+
 TEST_F(OrdLimUpload, AnotherMessageWhileALineWaitsChangesNothingAndAnUnwritableFileKeepsItsLines) {
     OpenManager(20, "Corp@020");
     // A 5127 from the host while the first line waits: not the line's answer, and no list.
@@ -388,6 +425,7 @@ TEST_F(OrdLimUpload, AnotherMessageWhileALineWaitsChangesNothingAndAnUnwritableF
     waited.start();
     while (waited.elapsed() < 500) platform::PumpMessages();
     EXPECT_TRUE(page->IsUploading());
+    EXPECT_EQ(Frames(TC_ORDER_LIMITS_SET_REQ).size(), 1u);
     host.HoldUserLimitsAnswers(false);
     ASSERT_TRUE(PumpUntil([&] { return !page->IsUploading(); }));
     EXPECT_EQ(Unix(path), "1,M0001,25,10,1,Success\n1,M0001,26,10,1,Success\n");
