@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdint>
 #include <cstdio>
@@ -94,6 +95,38 @@ TEST_F(LimitsSheet, TheSheetHoldsItsPagesInOrderAndShowsAUsersLimitsFromTheHost)
         EXPECT_EQ(hand.Text(IDC_OL_QUANTITY), "0");
     });
     EXPECT_TRUE(looked);
+    EXPECT_EQ(gApp.GetDialog(kKeptOrderLimits), nullptr);
+}
+
+// The link lost while the sheet is open: the sign-off closes it with the session's other kept
+// dialogs (it deletes what the session keeps), and the sheet's run ends with it.
+TEST_F(LimitsSheet, ALostLinkClosesTheOpenSheet) {
+    ASSERT_TRUE(LogOn(25, "Deal@025"));
+    bool lost = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (lost || dynamic_cast<CLimitsSheet*>(CWidgetWnd::FromWidget(QApplication::activeModalWidget())) == nullptr) return;
+        lost = true;
+        poll.stop();
+        EXPECT_NE(gApp.GetDialog(kKeptOrderLimits), nullptr);
+        host.CloseConnection();
+    });
+    // Only against a hang: a sheet that stays is ended.
+    QObject failsafe;
+    bool hung = false;
+    QTimer::singleShot(60000, &failsafe, [&] {
+        if (auto* d = dynamic_cast<CDialog*>(CWidgetWnd::FromWidget(QApplication::activeModalWidget()))) {
+            hung = true;
+            d->EndDialog(IDCANCEL);
+        }
+    });
+    poll.start();
+    PressOnWatch(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(lost);
+    EXPECT_FALSE(hung);
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 0; }));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(gApp.GetDialog(kKeptOrderLimits), nullptr);
 }
 
