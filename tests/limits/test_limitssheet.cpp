@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "core/wire.h"
 #include "limits/limitssheet.h"
 #include "limits/ordlim.h"
+#include "net/netenvironment.h"
 #include "platform/paths.h"
 #include "resources/commandids.h"
 #include "shell/app.h"
@@ -57,7 +59,7 @@ protected:
     // The CM market has no logon of its own here: its session is set as a branch manager's.
     static void CmSignedOn() {
         CMarketSession& cm = gApp.m_MarketSession[0];
-        cm.m_nUserType = 5;
+        cm.m_nUserType = kUserTypeBranchManager;
         cm.m_nUserId = 21;
         cm.m_strMember = "M0001";
         cm.m_bActive.Store(1);
@@ -203,9 +205,23 @@ TEST_F(LimitsSheet, TheMarketPriceProtectionIsSavedToTheUsersFileAndTheNextLogon
     ASSERT_TRUE(EscapeOrder());
 }
 
+// The CM channel talks to a host of its own that counts its connection as the CM user's.
+class LimitsSheetOnCm : public LimitsSheet {
+protected:
+    void MoreChannelSettings(CNetEnvironment& env) override {
+        ASSERT_TRUE(logontest::ServeCmUserOnLoopback(cmHost, env)) << cmHost.Error();
+    }
+    void TearDown() override {
+        LimitsSheet::TearDown();
+        cmHost.Stop();
+    }
+    testhost::CTestHost cmHost;
+};
+
 // Only the CM market logged on: the order limits page in its CM view and the price protection page,
-// "&Set" the default button, and the CM percent shown as "0.00" where the CO view leaves it empty.
-TEST_F(LimitsSheet, WithoutTheCoMarketTheSheetHoldsTheTwoPagesOfTheCmMarket) {
+// "&Set" the default button, the CM user's own limits set at the CM host by keys, and the CM percent
+// shown as "0.00" where the CO view leaves it empty.
+TEST_F(LimitsSheetOnCm, WithoutTheCoMarketTheSheetHoldsTheTwoPagesOfTheCmMarket) {
     ASSERT_TRUE(LogOn(25, "Deal@025"));
     CmSignedOn();
     gApp.m_MarketSession[0].UpdateShared([](MARKET_SHARED& shared) {
@@ -224,9 +240,20 @@ TEST_F(LimitsSheet, WithoutTheCoMarketTheSheetHoldsTheTwoPagesOfTheCmMarket) {
         Hand hand(*limits);
         EXPECT_FALSE(hand.Enabled(IDC_OL_CO));
         EXPECT_FALSE(hand.W(IDC_OL_CHECK)->isVisible());
-        // Enter in the sheet presses "&Set": the unlimited values are no change.
+        // Enter in the sheet presses "&Set": the unlimited values are no change; new ones go to
+        // the CM host as the CM user's own and come back into his session.
         Hand(sheet).Key(Qt::Key_Return);
         EXPECT_EQ(hand.Text(IDC_OL_STATUS), "Values not changed");
+        hand.Click(IDC_OL_UNLIMITED);
+        hand.Type(IDC_OL_QUANTITY, "300");
+        hand.Type(IDC_OL_VALUE, "4");
+        Hand(sheet).Key(Qt::Key_Return);
+        ASSERT_TRUE(PumpUntil([&] { return hand.Text(IDC_OL_STATUS) == "Update successful"; }));
+        ASSERT_EQ(cmHost.Received().size(), 1u);
+        EXPECT_EQ(cmHost.Received()[0].Code(), 5721);
+        EXPECT_EQ(ReadBE32(cmHost.Received()[0].body.data() + 46), 21u);
+        EXPECT_EQ(gApp.m_MarketSession[0].GetShared().dOrderQuantityLimit, 300.0);
+        EXPECT_EQ(gApp.m_MarketSession[0].GetShared().dOrderValueLimit, 40000000.0);
 
         sheet.SetActivePage(1);
         auto* mpp = dynamic_cast<CMppSave*>(sheet.GetPage(1));

@@ -226,14 +226,7 @@ TEST_F(UserAdminEndToEnd, ResetUserOnTheCoMarketResetsAnActiveUserAndShowsTheHos
 class ResetUserOnCm : public UserAdminEndToEnd {
 protected:
     void MoreChannelSettings(CNetEnvironment& env) override {
-        testhost::HostOptions options;
-        options.signedOnFromStart = 21;
-        ASSERT_TRUE(cmHost.Start(options)) << cmHost.Error();
-        cmHost.AddLogonUser(21, "Bran@021", kUserTypeBranchManager, "M0001", 1, "BRANCH MANAGER");
-        env.SetSetting(0, 0, "InteractiveProtocol", "TCP");
-        env.SetSetting(0, 0, "Interactive IP Address", "127.0.0.1");
-        env.SetSetting(0, 0, "Interactive TCP Port", std::to_string(cmHost.Port()));
-        env.SetSetting(0, 0, "LocalIPAddress", "127.0.0.1");
+        ASSERT_TRUE(ServeCmUserOnLoopback(cmHost, env)) << cmHost.Error();
     }
     void TearDown() override {
         gApp.m_MarketSession[0].Reset();
