@@ -535,6 +535,10 @@ public:
     virtual int SearchClientDB(CLIENT_SEARCH criteria) = 0;
     virtual int ModifyClientDB(ldb_client_info rec) = 0;
     virtual int GetClientRecord(ldb_client_info rec) = 0;
+    // The client whose account is exactly account (up to 10 characters), of the member of
+    // market's session, by the master's (account, member) key: 0 with *out filled; -2 absent;
+    // -3 lock refused.
+    virtual int ReadClientOfAccount(const std::string& account, int16_t market, ldb_client_info* out) = 0;
     virtual int ReadClientInfo(CLIENT_MEMBER_QUERY query) = 0;
     virtual int ReadAllClientInfo(std::vector<ldb_client_info>& out) = 0;
     virtual int ReadMultipleClient(std::vector<ldb_client_info>& out) = 0;

@@ -274,6 +274,7 @@ public:
     int SearchClientDB(CLIENT_SEARCH criteria) override;
     int ModifyClientDB(ldb_client_info rec) override;
     int GetClientRecord(ldb_client_info rec) override;
+    int ReadClientOfAccount(const std::string& account, int16_t market, ldb_client_info* out) override;
     int ReadClientInfo(CLIENT_MEMBER_QUERY query) override;
     int ReadAllClientInfo(std::vector<ldb_client_info>& out) override;
     int ReadMultipleClient(std::vector<ldb_client_info>& out) override;
@@ -723,6 +724,13 @@ protected:
     };
     static constexpr size_t kMostClientsKept = 8;
     CKeptReads<std::string, KeptClients> m_KeptClientSearches;
+    // Clients read by their whole key (the key's bytes), found or not: a bulk file or an order
+    // entry names one account at a time, each looked up more than once.
+    struct KeptClient {
+        int rc = 0;
+        ldb_client_info rec{};
+    };
+    CKeptReads<std::string, KeptClient> m_KeptClients;
     // Whether a client is debarred (the key's bytes), and a contract's order entry limit by
     // database and key, found or not.
     CKeptReads<std::string, int> m_KeptDebarred;

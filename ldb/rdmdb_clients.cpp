@@ -182,6 +182,28 @@ int CRDMDB::GetClientRecord(ldb_client_info client) {
     return m_AppDb.FindKey(ctx->number, kKeyClientMember, &key, ctx) == 0 ? LDB_EXISTS : LDB_ABSENT;
 }
 
+int CRDMDB::ReadClientOfAccount(const std::string& account, int16_t market, ldb_client_info* out) {
+    m_AppDb.TraceCall("ReadClientOfAccount");
+    ldb_client_key key{};
+    // A longer text is no account of the master, not the account it would be cut to.
+    if (account.empty() || account.size() >= sizeof key.cAccountNumber) return LDB_ABSENT;
+    CopyText(key.cAccountNumber, account);
+    CopyText(key.cMemberId, SessionMember(market));
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    const uint64_t stamp = ctx != nullptr ? m_AppDb.RecordTypeStamp(kClientType, ctx) : 0;
+    const std::string kept(reinterpret_cast<const char*>(&key), sizeof key);
+    KeptClient known;
+    if (!m_KeptClients.Find(stamp, kept, &known)) {
+        CReadLock lock(m_AppDb, ctx, kClientType);
+        if (!lock.Granted()) return LDB_LOCKFAIL;
+        known.rc = m_AppDb.FindKeyAndRead(ctx->number, kKeyClientMember, &key, &known.rec, ctx) == 0 ? LDB_OK : LDB_ABSENT;
+        std::memset(known.rec.cPadding, 0, sizeof known.rec.cPadding);
+        m_KeptClients.Keep(stamp, kept, known);
+    }
+    if (known.rc == LDB_OK && out != nullptr) *out = known.rec;
+    return known.rc;
+}
+
 int CRDMDB::ReadClientInfo(CLIENT_MEMBER_QUERY query) {
     m_AppDb.TraceCall("ReadClientInfo");
     DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);

@@ -113,8 +113,13 @@ void CLimitsSheet::Install() {
 
 bool CLimitsSheet::Run() {
     if (!SessionExists()) return false;
-    CLimitsSheet sheet("Order Limits", nullptr, 0);
-    sheet.DoModal();
+    // On the heap, not the stack: while it is open the session's table of kept dialogs holds it,
+    // and a sign-off deletes what that table holds.
+    auto* sheet = new CLimitsSheet("Order Limits", nullptr, 0);
+    const std::shared_ptr<bool> deleted = std::make_shared<bool>(false);
+    sheet->m_pDeleted = deleted;
+    sheet->DoModal();
+    if (!*deleted) delete sheet;
     return true;
 }
 
@@ -136,6 +141,7 @@ CLimitsSheet::CLimitsSheet(const std::string& caption, CWidgetWnd* parent, UINT 
 }
 
 CLimitsSheet::~CLimitsSheet() {
+    if (m_pDeleted) *m_pDeleted = true;
     for (CPropertyPage* page : m_Order) RemovePage(page);
     m_Order.clear();
     m_Pages.clear();

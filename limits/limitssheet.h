@@ -1,7 +1,8 @@
 // The "Order Limits" sheet (Ctrl+Shift+O): with the CO market logged on the order price limits,
 // the spread order price limits and the asset precisions first, then in every case the order
 // limits and the market price protection page. Modal for one run of the command; every page saves
-// through its own buttons, so OK, Cancel and the close box only close it.
+// through its own buttons, so OK, Cancel and the close box only close it. A sign-off while it is
+// open closes and deletes it with the session's other kept dialogs.
 #pragma once
 
 #include <functional>
@@ -53,4 +54,7 @@ public:
 private:
     std::vector<std::unique_ptr<CPropertyPage>> m_Pages;
     std::vector<CPropertyPage*> m_Order;
+    // Set when the sheet is deleted: by the run that made it, or by the sign-off, which destroys
+    // and deletes the session's kept dialogs while the run's modal loop still waits.
+    std::shared_ptr<bool> m_pDeleted;
 };

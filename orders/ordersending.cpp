@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "core/utility.h"
 #include "ldb/rdmdb.h"
@@ -42,20 +41,12 @@ bool FindClient(const std::string& typed, ldb_client_info* found) {
     CUtility::TrimRightString(account);
     CRazeVuroDB* db = gApp.m_pDB;
     if (db == nullptr || account.empty()) return false;
-    std::vector<ldb_client_info> clients;
-    CLIENT_SEARCH criteria;
-    std::memcpy(criteria.cAccount, account.data(), std::min(account.size(), sizeof criteria.cAccount - 1));
-    criteria.nMarket = kMarketCO;
-    criteria.pResults = &clients;
-    const int status = db->SearchClientDB(criteria);
+    ldb_client_info client{};
+    const int status = db->ReadClientOfAccount(account, kMarketCO, &client);
     if (status == LDB_LOCKFAIL) CUtility::LogApplicationError("Client master not read for the PAN of " + account);
     if (status != LDB_OK) return false;
-    for (const ldb_client_info& c : clients) {
-        if (Text(c.cAccountNumber) != account) continue;
-        *found = c;
-        return true;
-    }
-    return false;
+    *found = client;
+    return true;
 }
 
 std::string PanOf(const ldb_client_info& client) { return std::string(client.cPAN, strnlen(client.cPAN, kPanWidth)); }

@@ -777,8 +777,11 @@ INT_PTR CPropertySheet::DoModal() {
     BuildTemplate();
     m_active = -1;
     if (!Build(&m_sheetTemplate, m_parentWnd, true)) return -1;
+    // A sheet deleted while its loop ran (as a sign-off deletes the session's kept dialogs) is
+    // not touched again.
+    const std::shared_ptr<bool> alive = AliveFlag();
     const INT_PTR r = RunModal();
-    m_tabs = nullptr;
+    if (*alive) m_tabs = nullptr;
     return r;
 }
 

@@ -101,6 +101,8 @@ protected:
     BOOL Build(const DialogTemplate* tmpl, CWidgetWnd* parent, bool modal, bool asChild = false,
                const RECT* place = nullptr);
     INT_PTR RunModal();
+    // False once the dialog is deleted: it may be while a loop of its own waits.
+    std::shared_ptr<bool> AliveFlag() const { return m_alive; }
 
     const DialogTemplate* m_template = nullptr;
     CWidgetWnd* m_parentWnd = nullptr;

@@ -108,6 +108,59 @@ TEST_F(ClientsTest, SearchFiltersByMemberAndPrefixesFromTheFirstAccountNotBelowT
     ReopenCommon();
 }
 
+// The whole-key read that the order entry and the bulk trade files make for each account: only the
+// exact account of the asking market's member, and never an answer older than the master.
+TEST_F(ClientsTest, AnAccountIsReadByItsWholeKeyOfTheMarketsMember) {
+    ASSERT_EQ(0, m_db.RestoreClients({Client("A10", "ALPHA", "M1", "P1", "PANA"), Client("A100", "ALPHA0", "M1"),
+                                      Client("A15", "OTHER", "M0", "P0", "PANO"), Client("ABCDEFGHIJ", "LONG", "M1")}));
+    struct Case {
+        const char* name;
+        std::string account;
+        int16_t market;
+        int rc;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"the account", "A10", 1, LDB_OK, "ALPHA"},
+        {"a longer account beginning alike", "A100", 1, LDB_OK, "ALPHA0"},
+        {"a prefix of accounts", "A1", 1, LDB_ABSENT, ""},
+        {"another member's account", "A15", 1, LDB_ABSENT, ""},
+        {"the other market's member", "A15", 0, LDB_OK, "OTHER"},
+        {"ten characters", "ABCDEFGHIJ", 1, LDB_OK, "LONG"},
+        {"eleven, which the key would cut to ten", "ABCDEFGHIJK", 1, LDB_ABSENT, ""},
+        {"empty", "", 1, LDB_ABSENT, ""},
+        {"quotes and SQL", "' OR 1=1", 1, LDB_ABSENT, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Twice: the second answer is the kept one.
+        for (int round = 0; round < 2; ++round) {
+            ldb_client_info out{};
+            EXPECT_EQ(c.rc, m_db.ReadClientOfAccount(c.account, c.market, &out));
+            EXPECT_STREQ(c.found, out.cName);
+        }
+    }
+    ldb_client_info out{};
+    ASSERT_EQ(LDB_OK, m_db.ReadClientOfAccount("A10", 1, &out));
+    EXPECT_STREQ("PANA", out.cPAN);
+    EXPECT_STREQ("P1", out.cParticipant);
+    EXPECT_STREQ("M1", out.cMemberId);
+
+    // A change of the master is read at once: a modified client and one added after it was missed.
+    EXPECT_EQ(LDB_OK, m_db.ModifyClientDB(Client("A10", "ALPHA", "M1", "P1", "PANB")));
+    ASSERT_EQ(LDB_OK, m_db.ReadClientOfAccount("A10", 1, &out));
+    EXPECT_STREQ("PANB", out.cPAN);
+    EXPECT_EQ(LDB_ABSENT, m_db.ReadClientOfAccount("B20", 1, &out));
+    ASSERT_EQ(0, m_db.AddClient(Client("B20", "BETA", "M1")));
+    EXPECT_EQ(LDB_OK, m_db.ReadClientOfAccount("B20", 1, &out));
+    EXPECT_STREQ("BETA", out.cName);
+
+    // Not knowing is not "absent".
+    CloseCommon();
+    EXPECT_EQ(LDB_LOCKFAIL, m_db.ReadClientOfAccount("B21", 1, &out));
+    ReopenCommon();
+}
+
 TEST_F(ClientsTest, ModifyReportsUnchangedAbsentAndRefusedApart) {
     ASSERT_EQ(0, m_db.RestoreClients({Client("A10", "ALPHA", "M1")}));
     EXPECT_EQ(LDB_EXISTS, m_db.ModifyClientDB(Client("A10", "ALPHA", "M1")));

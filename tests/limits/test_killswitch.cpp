@@ -6,18 +6,27 @@
 #include <QPalette>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
 #include "core/wire.h"
 #include "limits/killswitch.h"
+#include "logon/useradmindialog.h"
+#include "messages/messagewindow.h"
+#include "net/netenvironment.h"
 #include "orders/orderrequest.h"
 #include "orders/othosthelperfo.h"
 #include "platform/resource.h"
 #include "resources/commandids.h"
 #include "shell/app.h"
+#include "shell/appcommands.h"
+#include "shell/appfactory.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/limits/userlimits_fixture.h"
+#include "tests/orders/order_app_fixture.h"
 
 namespace {
 
@@ -30,6 +39,8 @@ protected:
     void SetUp() override {
         // The real order helper builds and posts the request.
         COTHostHelperFO::Install();
+        // The logon makes the real message window, where the host's cancellations are told.
+        CMessageWindow::Register();
         UserLimitsFixture::SetUp();
         if (HasFatalFailure()) return;
         CKillSwitch::Install();
@@ -38,6 +49,7 @@ protected:
         VEVARORADEre::SetCommandTarget(ID_KILL_SWITCH, {});
         VEVARORADEre::SetCommandTarget(ID_MEMBER_KILL_SWITCH, {});
         UserLimitsFixture::TearDown();
+        CAppFactory::UnregisterClass("CMessageWindow");
         DeleteOTHostHelperFO();
     }
     template <typename Dialog>
@@ -62,11 +74,23 @@ protected:
     void Settle() {
         for (int i = 0; i < 20; ++i) platform::PumpMessages();
     }
+    // The message window's lines that tell of the order's cancellation.
+    static size_t CancellationLines(double number) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.0f", number);
+        size_t n = 0;
+        const std::vector<std::string> lines = orderstest::ShownPaneLines();
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+            n += lines[i].find(text) != std::string::npos && lines[i + 1].find("Cancelled") != std::string::npos ? 1 : 0;
+        return n;
+    }
 };
 
 TEST_F(KillSwitches, TheUsersKillSwitchCancelsHisOrdersWithOneRequest) {
     ASSERT_TRUE(LogOn(25, "Deal@025"));
-    for (int i = 0; i < 3; ++i) ASSERT_NE(limitstest::RestFuturesBuy(host, 25), 0);
+    std::vector<double> resting;
+    for (int i = 0; i < 3; ++i) resting.push_back(limitstest::RestFuturesBuy(host, 25));
+    for (double number : resting) ASSERT_NE(number, 0);
     host.ClearReceived();
     // No and Escape send nothing.
     for (const bool escape : {false, true}) {
@@ -98,8 +122,11 @@ TEST_F(KillSwitches, TheUsersKillSwitchCancelsHisOrdersWithOneRequest) {
     EXPECT_EQ(ReadBE32(r.data() + kTrader), 25u);
     EXPECT_EQ(ReadBE16(r.data() + kProClient), 3);
     EXPECT_EQ(r[kTypeBits] & 0x08, 0x08);
-    // The host cancels the three and tells the terminal.
+    // The host cancels the three and tells the terminal: each cancellation reaches the message window.
     ASSERT_TRUE(PumpUntil([&] { return CancelledOf(25) == 3; }));
+    for (double number : resting)
+        EXPECT_TRUE(PumpUntil([&] { return CancellationLines(number) == 1; }))
+            << number << ::testing::PrintToString(orderstest::ShownPaneLines());
 }
 
 TEST_F(KillSwitches, TheMembersKillSwitchAsksInRedWithNoTheDefault) {
@@ -128,6 +155,39 @@ TEST_F(KillSwitches, TheMembersKillSwitchAsksInRedWithNoTheDefault) {
     EXPECT_EQ(ReadBE16(r.data() + kBranch), 0);
     EXPECT_EQ(ReadBE32(r.data() + kTrader), 0u);
     ASSERT_TRUE(PumpUntil([&] { return CancelledOf(25) == 1 && CancelledOf(26) == 1; }));
+}
+
+// The market logged off while the question is up: the command's rule no longer allows the kill
+// switch, so "&Yes" closes the question and nothing goes to the channel, not even a request it
+// would then refuse.
+TEST_F(KillSwitches, YesAfterTheRightsWentWithTheSessionSendsNothing) {
+    ASSERT_TRUE(LogOn(25, "Deal@025"));
+    ASSERT_NE(limitstest::RestFuturesBuy(host, 25), 0);
+    host.ClearReceived();
+    platform::ClearMessageBoxRecords();
+    const bool looked = WithDialog<CKillSwitch>(Qt::ControlModifier, [&](CKillSwitch& d) {
+        ASSERT_TRUE(appcmd::RightsAllow(ID_KILL_SWITCH));
+        gApp.m_Utility.LogOffMarket(1);
+        EXPECT_FALSE(appcmd::RightsAllow(ID_KILL_SWITCH));
+        Hand(d).Key(Qt::Key_Return);
+        EXPECT_FALSE(d.GetSafeWidget()->isVisible());
+    });
+    EXPECT_TRUE(looked);
+    // A marker posted after it on the same channel: once the channel has refused the marker (its
+    // session ended), anything Yes had sent would have been handled before it.
+    uint8_t marker[48];
+    BuildAdminRequest(marker, 5116, 48);
+    PutMemberUsersBody(marker, 1, false);
+    ASSERT_TRUE(PostAdminRequest(1, marker, 48));
+    const auto logged = [](const std::string& text) {
+        const auto lines = GetNetEnvironment().LoggedLines();
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    ASSERT_TRUE(PumpUntil([&] { return logged("request 5116 not sent"); }));
+    EXPECT_FALSE(logged("request 2060"));
+    EXPECT_TRUE(platform::MessageBoxRecords().empty());
+    EXPECT_TRUE(Cancels().empty());
+    EXPECT_EQ(CancelledOf(25), 0u);
 }
 
 // A request the channel did not take: the dealer is told (string 61722) and the dialog stays, so

@@ -64,6 +64,19 @@ protected:
         }
         ASSERT_EQ(combo->currentText().toStdString(), id);
     }
+    // The host's credit withheld, then the user chosen and Check Limits pressed: both queries wait
+    // in the page's queue with nothing on the wire.
+    void CheckUserWithoutCredit(const std::string& id) {
+        host.SetAutoCredit(false);
+        ASSERT_TRUE(host.SendCredit(0));
+        ASSERT_TRUE(PumpUntil([&] { return gApp.m_Utility.GetSendCredit(1) == 0; }));
+        host.ClearReceived();
+        ChooseUser(id);
+        hand->Click(IDC_OL_CHECK);
+        for (int i = 0; i < 20; ++i) platform::PumpMessages();
+        ASSERT_EQ(page->PendingCount(), 2);
+        ASSERT_EQ(Sent(TC_ORDER_LIMITS_QUERY_REQ) + Sent(TC_SPREAD_LIMITS_QUERY_REQ), 0u);
+    }
     // The user chosen and Check Limits pressed; waits for both groups' answers.
     void CheckUser(const std::string& id) {
         ChooseUser(id);
@@ -223,21 +236,24 @@ TEST_F(OrdLimPage, QueriesWithoutCreditWaitInThePagesQueueUntilAGrant) {
     // A window of an earlier type in the credit list is open: the page hears of the grant all the same.
     CRecordingWnd positions;
     gApp.RegisterWindow(WT_NET_POSITION_PAGE, &positions);
-    host.SetAutoCredit(false);
-    ASSERT_TRUE(host.SendCredit(0));
-    ASSERT_TRUE(PumpUntil([&] { return gApp.m_Utility.GetSendCredit(1) == 0; }));
-    host.ClearReceived();
-    ChooseUser("26");
-    hand->Click(IDC_OL_CHECK);
-    for (int i = 0; i < 20; ++i) platform::PumpMessages();
-    EXPECT_EQ(page->PendingCount(), 2);
-    EXPECT_EQ(Sent(TC_ORDER_LIMITS_QUERY_REQ) + Sent(TC_SPREAD_LIMITS_QUERY_REQ), 0u);
+    ASSERT_NO_FATAL_FAILURE(CheckUserWithoutCredit("26"));
     ASSERT_TRUE(host.SendCredit(5));
     ASSERT_TRUE(PumpUntil([&] { return Sent(TC_ORDER_LIMITS_QUERY_REQ) == 1 && Sent(TC_SPREAD_LIMITS_QUERY_REQ) == 1; }));
     EXPECT_EQ(page->PendingCount(), 0);
     EXPECT_TRUE(std::any_of(positions.received.begin(), positions.received.end(),
                             [](const RecordedMsg& m) { return m.msg == WM_SEND_CREDIT; }));
     gApp.UnregisterWindow(WT_NET_POSITION_PAGE, &positions);
+}
+
+// A lost link while the queries wait for credit: the page drops them with the session, so that
+// none goes with a later one.
+TEST_F(OrdLimPage, ALostLinkDropsTheQueriesWaitingForCredit) {
+    OpenManager(20, "Corp@020");
+    ASSERT_NO_FATAL_FAILURE(CheckUserWithoutCredit("26"));
+    host.CloseConnection();
+    ASSERT_TRUE(PumpUntil([&] { return page->PendingCount() == 0; }));
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 0; }));
+    EXPECT_EQ(Sent(TC_ORDER_LIMITS_QUERY_REQ) + Sent(TC_SPREAD_LIMITS_QUERY_REQ), 0u);
 }
 
 class OrdLimUpload : public OrdLimPage {
@@ -330,6 +346,68 @@ TEST_F(OrdLimUpload, HostErrorSixteenFourEightyEightEndsTheUploadAndTheFileKeeps
     EXPECT_EQ(Status(), "Upload process stopped. See file for details. (2 Records Processed: 1 Successful: 1 Failed)");
 }
 
+// Stop pressed while the first line waits for its answer: that line counts as failed, no further
+// line goes, the file is written back with the lines as they were, and the answer that comes after
+// changes nothing.
+TEST_F(OrdLimUpload, StopEndsTheUploadWhileALineWaits) {
+    OpenManager(20, "Corp@020");
+    const std::string text = "1,M0001,25,10,1\n1,M0001,26,10,1\n1,M0001,25,20,2\n";
+    const std::string path = Write("limits.csv", text);
+    host.HoldUserLimitsAnswers(true);
+    hand->Type(IDC_OL_UPLOAD_FILE, path);
+    hand->Click(IDC_OL_UPLOAD);
+    ASSERT_TRUE(PumpUntil([&] { return host.HeldUserLimitsAnswers() == 1; }));
+    EXPECT_EQ(hand->Text(IDC_OL_UPLOAD), "Stop");
+    hand->Click(IDC_OL_UPLOAD);
+    EXPECT_FALSE(page->IsUploading());
+    EXPECT_EQ(hand->Text(IDC_OL_UPLOAD), "Upload");
+    EXPECT_EQ(Status(), "Upload process stopped. See file for details. (1 Records Processed: 0 Successful: 1 Failed)");
+    host.HoldUserLimitsAnswers(false);
+    ASSERT_TRUE(PumpUntil([&] { return host.HeldUserLimitsAnswers() == 0; }));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300) platform::PumpMessages();
+    EXPECT_EQ(Frames(TC_ORDER_LIMITS_SET_REQ).size(), 1u);
+    EXPECT_EQ(Unix(path), text);
+}
+
+// The user limits page opened while a line waits: the host's 5127 to its 5126 reaches this page
+// too, and is neither the line's answer nor a new user list here.
+TEST_F(OrdLimUpload, TheUserLimitsPagesUserListWhileALineWaitsChangesNothing) {
+    OpenManager(20, "Corp@020");
+    auto* users = dynamic_cast<QComboBox*>(hand->W(IDC_OL_USERS));
+    ASSERT_NE(users, nullptr);
+    ChooseUser("26");
+    const int listed = users->count();
+    const std::string path = Write("limits.csv", "1,M0001,25,10,1\n1,M0001,26,10,1\n");
+    host.HoldUserLimitsAnswers(true);
+    hand->Type(IDC_OL_UPLOAD_FILE, path);
+    hand->Click(IDC_OL_UPLOAD);
+    ASSERT_TRUE(PumpUntil([&] { return host.HeldUserLimitsAnswers() == 1; }));
+    const size_t asked = Sent(TC_MEMBER_USERS_REQ);
+    CUserLimits other;
+    CPropertySheet otherSheet("User/Branch Order Value Limits");
+    otherSheet.AddPage(&other);
+    ASSERT_TRUE(otherSheet.Create(nullptr));
+    ASSERT_TRUE(PumpUntil([&] { return Sent(TC_MEMBER_USERS_REQ) == asked + 1; }));
+    auto* otherUsers = dynamic_cast<CComboBox*>(other.GetDlgItem(IDC_UL_USERS));
+    ASSERT_NE(otherUsers, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return otherUsers->GetCount() > 0; }));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300) platform::PumpMessages();
+    // The first line still waits: the second has not gone.
+    EXPECT_TRUE(page->IsUploading());
+    EXPECT_EQ(Frames(TC_ORDER_LIMITS_SET_REQ).size(), 1u);
+    EXPECT_EQ(users->count(), listed);
+    EXPECT_EQ(users->currentText().toStdString(), "26");
+    host.HoldUserLimitsAnswers(false);
+    ASSERT_TRUE(PumpUntil([&] { return !page->IsUploading(); }));
+    EXPECT_EQ(Unix(path), "1,M0001,25,10,1,Success\n1,M0001,26,10,1,Success\n");
+    otherSheet.DestroyWindow();
+    platform::PumpMessages();
+}
+
 TEST_F(OrdLimUpload, AnotherMessageWhileALineWaitsChangesNothingAndAnUnwritableFileKeepsItsLines) {
     OpenManager(20, "Corp@020");
     // A 5127 from the host while the first line waits: not the line's answer, and no list.
@@ -348,6 +426,7 @@ TEST_F(OrdLimUpload, AnotherMessageWhileALineWaitsChangesNothingAndAnUnwritableF
     waited.start();
     while (waited.elapsed() < 500) platform::PumpMessages();
     EXPECT_TRUE(page->IsUploading());
+    EXPECT_EQ(Frames(TC_ORDER_LIMITS_SET_REQ).size(), 1u);
     host.HoldUserLimitsAnswers(false);
     ASSERT_TRUE(PumpUntil([&] { return !page->IsUploading(); }));
     EXPECT_EQ(Unix(path), "1,M0001,25,10,1,Success\n1,M0001,26,10,1,Success\n");

@@ -94,17 +94,19 @@ inline void ServeLogonOnLoopback(testhost::CTestHost& host) {
     env.SetSetting(1, 0, "LocalIPAddress", "127.0.0.1");
 }
 
-// A second test host serving the terminal's CM interactive channel, its connection counted as
-// the CM branch manager 21's from its start: the CM market has no logon of its own here.
-inline void ServeCmOnLoopback(testhost::CTestHost& cmHost, CNetEnvironment& env) {
+// A second host serving the CM channel, which counts its connection as that of the CM market's
+// branch manager 21 from the start (the CM market has no logon of its own here). False when the
+// host did not start.
+inline bool ServeCmUserOnLoopback(testhost::CTestHost& cmHost, CNetEnvironment& env) {
     testhost::HostOptions options;
     options.signedOnFromStart = 21;
-    ASSERT_TRUE(cmHost.Start(options)) << cmHost.Error();
+    if (!cmHost.Start(options)) return false;
     cmHost.AddLogonUser(21, "Bran@021", kUserTypeBranchManager, "M0001", 1, "BRANCH MANAGER");
     env.SetSetting(0, 0, "InteractiveProtocol", "TCP");
     env.SetSetting(0, 0, "Interactive IP Address", "127.0.0.1");
     env.SetSetting(0, 0, "Interactive TCP Port", std::to_string(cmHost.Port()));
     env.SetSetting(0, 0, "LocalIPAddress", "127.0.0.1");
+    return true;
 }
 
 // The logon window as the controller sees it: what it was told, in order.

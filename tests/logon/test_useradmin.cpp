@@ -226,7 +226,9 @@ TEST_F(UserAdminEndToEnd, ResetUserOnTheCoMarketResetsAnActiveUserAndShowsTheHos
 // channel talks to a host of its own that counts the connection as his.
 class ResetUserOnCm : public UserAdminEndToEnd {
 protected:
-    void MoreChannelSettings(CNetEnvironment& env) override { logontest::ServeCmOnLoopback(cmHost, env); }
+    void MoreChannelSettings(CNetEnvironment& env) override {
+        ASSERT_TRUE(ServeCmUserOnLoopback(cmHost, env)) << cmHost.Error();
+    }
     void TearDown() override {
         gApp.m_MarketSession[0].Reset();
         UserAdminEndToEnd::TearDown();

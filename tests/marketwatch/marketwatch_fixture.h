@@ -117,6 +117,8 @@ protected:
     static constexpr int kScreenWidth = 800;
     static constexpr int kScreenHeight = 600;
     static constexpr int kUser = 25;
+    // Settings a test adds before the channel windows are made, which read them then.
+    virtual void MoreChannelSettings(CNetEnvironment&) {}
 
     void SetUp() override {
         LocalDatabaseFixture::SetUp();
@@ -149,6 +151,7 @@ protected:
         CAppSession::InstallThreadDatabaseCommands();
         ASSERT_TRUE(host.Start({})) << host.Error();
         logontest::ServeLogonOnLoopback(host);
+        MoreChannelSettings(GetNetEnvironment());
         main = new CZORTMain();
         ASSERT_TRUE(main->CreateFrame());
         main->ShowWindow(SW_SHOWMAXIMIZED);

@@ -37,7 +37,9 @@ std::vector<testhost::BuyBackRecord> BuyBackRange(int first, int last) {
 
 class BuyBackOnCm : public orderstest::OrderAppFixture {
 protected:
-    void MoreChannelSettings(CNetEnvironment& env) override { logontest::ServeCmOnLoopback(cmHost, env); }
+    void MoreChannelSettings(CNetEnvironment& env) override {
+        ASSERT_TRUE(logontest::ServeCmUserOnLoopback(cmHost, env)) << cmHost.Error();
+    }
     void SetUp() override {
         OrderAppFixture::SetUp();
         if (HasFatalFailure()) return;
