@@ -23,6 +23,7 @@
 #include "marketwatch/mktwatchdbhandler.h"
 #include "core/utility.h"
 #include "core/wire.h"
+#include "ldb/masterreadkeys.h"
 #include "ldb/razevurodb.h"
 #include "platform/clock.h"
 #include "platform/commondlg.h"
@@ -695,7 +696,7 @@ TEST_F(SnapshotTest, TheSecurityListIsSearchedKeptInItsFileAndRestricted) {
     const std::string callLine = std::string("N,OPTIDX,ALPHA,XX,") + expiry + ",95.50,CE,";
     const std::string own = "N,  F\r\n" + callLine + "A call, with commas, in its name\r\n" + callLine + "Again\r\n" +
                             "Z,FUTIDX,ALPHA,XX," + expiry + ",XX,XX,Unknown letter\r\n" +
-                            "N,OPTIDXLONGER,ALPHA,XX," + expiry + ",95.50,CE,Cut to the key\r\n" +
+                            "N,OPTIDXLONGER,ALPHA,XXY," + expiry + ",95.50,PEX,Cut to the key\r\n" +
                             "D,INDEX,ALPHA,XX,XX,XX,XX,Index row\r\n";
     WriteFile(UserFolder() + "\\Own.csv", "header\r\n" + own.substr(own.find('\n') + 1));
     TypeInto(IDC_SNAP_SECURITY_FILE, UserFolder() + "\\Own.csv");
@@ -706,6 +707,12 @@ TEST_F(SnapshotTest, TheSecurityListIsSearchedKeptInItsFileAndRestricted) {
     EXPECT_EQ(Tokens(IDC_SNAP_SELECTED)[0], kCall);
     EXPECT_EQ(Row(IDC_SNAP_SELECTED, 0)[7], "A call, with commas, in its name");
     EXPECT_EQ(Row(IDC_SNAP_SELECTED, 0)[3], "");
+    // The put's line, its fields cut to their keys' widths; the second call, the unknown letter
+    // and the index row without an index record are passed over.
+    const int32_t put = kCall + 1;
+    EXPECT_EQ(Tokens(IDC_SNAP_SELECTED), (std::vector<int32_t>{kCall, put}));
+    std::vector<INDEX_TOKEN_ENTRY> indices;
+    EXPECT_NE(gApp.m_pDB->GetAllIndexTokens(indices), 0);
 
     // A file of its first line only.
     WriteFile(UserFolder() + "\\Empty.csv", "Market, Instrument, Symbol, Series, Expiry Date, Strike Price, Option Type, Name\r\n");
