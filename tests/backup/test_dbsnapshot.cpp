@@ -2,6 +2,7 @@
 // Ctrl+PgDn goes through the frame's keys, the form is filled by clicks and typing, the test host's
 // market-by-price broadcasts reach the store through the real channel, and the dialog's timers
 // fall due by the fake clock.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
