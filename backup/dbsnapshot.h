@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -102,6 +103,9 @@ public:
     void OnRemoveAll();
     void OnBeginDragResults();
     void OnSelChangeMarketType();
+
+    // Tests: called in each pass once its lines are made, before they reach the files.
+    static void SetLinesMadeForTests(std::function<void()> hook);
 
     static constexpr UINT kStartTimer = 1000;
     static constexpr UINT kIntervalTimer = 2000;

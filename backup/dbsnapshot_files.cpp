@@ -105,6 +105,11 @@ std::vector<std::string> ListFields(const std::string& line) {
 
 bool IsXX(const std::string& field) { return platform::EqualsNoCase(field, "XX"); }
 
+std::function<void()>& LinesMadeHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 }  // namespace
 
 // ---- one snapshot file ----
@@ -189,6 +194,8 @@ private:
     off_t m_end = 0;
     std::string m_pending;
 };
+
+void CDBSnapShot::SetLinesMadeForTests(std::function<void()> hook) { LinesMadeHook() = std::move(hook); }
 
 // ---- maps ----
 
@@ -380,6 +387,7 @@ int CDBSnapShot::WriteSnapshotRecords() {
         e.lChecksum = checksum;
         e.bWritten = true;
     }
+    if (LinesMadeHook()) LinesMadeHook()();
     // The lines of the pass reach the files at its end, whole.
     bool lost = false;
     if (m_fileCM && !m_fileCM->Flush()) lost = true;

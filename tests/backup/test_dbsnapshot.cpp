@@ -5,11 +5,18 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
+#include <QDeadlineTimer>
+#include <QProcess>
 #include <QComboBox>
 #include <QTest>
 #include <QTreeView>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -18,6 +25,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backup/dbsnapshot.h"
@@ -37,7 +45,9 @@
 #include "session/appregistry.h"
 #include "testhost/marketdata.h"
 #include "tests/backup/backup_run.h"
+#include "tests/common/child_session.h"
 #include "tests/common/dealer_keys.h"
+#include "tests/common/temp_home.h"
 #include "tests/common/pump_until.h"
 #include "tests/marketwatch/mw_broadcast.h"
 #include "tests/orders/order_app_fixture.h"
@@ -793,6 +803,184 @@ TEST_F(SnapshotTest, RowsDraggedOntoTheSelectedListAreAdded) {
     EXPECT_EQ(List(IDC_SNAP_SELECTED)->GetItemCount(), 7);
     EXPECT_EQ(d->StatusText(), "7 Item(s) Added");
     EXPECT_GT(image.size.cy, 0);
+}
+
+// ---- across a killed terminal ----
+//
+// Each terminal is this program run again as a child on one home folder, with its own test host
+// on loopback broadcasting to it: it logs on, starts a run at 10:00 and tells each pass's status.
+// It takes "tick" (a new price for the future, then a minute of its fake clock, so the timer
+// makes a pass) and "stop-in-pass" (the next pass stops once its lines are made, says so and waits
+// to be killed) on its standard input. ZORTCO_SNAPSHOT_KILL_MODE "append" starts the run in
+// append mode.
+
+constexpr const char* kSnapKillHomeVariable = "ZORTCO_SNAPSHOT_KILL_HOME";
+constexpr const char* kSnapKillModeVariable = "ZORTCO_SNAPSHOT_KILL_MODE";
+constexpr const char* kSnapKillTag = "snapshot-session: ";
+// A deadline against a hang, not a timed assertion: a sanitizer build logs on slowly.
+constexpr int kSnapKillDeadlineMs = 120000;
+
+class SnapshotKillSession : public SnapshotTest {
+protected:
+    SnapshotKillSession() {
+        if (const char* shared = std::getenv(kSnapKillHomeVariable)) {
+            std::error_code ec;
+            fs::remove_all(home.path(), ec);
+            ::setenv("ZORTCO_HOME", shared, 1);
+        }
+    }
+    void SetUp() override {
+        if (std::getenv(kSnapKillHomeVariable) == nullptr) GTEST_SKIP() << "a child of SnapshotAcrossAKill";
+        SnapshotTest::SetUp();
+    }
+    void TearDown() override {
+        if (std::getenv(kSnapKillHomeVariable) != nullptr) SnapshotTest::TearDown();
+    }
+    static void Say(const std::string& line) {
+        std::printf("%s%s\n", kSnapKillTag, line.c_str());
+        std::fflush(stdout);
+    }
+};
+
+TEST_F(SnapshotKillSession, TakesPassesUntilKilled) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndListen());
+    ASSERT_NO_FATAL_FAILURE(FreezeAt(10, 0, 0));
+    int32_t price = 10100;
+    ASSERT_NO_FATAL_FAILURE(Quote(kFuture, 1, price, 1));
+    ASSERT_NO_FATAL_FAILURE(Quote(kCall, 1, 320, 1));
+    ASSERT_NO_FATAL_FAILURE(OpenForRun(9, 0, 17, 0));
+    const char* mode = std::getenv(kSnapKillModeVariable);
+    if (mode != nullptr && std::string(mode) == "append") Click(IDC_SNAP_APPEND);
+    Click(IDOK);
+    Say("file " + SnapshotFile().string());
+    Say("ran " + d->StatusText());
+    ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+    std::string input;
+    QDeadlineTimer deadline(10 * kSnapKillDeadlineMs);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        platform::PumpMessages();
+        char buffer[256];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got == 0) break;  // the parent has gone
+        if (got > 0) input.append(buffer, static_cast<size_t>(got));
+        for (size_t end; (end = input.find('\n')) != std::string::npos; input.erase(0, end + 1)) {
+            const std::string command = input.substr(0, end);
+            if (command == "tick") {
+                ASSERT_NO_FATAL_FAILURE(Advance(30000));
+                price += 50;
+                ASSERT_NO_FATAL_FAILURE(Quote(kFuture, 1, price, 1));
+                ASSERT_NO_FATAL_FAILURE(Advance(30000));
+                Say("ran " + d->StatusText());
+            } else if (command == "stop-in-pass") {
+                CDBSnapShot::SetLinesMadeForTests([] {
+                    Say("in pass");
+                    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+                });
+            }
+        }
+        if (got < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// One terminal run as a child.
+class SnapshotTerminal {
+public:
+    SnapshotTerminal(const fs::path& home, const std::string& mode) {
+        childsession::Start(process, {{kSnapKillHomeVariable, home.string()}, {kSnapKillModeVariable, mode}},
+                            "SnapshotKillSession.TakesPassesUntilKilled");
+    }
+    ~SnapshotTerminal() { Kill(); }
+    std::string Next(const std::string& what) {
+        return childsession::ReadUntil(process, kSnapKillTag, what, kSnapKillDeadlineMs);
+    }
+    void Send(const std::string& command) {
+        process.write((command + "\n").c_str());
+        process.waitForBytesWritten(kSnapKillDeadlineMs);
+    }
+    void Kill() {
+        if (process.state() == QProcess::NotRunning) return;
+        process.kill();  // SIGKILL
+        process.waitForFinished(kSnapKillDeadlineMs);
+    }
+    std::string Errors() { return childsession::Transcript() + process.readAllStandardError().toStdString(); }
+
+    QProcess process;
+};
+
+// The integrity check's answer of each database file under home that is not a user's own (the
+// common ones), by file name.
+std::map<std::string, std::string> CommonDatabaseIntegrity(const fs::path& home) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(home)) {
+        if (e.path().extension() != ".dbd" || e.path().parent_path().filename().string().rfind("User", 0) == 0) continue;
+        std::string& answer = out[e.path().string()];
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(e.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            answer = "cannot open";
+            continue;
+        }
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &q, nullptr) == SQLITE_OK)
+            while (sqlite3_step(q) == SQLITE_ROW) answer += reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+        sqlite3_finalize(q);
+        sqlite3_close(db);
+    }
+    return out;
+}
+
+// Every line ends in CR LF and has the header's field count.
+bool SnapshotLinesWhole(const std::string& text) {
+    if (text.empty() || text.substr(text.size() - 2) != "\r\n") return false;
+    const std::vector<std::string> lines = SplitLines(text);
+    for (const std::string& l : lines) {
+        if (l.empty() || l.back() != '\r') return false;
+        const size_t fields = Fields(l).size();
+        if (fields != 36 && fields != 37) return false;
+    }
+    return true;
+}
+
+TEST(SnapshotAcrossAKill, TheFileKeepsTheWholeLinesOfEveryCompletedPassAndAppendingContinuesIt) {
+    TempHome shared;
+    std::string file;
+    std::string completed;
+    {  // Two completed passes after the first, then killed in the middle of the next.
+        SnapshotTerminal t(shared.path(), "overwrite");
+        ASSERT_TRUE(t.process.waitForStarted(kSnapKillDeadlineMs));
+        file = t.Next("file ");
+        ASSERT_FALSE(file.empty()) << t.Errors();
+        ASSERT_EQ(t.Next("ran ").rfind("Last Snapshot Taken at ", 0), 0u) << t.Errors();
+        for (int pass = 0; pass < 2; ++pass) {
+            t.Send("tick");
+            ASSERT_EQ(t.Next("ran ").rfind("Last Snapshot Taken at ", 0), 0u) << t.Errors();
+        }
+        completed = ReadBytes(file);
+        EXPECT_TRUE(SnapshotLinesWhole(completed)) << completed;
+        const size_t lines = SplitLines(completed).size();
+        EXPECT_GE(lines, 5u);  // the header, the first pass, a line for each tick's new price
+        t.Send("stop-in-pass");
+        t.Send("tick");
+        ASSERT_EQ(t.Next("in pass"), "") << t.Errors();
+        t.Kill();
+        EXPECT_EQ(ReadBytes(file), completed);
+        const std::map<std::string, std::string> checked = CommonDatabaseIntegrity(shared.path());
+        EXPECT_FALSE(checked.empty());
+        for (const auto& [name, answer] : checked) EXPECT_EQ(answer, "ok") << name;
+    }
+    {  // A new terminal appends to the same file: no second header, whole lines after the old.
+        SnapshotTerminal t(shared.path(), "append");
+        ASSERT_TRUE(t.process.waitForStarted(kSnapKillDeadlineMs));
+        ASSERT_EQ(t.Next("file "), file) << t.Errors();
+        ASSERT_EQ(t.Next("ran ").rfind("Last Snapshot Taken at ", 0), 0u) << t.Errors();
+        const std::string after = ReadBytes(file);
+        EXPECT_EQ(after.rfind(completed, 0), 0u);
+        EXPECT_GT(after.size(), completed.size());
+        EXPECT_EQ(after.find("TimeOfLogging", 1), std::string::npos);
+        EXPECT_TRUE(SnapshotLinesWhole(after)) << after;
+        t.Kill();
+    }
 }
 
 }  // namespace
