@@ -17,6 +17,7 @@
 #include "backup/dbsnapshot_text.h"
 #include "core/utility.h"
 #include "core/wire.h"
+#include "inquiry/waitcursor.h"
 #include "ldb/fieldtext.h"
 #include "ldb/masterkeys.h"
 #include "ldb/masterreadkeys.h"
@@ -406,7 +407,7 @@ int CDBSnapShot::WriteSnapshotRecords() {
 int CDBSnapShot::SaveSecurityFile() {
     const std::string name = Text(IDC_SNAP_SECURITY_FILE);
     CListCtrl* list = List(IDC_SNAP_SELECTED);
-    SnapshotWaitCursor wait;
+    CInquiryWaitCursor wait;
     std::ofstream out(CUtility::ToLocalPath(name), std::ios::binary | std::ios::trunc);
     if (!out) return 0;
     std::string text = kListHeader;
@@ -428,7 +429,7 @@ int CDBSnapShot::SaveSecurityFile() {
 }
 
 int CDBSnapShot::LoadSecurityFile(const std::string& fileName) {
-    SnapshotWaitCursor wait;
+    CInquiryWaitCursor wait;
     SetStatusText("Loading Security File ....");
     ClearList(IDC_SNAP_SELECTED);
     CListCtrl* list = List(IDC_SNAP_SELECTED);

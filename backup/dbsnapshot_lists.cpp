@@ -10,6 +10,7 @@
 #include "controls/listdragimage.h"
 #include "controls/zpoledropsource.h"
 #include "core/utility.h"
+#include "inquiry/waitcursor.h"
 #include "ldb/fieldtext.h"
 #include "ldb/lookupkeys.h"
 #include "ldb/razevurodb.h"
@@ -24,7 +25,6 @@ using namespace snapshottext;
 
 namespace {
 constexpr int kDragKind = 102;  // the dialog's template: the kind its drop target takes
-constexpr int kDragImageRows = 6;
 constexpr const char* kPleaseWait = "   Please Wait  ...";
 }  // namespace
 
@@ -107,7 +107,7 @@ void CDBSnapShot::EndSearch() {
 }
 
 void CDBSnapShot::SearchAll() {
-    SnapshotWaitCursor wait;
+    CInquiryWaitCursor wait;
     BeginSearch();
     const int code = CAppSession::GetMarketTypeCode(Text(1034));
     if (gApp.m_pDB != nullptr) {
@@ -127,7 +127,7 @@ void CDBSnapShot::SearchAll() {
 }
 
 void CDBSnapShot::SearchByInstrument() {
-    SnapshotWaitCursor wait;
+    CInquiryWaitCursor wait;
     BeginSearch();
     const int code = CAppSession::GetMarketTypeCode(Text(1034));
     const int category = GetInstrumentCategory(1047);
@@ -170,7 +170,7 @@ void CDBSnapShot::SearchByInstrument() {
 // ---- the buttons ----
 
 int CDBSnapShot::AddRows(bool selectedOnly) {
-    SnapshotWaitCursor wait;
+    CInquiryWaitCursor wait;
     SetStatusText(kPleaseWait);
     CListCtrl* results = List(IDC_SNAP_RESULTS);
     CListCtrl* selected = List(IDC_SNAP_SELECTED);
@@ -196,7 +196,7 @@ void CDBSnapShot::OnAdd() { AddRows(true); }
 void CDBSnapShot::OnAddAll() { AddRows(false); }
 
 int CDBSnapShot::RemoveRows(bool all) {
-    SnapshotWaitCursor wait;
+    CInquiryWaitCursor wait;
     SetStatusText(kPleaseWait);
     CListCtrl* selected = List(IDC_SNAP_SELECTED);
     int removed = 0;
@@ -223,15 +223,11 @@ void CDBSnapShot::OnBeginDragResults() {
     if (results == nullptr) return;
     m_dropTarget.SetTargetWindow(List(IDC_SNAP_SELECTED));
     m_dropTarget.SetKindMask(kDragKind);
-    std::vector<std::string> lines;
-    for (int r = 0; r < results->GetItemCount() && static_cast<int>(lines.size()) < kDragImageRows; ++r) {
-        if ((results->GetItemState(r, LVIS_SELECTED) & LVIS_SELECTED) == 0) continue;
-        std::string line;
-        for (int c = 0; c <= 6; ++c) line += results->GetItemText(r, c) + " ";
-        lines.push_back(line);
-    }
+    std::vector<int> selected;
+    for (int r = 0; r < results->GetItemCount(); ++r)
+        if ((results->GetItemState(r, LVIS_SELECTED) & LVIS_SELECTED) != 0) selected.push_back(r);
     CImageList image;
-    BeginRowsDragImage(image, lines);
+    BeginRowsDragImage(image, *results, selected);
     m_dropTarget.m_bDroppedInside = false;
     COleDataSource source;
     source.CacheGlobalData(CZPOleDropSource::KindFormat(), CZPOleDropSource::MakeKindBlock(kDragKind));

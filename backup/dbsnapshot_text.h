@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ldb/records.h"
-#include "platform/widgetwnd.h"
+#include "platform/wintypes.h"
 
 namespace snapshottext {
 
@@ -40,16 +40,5 @@ std::string ClockLocaleTimeText(int64_t now);  // the locale's time
 // The exchange's wall clock as the pickers show it, and back.
 SYSTEMTIME WallTime(int64_t seconds);
 int64_t SecondsOfWall(const SYSTEMTIME& wall);
-
-class SnapshotWaitCursor {
-public:
-    SnapshotWaitCursor() : m_saved(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
-    ~SnapshotWaitCursor() { SetCursor(m_saved); }
-    SnapshotWaitCursor(const SnapshotWaitCursor&) = delete;
-    SnapshotWaitCursor& operator=(const SnapshotWaitCursor&) = delete;
-
-private:
-    HCURSOR m_saved;
-};
 
 }  // namespace snapshottext

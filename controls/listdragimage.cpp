@@ -8,7 +8,17 @@
 
 #include <algorithm>
 
-void BeginRowsDragImage(CImageList& image, const std::vector<std::string>& lines) {
+#include "platform/controls.h"
+
+void BeginRowsDragImage(CImageList& image, const CListCtrl& list, const std::vector<int>& rows) {
+    constexpr size_t kMostRows = 6;
+    std::vector<std::string> lines;
+    for (int r : rows) {
+        if (lines.size() == kMostRows) break;
+        std::string line;
+        for (int c = 0; c <= 6; ++c) line += list.GetItemText(r, c) + " ";
+        lines.push_back(line);
+    }
     if (lines.empty()) return;
     QFont font("Times New Roman");
     font.setPointSize(7);

@@ -53,7 +53,6 @@ constexpr int kSlPortfolioButtons[] = {IDC_SL_REMOVE, IDC_SL_MOVE_ALL, IDC_SL_MO
 // The drag's kind: the security list's own bits (36) with those of a market watch (7).
 constexpr int kSlDragKind = 39;
 constexpr int kSlDropKind = 36;
-constexpr int kSlDragImageRows = 6;
 constexpr int kSlFont = 6;
 constexpr int kSlMarketCO = 1;
 constexpr size_t kSlNameLength = 25;
@@ -857,16 +856,8 @@ void CSecurityList::OnBeginDrag() {
     m_DropTarget.SetTargetWindow(portfolio);
     list->SetFocus();
 
-    // The picture: up to six selected rows, columns 0 to 6, green on white (white transparent).
-    std::vector<std::string> lines;
-    for (int r : SelectedRows()) {
-        if (static_cast<int>(lines.size()) == kSlDragImageRows) break;
-        std::string line;
-        for (int c = 0; c <= 6; ++c) line += list->GetItemText(r, c) + " ";
-        lines.push_back(line);
-    }
     CImageList image;
-    BeginRowsDragImage(image, lines);
+    BeginRowsDragImage(image, *list, SelectedRows());
 
     m_DropTarget.m_bDroppedInside = false;
     COleDataSource source;

@@ -47,6 +47,7 @@
 #include "tests/backup/backup_run.h"
 #include "tests/common/child_session.h"
 #include "tests/common/dealer_keys.h"
+#include "tests/common/dialog_clicks.h"
 #include "tests/common/temp_home.h"
 #include "tests/common/pump_until.h"
 #include "tests/marketwatch/mw_broadcast.h"
@@ -116,20 +117,8 @@ protected:
         return CDBSnapShot::Instance();
     }
     QWidget* W(int id) const { return d->GetDlgItem(id)->GetSafeWidget(); }
-    void Click(int id) {
-        auto* b = qobject_cast<QAbstractButton*>(W(id));
-        ASSERT_NE(b, nullptr) << id;
-        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-        platform::PumpMessages();
-    }
-    void TypeInto(int id, const std::string& text) {
-        QWidget* w = W(id);
-        w->setFocus();
-        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(w, Qt::Key_Delete);
-        ASSERT_TRUE(dealerkeys::Type(w, QString::fromStdString(text)));
-        platform::PumpMessages();
-    }
+    void Click(int id) { dialogtest::Click(d, id); }
+    void TypeInto(int id, const std::string& text) { dialogtest::Retype(d, id, text); }
     std::string Text(int id) const {
         std::string text;
         d->GetDlgItemText(id, text);
@@ -258,21 +247,7 @@ protected:
         return out;
     }
 
-    // A combo's entry chosen with the Down and Up keys, as the dealer does.
-    void Choose(int id, const std::string& entry) {
-        auto* combo = qobject_cast<QComboBox*>(W(id));
-        ASSERT_NE(combo, nullptr);
-        combo->setFocus();
-        for (int i = 0; i < combo->count() && combo->currentText().toStdString() != entry; ++i) {
-            QTest::keyClick(combo, Qt::Key_Up);
-            platform::PumpMessages();
-        }
-        for (int i = 0; i < combo->count() && combo->currentText().toStdString() != entry; ++i) {
-            QTest::keyClick(combo, Qt::Key_Down);
-            platform::PumpMessages();
-        }
-        ASSERT_EQ(combo->currentText().toStdString(), entry);
-    }
+    void Choose(int id, const std::string& entry) { dialogtest::Choose(d, id, entry); }
     CListCtrl* List(int id) const { return dynamic_cast<CListCtrl*>(d->GetDlgItem(id)); }
     std::vector<std::string> Row(int id, int row) const {
         std::vector<std::string> cells;
@@ -285,13 +260,7 @@ protected:
             out.push_back(static_cast<int32_t>(static_cast<intptr_t>(List(id)->GetItemData(r))));
         return out;
     }
-    void ClickRow(int id, int row, Qt::KeyboardModifiers modifiers = {}) {
-        auto* v = qobject_cast<QTreeView*>(W(id));
-        v->scrollTo(v->model()->index(row, 0));  // as the dealer scrolls to a row below the fold
-        const QRect r = v->visualRect(v->model()->index(row, 0));
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, modifiers, r.center());
-        platform::PumpMessages();
-    }
+    void ClickRow(int id, int row, Qt::KeyboardModifiers modifiers = {}) { dialogtest::ClickRow(d, id, row, modifiers); }
     // The restriction box checked and every contract and asset searched.
     void SearchEverything() {
         if (!Checked(IDC_SNAP_SELECTED_ONLY)) Click(IDC_SNAP_SELECTED_ONLY);
