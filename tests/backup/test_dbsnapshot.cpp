@@ -774,6 +774,97 @@ TEST_F(SnapshotTest, RowsDraggedOntoTheSelectedListAreAdded) {
     EXPECT_GT(image.size.cy, 0);
 }
 
+// Assets: a name longer than a symbol is written whole, and new prices stored for an asset (as
+// the asset board stores the underlyings' broadcasts) give its line again; a burst of pictures of
+// one contract between two passes gives one line, of the last.
+TEST_F(SnapshotTest, AssetsAndBurstsBetweenTwoPasses) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndListen());
+    ASSERT_NO_FATAL_FAILURE(FreezeAt(12, 0, 0));
+    const auto stamp = [] { return static_cast<int32_t>(gApp.m_Clock.GetCurrentTime()); };
+    ldb_asset_info asset{};
+    std::snprintf(asset.cAssetName, sizeof asset.cAssetName, "%s", "LONGASSETNAME21");
+    asset.lAssetToken = 30;
+    asset.iAssetValueA = 2;
+    asset.lLastUpdateTime = stamp();
+    ASSERT_EQ(gApp.m_pDB->InitialiseAssetDB(asset, 0), 0);
+    const auto quoteAsset = [&](int32_t last) {
+        ldb_asset_info prices{};
+        prices.lAssetToken = 30;
+        prices.lLastUpdateTime = stamp();
+        prices.lDealPrice = last;
+        prices.lBidPrice = last + 5;  // the best sell, as the store keeps it
+        prices.lAskPrice = last - 5;
+        const int32_t close = 99900;
+        std::memcpy(prices.cFiller4, &close, sizeof close);
+        ASSERT_EQ(gApp.m_pDB->WriteAssetInfo(prices), 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(quoteAsset(100000));
+    ASSERT_NO_FATAL_FAILURE(Quote(kFuture, 1, 10100, 1));
+    ASSERT_NO_FATAL_FAILURE(Advance(1000));
+    ASSERT_NO_FATAL_FAILURE(OpenForRun(9, 0, 17, 0));
+    Click(IDOK);
+    std::vector<std::string> lines = LinesOf(FileLines(), "LONGASSETNAME21");
+    ASSERT_EQ(lines.size(), 1u);
+    std::vector<std::string> f = Fields(lines[0]);
+    ASSERT_EQ(f.size(), 37u);
+    EXPECT_EQ(f[1], "ASSET");
+    EXPECT_EQ(f[12], "1000.00");
+    EXPECT_EQ(f[13], "999.00");
+    EXPECT_EQ(f[15], "999.95");
+    EXPECT_EQ(f[25], "1000.05");
+
+    const size_t before = FileLines().size();
+    ASSERT_NO_FATAL_FAILURE(Advance(20000));
+    ASSERT_NO_FATAL_FAILURE(quoteAsset(100100));
+    for (int32_t price = 10110; price <= 10150; price += 10) ASSERT_NO_FATAL_FAILURE(Quote(kFuture, 1, price, 1));
+    ASSERT_NO_FATAL_FAILURE(Advance(40000));
+    lines = FileLines();
+    ASSERT_EQ(lines.size(), before + 2);
+    EXPECT_EQ(LinesOf(lines, "LONGASSETNAME21").size(), 2u);
+    EXPECT_EQ(Fields(LinesOf(lines, "LONGASSETNAME21").back())[12], "1001.00");
+    const std::vector<std::string> future = LinesOf(lines, "FUTIDX");
+    EXPECT_EQ(Fields(future.back())[12], "101.50");
+}
+
+// The file and folder pickers: the list file chosen in the save dialog is loaded while the run is
+// restricted; the folder chosen for the derivatives file takes its backslash.
+TEST_F(SnapshotTest, TheFileAndFolderPickersFillTheirEdits) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndListen());
+    d = PressCtrlPgDn();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SearchEverything());
+    Click(IDC_SNAP_ADD_ALL);
+    const std::string chosen = UserFolder() + "\\Chosen.csv";
+    d->SetDlgItemText(IDC_SNAP_SECURITY_FILE, chosen);
+    Click(IDC_SNAP_SAVE_FILE);
+    const size_t saved = Tokens(IDC_SNAP_SELECTED).size();
+    Click(IDC_SNAP_REMOVE_ALL);
+    platform::FileDialogRequest asked;
+    platform::SetFileDialogHook([&](const platform::FileDialogRequest& r) {
+        asked = r;
+        return platform::FileDialogAnswer{true, chosen, 1};
+    });
+    Click(IDC_SNAP_BROWSE_FILE);
+    EXPECT_FALSE(asked.open);
+    EXPECT_EQ(asked.defExt, "csv");
+    EXPECT_EQ(asked.filter, "Comma Separated Value Files (*.csv)|*.csv||");
+    EXPECT_EQ(Text(IDC_SNAP_SECURITY_FILE), chosen);
+    EXPECT_EQ(d->StatusText(), "Security File Loaded");
+    EXPECT_EQ(Tokens(IDC_SNAP_SELECTED).size(), saved - 2);  // the assets are found by no key
+
+    std::string title;
+    platform::SetFolderDialogHook([&](const std::string& t, const std::string&) {
+        title = t;
+        return platform::FolderDialogAnswer{true, UserFolder()};
+    });
+    d->SetDlgItemText(IDC_SNAP_CO_PATH, "");
+    Click(IDC_SNAP_BROWSE_CO);
+    platform::SetFolderDialogHook(nullptr);
+    EXPECT_EQ(title, "Select F&&O Path");
+    EXPECT_EQ(Text(IDC_SNAP_CO_PATH), UserFolder() + "\\");
+    EXPECT_EQ(CWidgetWnd::GetFocus(), d->GetDlgItem(IDC_SNAP_APPEND));
+}
+
 // ---- across a killed terminal ----
 //
 // Each terminal is this program run again as a child on one home folder, with its own test host
