@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <map>
 
 #include "backup/dbsnapshot.h"
 #include "backup/dbsnapshot_text.h"
@@ -441,13 +442,27 @@ int CDBSnapShot::LoadSecurityFile(const std::string& fileName) {
         std::getline(in, line);  // the header
         std::vector<INDEX_TOKEN_ENTRY> indices;
         bool indicesRead = false;
+        std::map<int32_t, std::string> assets;
+        int16_t assetCount = 0;
+        bool assetsRead = false;
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             const std::vector<std::string> f = ListFields(line);
             if (MarketIndexFromLetter(f[0]) < 0) continue;
             int32_t token = 0;
             bool found = false;
-            if (platform::EqualsNoCase(f[1], "INDEX")) {
+            if (f[1] == "ASSET") {
+                // An asset row as the list saves it: found again by its name.
+                if (!assetsRead && gApp.m_pDB != nullptr) gApp.m_pDB->ListAssetRecords(assets, &assetCount);
+                assetsRead = true;
+                for (const auto& [assetToken, name] : assets) {
+                    if (platform::EqualsNoCase(name, f[2])) {
+                        token = assetToken;
+                        found = true;
+                        break;
+                    }
+                }
+            } else if (platform::EqualsNoCase(f[1], "INDEX")) {
                 if (!indicesRead && gApp.m_pDB != nullptr) gApp.m_pDB->GetAllIndexTokens(indices);
                 indicesRead = true;
                 for (const INDEX_TOKEN_ENTRY& index : indices) {

@@ -661,11 +661,11 @@ TEST_F(SnapshotTest, TheSecurityListIsSearchedKeptInItsFileAndRestricted) {
     Click(IDC_SNAP_REMOVE_ALL);
     EXPECT_EQ(d->StatusText(), std::to_string(found.size()) + " Item(s) Removed");
     EXPECT_FALSE(Enabled(IDC_SNAP_REMOVE_ALL));  // an empty list offers no Remove All
-    // Reloaded: the contracts come back (assets are found by no key on loading).
+    // Reloaded whole: the contracts by their keys, the assets by their names.
     Click(IDC_SNAP_SELECTED_ONLY);
     Click(IDC_SNAP_SELECTED_ONLY);
     std::vector<int32_t> reloaded = Tokens(IDC_SNAP_SELECTED);
-    EXPECT_EQ(reloaded, std::vector<int32_t>(found.begin(), found.begin() + static_cast<long>(derivatives.size())));
+    EXPECT_EQ(reloaded, found);
     for (size_t r = 0; r < reloaded.size(); ++r) EXPECT_EQ(Row(IDC_SNAP_SELECTED, static_cast<int>(r)), rowsBefore[r]);
 
     // A file of the dealer's own: a name holding commas, the same contract twice, an unknown
@@ -850,7 +850,7 @@ TEST_F(SnapshotTest, TheFileAndFolderPickersFillTheirEdits) {
     EXPECT_EQ(asked.filter, "Comma Separated Value Files (*.csv)|*.csv||");
     EXPECT_EQ(Text(IDC_SNAP_SECURITY_FILE), chosen);
     EXPECT_EQ(d->StatusText(), "Security File Loaded");
-    EXPECT_EQ(Tokens(IDC_SNAP_SELECTED).size(), saved - 2);  // the assets are found by no key
+    EXPECT_EQ(Tokens(IDC_SNAP_SELECTED).size(), saved);
 
     std::string title;
     platform::SetFolderDialogHook([&](const std::string& t, const std::string&) {
