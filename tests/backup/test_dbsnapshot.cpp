@@ -487,7 +487,9 @@ TEST_F(SnapshotTest, EachRefusalOfStartInItsOrder) {
         EXPECT_EQ(boxes[0].text, c.text);
         EXPECT_EQ(boxes[0].caption, c.caption);
         EXPECT_EQ(boxes[0].type & 0xF0, c.icon);
-        if (c.focus != 0) EXPECT_EQ(CWidgetWnd::GetFocus(), d->GetDlgItem(c.focus));
+        if (c.focus != 0) {
+            EXPECT_EQ(CWidgetWnd::GetFocus(), d->GetDlgItem(c.focus));
+        }
         EXPECT_FALSE(d->Running());
         EXPECT_EQ(Text(IDOK), "&Start");
     }
@@ -618,8 +620,11 @@ TEST_F(SnapshotTest, TheSecurityListIsSearchedKeptInItsFileAndRestricted) {
     for (size_t r = 0; r < found.size(); ++r) {
         const std::vector<std::string> row = Row(IDC_SNAP_RESULTS, static_cast<int>(r));
         EXPECT_EQ(row[0], "N");
-        if (r < derivatives.size()) EXPECT_GT(found[r], 1000);
-        else EXPECT_EQ(row[1], "ASSET");
+        if (r < derivatives.size()) {
+            EXPECT_GT(found[r], 1000);
+        } else {
+            EXPECT_EQ(row[1], "ASSET");
+        }
     }
     EXPECT_TRUE(Enabled(IDC_SNAP_ADD_ALL));
 
