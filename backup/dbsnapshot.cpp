@@ -67,11 +67,6 @@ std::vector<std::string> SplitBars(const std::string& text) {
 
 }  // namespace
 
-BOOL CSnapshotDropTarget::OnDrop(CWidgetWnd* wnd, COleDataObject* data, DROPEFFECT effect, CPoint point) {
-    m_bDroppedInside = OnDragOver(wnd, data, 0, point) != DROPEFFECT_NONE;
-    return CZPOleDropTarget::OnDrop(wnd, data, effect, point);
-}
-
 CDBSnapShot::CDBSnapShot(CWidgetWnd* parent) : CDialogTemplate(IDD_DB_SNAPSHOT, parent) {}
 
 CDBSnapShot::~CDBSnapShot() {

@@ -40,13 +40,6 @@ struct sec_file_info {
     bool bWritten = false;
 };
 
-// The drop target of the selected list: it remembers whether the drag was let go over that list.
-class CSnapshotDropTarget : public CZPOleDropTarget {
-public:
-    BOOL OnDrop(CWidgetWnd* wnd, COleDataObject* data, DROPEFFECT effect, CPoint point) override;
-    bool m_bDroppedInside = false;
-};
-
 class CDBSnapShot : public CDialogTemplate {
 public:
     explicit CDBSnapShot(CWidgetWnd* parent = nullptr);
@@ -158,7 +151,7 @@ private:
     // By token and book type (0 for an asset): a token has a record in each book it trades in, and
     // an asset's token may be an underlying's too; one entry each keeps their lines apart.
     std::map<std::pair<long, int16_t>, sec_file_info> m_mapSecFileInfo;
-    CSnapshotDropTarget m_dropTarget;
+    CZPInsideDropTarget m_dropTarget;
     std::vector<int32_t> m_arrAssetKeys;
     bool m_bInPass = false;
 };

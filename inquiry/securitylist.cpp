@@ -872,12 +872,6 @@ void CSecurityList::OnBeginDrag() {
     if (onPortfolio && GetDlgItem(IDC_SL_MOVE) != nullptr && GetDlgItem(IDC_SL_MOVE)->IsWindowEnabled()) MoveSelected();
 }
 
-BOOL CSecurityListDropTarget::OnDrop(CWidgetWnd* wnd, COleDataObject* data, DROPEFFECT effect, CPoint point) {
-    // Only the terminal's own drag of this list's kind, dropped inside the portfolio list, counts.
-    m_bDroppedInside = OnDragOver(wnd, data, 0, point) != DROPEFFECT_NONE;
-    return CZPOleDropTarget::OnDrop(wnd, data, effect, point);
-}
-
 // ---- the portfolio half ----
 
 void CSecurityList::DeleteRow(int listId, int row) {
