@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -868,6 +869,44 @@ TEST_F(SnapshotTest, TheFileAndFolderPickersFillTheirEdits) {
     EXPECT_EQ(title, "Select F&&O Path");
     EXPECT_EQ(Text(IDC_SNAP_CO_PATH), UserFolder() + "\\");
     EXPECT_EQ(CWidgetWnd::GetFocus(), d->GetDlgItem(IDC_SNAP_APPEND));
+}
+
+// A snapshot file that cannot be opened (a folder in its place, or another writer holding it)
+// stops the run after its message; nothing is written over the other writer's file.
+TEST_F(SnapshotTest, AFileThatCannotBeOpenedStopsTheRun) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndListen());
+    ASSERT_NO_FATAL_FAILURE(FreezeAt(10, 0, 0));
+    ASSERT_NO_FATAL_FAILURE(Quote(kFuture, 1, 10100, 1));
+    ASSERT_NO_FATAL_FAILURE(OpenForRun(9, 0, 17, 0));
+    const struct {
+        const char* what;
+        bool folder;
+    } cases[] = {{"a folder in the file's place", true}, {"another writer holding the file", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(SnapshotFile());
+        int held = -1;
+        if (c.folder) {
+            fs::create_directories(SnapshotFile());
+        } else {
+            std::ofstream(SnapshotFile(), std::ios::binary) << "kept\r\n";
+            held = ::open(SnapshotFile().c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        }
+        boxes.clear();
+        Click(IDOK);
+        // Once for the contracts and once more for the assets, which try the file again.
+        ASSERT_EQ(boxes.size(), 2u);
+        for (const auto& box : boxes) EXPECT_EQ(box.text, "Unable to open F&O snapshot file");
+        EXPECT_FALSE(d->Running());
+        EXPECT_EQ(Text(IDOK), "&Start");
+        EXPECT_EQ(d->StatusText(), "");
+        if (held >= 0) {
+            EXPECT_EQ(ReadBytes(SnapshotFile()), "kept\r\n");
+            ::close(held);
+        }
+    }
+    fs::remove_all(SnapshotFile());
 }
 
 // ---- across a killed terminal ----
