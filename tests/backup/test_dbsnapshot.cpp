@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "backup/dbsnapshot.h"
+#include "marketwatch/marketwatch.h"
 #include "marketwatch/mktwatchdbhandler.h"
 #include "core/utility.h"
 #include "core/wire.h"
@@ -70,7 +71,9 @@ constexpr int32_t kCall = 1002;     // the future's call at 95.50
 class SnapshotTest : public shelltest::WithMenuCommands<orderstest::OrderAppFixture> {
 protected:
     void SetUp() override {
-        CMktWatchDBHandler::Register();  // the store of the open interest broadcasts, on its thread
+        // The logon's market watch brings the store of the open interest broadcasts with it.
+        CMarketWatch::Register();
+        CMktWatchDBHandler::Register();
         WithMenuCommands::SetUp();
         if (HasFatalFailure()) return;
         app->InstallMessageFilter();
@@ -98,7 +101,7 @@ protected:
         VEVARORADEre::SetCommandTarget(ID_DB_SNAPSHOT, {});
         broadcast.Close();
         WithMenuCommands::TearDown();
-        CAppFactory::UnregisterClass("CMktWatchDBHandler");
+        for (const char* name : {"CMarketWatch", "CMktWatchDBHandler"}) CAppFactory::UnregisterClass(name);
     }
 
     void LogOnAndListen() {
@@ -512,6 +515,11 @@ TEST_F(SnapshotTest, EachKindOfContractHasItsLine) {
     ASSERT_NO_FATAL_FAILURE(FreezeAt(10, 0, 0));
     EXPECT_GT(host.PlaceOrder(backuptest::OtherMembersOrder(backuptest::DealerOrder(Contract(kFuture), 1, 10000))), 0);
     ASSERT_NO_FATAL_FAILURE(Quote(kFuture, 1, 10100, 1));
+    host.SetOpenInterest(kFuture, 777);
+    ASSERT_TRUE(PumpUntil([] {
+        ldb_openinterest_info oi{};
+        return gApp.m_pDB->GetOpenInterestRecord(kFuture, &oi) == 0 && oi.lOpenInterest == 777;
+    }));
     ASSERT_NO_FATAL_FAILURE(Quote(kCall, 1, 320, 1));
     ASSERT_NO_FATAL_FAILURE(Quote(kUnderlying, 1, 10050, 1));
     // No host sends the capital market in this version: its record goes through the store.
@@ -549,7 +557,7 @@ TEST_F(SnapshotTest, EachKindOfContractHasItsLine) {
     EXPECT_EQ(f[15], "100.00");  // the best buy, from network order
     EXPECT_EQ(f[16], "50");
     EXPECT_EQ(f[35], "");
-    EXPECT_EQ(f[36], "0");  // no open interest record
+    EXPECT_EQ(f[36], "777");
     f = one("OPTIDX", "CE");
     EXPECT_EQ(f.size(), 37u);
     EXPECT_EQ(f[4], "  95.50");
