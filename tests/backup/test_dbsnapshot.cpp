@@ -682,8 +682,14 @@ TEST_F(SnapshotTest, TheSecurityListIsSearchedKeptInItsFileAndRestricted) {
     EXPECT_EQ(reloaded, found);
     for (size_t r = 0; r < reloaded.size(); ++r) EXPECT_EQ(Row(IDC_SNAP_SELECTED, static_cast<int>(r)), rowsBefore[r]);
 
+    // The index records come from the index broadcasts' store: one written through it, named as the
+    // logon's index map names the underlying's broadcast.
+    ldb_index_info index{};
+    std::snprintf(index.cIndexName, sizeof index.cIndexName, "%s", "ALPHA");
+    index.lIndexToken = kUnderlying;
+    ASSERT_EQ(gApp.m_pDB->InitialiseIndexDB(index), 0);
     // A file of the dealer's own: a name holding commas, the same contract twice, an unknown
-    // letter, an index row, fields longer than their keys.
+    // letter, index rows, fields longer than their keys.
     const testhost::ContractLine& c = Contract(kCall);
     char expiry[16] = {};
     CUtility::FormatDateTime(c.expiry, expiry, nullptr);
@@ -691,7 +697,8 @@ TEST_F(SnapshotTest, TheSecurityListIsSearchedKeptInItsFileAndRestricted) {
     const std::string own = "N,  F\r\n" + callLine + "A call, with commas, in its name\r\n" + callLine + "Again\r\n" +
                             "Z,FUTIDX,ALPHA,XX," + expiry + ",XX,XX,Unknown letter\r\n" +
                             "N,OPTIDXLONGER,ALPHA,XXY," + expiry + ",95.50,PEX,Cut to the key\r\n" +
-                            "D,INDEX,ALPHA,XX,XX,XX,XX,Index row\r\n";
+                            "D,INDEX,NO SUCH INDEX,XX,XX,XX,XX,Unknown index\r\n" +
+                            "D,index,alpha index,XX,XX,XX,XX,Index row\r\n";
     WriteFile(UserFolder() + "\\Own.csv", "header\r\n" + own.substr(own.find('\n') + 1));
     TypeInto(IDC_SNAP_SECURITY_FILE, UserFolder() + "\\Own.csv");
     QTest::keyClick(W(IDC_SNAP_SECURITY_FILE), Qt::Key_Tab);
@@ -701,12 +708,12 @@ TEST_F(SnapshotTest, TheSecurityListIsSearchedKeptInItsFileAndRestricted) {
     EXPECT_EQ(Tokens(IDC_SNAP_SELECTED)[0], kCall);
     EXPECT_EQ(Row(IDC_SNAP_SELECTED, 0)[7], "A call, with commas, in its name");
     EXPECT_EQ(Row(IDC_SNAP_SELECTED, 0)[3], "");
-    // The put's line, its fields cut to their keys' widths; the second call, the unknown letter
-    // and the index row without an index record are passed over.
+    // The put's line, its fields cut to their keys' widths; the index found through its broadcast
+    // map record, whatever the case; the second call, the unknown letter and the unknown index
+    // are passed over.
     const int32_t put = kCall + 1;
-    EXPECT_EQ(Tokens(IDC_SNAP_SELECTED), (std::vector<int32_t>{kCall, put}));
-    std::vector<INDEX_TOKEN_ENTRY> indices;
-    EXPECT_NE(gApp.m_pDB->GetAllIndexTokens(indices), 0);
+    EXPECT_EQ(Tokens(IDC_SNAP_SELECTED), (std::vector<int32_t>{kCall, put, kUnderlying}));
+    EXPECT_EQ(Row(IDC_SNAP_SELECTED, 2), (std::vector<std::string>{"D", "index", "alpha index", "", "", "", "", "Index row"}));
 
     // A file of its first line only.
     WriteFile(UserFolder() + "\\Empty.csv", "Market, Instrument, Symbol, Series, Expiry Date, Strike Price, Option Type, Name\r\n");
