@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "backup/dbsnapshot.h"
+#include "inquiry/assetwindow.h"
 #include "marketwatch/marketwatch.h"
 #include "marketwatch/mktwatchdbhandler.h"
 #include "core/utility.h"
@@ -74,6 +75,7 @@ protected:
         // The logon's market watch brings the store of the open interest broadcasts with it.
         CMarketWatch::Register();
         CMktWatchDBHandler::Register();
+        CAssetWindow::Register();  // the logon's asset board stores the underlyings' broadcasts
         WithMenuCommands::SetUp();
         if (HasFatalFailure()) return;
         app->InstallMessageFilter();
@@ -102,6 +104,7 @@ protected:
         broadcast.Close();
         WithMenuCommands::TearDown();
         for (const char* name : {"CMarketWatch", "CMktWatchDBHandler"}) CAppFactory::UnregisterClass(name);
+        CAssetWindow::Unregister();
     }
 
     void LogOnAndListen() {
@@ -795,9 +798,10 @@ TEST_F(SnapshotTest, RowsDraggedOntoTheSelectedListAreAdded) {
     EXPECT_GT(image.size.cy, 0);
 }
 
-// Assets: a name longer than a symbol is written whole, and new prices stored for an asset (as
-// the asset board stores the underlyings' broadcasts) give its line again; a burst of pictures of
-// one contract between two passes gives one line, of the last.
+// Assets: a name longer than a symbol (which the host's download cuts, so it is written through
+// the store) is written whole; new prices give an asset's line again, from the store and from the
+// host's underlying broadcast that the asset board stores; a burst of pictures of one contract
+// between two passes gives one line, of the last.
 TEST_F(SnapshotTest, AssetsAndBurstsBetweenTwoPasses) {
     ASSERT_NO_FATAL_FAILURE(LogOnAndListen());
     ASSERT_NO_FATAL_FAILURE(FreezeAt(12, 0, 0));
@@ -837,12 +841,31 @@ TEST_F(SnapshotTest, AssetsAndBurstsBetweenTwoPasses) {
     const size_t before = FileLines().size();
     ASSERT_NO_FATAL_FAILURE(Advance(20000));
     ASSERT_NO_FATAL_FAILURE(quoteAsset(100100));
+    // The first underlying's broadcast, which the asset board stores into its asset's record.
+    testhost::IndexValue alpha;
+    alpha.token = kUnderlying;
+    alpha.buy = 10040;
+    alpha.sell = 10060;
+    alpha.value = 10050;
+    alpha.close = 10000;
+    ASSERT_TRUE(host.BroadcastIndex(alpha));
+    ASSERT_TRUE(PumpUntil([] {
+        ldb_asset_info a{};
+        return gApp.m_pDB->ReadAssetInfo(kUnderlying, &a) == 0 && a.lDealPrice == 10050;
+    }));
     for (int32_t price = 10110; price <= 10150; price += 10) ASSERT_NO_FATAL_FAILURE(Quote(kFuture, 1, price, 1));
     ASSERT_NO_FATAL_FAILURE(Advance(40000));
     lines = FileLines();
-    ASSERT_EQ(lines.size(), before + 2);
+    ASSERT_EQ(lines.size(), before + 3);
     EXPECT_EQ(LinesOf(lines, "LONGASSETNAME21").size(), 2u);
     EXPECT_EQ(Fields(LinesOf(lines, "LONGASSETNAME21").back())[12], "1001.00");
+    const std::vector<std::string> alphaLines = LinesOf(lines, "ALPHA");
+    f = Fields(alphaLines.back());
+    EXPECT_EQ(f[1], "ASSET");
+    EXPECT_EQ(f[12], "100.50");
+    EXPECT_EQ(f[13], "100.00");
+    EXPECT_EQ(f[15], "100.40");
+    EXPECT_EQ(f[25], "100.60");
     const std::vector<std::string> future = LinesOf(lines, "FUTIDX");
     EXPECT_EQ(Fields(future.back())[12], "101.50");
 }
