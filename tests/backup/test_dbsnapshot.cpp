@@ -947,6 +947,40 @@ TEST_F(SnapshotTest, AFileThatCannotBeOpenedStopsTheRun) {
     fs::remove_all(SnapshotFile());
 }
 
+// Restricted to the security list, a run writes the lines of its rows alone: its contracts first,
+// each in the book its market letter names, then its assets.
+TEST_F(SnapshotTest, ARestrictedRunWritesTheListsContractsAlone) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndListen());
+    ASSERT_NO_FATAL_FAILURE(FreezeAt(10, 0, 0));
+    ASSERT_NO_FATAL_FAILURE(Quote(kFuture, 1, 10100, 1));
+    ASSERT_NO_FATAL_FAILURE(Quote(kFuture, 3, 10120, 6));
+    ASSERT_NO_FATAL_FAILURE(Quote(kCall, 1, 320, 1));
+    ASSERT_NO_FATAL_FAILURE(OpenForRun(9, 0, 17, 0));
+    ASSERT_NO_FATAL_FAILURE(SearchEverything());
+    const std::vector<int32_t> found = Tokens(IDC_SNAP_RESULTS);
+    const auto rowOf = [&](int32_t token, const std::string& instrument) {
+        for (size_t r = 0; r < found.size(); ++r)
+            if (found[r] == token && Row(IDC_SNAP_RESULTS, static_cast<int>(r))[1] == instrument) return static_cast<int>(r);
+        ADD_FAILURE() << "no row of " << token;
+        return 0;
+    };
+    ClickRow(IDC_SNAP_RESULTS, rowOf(kUnderlying, "ASSET"));
+    ClickRow(IDC_SNAP_RESULTS, rowOf(kFuture, "FUTIDX"), Qt::ControlModifier);
+    Click(IDC_SNAP_ADD);
+    ASSERT_EQ(d->StatusText(), "2 Item(s) Added");
+    Click(IDOK);
+    ASSERT_TRUE(d->Running());
+    const std::vector<std::string> lines = FileLines();
+    ASSERT_EQ(lines.size(), 3u) << ReadBytes(SnapshotFile());
+    std::vector<std::string> f = Fields(lines[1]);
+    EXPECT_EQ(f[1], "FUTIDX");
+    EXPECT_EQ(f[7], "1");
+    EXPECT_EQ(Fields(lines[2])[1], "ASSET");
+    EXPECT_EQ(Fields(lines[2])[2], "ALPHA");
+    // Start wrote the list into its file first.
+    EXPECT_EQ(SplitLines(ReadBytes(CUtility::ToLocalPath(UserFolder() + "\\MBP_List.csv"))).size(), 3u);
+}
+
 // ---- across a killed terminal ----
 //
 // Each terminal is this program run again as a child on one home folder, with its own test host
