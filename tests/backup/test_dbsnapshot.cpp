@@ -998,13 +998,7 @@ constexpr int kSnapKillDeadlineMs = 120000;
 
 class SnapshotKillSession : public SnapshotTest {
 protected:
-    SnapshotKillSession() {
-        if (const char* shared = std::getenv(kSnapKillHomeVariable)) {
-            std::error_code ec;
-            fs::remove_all(home.path(), ec);
-            ::setenv("ZORTCO_HOME", shared, 1);
-        }
-    }
+    SnapshotKillSession() { childsession::UseSharedHome(kSnapKillHomeVariable, home.path()); }
     void SetUp() override {
         if (std::getenv(kSnapKillHomeVariable) == nullptr) GTEST_SKIP() << "a child of SnapshotAcrossAKill";
         SnapshotTest::SetUp();
@@ -1051,7 +1045,7 @@ TEST_F(SnapshotKillSession, TakesPassesUntilKilled) {
             } else if (command == "stop-in-pass") {
                 CDBSnapShot::SetLinesMadeForTests([] {
                     Say("in pass");
-                    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+                    childsession::WaitToBeKilled();
                 });
             }
         }
