@@ -320,7 +320,8 @@ int CDBSnapShot::WriteSnapshotRecords() {
         sec_file_info& e = found->second;
         if (unchangedStamp(e, r->lStoreTime)) continue;
         const int category = GetTokenCategory(r->lToken);
-        const int decimals = category == 0 ? 2 : gApp.m_Utility.GetTokenPrecision(r->lToken);
+        // The decimals build a format: kept to what a price can have.
+        const int decimals = category == 0 ? 2 : std::clamp(gApp.m_Utility.GetTokenPrecision(r->lToken), 0, 8);
         const std::string head = category == 0 ? std::string("%ld,%ld,%.2f,%.2f,%.2f,%.2f,%.2f")
                                                : Printf("%%ld,%%ld,%%.%df,%%.%df,%%.%df,%%.%df,%%.%df", decimals,
                                                         decimals, decimals, decimals, decimals);
