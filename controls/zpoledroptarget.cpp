@@ -45,3 +45,9 @@ BOOL CZPOleDropTarget::OnDrop(CWidgetWnd* wnd, COleDataObject* data, DROPEFFECT,
         wnd->GetParent()->PostMessage(WM_ADD_SECURITIES_TO_MW, 0, 0);
     return TRUE;
 }
+
+BOOL CZPInsideDropTarget::OnDrop(CWidgetWnd* wnd, COleDataObject* data, DROPEFFECT effect, CPoint point) {
+    // Only the terminal's own drag of the kind taken, dropped inside the target window, counts.
+    m_bDroppedInside = OnDragOver(wnd, data, 0, point) != DROPEFFECT_NONE;
+    return CZPOleDropTarget::OnDrop(wnd, data, effect, point);
+}

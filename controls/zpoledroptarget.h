@@ -23,3 +23,11 @@ private:
     CWidgetWnd* m_pTargetWnd = nullptr;
     int32_t m_nKindMask = 0;
 };
+
+// A drop target that remembers whether the last drop fell inside its target window: the window
+// that started the drag acts on it once the drag has ended.
+class CZPInsideDropTarget : public CZPOleDropTarget {
+public:
+    BOOL OnDrop(CWidgetWnd* wnd, COleDataObject* data, DROPEFFECT effect, CPoint point) override;
+    bool m_bDroppedInside = false;
+};

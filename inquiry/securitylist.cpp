@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "controls/listdragimage.h"
 #include "controls/zpoledropsource.h"
 #include "core/wire.h"
 #include "inquiry/combinationlist.h"
@@ -52,7 +53,6 @@ constexpr int kSlPortfolioButtons[] = {IDC_SL_REMOVE, IDC_SL_MOVE_ALL, IDC_SL_MO
 // The drag's kind: the security list's own bits (36) with those of a market watch (7).
 constexpr int kSlDragKind = 39;
 constexpr int kSlDropKind = 36;
-constexpr int kSlDragImageRows = 6;
 constexpr int kSlFont = 6;
 constexpr int kSlMarketCO = 1;
 constexpr size_t kSlNameLength = 25;
@@ -856,35 +856,8 @@ void CSecurityList::OnBeginDrag() {
     m_DropTarget.SetTargetWindow(portfolio);
     list->SetFocus();
 
-    // The picture: up to six selected rows, columns 0 to 6, green on white (white transparent).
-    std::vector<std::string> lines;
-    for (int r : SelectedRows()) {
-        if (static_cast<int>(lines.size()) == kSlDragImageRows) break;
-        std::string line;
-        for (int c = 0; c <= 6; ++c) line += list->GetItemText(r, c) + " ";
-        lines.push_back(line);
-    }
     CImageList image;
-    if (!lines.empty()) {
-        QFont font("Times New Roman");
-        font.setPointSize(7);
-        const QFontMetrics metrics(font);
-        int width = 1;
-        for (const std::string& l : lines) width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(l)));
-        const int lineHeight = metrics.height() + metrics.leading();
-        const int height = std::max(1, lineHeight * static_cast<int>(lines.size()));
-        QPixmap picture(width, height);
-        picture.fill(Qt::white);
-        {
-            QPainter painter(&picture);
-            painter.setFont(font);
-            painter.setPen(QColor(0, 255, 0));
-            for (size_t i = 0; i < lines.size(); ++i)
-                painter.drawText(0, static_cast<int>(i) * lineHeight + metrics.ascent(), QString::fromStdString(lines[i]));
-        }
-        picture.setMask(picture.createMaskFromColor(Qt::white));
-        if (image.Create(width, height) && image.Add(picture) >= 0) image.BeginDrag(0, CPoint(0, height / 2));
-    }
+    BeginRowsDragImage(image, *list, SelectedRows());
 
     m_DropTarget.m_bDroppedInside = false;
     COleDataSource source;
@@ -897,12 +870,6 @@ void CSecurityList::OnBeginDrag() {
     const bool onPortfolio = m_DropTarget.m_bDroppedInside;
     m_DropTarget.m_bDroppedInside = false;
     if (onPortfolio && GetDlgItem(IDC_SL_MOVE) != nullptr && GetDlgItem(IDC_SL_MOVE)->IsWindowEnabled()) MoveSelected();
-}
-
-BOOL CSecurityListDropTarget::OnDrop(CWidgetWnd* wnd, COleDataObject* data, DROPEFFECT effect, CPoint point) {
-    // Only the terminal's own drag of this list's kind, dropped inside the portfolio list, counts.
-    m_bDroppedInside = OnDragOver(wnd, data, 0, point) != DROPEFFECT_NONE;
-    return CZPOleDropTarget::OnDrop(wnd, data, effect, point);
 }
 
 // ---- the portfolio half ----

@@ -26,13 +26,6 @@ struct TOKEN_ITEM_DATA {
 };
 static_assert(sizeof(TOKEN_ITEM_DATA) == 8);
 
-// The page's drop target: it remembers whether the last drop fell inside its target window.
-class CSecurityListDropTarget : public CZPOleDropTarget {
-public:
-    BOOL OnDrop(CWidgetWnd* wnd, COleDataObject* data, DROPEFFECT effect, CPoint point) override;
-    bool m_bDroppedInside = false;
-};
-
 class CSecurityList : public CPropPageTemplate {
 public:
     static constexpr int kDialogSlot = 0;
@@ -118,7 +111,7 @@ private:
     static int CompareRows(LPARAM a, LPARAM b, LPARAM page);
 
     std::vector<std::unique_ptr<TOKEN_ITEM_DATA>> m_Items;
-    CSecurityListDropTarget m_DropTarget;
+    CZPInsideDropTarget m_DropTarget;
     CONTRACT_SELECTION m_CurrentRow{};
     int32_t m_lCurrentToken = 0;
     int16_t m_nCurrentMarketIndex = 0;

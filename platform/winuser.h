@@ -258,6 +258,7 @@ inline constexpr DWORD DTS_UPDOWN = 0x0001;
 inline constexpr DWORD DTS_SHOWNONE = 0x0002;
 inline constexpr DWORD DTS_LONGDATEFORMAT = 0x0004;
 inline constexpr DWORD DTS_TIMEFORMAT = 0x0009;
+inline constexpr DWORD DTS_RIGHTALIGN = 0x0020;
 
 // ---- Showing and placing ----
 inline constexpr int SW_HIDE = 0;

@@ -1623,6 +1623,77 @@ const std::vector<DialogTemplate>& DialogTable() {
         }
         t.push_back(onlineBackup);
 
+        DialogTemplate snapshot;
+        snapshot.id = IDD_DB_SNAPSHOT;
+        snapshot.caption = "DB SnapShot";
+        snapshot.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_CENTER | DS_SETFONT;
+        snapshot.fontFace = "Tahoma";
+        snapshot.fontPoints = 8;
+        snapshot.cx = 387;
+        snapshot.cy = 251;
+        {
+            const DWORD label = WS_VISIBLE | SS_LEFT;
+            const DWORD picker = WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT | DTS_UPDOWN | DTS_RIGHTALIGN;
+            const DWORD edit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+            const DWORD button = WS_VISIBLE | WS_TABSTOP;
+            const DWORD combo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+            const DWORD report = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
+            const DWORD radio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
+            snapshot.controls = {
+                {"Button", -1, "Time Settings", WS_VISIBLE | BS_GROUPBOX, 4, 4, 88, 89},
+                {"Static", -1, "Start Time (HH:MM)", label, 16, 15, 64, 8},
+                {"SysDateTimePick32", IDC_SNAP_START_TIME, "", picker, 16, 24, 36, 13},
+                {"Static", -1, "End Time (HH:MM)", label, 16, 38, 62, 8},
+                {"SysDateTimePick32", IDC_SNAP_END_TIME, "", picker, 16, 47, 36, 13},
+                {"Static", -1, "Interval (MM:SS)", label, 16, 65, 54, 8},
+                {"SysDateTimePick32", IDC_SNAP_INTERVAL, "", picker, 16, 73, 36, 13},
+                {"Button", -1, "File Settings", WS_VISIBLE | BS_GROUPBOX, 100, 4, 281, 89},
+                {"Static", -1, "Security File:", label, 107, 21, 41, 8},
+                {"Edit", IDC_SNAP_SECURITY_FILE, "", edit, 107, 30, 140, 12},
+                {"Button", IDC_SNAP_BROWSE_FILE, "...", button, 249, 30, 16, 12},
+                {"Static", -1, "CM Directory Path:", SS_LEFT, 107, 40, 60, 8},
+                {"Edit", IDC_SNAP_CM_PATH, "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 107, 48, 140, 12},
+                {"Button", IDC_SNAP_BROWSE_CM, "...", WS_TABSTOP, 249, 48, 16, 12},
+                {"Static", -1, "CO Directory Path:", label, 107, 56, 63, 8},
+                {"Edit", IDC_SNAP_CO_PATH, "", edit, 107, 65, 140, 12},
+                {"Button", IDC_SNAP_BROWSE_CO, "...", button, 249, 65, 16, 12},
+                {"Button", -1, "Write Settings", WS_VISIBLE | BS_GROUPBOX, 282, 20, 92, 65},
+                {"Button", IDC_SNAP_APPEND, "A&ppend File", radio | WS_GROUP, 291, 41, 53, 10},
+                {"Button", IDC_SNAP_OVERWRITE, "&Overwrite File", radio, 290, 63, 59, 10},
+                {"Button", -1, "", WS_VISIBLE | BS_GROUPBOX, 4, 97, 379, 135},
+                {"Button", IDC_SNAP_SELECTED_ONLY, "S&napShot Selected Securities Only",
+                 WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 13, 96, 126, 10},
+                {"Static", -1, "Market Type", label, 11, 107, 41, 8},
+                {"ComboBox", 1034, "", combo | WS_DISABLED, 11, 117, 46, 68},
+                {"Static", -1, "Instrument", label, 63, 107, 34, 8},
+                {"ComboBox", 1047, "", combo | CBS_SORT | CBS_UPPERCASE, 61, 117, 45, 63},
+                {"Static", -1, "Symbol", label, 112, 107, 24, 8},
+                {"Edit", 1040, "", edit | ES_UPPERCASE, 110, 117, 56, 12},
+                {"Static", -1, "Series", label, 170, 107, 20, 8},
+                {"Edit", 1041, "", edit | ES_UPPERCASE, 170, 117, 20, 12},
+                {"Static", -1, "Expiry Date", label, 195, 107, 37, 8},
+                {"Edit", 1042, "", edit | ES_UPPERCASE, 194, 117, 46, 12},
+                {"Static", -1, "Strike Price", label, 245, 107, 37, 8},
+                {"Edit", 1043, "", edit | ES_UPPERCASE, 244, 117, 47, 12},
+                {"Static", -1, "Option Type", label, 295, 107, 40, 8},
+                {"ComboBox", 1044, "", combo | CBS_SORT | CBS_UPPERCASE, 296, 117, 33, 33},
+                {"Button", IDC_SNAP_SEARCH, "Searc&h", button, 333, 116, 45, 13},
+                {"Static", -1, "Search Results", label, 11, 132, 49, 8},
+                {"SysListView32", IDC_SNAP_RESULTS, "", report, 10, 140, 178, 71},
+                {"Static", -1, "Selected Security List", label, 189, 132, 69, 8},
+                {"SysListView32", IDC_SNAP_SELECTED, "", report, 197, 140, 178, 71},
+                {"Button", IDC_SNAP_ADD, "&Add", button, 41, 215, 45, 13},
+                {"Button", IDC_SNAP_ADD_ALL, "A&dd All", button, 108, 215, 45, 13},
+                {"Button", IDC_SNAP_REMOVE, "&Remove", button, 198, 215, 45, 13},
+                {"Button", IDC_SNAP_REMOVE_ALL, "Re&move All", button, 264, 215, 45, 13},
+                {"Button", IDC_SNAP_SAVE_FILE, "Save &File", button, 330, 215, 45, 13},
+                {"Button", IDOK, "&Start", button | BS_DEFPUSHBUTTON, 264, 234, 45, 13},
+                {"Button", IDCANCEL, "E&xit", button, 331, 234, 45, 13},
+                {"Static", IDC_SNAP_STATUS, "", label, 11, 235, 186, 8},
+            };
+        }
+        t.push_back(snapshot);
+
         AddPortfolioDialogs(t);
         AddConfigurationDialogs(t);
         AddSecurityListDialogs(t);

@@ -456,6 +456,29 @@ inline constexpr UINT IDD_EXPL_STATUS = 197;
 inline constexpr UINT IDD_EXPL_OFFLINE = 198;
 // The online backup dialog "OnLineBackUp": its controls keep the contract fields' ids (1034,
 // 1040 ... 1044, 1047) and the ids below.
+// The snapshot dialog "DB SnapShot": its contract fields keep their ids (1034, 1040 ... 1044, 1047).
+inline constexpr UINT IDD_DB_SNAPSHOT = 102;
+inline constexpr int IDC_SNAP_SECURITY_FILE = 1004;
+inline constexpr int IDC_SNAP_BROWSE_FILE = 1005;
+inline constexpr int IDC_SNAP_CM_PATH = 1007;
+inline constexpr int IDC_SNAP_CO_PATH = 1009;
+inline constexpr int IDC_SNAP_SELECTED_ONLY = 1010;
+inline constexpr int IDC_SNAP_SEARCH = 1016;
+inline constexpr int IDC_SNAP_ADD_ALL = 1017;
+inline constexpr int IDC_SNAP_ADD = 1018;
+inline constexpr int IDC_SNAP_REMOVE = 1019;
+inline constexpr int IDC_SNAP_OVERWRITE = 1021;
+inline constexpr int IDC_SNAP_APPEND = 1022;
+inline constexpr int IDC_SNAP_REMOVE_ALL = 1023;
+inline constexpr int IDC_SNAP_BROWSE_CM = 1024;
+inline constexpr int IDC_SNAP_BROWSE_CO = 1025;
+inline constexpr int IDC_SNAP_SAVE_FILE = 1026;
+inline constexpr int IDC_SNAP_START_TIME = 1028;
+inline constexpr int IDC_SNAP_END_TIME = 1029;
+inline constexpr int IDC_SNAP_INTERVAL = 1030;
+inline constexpr int IDC_SNAP_SELECTED = 1031;
+inline constexpr int IDC_SNAP_STATUS = 1035;
+inline constexpr int IDC_SNAP_RESULTS = 1057;
 inline constexpr UINT IDD_ONLINE_BACKUP = 199;
 inline constexpr int IDC_OB_LOGIN_MARKET = 1171;
 inline constexpr int IDC_OB_MEMBER = 1176;

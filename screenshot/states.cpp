@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <tuple>
 
 #include "calculators/advanceoptioncalc.h"
 #include "calculators/advanceoptioncalcinput.h"
@@ -36,6 +37,7 @@
 #include "controls/gridctrl.h"
 #include "core/wire.h"
 #include "depth/mbo.h"
+#include "backup/dbsnapshot.h"
 #include "backup/onlinebackupdlg.h"
 #include "depth/mbawnd.h"
 #include "depth/mbp.h"
@@ -1815,6 +1817,63 @@ std::optional<QPixmap> TakeOnlineBackup(ShotContext& s) {
     return GrabWithBox(s, dialog->GetSafeWidget());
 }
 // ---- end the online backup ----
+// ---- the market-by-price snapshot ----
+// The "DB SnapShot" dialog (Ctrl+PgDn) running against the host's feed: up to three futures traded by
+// other members, the security list searched and filled, the run started for the whole day, its
+// status line saying when the last pass was taken.
+std::optional<QPixmap> TakeSnapshot(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    const std::vector<ldb_security_info> futures = LoadedContracts("FUT");
+    if (futures.empty()) return Fail("the host's market has no futures");
+    const size_t traded = std::min<size_t>(3, futures.size());
+    for (size_t i = 0; i < traded; ++i) {
+        for (const int16_t side : {1, 2}) {
+            testhost::OrderSpec order;
+            order.token = futures[i].lToken;
+            order.side = side;
+            order.volume = 100;
+            order.price = side == 1 ? 9995 : 10005;
+            order.userId = 7;
+            order.brokerId = "M0002";
+            s.host->PlaceOrder(order);
+        }
+        s.host->RecordTrade(futures[i].lToken, 10000, 50);
+    }
+    if (!RunUntil([&] {
+            ldb_market_info r{};
+            return gApp.m_pDB->GetMarketInfoRecord({futures[traded - 1].lToken, 1, 0}, &r) == 0 &&
+                   r.LastTradedPrice == 10000;
+        }, 5000))
+        return Fail("the host's pictures were not stored");
+    ChooseMenuItem(s, ID_DB_SNAPSHOT);
+    Settle(200);
+    CDBSnapShot* dialog = CDBSnapShot::Instance();
+    if (dialog == nullptr) return Fail("the snapshot dialog did not open");
+    auto click = [&](int id) {
+        if (auto* b = dynamic_cast<QAbstractButton*>(dialog->GetDlgItem(id)->GetSafeWidget())) b->click();
+        Settle(50);
+    };
+    click(resources::IDC_SNAP_SELECTED_ONLY);
+    click(resources::IDC_SNAP_SEARCH);
+    if (auto* list = dynamic_cast<CListCtrl*>(dialog->GetDlgItem(resources::IDC_SNAP_RESULTS)))
+        for (int r = 0; r < list->GetItemCount() && r < 6; ++r) list->SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+    click(resources::IDC_SNAP_ADD);
+    for (const auto& [id, hour, minute] : {std::tuple{resources::IDC_SNAP_START_TIME, 0, 0},
+                                           std::tuple{resources::IDC_SNAP_END_TIME, 23, 59}}) {
+        auto* picker = dynamic_cast<CDateTimeCtrl*>(dialog->GetDlgItem(id));
+        SYSTEMTIME t{};
+        picker->GetTime(&t);
+        t.wHour = static_cast<WORD>(hour);
+        t.wMinute = static_cast<WORD>(minute);
+        picker->SetTime(&t);
+    }
+    click(IDOK);
+    Settle(300);
+    if (dialog->StatusText().rfind("Last Snapshot Taken at ", 0) != 0)
+        return Fail("the snapshot did not run");
+    return GrabWithBox(s, dialog->GetSafeWidget());
+}
+// ---- end the market-by-price snapshot ----
 // ---- the market inquiry ----
 // The market inquiry of the watch's first future, selected by a click on its row: the menu's
 // Market Inquiry (F11) opens the inquiry header on it, Enter asks the host, and the answer's grid
@@ -2946,6 +3005,7 @@ const std::vector<ShotState>& ShotStates() {
         {"advanced-calculator", "the advanced option calculator (Shift+PgUp) with the call options of an index asset ticked and priced under Black-Scholes", TakeAdvancedCalculator},
         {"price-yield", "the future price and yield calculator (Ctrl+Y) on the coupon future with the worked example's bond, calculated", TakePriceYield},
         {"online-backup", "the dealer's orders backed up by OK in the online backup dialog (Alt+F7), its status line saying when", TakeOnlineBackup},
+        {"snapshot", "the DB SnapShot dialog (Ctrl+PgDn) running against the host's feed with a filled security list, its status line saying when", TakeSnapshot},
         {"auction-inquiry", "the auction inquiry (Shift+F11) of all auctions: the host's first page", TakeAuctionInquiry},
         {"market-inquiry", "the market inquiry (F11, Enter) of a future selected in the watch, answered by the host", TakeMarketInquiry},
         {"user-limits", "the dealer's own order value limits read from the host (Ctrl+Shift+L, OK)", TakeUserLimits},

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/dbsnapshot.h"
 #include "backup/onlinebackupdlg.h"
 #include "calculators/advanceoptioncalc.h"
 #include "calculators/modifyvolintrate.h"
@@ -186,6 +187,7 @@ int main(int argc, char** argv) {
     CTransactionCost::Install();
     CZCYCGraphDlg::Register();
     COnlineBackUp::Install();
+    CDBSnapShot::Install();
     InstallClientMasterDialogs();
     CUsrBrLimitsSheet::Install();
     CLimitsSheet::Install();

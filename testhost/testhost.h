@@ -864,9 +864,11 @@ public:
     void EditMarketData(int32_t token, int16_t kind, const std::function<void(TokenMarketData&)>& edit);
     // The host's state of a token in a market kind (1 to 4), with its book's best levels.
     TokenMarketData MarketData(int32_t token, int16_t kind = 1) const;
-    // Broadcasts code (7200, 7201, 7202, 7208 or 7130) of the tokens' kind-1 state now, in the
-    // layout (7200: one message per token); false for another code or when nothing was sent.
-    bool BroadcastMarketData(int16_t code, const std::vector<int32_t>& tokens, FeedLayout layout = FeedLayout::CO);
+    // Broadcasts code (7200, 7201, 7202, 7208 or 7130) of the tokens' state now in the market
+    // kind (1 normal, 2 odd lot, 3 retail debt, 4 auction: books 1, 5, 6 and 7), in the layout
+    // (7200: one message per token); false for another code or when nothing was sent.
+    bool BroadcastMarketData(int16_t code, const std::vector<int32_t>& tokens, FeedLayout layout = FeedLayout::CO,
+                             int16_t kind = 1);
     // The statistics copy's groups of lines: the normal market (a line without a series first,
     // then the "EQ" line of each "EQUITY" security of series "EQ", by token, then two in the odd-lot market), after 'D' the
     // retail debt and auction markets ("BE"), after 'Q' the normal market's "BE" lines. Each

@@ -280,11 +280,11 @@ TokenMarketData CTestHost::MarketData(int32_t token, int16_t kind) const {
     return MarketDataLocked(token, kind);
 }
 
-bool CTestHost::BroadcastMarketData(int16_t code, const std::vector<int32_t>& tokens, FeedLayout layout) {
+bool CTestHost::BroadcastMarketData(int16_t code, const std::vector<int32_t>& tokens, FeedLayout layout, int16_t kind) {
     std::lock_guard guard(m_lock);
     SyncTradesLocked();
     std::vector<TokenMarketData> records;
-    for (int32_t token : tokens) records.push_back(MarketDataLocked(token, 1));
+    for (int32_t token : tokens) records.push_back(MarketDataLocked(token, kind));
     const int32_t now = Now();
     std::vector<Bytes> msgs;
     switch (code) {

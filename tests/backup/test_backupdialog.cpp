@@ -650,19 +650,9 @@ constexpr const char* kKillTag = "backup-session: ";
 // A deadline against a hang, not a timed assertion: a sanitizer build logs on slowly.
 constexpr int kKillDeadlineMs = 120000;
 
-[[noreturn]] void WaitToBeKilled() {
-    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-}
-
 class BackupKillSession : public BackupDialogTest {
 protected:
-    BackupKillSession() {
-        if (const char* shared = std::getenv(kKillHomeVariable)) {
-            std::error_code ec;
-            fs::remove_all(home.path(), ec);
-            ::setenv("ZORTCO_HOME", shared, 1);
-        }
-    }
+    BackupKillSession() { childsession::UseSharedHome(kKillHomeVariable, home.path()); }
     void SetUp() override {
         if (!Child()) GTEST_SKIP() << "a child of BackupAcrossAKill";
         BackupDialogTest::SetUp();
@@ -744,12 +734,12 @@ TEST_F(BackupKillSession, BacksUpEachTickUntilKilled) {
                 // Each run reads its rows' contracts as it selects them.
                 CFOOnlineBackup::SetContractReadForTests([](const std::string&) -> std::optional<int> {
                     Say("at read");
-                    WaitToBeKilled();
+                    childsession::WaitToBeKilled();
                 });
             } else if (command == "stop-at write") {
                 CFOOnlineBackup::SetTargetWrittenForTests([](const std::string& target) {
                     Say("at write " + target);
-                    WaitToBeKilled();
+                    childsession::WaitToBeKilled();
                 });
             }
         }

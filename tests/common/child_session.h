@@ -6,9 +6,12 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace childsession {
@@ -48,6 +51,21 @@ inline void Start(QProcess& child, std::initializer_list<std::pair<const char*, 
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),
                 {QString::fromStdString("--gtest_filter=" + filter)});
+}
+
+// In a child, the home folder the parent shares (named by variable) replaces the fixture's own;
+// nothing outside a child.
+inline void UseSharedHome(const char* variable, const std::filesystem::path& own) {
+    const char* shared = std::getenv(variable);
+    if (shared == nullptr) return;
+    std::error_code ec;
+    std::filesystem::remove_all(own, ec);
+    ::setenv("ZORTCO_HOME", shared, 1);
+}
+
+// A child stopped where the parent kills it.
+[[noreturn]] inline void WaitToBeKilled() {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 }  // namespace childsession

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QTreeView>
 
 #include <string>
 
@@ -46,6 +48,32 @@ inline std::string Text(const CWidgetWnd* dialog, int id) {
     std::string text;
     dialog->GetDlgItemText(id, text);
     return text;
+}
+
+// A combo's entry chosen with the Down and Up keys, as the dealer does.
+inline void Choose(const CWidgetWnd* dialog, int id, const std::string& entry) {
+    auto* combo = qobject_cast<QComboBox*>(Widget(dialog, id));
+    ASSERT_NE(combo, nullptr) << id;
+    combo->setFocus();
+    for (int i = 0; i < combo->count() && combo->currentText().toStdString() != entry; ++i) {
+        QTest::keyClick(combo, Qt::Key_Up);
+        platform::PumpMessages();
+    }
+    for (int i = 0; i < combo->count() && combo->currentText().toStdString() != entry; ++i) {
+        QTest::keyClick(combo, Qt::Key_Down);
+        platform::PumpMessages();
+    }
+    ASSERT_EQ(combo->currentText().toStdString(), entry);
+}
+
+// A click on a row of a list view (scrolled to first, as the dealer scrolls to a row below the fold).
+inline void ClickRow(const CWidgetWnd* dialog, int listId, int row, Qt::KeyboardModifiers modifiers = {}) {
+    auto* v = qobject_cast<QTreeView*>(Widget(dialog, listId));
+    ASSERT_NE(v, nullptr) << listId;
+    v->scrollTo(v->model()->index(row, 0));
+    const QRect r = v->visualRect(v->model()->index(row, 0));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, modifiers, r.center());
+    platform::PumpMessages();
 }
 
 }  // namespace dialogtest

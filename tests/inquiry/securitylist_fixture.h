@@ -22,6 +22,7 @@
 #include "printing/printview.h"
 #include "resources/resources.h"
 #include "tests/common/dealer_keys.h"
+#include "tests/common/dialog_clicks.h"
 #include "tests/depth/mbp_fixture.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
 
@@ -121,20 +122,7 @@ protected:
     }
     bool Enabled(int id) const { return page->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
     // A combo's entry chosen with the Down and Up keys, as the dealer does.
-    void Choose(int id, const std::string& entry) {
-        auto* combo = qobject_cast<QComboBox*>(W(id));
-        ASSERT_NE(combo, nullptr);
-        combo->setFocus();
-        for (int i = 0; i < combo->count() && combo->currentText().toStdString() != entry; ++i) {
-            QTest::keyClick(combo, Qt::Key_Up);
-            platform::PumpMessages();
-        }
-        for (int i = 0; i < combo->count() && combo->currentText().toStdString() != entry; ++i) {
-            QTest::keyClick(combo, Qt::Key_Down);
-            platform::PumpMessages();
-        }
-        ASSERT_EQ(combo->currentText().toStdString(), entry);
-    }
+    void Choose(int id, const std::string& entry) { dialogtest::Choose(page, id, entry); }
     // Typed into an edit after emptying it.
     void TypeInto(int id, const std::string& text) {
         auto* edit = qobject_cast<QLineEdit*>(W(id));
@@ -163,10 +151,7 @@ protected:
         return t;
     }
     void ClickRow(int row, Qt::KeyboardModifiers modifiers = {}, int listId = IDC_SL_LIST) {
-        auto* v = qobject_cast<QTreeView*>(W(listId));
-        const QRect r = v->visualRect(v->model()->index(row, 0));
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, modifiers, r.center());
-        platform::PumpMessages();
+        dialogtest::ClickRow(page, listId, row, modifiers);
     }
     // The portfolio name typed into its combo after emptying it.
     void TypePortfolioName(const std::string& name) {
