@@ -536,13 +536,7 @@ LRESULT CProgressCtrl::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         m_pos = v;
         m_posAhead = !(v == p->minimum() || v == p->maximum() || span <= 0 || length <= 0 ||
                        std::abs(int64_t{v} - p->value()) * length >= span);
-        if (m_posAhead) return;
-        // A Qt bar paints a visible change at once; with updates held it is painted with the
-        // window's next paint instead, together with whatever else changed meanwhile.
-        const bool paints = p->updatesEnabled();
-        if (paints) p->setUpdatesEnabled(false);
-        p->setValue(v);
-        if (paints) p->setUpdatesEnabled(true);
+        if (!m_posAhead) p->setValue(v);
     };
     // A new range starts from the position as the bar holds it.
     auto setRange = [this, p](int lower, int upper) {
