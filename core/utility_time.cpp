@@ -207,6 +207,15 @@ int32_t CUtility::ExpiryTextToSeconds(const char* date) {
 int32_t CUtility::AddExpiryTimeOfDay(int32_t seconds) { return seconds + kExpiryTimeOfDay; }
 
 int CUtility::GetTodaySeconds(int32_t* out) {
+    // Midnight of the exchange's day straight from the clock: every order's checks ask for it, and
+    // the date text and its parse gave the same number from 1970 to 2099, where the text's
+    // two-digit year still names the year; outside those years the text decides, as before.
+    const int64_t wall = platform::NowSeconds() + DisplayOffset() + kExchangeZoneOffset;
+    constexpr int64_t kFrom1970To2100 = 4102444800;
+    if (wall >= 0 && wall < kFrom1970To2100) {
+        *out = static_cast<int32_t>(wall / 86400 * 86400 - 315532800);
+        return 1;
+    }
     char date[10];
     if (!SecondsToDateText(0, date)) return 0;
     int16_t y = 0, m = 0, d = 0;

@@ -739,6 +739,9 @@ protected:
         ldb_ord_ent_lim rec{};
     };
     CKeptReads<std::pair<int16_t, std::string>, KeptLimit> m_KeptLimits;
+    // Whether the user follows an instrument's price limits (has an order entry limit for it):
+    // the download asks once for each of its contracts.
+    CKeptReads<std::string, bool> m_KeptLimitFollowing;
     // The stored asset of token, whole: 0, the engine's flag when it is absent, LDB_LOCKFAIL when
     // the read lock is refused.
     int ReadAssetKept(int32_t token, ldb_asset_info* out);

@@ -361,13 +361,19 @@ int CRDMDB::UpdtLDBUserPriceLimits(const uint8_t* msg, size_t length) {
         m_AppDb.AbortTransaction(ctx);
         return lock;
     }
-    // Only instruments the user has limits for are followed.
-    ldb_ord_ent_lim_key probe{};
-    std::memcpy(probe.cInstrumentName, row.cInstrumentName, sizeof probe.cInstrumentName);
-    ldb_ord_ent_lim first{};
-    const bool qualifies =
-        m_AppDb.FindKeyAfterAndRead(ctx->number, kKeyOrderEntryLimit, &probe, &first, ctx) == 0 &&
-        std::memcmp(first.cInstrumentName, row.cInstrumentName, 6) == 0;
+    // Only instruments the user has limits for are followed. The answer is kept while the limits'
+    // stamp stays: the stamp is 0 once this transaction wrote a limit, and moves when any does.
+    const std::string instrument(row.cInstrumentName, strnlen(row.cInstrumentName, sizeof row.cInstrumentName));
+    const uint64_t stamp = m_AppDb.RecordTypeStamp(ldbrec::kOrderEntryLimit, ctx);
+    bool qualifies = false;
+    if (!m_KeptLimitFollowing.Find(stamp, instrument, &qualifies)) {
+        ldb_ord_ent_lim_key probe{};
+        std::memcpy(probe.cInstrumentName, row.cInstrumentName, sizeof probe.cInstrumentName);
+        ldb_ord_ent_lim first{};
+        qualifies = m_AppDb.FindKeyAfterAndRead(ctx->number, kKeyOrderEntryLimit, &probe, &first, ctx) == 0 &&
+                    std::memcmp(first.cInstrumentName, row.cInstrumentName, 6) == 0;
+        m_KeptLimitFollowing.Keep(stamp, instrument, qualifies);
+    }
     // A contract without a tick size cannot be put on the grid: its limits stay as they were.
     if (!qualifies || tick <= 0) {
         m_AppDb.EndTransaction(ctx);

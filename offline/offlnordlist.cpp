@@ -643,7 +643,11 @@ void StepOfflineProgress(CWidgetWnd& page, int barId, int percentId, int taken, 
     if (auto* bar = dynamic_cast<CProgressCtrl*>(page.GetDlgItem(barId))) bar->StepIt();
     char text[16];
     std::snprintf(text, sizeof text, " %d %%", total == 0 ? 0 : taken * 100 / static_cast<int>(total));
-    page.SetDlgItemText(percentId, text);
+    // The percentage moves once in a hundredth of the run; setting the same text again still
+    // costs the label its layout on every line.
+    std::string shown;
+    page.GetDlgItemText(percentId, shown);
+    if (shown != text) page.SetDlgItemText(percentId, text);
 }
 
 void COfflnOrdList::StepProgress() {

@@ -1,5 +1,6 @@
 #include "orders/pricetext.h"
 
+#include <charconv>
 #include <cstdio>
 #include <limits>
 #include <strings.h>
@@ -35,7 +36,12 @@ int64_t PriceTextToHundredths(const std::string& text) {
 std::string FormatPriceUnits(double units, int decimals) {
     if (decimals < 0) decimals = 0;
     if (decimals > 6) decimals = 6;
+    // to_chars rounds exactly as printf does, without its formatting machinery; a value too long
+    // for the buffer keeps printf's cut.
     char text[64];
+    if (const auto [end, ec] = std::to_chars(text, text + sizeof text - 1, units, std::chars_format::fixed, decimals);
+        ec == std::errc{})
+        return std::string(text, end);
     std::snprintf(text, sizeof text, "%.*f", decimals, units);
     return text;
 }

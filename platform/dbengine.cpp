@@ -390,10 +390,11 @@ namespace dbengine::detail {
 uint64_t TypeStamp(OpenDb* db, int rectype) {
     SharedDb& s = *db->shared;
     std::lock_guard<std::mutex> g(s.m);
+    // An exclusive lock alone changes nothing: a write under it marks the type open before the
+    // writing task goes on, and the other tasks read only what is committed. A write batch locks
+    // every type it may write, and keeping nothing under one sent every kept read of those types
+    // back to the file for as long as the batch ran.
     if (s.openWrites.count(rectype) != 0) return 0;
-    if (auto lock = s.locks.find(rectype); lock != s.locks.end())
-        for (const auto& [holder, mode] : lock->second.holders)
-            if (mode != 'r') return 0;
     auto it = s.stamps.find(rectype);
     return it != s.stamps.end() ? it->second : s.baseStamp;
 }

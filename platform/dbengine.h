@@ -140,8 +140,8 @@ int d_trunmark(int keep, DB_TASK* task, int dbn = 0);
 // What a record type's committed records are now, for a reader that keeps what it read: the
 // stamp moves after every transaction (or single write) that wrote the type ends, in any task of
 // the process, and when the file is opened again after every task closed it. *stamp is 0 while a
-// write of the type is open or a task holds it exclusively (read the records then, and keep
-// nothing). Writes of another process to the file are not seen.
+// write of the type is open (read the records then, and keep nothing); an exclusive lock under
+// which nothing was written yet leaves it. Writes of another process to the file are not seen.
 int d_rectypestamp(int rectype, uint64_t* stamp, DB_TASK* task, int dbn);
 
 // lockmode "r" shared, "w" or "x" exclusive. Waits (blocking) up to the task's lock wait.

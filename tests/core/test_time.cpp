@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,38 @@ TEST(ExchangeTime, NowIsTheExchangeClock) {
     EXPECT_EQ(CUtility::GetExchangeTimeOffset(today + 36060), 60);
     EXPECT_NEAR(CUtility::GetYearsToDate("13DEC2027"), 1.0, 1e-9);
     EXPECT_EQ(CUtility::GetSystemDateText(), "12/13/26");
+}
+
+// Midnight of the exchange's day at the edges of the day, of a leap day, of the years the date text
+// reads, and past them: always the number the date text of now gives.
+TEST(ExchangeTime, TodayIsMidnightOfTheExchangeDay) {
+    struct Case {
+        int year, month, day, hour, minute, second;
+    };
+    const Case cases[] = {{1970, 1, 1, 0, 0, 0},     {1999, 12, 31, 23, 59, 59}, {2000, 1, 1, 0, 0, 0},
+                          {2028, 2, 29, 12, 0, 0},   {2028, 3, 1, 0, 0, 1},      {2026, 12, 13, 23, 59, 59},
+                          {2099, 12, 31, 23, 59, 59}, {2100, 1, 1, 0, 0, 0},     {2101, 6, 1, 5, 30, 0}};
+    for (const Case& c : cases) {
+        struct tm wall {};
+        wall.tm_year = c.year - 1900;
+        wall.tm_mon = c.month - 1;
+        wall.tm_mday = c.day;
+        wall.tm_hour = c.hour;
+        wall.tm_min = c.minute;
+        wall.tm_sec = c.second;
+        platform::FakeClock fake;
+        fake.seconds = static_cast<int64_t>(timegm(&wall)) - 19800;  // the exchange keeps UTC+05:30
+        platform::SetFakeClock(fake);
+        char text[10] = {};
+        ASSERT_EQ(CUtility::SecondsToDateText(0, text), 1);
+        int16_t y = 0, m = 0, d = 0;
+        const int32_t fromText = CUtility::DateTimeTextToSeconds(&y, &m, &d, text, nullptr, nullptr, nullptr, nullptr);
+        int32_t today = 0;
+        EXPECT_EQ(CUtility::GetTodaySeconds(&today), 1);
+        platform::ClearFakeClock();
+        EXPECT_EQ(today, fromText) << c.year << "-" << c.month << "-" << c.day << " " << text;
+        if (c.year == 2026) EXPECT_EQ(today, Seconds("13DEC2026"));
+    }
 }
 
 TEST(ExchangeTime, SmallTexts) {

@@ -518,6 +518,55 @@ TEST_F(LdbTest, ACommitGroupKeepsEachStoresOutcomeAndSyncsOnceAtItsEnd) {
     OpenBoth();
 }
 
+// A write batch locks every type it may write. What readers kept of a type still answers them
+// while the batch has not written it (another thread's read, which would wait for the batch's lock,
+// among them); once the batch writes it, the batch reads its own write and keeps nothing, and its
+// end moves the stamp.
+TEST_F(LdbTest, KeptReadsAnswerWhileABatchHoldsTheirTypeUntilItWritesIt) {
+    ldb_asset_info asset{};
+    asset.lAssetToken = 7;
+    asset.lAssetValueB = 100;
+    ASSERT_EQ(LDB_OK, db.InitialiseAssetDB(asset, 0));
+    ldb_asset_info read{};
+    ASSERT_EQ(LDB_OK, db.GetAssetInfoFromDB(7, &read));
+    const uint64_t before = app().RecordTypeStamp(ldbrec::kAsset, common());
+    ASSERT_NE(0u, before);
+
+    ASSERT_EQ(LDB_OK, db.BeginWriteBatch(LDB_COMMON));
+    EXPECT_EQ(before, app().RecordTypeStamp(ldbrec::kAsset, common()));
+    read = {};
+    EXPECT_EQ(LDB_OK, db.GetAssetInfoFromDB(7, &read));
+    EXPECT_EQ(100, read.lAssetValueB);
+    int other = -1;
+    OnThread([&] {
+        d_set_lockwait(10, db.GetDBContext(LDB_COMMON)->task);
+        ldb_asset_info seen{};
+        other = db.GetAssetInfoFromDB(7, &seen);
+        if (other == LDB_OK) other = seen.lAssetValueB;
+    });
+    EXPECT_EQ(100, other);
+
+    asset.lAssetValueB = 200;
+    ASSERT_EQ(LDB_OK, db.InitialiseAssetDB(asset, 0));
+    EXPECT_EQ(0u, app().RecordTypeStamp(ldbrec::kAsset, common()));
+    EXPECT_EQ(LDB_OK, db.GetAssetInfoFromDB(7, &read));
+    EXPECT_EQ(200, read.lAssetValueB);
+    ASSERT_EQ(LDB_OK, db.EndWriteBatch(LDB_COMMON));
+
+    const uint64_t after = app().RecordTypeStamp(ldbrec::kAsset, common());
+    EXPECT_NE(0u, after);
+    EXPECT_NE(before, after);
+    read = {};
+    EXPECT_EQ(LDB_OK, db.GetAssetInfoFromDB(7, &read));
+    EXPECT_EQ(200, read.lAssetValueB);
+    OnThread([&] {
+        ldb_asset_info seen{};
+        other = db.GetAssetInfoFromDB(7, &seen);
+        if (other == LDB_OK) other = seen.lAssetValueB;
+    });
+    EXPECT_EQ(200, other);
+}
+
 TEST_F(LdbTest, TransactionIdsCountAcrossThreads) {
     CRDMAppDatabase::ResetTransactionCounter();
     std::string first, second;

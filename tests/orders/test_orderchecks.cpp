@@ -3,12 +3,15 @@
 // the trader's limits, triggers, and the question of a price far from the reference price.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
 
 #include "ldb/records.h"
+#include "orders/pricetext.h"
 #include "platform/msgbox.h"
 #include "tests/common/pump_until.h"
 #include "tests/orders/order_db_fixture.h"
@@ -399,6 +402,21 @@ TEST_F(OrderChecksTest, TheLastTradedPriceIsTheReferenceAndAnUnchangedModificati
     Set(modified.cPrice, "121.25");
     EXPECT_EQ(order.CheckWithReference(modified, &fetched), 0);
     EXPECT_EQ(Boxes().size(), 1u);
+}
+
+// The reference bound is cut to the contract's decimals as printf cuts it: ties, values just below
+// a tie, negatives and a value too long for the text among them.
+TEST(PriceUnitsText, RoundsAsPrintfDoes) {
+    const double values[] = {0,       0.005,   0.015,     0.125,   2.675,  121.2,    101.00999999,
+                             -0.005,  -99.995, 1e-7,      4.35,    1e15,   123456.5, 1e300,
+                             -1e300,  99.9949, 100 * 1.01, 0.0 - 0.0};
+    for (const double v : values) {
+        for (int decimals = -1; decimals <= 7; ++decimals) {
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%.*f", std::clamp(decimals, 0, 6), v);
+            EXPECT_EQ(FormatPriceUnits(v, decimals), expected) << v << " " << decimals;
+        }
+    }
 }
 
 // Close-out orders validate on a worker: the question is still asked, on the interface thread.

@@ -540,10 +540,20 @@ TEST_F(DbEngineTest, ARecordTypesStampMovesWithEveryChangeOfThatTypeAndNeverCome
     ASSERT_EQ(DB_OKAY, d_trabort(other));
     expectMoved("a rollback");
 
+    // An exclusive lock changes nothing until a write under it.
     ASSERT_EQ(DB_OKAY, d_reclock(10001, "w", other, 0));
-    EXPECT_EQ(0u, stamp(task)) << "an exclusive lock";
+    EXPECT_EQ(seen.back(), stamp(task)) << "an exclusive lock";
     ASSERT_EQ(DB_OKAY, d_recfree(10001, other, 0));
     EXPECT_EQ(seen.back(), stamp(task)) << "an exclusive lock given back unused";
+    ASSERT_EQ(DB_OKAY, d_trbegin("t", other));
+    ASSERT_EQ(DB_OKAY, d_reclock(10001, "w", other, 0));
+    EXPECT_EQ(seen.back(), stamp(task)) << "an exclusive lock in a transaction";
+    EXPECT_EQ(seen.back(), stamp(other)) << "an exclusive lock in the asking task's transaction";
+    ASSERT_EQ(DB_OKAY, Add(4, 4, "d", 0, other));
+    EXPECT_EQ(0u, stamp(task)) << "a write under an exclusive lock";
+    EXPECT_EQ(0u, stamp(other)) << "a write under the asking task's exclusive lock";
+    ASSERT_EQ(DB_OKAY, d_trend(other));
+    expectMoved("a commit under an exclusive lock");
 
     ASSERT_EQ(DB_OKAY, d_initfile(2, other, 0));
     expectMoved("the type's file emptied");
