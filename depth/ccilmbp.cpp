@@ -285,24 +285,11 @@ LRESULT CCCILMBP::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CCCILMBP::OnHostData(WPARAM wParam, LPARAM lParam) {
-    const void* data = nullptr;
     const size_t length = HIWORD(wParam);
     const int market = static_cast<int>(wParam & 0xFF);
-    if (!gApp.m_Utility.LockMessage(lParam, &data, 1) || data == nullptr || !IsFrameVisible() ||
-        length < sizeof(HOST_MSG_HEADER)) {
-        gApp.m_Utility.ReleaseMessage(lParam, 1);
-        return 0;
-    }
-    const auto* msg = static_cast<const uint8_t*>(data);
     HOST_MSG_HEADER header{};
-    std::memcpy(&header, msg, sizeof header);
-    if (header.nErrorCode != 0) {
-        std::string text;
-        CUtility::GetHostErrorTextString(msg, text, market == 1 ? 1 : 0, TRUE, length);
-        gApp.m_Utility.ReleaseMessage(lParam, 1);
-        MessageBox(GetSafeHwnd(), text, "ZORT-CO", MB_OK | MB_ICONWARNING);
-        return 0;
-    }
+    const uint8_t* msg = TakeDepthAnswer(*this, wParam, lParam, header);
+    if (msg == nullptr) return 0;
     m_nMarket = market;
     depth::AssetBook book;
     const bool decoded = market == 1 && SwapAssetMbpRecord(msg, static_cast<int>(length), book);
@@ -438,28 +425,28 @@ void CCCILMBP::ToggleHeaders() {
 
 void CCCILMBP::OnMenuCommand(UINT id) {
     switch (id) {
-    case kCcilCmdConfig: ShowSystemConfigurationFor(GetWindowType(), this); break;
-    case kCcilCmdGridLines:
+    case kLadderCmdConfig: ShowSystemConfigurationFor(GetWindowType(), this); break;
+    case kLadderCmdGridLines:
         m_bGridLines = m_bGridLines == 1 ? 0 : 1;
         SetLadderGridLines(*Grid(kCcilBuyGrid), *Grid(kCcilSellGrid), m_bGridLines);
         break;
-    case kCcilCmdExport:
+    case kLadderCmdExport:
         for (UINT g : {kCcilBuyGrid, kCcilSellGrid}) Grid(g)->SelectBlock(-1, -1, -1, -1);
         report::Export(this, "MBPDataExport", [this](ReportLayout layout) {
             return layout == ReportLayout::Text ? ReportLines("    ", "  |  ") : ReportLines("     ", "      ,");
         });
         break;
-    case kCcilCmdCopy: report::Copy(this, ReportLines("\t", "  |  \t")); break;
-    case kCcilCmdCaption: ToggleFrameCaption(0); break;
-    case kCcilCmdPreview:
-    case kCcilCmdPrint: {
+    case kLadderCmdCopy: report::Copy(this, ReportLines("\t", "  |  \t")); break;
+    case kLadderCmdCaption: ToggleFrameCaption(0); break;
+    case kLadderCmdPreview:
+    case kLadderCmdPrint: {
         std::vector<std::string> lines = PrintLines();
         const std::string heading = lines[0], ending = lines[1];
         lines.erase(lines.begin(), lines.begin() + 2);
-        report::Print(this, heading, ending, lines, id == kCcilCmdPreview ? ID_FILE_PRINT_PREVIEW : ID_FILE_PRINT);
+        report::Print(this, heading, ending, lines, id == kLadderCmdPreview ? ID_FILE_PRINT_PREVIEW : ID_FILE_PRINT);
         break;
     }
-    case kCcilCmdHighlight: ApplyHighlight(m_bHighlight == 1 ? 0 : 1); break;
+    case kLadderCmdHighlight: ApplyHighlight(m_bHighlight == 1 ? 0 : 1); break;
     case kCcilCmdHeader: ToggleHeaders(); break;
     case 59: case 60: case 61: ToggleColumn(Grid(kCcilBuyGrid), static_cast<int>(id - 59)); break;
     case 68: ToggleColumn(Grid(kCcilBuyGrid), 3); break;

@@ -20,6 +20,27 @@
 #include "shell/mdichild.h"
 #include "shell/mdichildview.h"
 
+const uint8_t* TakeDepthAnswer(CMDIChildView& view, WPARAM wParam, LPARAM lParam, HOST_MSG_HEADER& header) {
+    const void* data = nullptr;
+    const size_t length = HIWORD(wParam);
+    const int market = static_cast<int>(wParam & 0xFF);
+    if (!gApp.m_Utility.LockMessage(lParam, &data, 1) || data == nullptr || !view.IsFrameVisible() ||
+        length < sizeof(HOST_MSG_HEADER)) {
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+        return nullptr;
+    }
+    const auto* msg = static_cast<const uint8_t*>(data);
+    std::memcpy(&header, msg, sizeof header);
+    if (header.nErrorCode != 0) {
+        std::string text;
+        CUtility::GetHostErrorTextString(msg, text, market == 1 ? 1 : 0, TRUE, length);
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+        MessageBox(view.GetSafeHwnd(), text, "ZORT-CO", MB_OK | MB_ICONWARNING);
+        return nullptr;
+    }
+    return msg;
+}
+
 std::vector<uint8_t> PackDepthViewBlock(const DEPTH_VIEW_BLOCK& block) {
     std::vector<uint8_t> out(sizeof block.flags);
     std::memcpy(out.data(), block.flags.data(), sizeof block.flags);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/wintypes.h"
+#include "platform/winuser.h"
 
 class CFont;
 class CGridCore;
@@ -21,6 +22,7 @@ class CMenu;
 class CDC;
 class CBrush;
 struct GRIDNOTIFY;
+struct HOST_MSG_HEADER;
 
 struct DEPTH_VIEW_BLOCK {
     std::array<int32_t, 4> flags{};
@@ -43,9 +45,38 @@ std::unique_ptr<CGridCtrl> CreateDepthGrid(CWidgetWnd* parent, UINT id, const RE
 // column layouts and the title.
 DEPTH_VIEW_BLOCK LadderViewBlock(const CGridCore& buy, const CGridCore& sell, int32_t gridLines, int32_t highlight,
                                  const std::string& title);
-// A ladder view's state (MBP_WINDOW_STATE, MBO_WINDOW_STATE) taken from its block.
-template <class State>
-void TakeLadderViewBlock(const DEPTH_VIEW_BLOCK& b, State& state) {
+// The view state of a window with a buy and a sell ladder (market by price, market by order): the
+// two header flags, grid lines, highlight; the two column layouts and the title.
+struct LADDER_VIEW_STATE {
+    int32_t nBuyHeader = 0;
+    int32_t nSellHeader = 0;
+    int32_t nGridLines = 0;
+    int32_t nHighlight = 1;
+    std::string strBuyLayout;
+    std::string strSellLayout;
+    std::string strTitle;
+};
+
+// The context-menu commands the ladder windows share; each adds its column and header commands.
+enum LadderCommand : UINT {
+    kLadderCmdConfig = 51,
+    kLadderCmdGridLines = 52,
+    kLadderCmdExport = 53,
+    kLadderCmdCopy = 54,
+    kLadderCmdCaption = 55,
+    kLadderCmdPreview = 56,
+    kLadderCmdPrint = 57,
+    kLadderCmdHighlight = 58,
+};
+
+// The host message posted to a depth view, locked, its header in header. Null, with the message
+// released, when it cannot be locked, the view is hidden or it is shorter than a header; null too
+// for a refusal, whose host text a box shows once the message is released. A message it returns
+// is the caller's to release.
+const uint8_t* TakeDepthAnswer(CMDIChildView& view, WPARAM wParam, LPARAM lParam, HOST_MSG_HEADER& header);
+
+// A ladder view's state taken from its block.
+inline void TakeLadderViewBlock(const DEPTH_VIEW_BLOCK& b, LADDER_VIEW_STATE& state) {
     state.nBuyHeader = b.flags[0];
     state.nSellHeader = b.flags[1];
     state.nGridLines = b.flags[2];

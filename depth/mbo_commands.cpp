@@ -92,24 +92,24 @@ void CMBO::OnMenuCommand(UINT id) {
     CGridCtrl* buy = Grid(kMboBuyGrid);
     CGridCtrl* sell = Grid(kMboSellGrid);
     switch (id) {
-    case kMboCmdConfig: ShowSystemConfigurationFor(GetWindowType(), this); break;
-    case kMboCmdGridLines:
+    case kLadderCmdConfig: ShowSystemConfigurationFor(GetWindowType(), this); break;
+    case kLadderCmdGridLines:
         m_bGridLines = m_bGridLines == 1 ? 0 : 1;
         SetLadderGridLines(*buy, *sell, m_bGridLines);
         break;
-    case kMboCmdExport:
+    case kLadderCmdExport:
         for (UINT g = kMboHeaderGrid; g <= kMboSellTotalGrid; ++g) Grid(g)->SelectBlock(-1, -1, -1, -1);
         ExportToFile();
         break;
-    case kMboCmdCopy: CopyToClipboard(); break;
-    case kMboCmdCaption: ToggleFrameCaption(0); break;
-    case kMboCmdPreview:
-    case kMboCmdPrint:
+    case kLadderCmdCopy: CopyToClipboard(); break;
+    case kLadderCmdCaption: ToggleFrameCaption(0); break;
+    case kLadderCmdPreview:
+    case kLadderCmdPrint:
         if (CPrintView::Get().IsPrinting()) break;
         FillPrintView();
-        CPrintView::Get().OnCommand(id == kMboCmdPreview ? ID_FILE_PRINT_PREVIEW : ID_FILE_PRINT, this);
+        CPrintView::Get().OnCommand(id == kLadderCmdPreview ? ID_FILE_PRINT_PREVIEW : ID_FILE_PRINT, this);
         break;
-    case kMboCmdHighlight: SetHighlight(m_bHighlight == 1 ? 0 : 1); break;
+    case kLadderCmdHighlight: SetHighlight(m_bHighlight == 1 ? 0 : 1); break;
     case kMboCmdHeader:
         if (buy->IsHeaderVisible() && sell->IsHeaderVisible()) {
             buy->ShowHeader(0);

@@ -141,25 +141,25 @@ void CMBP::ApplyHighlight(int on) {
 
 void CMBP::OnMenuCommand(UINT id) {
     switch (id) {
-    case kMbpCmdConfig: ShowSystemConfigurationFor(GetWindowType(), this); break;
-    case kMbpCmdGridLines:
+    case kLadderCmdConfig: ShowSystemConfigurationFor(GetWindowType(), this); break;
+    case kLadderCmdGridLines:
         m_bGridLines = m_bGridLines == 1 ? 0 : 1;
         SetLadderGridLines(*Grid(kMbpBuyGrid), *Grid(kMbpSellGrid), m_bGridLines);
         break;
-    case kMbpCmdExport:
+    case kLadderCmdExport:
         for (UINT g : {kMbpContractGrid, kMbpStatsGrid, kMbpBuyGrid, kMbpBuyTotalsGrid, kMbpSellGrid, kMbpSellTotalsGrid})
             Grid(g)->SelectBlock(-1, -1, -1, -1);
         ExportToFile();
         break;
-    case kMbpCmdCopy: CopyToClipboard(); break;
-    case kMbpCmdCaption: ToggleFrameCaption(0); break;
-    case kMbpCmdPreview:
-    case kMbpCmdPrint:
+    case kLadderCmdCopy: CopyToClipboard(); break;
+    case kLadderCmdCaption: ToggleFrameCaption(0); break;
+    case kLadderCmdPreview:
+    case kLadderCmdPrint:
         if (CPrintView::Get().IsPrinting()) break;
         FillPrintView();
-        CPrintView::Get().OnCommand(id == kMbpCmdPreview ? ID_FILE_PRINT_PREVIEW : ID_FILE_PRINT, this);
+        CPrintView::Get().OnCommand(id == kLadderCmdPreview ? ID_FILE_PRINT_PREVIEW : ID_FILE_PRINT, this);
         break;
-    case kMbpCmdHighlight: ApplyHighlight(m_bHighlight == 1 ? 0 : 1); break;
+    case kLadderCmdHighlight: ApplyHighlight(m_bHighlight == 1 ? 0 : 1); break;
     case kMbpCmdHeader: ToggleHeaders(); break;
     default:
         if (id >= kMbpCmdBuyColumn0 && id <= kMbpCmdBuyColumn0 + 2)
