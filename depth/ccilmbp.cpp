@@ -465,13 +465,7 @@ BOOL CCCILMBP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
     if (hdr != nullptr && Grid(id) != nullptr && hdr->hwndFrom == Grid(id)->GetSafeHwnd())
         return OnGridNotify(id, reinterpret_cast<const void*>(lParam), result);
-    if (hdr != nullptr && hdr->code == 27) {
-        HideView();
-    } else if (hdr != nullptr && !(hdr->code >= 33 && hdr->code <= 36)) {
-        if (GetFrame()) GetFrame()->SetFocusOnShow(2);
-        ClearSelection(Grid(kCcilBuyGrid));
-        ClearSelection(Grid(kCcilSellGrid));
-    }
+    LadderControlNotify(*this, hdr, *Grid(kCcilBuyGrid), *Grid(kCcilSellGrid));
     if (result) *result = 1;
     return TRUE;
 }
@@ -527,10 +521,7 @@ void CCCILMBP::OnLButtonDown(UINT flags, CPoint point) {
 void CCCILMBP::OnRButtonDown(UINT flags, CPoint point) {
     ShowContextMenu();
     CMDIChildView::OnRButtonDown(flags, point);
-    ClearSelection(Grid(kCcilBuyGrid));
-    ClearSelection(Grid(kCcilSellGrid));
-    if (GetFrame()) GetFrame()->SetFocusOnShow(2);
-    SetFocus();
+    LadderAfterRightClick(*this, *Grid(kCcilBuyGrid), *Grid(kCcilSellGrid));
 }
 
 // ---- frame, view state and id ----

@@ -41,6 +41,23 @@ const uint8_t* TakeDepthAnswer(CMDIChildView& view, WPARAM wParam, LPARAM lParam
     return msg;
 }
 
+void LadderControlNotify(CMDIChildView& view, const NMHDR* hdr, CGridCtrl& buy, CGridCtrl& sell) {
+    if (hdr != nullptr && hdr->code == 27) {
+        view.HideView();
+    } else if (hdr != nullptr && !(hdr->code >= 33 && hdr->code <= 36)) {
+        if (view.GetFrame()) view.GetFrame()->SetFocusOnShow(2);
+        buy.SelectRow(-1, 0, -1, -1);
+        sell.SelectRow(-1, 0, -1, -1);
+    }
+}
+
+void LadderAfterRightClick(CMDIChildView& view, CGridCtrl& buy, CGridCtrl& sell) {
+    buy.SelectRow(-1, 0, -1, -1);
+    sell.SelectRow(-1, 0, -1, -1);
+    if (view.GetFrame()) view.GetFrame()->SetFocusOnShow(2);
+    view.SetFocus();
+}
+
 std::vector<uint8_t> PackDepthViewBlock(const DEPTH_VIEW_BLOCK& block) {
     std::vector<uint8_t> out(sizeof block.flags);
     std::memcpy(out.data(), block.flags.data(), sizeof block.flags);

@@ -23,6 +23,7 @@ class CDC;
 class CBrush;
 struct GRIDNOTIFY;
 struct HOST_MSG_HEADER;
+struct NMHDR;
 
 struct DEPTH_VIEW_BLOCK {
     std::array<int32_t, 4> flags{};
@@ -74,6 +75,13 @@ enum LadderCommand : UINT {
 // for a refusal, whose host text a box shows once the message is released. A message it returns
 // is the caller's to release.
 const uint8_t* TakeDepthAnswer(CMDIChildView& view, WPARAM wParam, LPARAM lParam, HOST_MSG_HEADER& header);
+
+// A notification from a ladder view's own controls: Escape hides the view; any other key but the
+// page keys sets the frame's focus on show and clears both ladders' selections.
+void LadderControlNotify(CMDIChildView& view, const NMHDR* hdr, CGridCtrl& buy, CGridCtrl& sell);
+// After the right button's menu: both ladders' selections cleared, the frame's focus on show, the
+// focus on the view.
+void LadderAfterRightClick(CMDIChildView& view, CGridCtrl& buy, CGridCtrl& sell);
 
 // A ladder view's state taken from its block.
 inline void TakeLadderViewBlock(const DEPTH_VIEW_BLOCK& b, LADDER_VIEW_STATE& state) {

@@ -140,13 +140,7 @@ BOOL CMBO::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (hdr != nullptr && id >= kMboHeaderGrid && id <= kMboSellTotalGrid && Grid(id) != nullptr &&
         hdr->hwndFrom == Grid(id)->GetSafeHwnd())
         return OnGridNotify(id, reinterpret_cast<const void*>(lParam), result);
-    if (hdr != nullptr && hdr->code == 27) {
-        HideView();
-    } else if (hdr != nullptr && !(hdr->code >= 33 && hdr->code <= 36)) {
-        if (GetFrame()) GetFrame()->SetFocusOnShow(2);
-        ClearSelection(Grid(kMboBuyGrid));
-        ClearSelection(Grid(kMboSellGrid));
-    }
+    LadderControlNotify(*this, hdr, *Grid(kMboBuyGrid), *Grid(kMboSellGrid));
     if (result) *result = 1;
     return TRUE;
 }
@@ -204,10 +198,7 @@ void CMBO::OnLButtonDown(UINT flags, CPoint point) {
 void CMBO::OnRButtonDown(UINT flags, CPoint point) {
     ShowContextMenu();
     CMDIChildView::OnRButtonDown(flags, point);
-    ClearSelection(Grid(kMboBuyGrid));
-    ClearSelection(Grid(kMboSellGrid));
-    if (GetFrame()) GetFrame()->SetFocusOnShow(2);
-    SetFocus();
+    LadderAfterRightClick(*this, *Grid(kMboBuyGrid), *Grid(kMboSellGrid));
 }
 
 // ---- Escape ----

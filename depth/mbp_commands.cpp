@@ -180,13 +180,7 @@ BOOL CMBP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
     if (hdr != nullptr && id >= 1 && id <= 8 && Grid(id) != nullptr && hdr->hwndFrom == Grid(id)->GetSafeHwnd())
         return OnGridNotify(id, reinterpret_cast<const void*>(lParam), result);
-    if (hdr != nullptr && hdr->code == 27) {
-        HideView();
-    } else if (hdr != nullptr && !(hdr->code >= 33 && hdr->code <= 36)) {
-        if (GetFrame()) GetFrame()->SetFocusOnShow(2);
-        ClearSelection(Grid(kMbpBuyGrid));
-        ClearSelection(Grid(kMbpSellGrid));
-    }
+    LadderControlNotify(*this, hdr, *Grid(kMbpBuyGrid), *Grid(kMbpSellGrid));
     if (result) *result = 1;
     return TRUE;
 }
@@ -276,10 +270,7 @@ void CMBP::OnLButtonDown(UINT flags, CPoint point) {
 void CMBP::OnRButtonDown(UINT flags, CPoint point) {
     ShowContextMenu();
     CMDIChildView::OnRButtonDown(flags, point);
-    ClearSelection(Grid(kMbpBuyGrid));
-    ClearSelection(Grid(kMbpSellGrid));
-    if (GetFrame()) GetFrame()->SetFocusOnShow(2);
-    SetFocus();
+    LadderAfterRightClick(*this, *Grid(kMbpBuyGrid), *Grid(kMbpSellGrid));
 }
 
 // ---- Escape ----
