@@ -45,11 +45,6 @@ float CcilX() { return SessionExists() ? gApp.m_fXFactor : 1.0f; }
 // The reference width the grids are placed in: half the screen and 200.
 int CcilReferenceWidth() { return GetSystemMetrics(SM_CXSCREEN) / 2 + 200; }
 
-std::vector<std::string> CcilBlock(CGridCtrl* g, const std::string& separator) {
-    std::vector<std::string> lines;
-    if (g != nullptr) g->GetBlockText(&lines, -2, -2, -2, -2, 1, 0, separator);
-    return lines;
-}
 
 }  // namespace
 
@@ -591,8 +586,8 @@ int CCCILMBP::GetNumericId() { return 68000 + (SessionExists() ? gApp.GetWindowC
 std::vector<std::string> CCCILMBP::ReportLines(const std::string& cell, const std::string& half) const {
     std::vector<std::string> out;
     out.push_back(std::string(42, ' ') + "ASSET MARKET  BY  PRICE  REPORT");
-    for (const std::string& l : CcilBlock(Grid(kCcilHeaderGrid), "  ")) out.push_back(std::string(23, ' ') + l);
-    const std::vector<std::string> buy = CcilBlock(Grid(kCcilBuyGrid), cell), sell = CcilBlock(Grid(kCcilSellGrid), cell);
+    for (const std::string& l : GridBlockLines(Grid(kCcilHeaderGrid), 1, "  ")) out.push_back(std::string(23, ' ') + l);
+    const std::vector<std::string> buy = GridBlockLines(Grid(kCcilBuyGrid), 1, cell), sell = GridBlockLines(Grid(kCcilSellGrid), 1, cell);
     // The copy joins the halves with its own separator; the file forms put one blank first.
     const bool copy = cell == "\t";
     for (size_t i = 0; i < buy.size() && i < sell.size(); ++i) {
@@ -606,8 +601,8 @@ std::vector<std::string> CCCILMBP::ReportLines(const std::string& cell, const st
 
 std::vector<std::string> CCCILMBP::PrintLines() const {
     std::vector<std::string> out{"ASSET MARKET  BY  PRICE  REPORT", "End of ASSET MARKET  BY  PRICE  REPORT"};
-    for (const std::string& l : CcilBlock(Grid(kCcilHeaderGrid), "  ")) out.push_back("  " + l);
-    const std::vector<std::string> buy = CcilBlock(Grid(kCcilBuyGrid), "  "), sell = CcilBlock(Grid(kCcilSellGrid), "  ");
+    for (const std::string& l : GridBlockLines(Grid(kCcilHeaderGrid), 1, "  ")) out.push_back("  " + l);
+    const std::vector<std::string> buy = GridBlockLines(Grid(kCcilBuyGrid), 1, "  "), sell = GridBlockLines(Grid(kCcilSellGrid), 1, "  ");
     for (size_t i = 0; i < buy.size() && i < sell.size(); ++i) {
         out.emplace_back();
         out.push_back("  " + buy[i] + "  |  " + sell[i]);

@@ -328,3 +328,21 @@ bool PassEscapeToOrderWindow(CMDIChildView& view, UINT message) {
     order->SendMessage(message, VK_ESCAPE, 0);
     return true;
 }
+
+void TrackLadderColumnsMenu(CMenu& menu, CWidgetWnd* owner, CGridCtrl& buy, CGridCtrl& sell,
+                            const char* const* names, int perSide, UINT firstId) {
+    CMenu columns;
+    columns.CreatePopupMenu();
+    for (int i = 0; i < 2 * perSide; ++i) {
+        const bool shown = (i < perSide ? buy : sell).GetColumnWidth(i % perSide) != 0;
+        columns.AppendMenu(MF_STRING | (shown ? MF_CHECKED : 0), firstId + static_cast<UINT>(i), names[i]);
+    }
+    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&columns), "&Columns Visible");
+    TrackLadderMenu(menu, owner, true);
+}
+
+std::vector<std::string> GridBlockLines(CGridCtrl* grid, int header, const std::string& separator) {
+    std::vector<std::string> lines;
+    if (grid != nullptr) grid->GetBlockText(&lines, -2, -2, -2, -2, header, 0, separator);
+    return lines;
+}

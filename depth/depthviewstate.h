@@ -126,6 +126,14 @@ void AppendLadderMenuHead(CMenu& menu, CMDIChildView& view, bool withConfig, int
 // 56 print preview and 57 print (grayed while printing), a separator, 53 export and 54 copy; or,
 // without print and copy, two separators and export.
 void TrackLadderMenu(CMenu& menu, CWidgetWnd* owner, bool printAndCopy);
+// "&Columns Visible": names[i] checked while its column shows, the first perSide of the buy
+// ladder, the next of the sell ladder, commands firstId + i; added to menu, which is then tracked
+// with print and copy.
+void TrackLadderColumnsMenu(CMenu& menu, CWidgetWnd* owner, CGridCtrl& buy, CGridCtrl& sell,
+                            const char* const* names, int perSide, UINT firstId);
+// The grid's visible rows and columns as padded lines (with its header row when header is 1);
+// none without a grid.
+std::vector<std::string> GridBlockLines(CGridCtrl* grid, int header, const std::string& separator);
 
 // What the mouse half of a ladder window's grid notifications asks of the window.
 struct LADDER_MOUSE {
