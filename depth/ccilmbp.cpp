@@ -45,11 +45,6 @@ float CcilX() { return SessionExists() ? gApp.m_fXFactor : 1.0f; }
 // The reference width the grids are placed in: half the screen and 200.
 int CcilReferenceWidth() { return GetSystemMetrics(SM_CXSCREEN) / 2 + 200; }
 
-std::vector<std::string> CcilBlock(CGridCtrl* g, const std::string& separator) {
-    std::vector<std::string> lines;
-    if (g != nullptr) g->GetBlockText(&lines, -2, -2, -2, -2, 1, 0, separator);
-    return lines;
-}
 
 }  // namespace
 
@@ -285,24 +280,11 @@ LRESULT CCCILMBP::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CCCILMBP::OnHostData(WPARAM wParam, LPARAM lParam) {
-    const void* data = nullptr;
     const size_t length = HIWORD(wParam);
     const int market = static_cast<int>(wParam & 0xFF);
-    if (!gApp.m_Utility.LockMessage(lParam, &data, 1) || data == nullptr || !IsFrameVisible() ||
-        length < sizeof(HOST_MSG_HEADER)) {
-        gApp.m_Utility.ReleaseMessage(lParam, 1);
-        return 0;
-    }
-    const auto* msg = static_cast<const uint8_t*>(data);
     HOST_MSG_HEADER header{};
-    std::memcpy(&header, msg, sizeof header);
-    if (header.nErrorCode != 0) {
-        std::string text;
-        CUtility::GetHostErrorTextString(msg, text, market == 1 ? 1 : 0, TRUE, length);
-        gApp.m_Utility.ReleaseMessage(lParam, 1);
-        MessageBox(GetSafeHwnd(), text, "ZORT-CO", MB_OK | MB_ICONWARNING);
-        return 0;
-    }
+    const uint8_t* msg = TakeDepthAnswer(*this, wParam, lParam, header);
+    if (msg == nullptr) return 0;
     m_nMarket = market;
     depth::AssetBook book;
     const bool decoded = market == 1 && SwapAssetMbpRecord(msg, static_cast<int>(length), book);
@@ -438,28 +420,28 @@ void CCCILMBP::ToggleHeaders() {
 
 void CCCILMBP::OnMenuCommand(UINT id) {
     switch (id) {
-    case kCcilCmdConfig: ShowSystemConfigurationFor(GetWindowType(), this); break;
-    case kCcilCmdGridLines:
+    case kLadderCmdConfig: ShowSystemConfigurationFor(GetWindowType(), this); break;
+    case kLadderCmdGridLines:
         m_bGridLines = m_bGridLines == 1 ? 0 : 1;
         SetLadderGridLines(*Grid(kCcilBuyGrid), *Grid(kCcilSellGrid), m_bGridLines);
         break;
-    case kCcilCmdExport:
+    case kLadderCmdExport:
         for (UINT g : {kCcilBuyGrid, kCcilSellGrid}) Grid(g)->SelectBlock(-1, -1, -1, -1);
         report::Export(this, "MBPDataExport", [this](ReportLayout layout) {
             return layout == ReportLayout::Text ? ReportLines("    ", "  |  ") : ReportLines("     ", "      ,");
         });
         break;
-    case kCcilCmdCopy: report::Copy(this, ReportLines("\t", "  |  \t")); break;
-    case kCcilCmdCaption: ToggleFrameCaption(0); break;
-    case kCcilCmdPreview:
-    case kCcilCmdPrint: {
+    case kLadderCmdCopy: report::Copy(this, ReportLines("\t", "  |  \t")); break;
+    case kLadderCmdCaption: ToggleFrameCaption(0); break;
+    case kLadderCmdPreview:
+    case kLadderCmdPrint: {
         std::vector<std::string> lines = PrintLines();
         const std::string heading = lines[0], ending = lines[1];
         lines.erase(lines.begin(), lines.begin() + 2);
-        report::Print(this, heading, ending, lines, id == kCcilCmdPreview ? ID_FILE_PRINT_PREVIEW : ID_FILE_PRINT);
+        report::Print(this, heading, ending, lines, id == kLadderCmdPreview ? ID_FILE_PRINT_PREVIEW : ID_FILE_PRINT);
         break;
     }
-    case kCcilCmdHighlight: ApplyHighlight(m_bHighlight == 1 ? 0 : 1); break;
+    case kLadderCmdHighlight: ApplyHighlight(m_bHighlight == 1 ? 0 : 1); break;
     case kCcilCmdHeader: ToggleHeaders(); break;
     case 59: case 60: case 61: ToggleColumn(Grid(kCcilBuyGrid), static_cast<int>(id - 59)); break;
     case 68: ToggleColumn(Grid(kCcilBuyGrid), 3); break;
@@ -478,13 +460,7 @@ BOOL CCCILMBP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
     if (hdr != nullptr && Grid(id) != nullptr && hdr->hwndFrom == Grid(id)->GetSafeHwnd())
         return OnGridNotify(id, reinterpret_cast<const void*>(lParam), result);
-    if (hdr != nullptr && hdr->code == 27) {
-        HideView();
-    } else if (hdr != nullptr && !(hdr->code >= 33 && hdr->code <= 36)) {
-        if (GetFrame()) GetFrame()->SetFocusOnShow(2);
-        ClearSelection(Grid(kCcilBuyGrid));
-        ClearSelection(Grid(kCcilSellGrid));
-    }
+    LadderControlNotify(*this, hdr, *Grid(kCcilBuyGrid), *Grid(kCcilSellGrid));
     if (result) *result = 1;
     return TRUE;
 }
@@ -540,10 +516,7 @@ void CCCILMBP::OnLButtonDown(UINT flags, CPoint point) {
 void CCCILMBP::OnRButtonDown(UINT flags, CPoint point) {
     ShowContextMenu();
     CMDIChildView::OnRButtonDown(flags, point);
-    ClearSelection(Grid(kCcilBuyGrid));
-    ClearSelection(Grid(kCcilSellGrid));
-    if (GetFrame()) GetFrame()->SetFocusOnShow(2);
-    SetFocus();
+    LadderAfterRightClick(*this, *Grid(kCcilBuyGrid), *Grid(kCcilSellGrid));
 }
 
 // ---- frame, view state and id ----
@@ -613,8 +586,8 @@ int CCCILMBP::GetNumericId() { return 68000 + (SessionExists() ? gApp.GetWindowC
 std::vector<std::string> CCCILMBP::ReportLines(const std::string& cell, const std::string& half) const {
     std::vector<std::string> out;
     out.push_back(std::string(42, ' ') + "ASSET MARKET  BY  PRICE  REPORT");
-    for (const std::string& l : CcilBlock(Grid(kCcilHeaderGrid), "  ")) out.push_back(std::string(23, ' ') + l);
-    const std::vector<std::string> buy = CcilBlock(Grid(kCcilBuyGrid), cell), sell = CcilBlock(Grid(kCcilSellGrid), cell);
+    for (const std::string& l : GridBlockLines(Grid(kCcilHeaderGrid), 1, "  ")) out.push_back(std::string(23, ' ') + l);
+    const std::vector<std::string> buy = GridBlockLines(Grid(kCcilBuyGrid), 1, cell), sell = GridBlockLines(Grid(kCcilSellGrid), 1, cell);
     // The copy joins the halves with its own separator; the file forms put one blank first.
     const bool copy = cell == "\t";
     for (size_t i = 0; i < buy.size() && i < sell.size(); ++i) {
@@ -628,8 +601,8 @@ std::vector<std::string> CCCILMBP::ReportLines(const std::string& cell, const st
 
 std::vector<std::string> CCCILMBP::PrintLines() const {
     std::vector<std::string> out{"ASSET MARKET  BY  PRICE  REPORT", "End of ASSET MARKET  BY  PRICE  REPORT"};
-    for (const std::string& l : CcilBlock(Grid(kCcilHeaderGrid), "  ")) out.push_back("  " + l);
-    const std::vector<std::string> buy = CcilBlock(Grid(kCcilBuyGrid), "  "), sell = CcilBlock(Grid(kCcilSellGrid), "  ");
+    for (const std::string& l : GridBlockLines(Grid(kCcilHeaderGrid), 1, "  ")) out.push_back("  " + l);
+    const std::vector<std::string> buy = GridBlockLines(Grid(kCcilBuyGrid), 1, "  "), sell = GridBlockLines(Grid(kCcilSellGrid), 1, "  ");
     for (size_t i = 0; i < buy.size() && i < sell.size(); ++i) {
         out.emplace_back();
         out.push_back("  " + buy[i] + "  |  " + sell[i]);

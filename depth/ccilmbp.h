@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "depth/depthrecords.h"
+#include "depth/depthviewstate.h"
 #include "platform/gdi.h"
 #include "session/colourblocks.h"
 #include "shell/mdichildview.h"
@@ -27,15 +28,8 @@ enum CcilGridId : UINT {
     kCcilHeaderGrid = 7,
 };
 
+// The command of its own beside the shared ones (LadderCommand).
 enum CcilCommand : UINT {
-    kCcilCmdConfig = 51,
-    kCcilCmdGridLines = 52,
-    kCcilCmdExport = 53,
-    kCcilCmdCopy = 54,
-    kCcilCmdCaption = 55,
-    kCcilCmdPreview = 56,
-    kCcilCmdPrint = 57,
-    kCcilCmdHighlight = 58,
     kCcilCmdHeader = 67,
 };
 

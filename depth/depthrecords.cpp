@@ -111,8 +111,9 @@ BookForm FormOf(const uint8_t* msg, int length, int market, int16_t answerCode, 
     return broadcast ? BookForm::kBroadcast : BookForm::kAnswer;
 }
 
-void ReadTrade(WireReader& r, depth::TradeInfo& t) {
-    t.lToken = r.I32();
+// A market-0 7208 record's token is 16 bits wide; every other trade block's 32.
+void ReadTrade(WireReader& r, depth::TradeInfo& t, bool shortToken = false) {
+    t.lToken = shortToken ? r.I16() : r.I32();
     t.nBookType = r.I16();
     t.nStatus = r.I16();
     t.lVolumeTradedToday = r.I32();
@@ -204,17 +205,7 @@ depth::MbpRecord ReadMbpRecord(const uint8_t* msg, int market, int index) {
         return rec;
     }
     WireReader r(msg + kFirstRecord + sizeof(MBP_RECORD_CM) * static_cast<size_t>(index));
-    rec.Trade.lToken = r.I16();
-    rec.Trade.nBookType = r.I16();
-    rec.Trade.nStatus = r.I16();
-    rec.Trade.lVolumeTradedToday = r.I32();
-    rec.Trade.lLastTradedPrice = r.I32();
-    rec.Trade.cNetChangeIndicator = r.Char();
-    rec.Trade.cFiller = r.Char();
-    rec.Trade.lChangeValue = r.I32();
-    rec.Trade.lTradeField1 = r.I32();
-    rec.Trade.lTradeField2 = r.I32();
-    rec.Trade.lAverageTradePrice = r.I32();
+    ReadTrade(r, rec.Trade, true);
     ReadMbpRecordTail(r, rec, false);
     return rec;
 }

@@ -20,6 +20,44 @@
 #include "shell/mdichild.h"
 #include "shell/mdichildview.h"
 
+const uint8_t* TakeDepthAnswer(CMDIChildView& view, WPARAM wParam, LPARAM lParam, HOST_MSG_HEADER& header) {
+    const void* data = nullptr;
+    const size_t length = HIWORD(wParam);
+    const int market = static_cast<int>(wParam & 0xFF);
+    if (!gApp.m_Utility.LockMessage(lParam, &data, 1) || data == nullptr || !view.IsFrameVisible() ||
+        length < sizeof(HOST_MSG_HEADER)) {
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+        return nullptr;
+    }
+    const auto* msg = static_cast<const uint8_t*>(data);
+    std::memcpy(&header, msg, sizeof header);
+    if (header.nErrorCode != 0) {
+        std::string text;
+        CUtility::GetHostErrorTextString(msg, text, market == 1 ? 1 : 0, TRUE, length);
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+        MessageBox(view.GetSafeHwnd(), text, "ZORT-CO", MB_OK | MB_ICONWARNING);
+        return nullptr;
+    }
+    return msg;
+}
+
+void LadderControlNotify(CMDIChildView& view, const NMHDR* hdr, CGridCtrl& buy, CGridCtrl& sell) {
+    if (hdr != nullptr && hdr->code == 27) {
+        view.HideView();
+    } else if (hdr != nullptr && !(hdr->code >= 33 && hdr->code <= 36)) {
+        if (view.GetFrame()) view.GetFrame()->SetFocusOnShow(2);
+        buy.SelectRow(-1, 0, -1, -1);
+        sell.SelectRow(-1, 0, -1, -1);
+    }
+}
+
+void LadderAfterRightClick(CMDIChildView& view, CGridCtrl& buy, CGridCtrl& sell) {
+    buy.SelectRow(-1, 0, -1, -1);
+    sell.SelectRow(-1, 0, -1, -1);
+    if (view.GetFrame()) view.GetFrame()->SetFocusOnShow(2);
+    view.SetFocus();
+}
+
 std::vector<uint8_t> PackDepthViewBlock(const DEPTH_VIEW_BLOCK& block) {
     std::vector<uint8_t> out(sizeof block.flags);
     std::memcpy(out.data(), block.flags.data(), sizeof block.flags);
@@ -289,4 +327,22 @@ bool PassEscapeToOrderWindow(CMDIChildView& view, UINT message) {
     if (CMDIChild* frame = view.GetFrame()) frame->SetFocusOnShow(1);
     order->SendMessage(message, VK_ESCAPE, 0);
     return true;
+}
+
+void TrackLadderColumnsMenu(CMenu& menu, CWidgetWnd* owner, CGridCtrl& buy, CGridCtrl& sell,
+                            const char* const* names, int perSide, UINT firstId) {
+    CMenu columns;
+    columns.CreatePopupMenu();
+    for (int i = 0; i < 2 * perSide; ++i) {
+        const bool shown = (i < perSide ? buy : sell).GetColumnWidth(i % perSide) != 0;
+        columns.AppendMenu(MF_STRING | (shown ? MF_CHECKED : 0), firstId + static_cast<UINT>(i), names[i]);
+    }
+    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&columns), "&Columns Visible");
+    TrackLadderMenu(menu, owner, true);
+}
+
+std::vector<std::string> GridBlockLines(CGridCtrl* grid, int header, const std::string& separator) {
+    std::vector<std::string> lines;
+    if (grid != nullptr) grid->GetBlockText(&lines, -2, -2, -2, -2, header, 0, separator);
+    return lines;
 }

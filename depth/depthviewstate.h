@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/wintypes.h"
+#include "platform/winuser.h"
 
 class CFont;
 class CGridCore;
@@ -21,6 +22,8 @@ class CMenu;
 class CDC;
 class CBrush;
 struct GRIDNOTIFY;
+struct HOST_MSG_HEADER;
+struct NMHDR;
 
 struct DEPTH_VIEW_BLOCK {
     std::array<int32_t, 4> flags{};
@@ -43,9 +46,45 @@ std::unique_ptr<CGridCtrl> CreateDepthGrid(CWidgetWnd* parent, UINT id, const RE
 // column layouts and the title.
 DEPTH_VIEW_BLOCK LadderViewBlock(const CGridCore& buy, const CGridCore& sell, int32_t gridLines, int32_t highlight,
                                  const std::string& title);
-// A ladder view's state (MBP_WINDOW_STATE, MBO_WINDOW_STATE) taken from its block.
-template <class State>
-void TakeLadderViewBlock(const DEPTH_VIEW_BLOCK& b, State& state) {
+// The view state of a window with a buy and a sell ladder (market by price, market by order): the
+// two header flags, grid lines, highlight; the two column layouts and the title.
+struct LADDER_VIEW_STATE {
+    int32_t nBuyHeader = 0;
+    int32_t nSellHeader = 0;
+    int32_t nGridLines = 0;
+    int32_t nHighlight = 1;
+    std::string strBuyLayout;
+    std::string strSellLayout;
+    std::string strTitle;
+};
+
+// The context-menu commands the ladder windows share; each adds its column and header commands.
+enum LadderCommand : UINT {
+    kLadderCmdConfig = 51,
+    kLadderCmdGridLines = 52,
+    kLadderCmdExport = 53,
+    kLadderCmdCopy = 54,
+    kLadderCmdCaption = 55,
+    kLadderCmdPreview = 56,
+    kLadderCmdPrint = 57,
+    kLadderCmdHighlight = 58,
+};
+
+// The host message posted to a depth view, locked, its header in header. Null, with the message
+// released, when it cannot be locked, the view is hidden or it is shorter than a header; null too
+// for a refusal, whose host text a box shows once the message is released. A message it returns
+// is the caller's to release.
+const uint8_t* TakeDepthAnswer(CMDIChildView& view, WPARAM wParam, LPARAM lParam, HOST_MSG_HEADER& header);
+
+// A notification from a ladder view's own controls: Escape hides the view; any other key but the
+// page keys sets the frame's focus on show and clears both ladders' selections.
+void LadderControlNotify(CMDIChildView& view, const NMHDR* hdr, CGridCtrl& buy, CGridCtrl& sell);
+// After the right button's menu: both ladders' selections cleared, the frame's focus on show, the
+// focus on the view.
+void LadderAfterRightClick(CMDIChildView& view, CGridCtrl& buy, CGridCtrl& sell);
+
+// A ladder view's state taken from its block.
+inline void TakeLadderViewBlock(const DEPTH_VIEW_BLOCK& b, LADDER_VIEW_STATE& state) {
     state.nBuyHeader = b.flags[0];
     state.nSellHeader = b.flags[1];
     state.nGridLines = b.flags[2];
@@ -87,6 +126,14 @@ void AppendLadderMenuHead(CMenu& menu, CMDIChildView& view, bool withConfig, int
 // 56 print preview and 57 print (grayed while printing), a separator, 53 export and 54 copy; or,
 // without print and copy, two separators and export.
 void TrackLadderMenu(CMenu& menu, CWidgetWnd* owner, bool printAndCopy);
+// "&Columns Visible": names[i] checked while its column shows, the first perSide of the buy
+// ladder, the next of the sell ladder, commands firstId + i; added to menu, which is then tracked
+// with print and copy.
+void TrackLadderColumnsMenu(CMenu& menu, CWidgetWnd* owner, CGridCtrl& buy, CGridCtrl& sell,
+                            const char* const* names, int perSide, UINT firstId);
+// The grid's visible rows and columns as padded lines (with its header row when header is 1);
+// none without a grid.
+std::vector<std::string> GridBlockLines(CGridCtrl* grid, int header, const std::string& separator);
 
 // What the mouse half of a ladder window's grid notifications asks of the window.
 struct LADDER_MOUSE {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "depth/depthviewstate.h"
 #include "depth/mba.h"
 #include "platform/gdi.h"
 #include "session/colourblocks.h"
@@ -48,13 +49,8 @@ enum MbaLabel : int {
     kMbaLabelCount = 16
 };
 
+// The command of its own beside the shared ones (LadderCommand; no preview or print here).
 enum MbaCommand : UINT {
-    kMbaCmdConfig = 51,
-    kMbaCmdGridLines = 52,
-    kMbaCmdExport = 53,
-    kMbaCmdCopy = 54,
-    kMbaCmdCaption = 55,
-    kMbaCmdHighlight = 58,
     kMbaCmdHeader = 67,
 };
 

@@ -294,8 +294,8 @@ void CMBAWnd::ShowContextMenu() {
     AppendLadderMenuHead(menu, *this, true, m_bHighlight, m_bGridLines, m_pBuy->IsHeaderVisible() || m_pSell->IsHeaderVisible(),
                          kMbaCmdHeader);
     menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING, kMbaCmdExport, "&Export");
-    menu.AppendMenu(MF_STRING, kMbaCmdCopy, "&Copy");
+    menu.AppendMenu(MF_STRING, kLadderCmdExport, "&Export");
+    menu.AppendMenu(MF_STRING, kLadderCmdCopy, "&Copy");
     const QPoint at = QCursor::pos();
     menu.TrackPopupMenu(0, at.x(), at.y(), this);
     menu.DestroyMenu();
@@ -318,16 +318,16 @@ void CMBAWnd::ToggleHeaders() {
 
 void CMBAWnd::OnMenuCommand(UINT id) {
     switch (id) {
-    case kMbaCmdConfig: ShowSystemConfigurationFor(GetWindowType(), this); break;
-    case kMbaCmdGridLines: SetGridLines(m_bGridLines == 1 ? 0 : 1); break;
-    case kMbaCmdExport:
+    case kLadderCmdConfig: ShowSystemConfigurationFor(GetWindowType(), this); break;
+    case kLadderCmdGridLines: SetGridLines(m_bGridLines == 1 ? 0 : 1); break;
+    case kLadderCmdExport:
         m_pBuy->SelectBlock(0, 0, 4, 4);
         m_pSell->SelectBlock(0, 0, 4, 4);
         ExportToFile();
         break;
-    case kMbaCmdCopy: CopyToClipboard(); break;
-    case kMbaCmdCaption: ToggleFrameCaption(0); break;
-    case kMbaCmdHighlight:
+    case kLadderCmdCopy: CopyToClipboard(); break;
+    case kLadderCmdCaption: ToggleFrameCaption(0); break;
+    case kLadderCmdHighlight:
         m_bHighlight = m_bHighlight == 1 ? 0 : 1;
         ApplyColours();
         break;

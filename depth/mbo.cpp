@@ -297,25 +297,12 @@ LRESULT CMBO::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CMBO::OnHostData(WPARAM wParam, LPARAM lParam) {
-    const void* data = nullptr;
     const size_t length = HIWORD(wParam);
     const int market = static_cast<int>(wParam & 0xFF);
     // The node is released on every path, once.
-    const bool locked = gApp.m_Utility.LockMessage(lParam, &data, 1);
-    if (!locked || data == nullptr || !IsFrameVisible() || length < sizeof(HOST_MSG_HEADER)) {
-        gApp.m_Utility.ReleaseMessage(lParam, 1);
-        return 0;
-    }
-    const auto* msg = static_cast<const uint8_t*>(data);
     HOST_MSG_HEADER header{};
-    std::memcpy(&header, msg, sizeof header);
-    if (header.nErrorCode != 0) {
-        std::string text;
-        CUtility::GetHostErrorTextString(msg, text, market == 1 ? 1 : 0, TRUE, length);
-        gApp.m_Utility.ReleaseMessage(lParam, 1);
-        MessageBox(GetSafeHwnd(), text, "ZORT-CO", MB_OK | MB_ICONWARNING);
-        return 0;
-    }
+    const uint8_t* msg = TakeDepthAnswer(*this, wParam, lParam, header);
+    if (msg == nullptr) return 0;
     int applied = 0;
     switch (header.nTransactionCode) {
     case TC_MBO_RESP:

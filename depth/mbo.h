@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "depth/depthrecords.h"
+#include "depth/depthviewstate.h"
 #include "depth/depthwindows.h"
 #include "inquiry/primaryinquiry.h"
 #include "platform/gdi.h"
@@ -36,30 +37,11 @@ enum MboGridId : UINT {
     kMboSellTotalGrid = 6,
 };
 
+// The commands of its own beside the shared ones (LadderCommand).
 enum MboCommand : UINT {
-    kMboCmdConfig = 51,
-    kMboCmdGridLines = 52,
-    kMboCmdExport = 53,
-    kMboCmdCopy = 54,
-    kMboCmdCaption = 55,
-    kMboCmdPreview = 56,
-    kMboCmdPrint = 57,
-    kMboCmdHighlight = 58,
     kMboCmdBuyColumn0 = 59,   // .. 63
     kMboCmdSellColumn0 = 64,  // .. 68
     kMboCmdHeader = 71,
-};
-
-// The view state: the two header flags, grid lines, highlight; the two column layouts and the
-// title (as a theme block, the flags then the three NUL-terminated texts).
-struct MBO_WINDOW_STATE {
-    int32_t nBuyHeader = 0;
-    int32_t nSellHeader = 0;
-    int32_t nGridLines = 0;
-    int32_t nHighlight = 1;
-    std::string strBuyLayout;
-    std::string strSellLayout;
-    std::string strTitle;
 };
 
 class CMBO : public CMDIChildView, public IMboWindow, public IColourBlockWindow {
@@ -177,7 +159,7 @@ private:
     COLOR_MBO m_Colours;
     int32_t m_nAnswerInWireOrder = 1;
     INQUIRY_CONTRACT m_Contract{};
-    MBO_WINDOW_STATE m_State;
+    LADDER_VIEW_STATE m_State;
     std::array<std::unique_ptr<CGridCtrl>, 7> m_Grids;  // by id 1..6
     int16_t m_nBookType = -1;
     int32_t m_lToken = -1;

@@ -28,12 +28,6 @@ constexpr int kMboHeaderShownTop = 53;
 constexpr int kMboHeaderHiddenTop = 68;
 constexpr int kMboOrderGridBottom = 150;
 
-// The grid's visible rows and columns as padded lines.
-std::vector<std::string> MboBlock(CGridCtrl* g, int header, const std::string& separator) {
-    std::vector<std::string> lines;
-    if (g != nullptr) g->GetBlockText(&lines, -2, -2, -2, -2, header, 0, separator);
-    return lines;
-}
 
 }  // namespace
 
@@ -44,17 +38,10 @@ void CMBO::ShowContextMenu() {
     menu.CreatePopupMenu();
     const bool header = Grid(kMboBuyGrid)->IsHeaderVisible() || Grid(kMboSellGrid)->IsHeaderVisible();
     AppendLadderMenuHead(menu, *this, false, m_bHighlight, m_bGridLines, header, kMboCmdHeader);
-    CMenu columns;
-    columns.CreatePopupMenu();
     const char* names[10] = {"&Buy Trader Ids",    "&Buy Order Sp. Terms", "&Buy Order Qty",   "&Buy Min Fill Qty",
                              "&Buy Order Price",   "&Sell Order Price",    "&Sell Min Fill Qty", "&Sell Order Qty",
                              "&Sell Order Sp. Terms", "&Sell Trader Ids"};
-    for (int i = 0; i < 10; ++i) {
-        const bool shown = Grid(i < 5 ? kMboBuyGrid : kMboSellGrid)->GetColumnWidth(i % 5) != 0;
-        columns.AppendMenu(MF_STRING | (shown ? MF_CHECKED : 0), kMboCmdBuyColumn0 + i, names[i]);
-    }
-    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&columns), "&Columns Visible");
-    TrackLadderMenu(menu, this, true);
+    TrackLadderColumnsMenu(menu, this, *Grid(kMboBuyGrid), *Grid(kMboSellGrid), names, 5, kMboCmdBuyColumn0);
 }
 
 BOOL CMBO::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -92,24 +79,24 @@ void CMBO::OnMenuCommand(UINT id) {
     CGridCtrl* buy = Grid(kMboBuyGrid);
     CGridCtrl* sell = Grid(kMboSellGrid);
     switch (id) {
-    case kMboCmdConfig: ShowSystemConfigurationFor(GetWindowType(), this); break;
-    case kMboCmdGridLines:
+    case kLadderCmdConfig: ShowSystemConfigurationFor(GetWindowType(), this); break;
+    case kLadderCmdGridLines:
         m_bGridLines = m_bGridLines == 1 ? 0 : 1;
         SetLadderGridLines(*buy, *sell, m_bGridLines);
         break;
-    case kMboCmdExport:
+    case kLadderCmdExport:
         for (UINT g = kMboHeaderGrid; g <= kMboSellTotalGrid; ++g) Grid(g)->SelectBlock(-1, -1, -1, -1);
         ExportToFile();
         break;
-    case kMboCmdCopy: CopyToClipboard(); break;
-    case kMboCmdCaption: ToggleFrameCaption(0); break;
-    case kMboCmdPreview:
-    case kMboCmdPrint:
+    case kLadderCmdCopy: CopyToClipboard(); break;
+    case kLadderCmdCaption: ToggleFrameCaption(0); break;
+    case kLadderCmdPreview:
+    case kLadderCmdPrint:
         if (CPrintView::Get().IsPrinting()) break;
         FillPrintView();
-        CPrintView::Get().OnCommand(id == kMboCmdPreview ? ID_FILE_PRINT_PREVIEW : ID_FILE_PRINT, this);
+        CPrintView::Get().OnCommand(id == kLadderCmdPreview ? ID_FILE_PRINT_PREVIEW : ID_FILE_PRINT, this);
         break;
-    case kMboCmdHighlight: SetHighlight(m_bHighlight == 1 ? 0 : 1); break;
+    case kLadderCmdHighlight: SetHighlight(m_bHighlight == 1 ? 0 : 1); break;
     case kMboCmdHeader:
         if (buy->IsHeaderVisible() && sell->IsHeaderVisible()) {
             buy->ShowHeader(0);
@@ -140,13 +127,7 @@ BOOL CMBO::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (hdr != nullptr && id >= kMboHeaderGrid && id <= kMboSellTotalGrid && Grid(id) != nullptr &&
         hdr->hwndFrom == Grid(id)->GetSafeHwnd())
         return OnGridNotify(id, reinterpret_cast<const void*>(lParam), result);
-    if (hdr != nullptr && hdr->code == 27) {
-        HideView();
-    } else if (hdr != nullptr && !(hdr->code >= 33 && hdr->code <= 36)) {
-        if (GetFrame()) GetFrame()->SetFocusOnShow(2);
-        ClearSelection(Grid(kMboBuyGrid));
-        ClearSelection(Grid(kMboSellGrid));
-    }
+    LadderControlNotify(*this, hdr, *Grid(kMboBuyGrid), *Grid(kMboSellGrid));
     if (result) *result = 1;
     return TRUE;
 }
@@ -204,10 +185,7 @@ void CMBO::OnLButtonDown(UINT flags, CPoint point) {
 void CMBO::OnRButtonDown(UINT flags, CPoint point) {
     ShowContextMenu();
     CMDIChildView::OnRButtonDown(flags, point);
-    ClearSelection(Grid(kMboBuyGrid));
-    ClearSelection(Grid(kMboSellGrid));
-    if (GetFrame()) GetFrame()->SetFocusOnShow(2);
-    SetFocus();
+    LadderAfterRightClick(*this, *Grid(kMboBuyGrid), *Grid(kMboSellGrid));
 }
 
 // ---- Escape ----
@@ -307,21 +285,21 @@ int CMBO::GetNumericId() { return 12000 + (SessionExists() ? gApp.GetWindowCount
 std::vector<std::string> CMBO::ReportLines(const std::string& cell, const std::string& group) const {
     std::vector<std::string> out;
     out.push_back(std::string(47, ' ') + "MARKET  BY  ORDER  REPORT");
-    for (const std::string& row : MboBlock(Grid(kMboHeaderGrid), 0, cell)) {
+    for (const std::string& row : GridBlockLines(Grid(kMboHeaderGrid), 0, cell)) {
         out.emplace_back();
         out.push_back(std::string(12, ' ') + row);
     }
-    for (const std::string& row : MboBlock(Grid(kMboAuctionGrid), 0, cell)) {
+    for (const std::string& row : GridBlockLines(Grid(kMboAuctionGrid), 0, cell)) {
         out.push_back(std::string(4, ' ') + row);
         out.emplace_back();
     }
-    const std::vector<std::string> buy = MboBlock(Grid(kMboBuyGrid), 1, cell), sell = MboBlock(Grid(kMboSellGrid), 1, cell);
+    const std::vector<std::string> buy = GridBlockLines(Grid(kMboBuyGrid), 1, cell), sell = GridBlockLines(Grid(kMboSellGrid), 1, cell);
     for (size_t i = 0; i < buy.size() && i < sell.size(); ++i) {
         out.emplace_back();
         out.push_back(buy[i] + " " + group + sell[i]);
     }
-    const std::vector<std::string> buyTotal = MboBlock(Grid(kMboBuyTotalGrid), 0, cell),
-                                   sellTotal = MboBlock(Grid(kMboSellTotalGrid), 0, cell);
+    const std::vector<std::string> buyTotal = GridBlockLines(Grid(kMboBuyTotalGrid), 0, cell),
+                                   sellTotal = GridBlockLines(Grid(kMboSellTotalGrid), 0, cell);
     for (size_t i = 0; i < buyTotal.size() && i < sellTotal.size(); ++i) {
         out.emplace_back();
         out.emplace_back();
@@ -334,22 +312,22 @@ std::vector<std::string> CMBO::ReportLines(const std::string& cell, const std::s
 
 std::vector<std::string> CMBO::PrintLines() const {
     std::vector<std::string> out;
-    for (const std::string& row : MboBlock(Grid(kMboHeaderGrid), 0, std::string(5, ' '))) {
+    for (const std::string& row : GridBlockLines(Grid(kMboHeaderGrid), 0, std::string(5, ' '))) {
         out.emplace_back();
         out.push_back(row);
     }
-    for (const std::string& row : MboBlock(Grid(kMboAuctionGrid), 0, std::string(8, ' '))) {
+    for (const std::string& row : GridBlockLines(Grid(kMboAuctionGrid), 0, std::string(8, ' '))) {
         out.push_back(std::string(11, ' ') + row);
         out.emplace_back();
     }
-    const std::vector<std::string> buy = MboBlock(Grid(kMboBuyGrid), 1, "  "), sell = MboBlock(Grid(kMboSellGrid), 1, "  ");
+    const std::vector<std::string> buy = GridBlockLines(Grid(kMboBuyGrid), 1, "  "), sell = GridBlockLines(Grid(kMboSellGrid), 1, "  ");
     for (size_t i = 0; i < buy.size() && i < sell.size(); ++i) {
         out.emplace_back();
         out.push_back(buy[i] + "   |   " + sell[i]);
     }
     const std::string five(5, ' ');
-    const std::vector<std::string> buyTotal = MboBlock(Grid(kMboBuyTotalGrid), 0, five),
-                                   sellTotal = MboBlock(Grid(kMboSellTotalGrid), 0, five);
+    const std::vector<std::string> buyTotal = GridBlockLines(Grid(kMboBuyTotalGrid), 0, five),
+                                   sellTotal = GridBlockLines(Grid(kMboSellTotalGrid), 0, five);
     for (size_t i = 0; i < buyTotal.size() && i < sellTotal.size(); ++i) {
         out.emplace_back();
         out.emplace_back();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "depth/depthrecords.h"
+#include "depth/depthviewstate.h"
 #include "inquiry/primaryinquiry.h"
 #include "ldb/records.h"
 #include "platform/gdi.h"
@@ -42,31 +43,11 @@ enum MbpGridId : UINT {
     kMbpPricesGrid = 8,
 };
 
-// The context-menu commands.
+// The commands of its own beside the shared ones (LadderCommand).
 enum MbpCommand : UINT {
-    kMbpCmdConfig = 51,
-    kMbpCmdGridLines = 52,
-    kMbpCmdExport = 53,
-    kMbpCmdCopy = 54,
-    kMbpCmdCaption = 55,
-    kMbpCmdPreview = 56,
-    kMbpCmdPrint = 57,
-    kMbpCmdHighlight = 58,
     kMbpCmdBuyColumn0 = 59,   // .. 61
     kMbpCmdSellColumn0 = 62,  // .. 64
     kMbpCmdHeader = 67,
-};
-
-// The view state of the window: four flags and three texts (as a theme block, the four int32
-// flags followed by the three NUL-terminated texts).
-struct MBP_WINDOW_STATE {
-    int32_t nBuyHeader = 0;
-    int32_t nSellHeader = 0;
-    int32_t nGridLines = 0;
-    int32_t nHighlight = 1;
-    std::string strBuyLayout;
-    std::string strSellLayout;
-    std::string strTitle;
 };
 
 // The underlying as the inquiry helper hands it over.
@@ -246,7 +227,7 @@ protected:
     COLOR_MBP m_Colours;
     int32_t m_nAnswerInWireOrder = 1;
     INQUIRY_CONTRACT m_Contract{};
-    MBP_WINDOW_STATE m_State;
+    LADDER_VIEW_STATE m_State;
     std::array<std::unique_ptr<CGridCtrl>, 9> m_Grids;  // by id 1..8
     int32_t m_nMarket = 1;
     INQUIRY_CONTRACT m_Display{};

@@ -50,12 +50,6 @@ int MbpInstrumentCode(const INQUIRY_CONTRACT& c) {
     return 0;
 }
 
-// The grid's visible rows and columns as padded lines.
-std::vector<std::string> MbpBlock(CGridCtrl* g, int header, const std::string& separator) {
-    std::vector<std::string> lines;
-    if (g != nullptr) g->GetBlockText(&lines, -2, -2, -2, -2, header, 0, separator);
-    return lines;
-}
 
 }  // namespace
 
@@ -66,17 +60,9 @@ void CMBP::ShowContextMenu() {
     menu.CreatePopupMenu();
     const bool header = Grid(kMbpBuyGrid)->IsHeaderVisible() || Grid(kMbpSellGrid)->IsHeaderVisible();
     AppendLadderMenuHead(menu, *this, true, m_bHighlight, m_bGridLines, header, kMbpCmdHeader);
-    CMenu columns;
-    columns.CreatePopupMenu();
     const char* names[6] = {"&No of Buy Order", "&Buy Order Qty", "&Buy Order Price",
                             "&Sell Order Price", "&Sell Order Qty", "&No of Sell Orders"};
-    for (int i = 0; i < 6; ++i) {
-        CGridCtrl* ladder = Grid(i < 3 ? kMbpBuyGrid : kMbpSellGrid);
-        const bool shown = ladder->GetColumnWidth(i % 3) != 0;
-        columns.AppendMenu(MF_STRING | (shown ? MF_CHECKED : 0), kMbpCmdBuyColumn0 + i, names[i]);
-    }
-    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&columns), "&Columns Visible");
-    TrackLadderMenu(menu, this, true);
+    TrackLadderColumnsMenu(menu, this, *Grid(kMbpBuyGrid), *Grid(kMbpSellGrid), names, 3, kMbpCmdBuyColumn0);
 }
 
 BOOL CMBP::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -141,25 +127,25 @@ void CMBP::ApplyHighlight(int on) {
 
 void CMBP::OnMenuCommand(UINT id) {
     switch (id) {
-    case kMbpCmdConfig: ShowSystemConfigurationFor(GetWindowType(), this); break;
-    case kMbpCmdGridLines:
+    case kLadderCmdConfig: ShowSystemConfigurationFor(GetWindowType(), this); break;
+    case kLadderCmdGridLines:
         m_bGridLines = m_bGridLines == 1 ? 0 : 1;
         SetLadderGridLines(*Grid(kMbpBuyGrid), *Grid(kMbpSellGrid), m_bGridLines);
         break;
-    case kMbpCmdExport:
+    case kLadderCmdExport:
         for (UINT g : {kMbpContractGrid, kMbpStatsGrid, kMbpBuyGrid, kMbpBuyTotalsGrid, kMbpSellGrid, kMbpSellTotalsGrid})
             Grid(g)->SelectBlock(-1, -1, -1, -1);
         ExportToFile();
         break;
-    case kMbpCmdCopy: CopyToClipboard(); break;
-    case kMbpCmdCaption: ToggleFrameCaption(0); break;
-    case kMbpCmdPreview:
-    case kMbpCmdPrint:
+    case kLadderCmdCopy: CopyToClipboard(); break;
+    case kLadderCmdCaption: ToggleFrameCaption(0); break;
+    case kLadderCmdPreview:
+    case kLadderCmdPrint:
         if (CPrintView::Get().IsPrinting()) break;
         FillPrintView();
-        CPrintView::Get().OnCommand(id == kMbpCmdPreview ? ID_FILE_PRINT_PREVIEW : ID_FILE_PRINT, this);
+        CPrintView::Get().OnCommand(id == kLadderCmdPreview ? ID_FILE_PRINT_PREVIEW : ID_FILE_PRINT, this);
         break;
-    case kMbpCmdHighlight: ApplyHighlight(m_bHighlight == 1 ? 0 : 1); break;
+    case kLadderCmdHighlight: ApplyHighlight(m_bHighlight == 1 ? 0 : 1); break;
     case kMbpCmdHeader: ToggleHeaders(); break;
     default:
         if (id >= kMbpCmdBuyColumn0 && id <= kMbpCmdBuyColumn0 + 2)
@@ -180,13 +166,7 @@ BOOL CMBP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
     if (hdr != nullptr && id >= 1 && id <= 8 && Grid(id) != nullptr && hdr->hwndFrom == Grid(id)->GetSafeHwnd())
         return OnGridNotify(id, reinterpret_cast<const void*>(lParam), result);
-    if (hdr != nullptr && hdr->code == 27) {
-        HideView();
-    } else if (hdr != nullptr && !(hdr->code >= 33 && hdr->code <= 36)) {
-        if (GetFrame()) GetFrame()->SetFocusOnShow(2);
-        ClearSelection(Grid(kMbpBuyGrid));
-        ClearSelection(Grid(kMbpSellGrid));
-    }
+    LadderControlNotify(*this, hdr, *Grid(kMbpBuyGrid), *Grid(kMbpSellGrid));
     if (result) *result = 1;
     return TRUE;
 }
@@ -276,10 +256,7 @@ void CMBP::OnLButtonDown(UINT flags, CPoint point) {
 void CMBP::OnRButtonDown(UINT flags, CPoint point) {
     ShowContextMenu();
     CMDIChildView::OnRButtonDown(flags, point);
-    ClearSelection(Grid(kMbpBuyGrid));
-    ClearSelection(Grid(kMbpSellGrid));
-    if (GetFrame()) GetFrame()->SetFocusOnShow(2);
-    SetFocus();
+    LadderAfterRightClick(*this, *Grid(kMbpBuyGrid), *Grid(kMbpSellGrid));
 }
 
 // ---- Escape ----
@@ -443,7 +420,7 @@ std::vector<std::string> CMBP::ReportLines(const std::string& cell, const std::s
     std::vector<std::string> out;
     out.push_back(std::string(47, ' ') + "MARKET  BY  PRICE  REPORT");
     auto pairs = [&](UINT a, UINT b, int header, const std::string& sep, auto&& sink) {
-        const std::vector<std::string> la = MbpBlock(Grid(a), header, sep), lb = MbpBlock(Grid(b), header, sep);
+        const std::vector<std::string> la = GridBlockLines(Grid(a), header, sep), lb = GridBlockLines(Grid(b), header, sep);
         for (size_t i = 0; i < la.size() && i < lb.size(); ++i) sink(la[i], lb[i]);
     };
     pairs(kMbpTitleGrid, kMbpContractGrid, 1, "  ", [&](const std::string& a, const std::string& b) {
@@ -468,8 +445,8 @@ std::vector<std::string> CMBP::ReportLines(const std::string& cell, const std::s
 
 // The prices and statistics lines: side by side, or one below the other.
 void CMBP::PanelLines(const ReportShape& shape, std::vector<std::string>& out) const {
-    const std::vector<std::string> prices = MbpBlock(Grid(kMbpPricesGrid), 1, "  ");
-    const std::vector<std::string> stats = MbpBlock(Grid(kMbpStatsGrid), 1, "  ");
+    const std::vector<std::string> prices = GridBlockLines(Grid(kMbpPricesGrid), 1, "  ");
+    const std::vector<std::string> stats = GridBlockLines(Grid(kMbpStatsGrid), 1, "  ");
     if (shape.bPanelStacked) {
         for (const std::vector<std::string>* block : {&prices, &stats})
             for (const std::string& line : *block) out.push_back(std::string(14, ' ') + line);
@@ -483,7 +460,7 @@ std::vector<std::string> CMBP::PrintLines() const {
     const ReportShape shape = GetReportShape();
     std::vector<std::string> out{"MARKET  BY  PRICE  REPORT", "End of MARKET  BY  PRICE  REPORT"};
     auto pairs = [&](UINT a, UINT b, int header, const std::string& sepA, const std::string& sepB, auto&& sink) {
-        const std::vector<std::string> la = MbpBlock(Grid(a), header, sepA), lb = MbpBlock(Grid(b), header, sepB);
+        const std::vector<std::string> la = GridBlockLines(Grid(a), header, sepA), lb = GridBlockLines(Grid(b), header, sepB);
         for (size_t i = 0; i < la.size() && i < lb.size(); ++i) sink(la[i], lb[i]);
     };
     pairs(kMbpTitleGrid, kMbpContractGrid, 1, "  ", "  ", [&](const std::string& a, const std::string& b) {

@@ -128,31 +128,17 @@ void CMBP::SetBatchPaint(int on) {
 }
 
 LRESULT CMBP::OnHostData(WPARAM wParam, LPARAM lParam) {
-    const void* data = nullptr;
     const size_t length = HIWORD(wParam);
     const int market = static_cast<int>(wParam & 0xFF);
+    // 1. Hidden: dropped unread. 2. A refusal: the host's text.
+    HOST_MSG_HEADER header{};
+    const uint8_t* msg = TakeDepthAnswer(*this, wParam, lParam, header);
+    if (msg == nullptr) return 0;
     bool released = false;
     auto release = [&] {
         if (!released) gApp.m_Utility.ReleaseMessage(lParam, 1);
         released = true;
     };
-    // 1. Hidden: dropped unread.
-    if (!gApp.m_Utility.LockMessage(lParam, &data, 1) || data == nullptr || !IsFrameVisible() ||
-        length < sizeof(HOST_MSG_HEADER)) {
-        release();
-        return 0;
-    }
-    const auto* msg = static_cast<const uint8_t*>(data);
-    HOST_MSG_HEADER header{};
-    std::memcpy(&header, msg, sizeof header);
-    // 2. A refusal: the host's text.
-    if (header.nErrorCode != 0) {
-        std::string text;
-        CUtility::GetHostErrorTextString(msg, text, market == 1 ? 1 : 0, TRUE, length);
-        release();
-        MessageBox(GetSafeHwnd(), text, "ZORT-CO", MB_OK | MB_ICONWARNING);
-        return 0;
-    }
     // 3.
     m_nMarket = market;
     const int len = static_cast<int>(length);

@@ -40,7 +40,7 @@ void C91TBillMBP::ShowContextMenu() {
 }
 
 void C91TBillMBP::OnMenuCommand(UINT id) {
-    if (id == kMbpCmdGridLines) {
+    if (id == kLadderCmdGridLines) {
         m_bGridLines = m_bGridLines == 1 ? 0 : 1;
         SetLadderGridLines(*Grid(kMbpBuyGrid), *Grid(kMbpSellGrid), m_bGridLines);
         Grid(kTBillPriceTable)->SetVertGridLines(m_bGridLines);

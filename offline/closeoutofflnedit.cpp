@@ -28,12 +28,6 @@ namespace {
 constexpr int kCloseoutPageMarket = 1;
 constexpr size_t kBrokerLimit = 5;
 
-int CloseoutInstrumentCode(const std::string& name) {
-    ldb_instrument_info info{};
-    if (name.empty() || gApp.m_pDB == nullptr || gApp.m_pDB->GetInstrumentInfo(name.c_str(), &info) != 0) return 0;
-    return info.iInstrumentNumber;
-}
-
 bool IsAlnumChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 
 }  // namespace
@@ -61,11 +55,7 @@ BOOL CCloseoutOfflnEdit::OnInitDialog() {
     return TRUE;
 }
 
-std::string CCloseoutOfflnEdit::Text(int id) const {
-    std::string text;
-    GetDlgItemText(id, text);
-    return text;
-}
+std::string CCloseoutOfflnEdit::Text(int id) const { return ItemText(*this, id); }
 
 void CCloseoutOfflnEdit::SetStatus(const std::string& text) { SetDlgItemText(IDC_COE_STATUS, text); }
 
@@ -174,19 +164,13 @@ void CCloseoutOfflnEdit::OnProCliChange() {
 }
 
 void CCloseoutOfflnEdit::SetPriceFields(const std::string& price) {
-    std::string whole = ::LoadString(61651), decimals = "00";
-    if (const size_t point = price.find('.'); point != std::string::npos) {
-        whole = price.substr(0, point);
-        decimals = price.substr(point + 1);
-    }
-    SetDlgItemText(IDC_COE_PRICE, whole);
-    SetDlgItemText(IDC_COE_PRICE_DECIMALS, decimals);
+    ShowPriceParts(m_Price, m_PriceDecimals, price, "00");
 }
 
 void CCloseoutOfflnEdit::ShowOrder() {
     const ORDER_INFO& o = m_Order;
     CheckRadioButton(IDC_COE_LIMIT_PRICE, IDC_COE_MARKET_PRICE, IDC_COE_LIMIT_PRICE);
-    SelectData(*this, IDC_COE_INSTRUMENT, CloseoutInstrumentCode(ldbtext::Text(o.cInstrumentName)));
+    SelectData(*this, IDC_COE_INSTRUMENT, InstrumentCode(ldbtext::Text(o.cInstrumentName)));
     EnableContractFields();
     SetDlgItemText(IDC_COE_SYMBOL, ldbtext::Text(o.cSymbol));
     SetDlgItemText(IDC_COE_EXPIRY, ldbtext::Text(o.cExpiryDate));
@@ -221,7 +205,7 @@ void CCloseoutOfflnEdit::ShowOrder() {
 void CCloseoutOfflnEdit::PrefillFromRequest(const ORDER_ACTION_REQUEST* request) {
     if (request == nullptr) return;
     const ORDER_ACTION_REQUEST& r = *request;
-    const int code = CloseoutInstrumentCode(ldbtext::Text(r.cInstrument));
+    const int code = InstrumentCode(ldbtext::Text(r.cInstrument));
     if (code < 201) return;
     SelectData(*this, IDC_COE_INSTRUMENT, code);
     EnableContractFields();
@@ -262,12 +246,8 @@ void CCloseoutOfflnEdit::PrefillFromRequest(const ORDER_ACTION_REQUEST* request)
 }
 
 int CCloseoutOfflnEdit::ContractDecimals() const {
-    ldb_security_info security{};
-    const std::string symbol = TrimmedText(Text(IDC_COE_SYMBOL));
-    if (CUtility::ParseContractFields(Text(IDC_COE_INSTRUMENT), symbol, Text(IDC_COE_EXPIRY), Text(IDC_COE_STRIKE),
-                                    Text(IDC_COE_OPTION_TYPE), &security) != 1)
-        return -1;
-    return gApp.m_Utility.GetSymbolPrecision(symbol);
+    return offlnedit::ContractDecimals(*this, IDC_COE_INSTRUMENT, IDC_COE_SYMBOL, IDC_COE_EXPIRY, IDC_COE_STRIKE,
+                                       IDC_COE_OPTION_TYPE);
 }
 
 ORDER_INFO CCloseoutOfflnEdit::ReadControls() {
@@ -367,12 +347,7 @@ void CCloseoutOfflnEdit::OnCancel() {
     if (auto* sheet = dynamic_cast<CCloseoutOfflnOrd*>(GetSheet())) sheet->ShowListPage();
 }
 
-void CCloseoutOfflnEdit::FilterAccountText() {
-    if (m_bFiltering) return;
-    m_bFiltering = true;
-    if (CComboBox* c = Combo(*this, IDC_COE_ACCOUNT)) KeepLettersAndDigits(*c, true);
-    m_bFiltering = false;
-}
+void CCloseoutOfflnEdit::FilterAccountText() { FilterAccount(*this, IDC_COE_ACCOUNT, m_bFiltering); }
 
 void CCloseoutOfflnEdit::FilterStrikeText() {
     auto* edit = dynamic_cast<CEdit*>(GetDlgItem(IDC_COE_STRIKE));
@@ -425,17 +400,11 @@ BOOL CCloseoutOfflnEdit::OnCommand(WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         if (id == IDC_COE_LIMIT_PRICE) {
-            m_Price.EnableWindow(TRUE);
-            m_PriceDecimals.EnableWindow(TRUE);
-            SetDlgItemText(IDC_COE_PRICE, ::LoadString(61651));
-            SetDlgItemText(IDC_COE_PRICE_DECIMALS, "00");
+            SetPriceEntry(m_Price, m_PriceDecimals, true, ::LoadString(61651), "00");
             return TRUE;
         }
         if (id == IDC_COE_MARKET_PRICE) {
-            m_Price.EnableWindow(FALSE);
-            m_PriceDecimals.EnableWindow(FALSE);
-            SetDlgItemText(IDC_COE_PRICE, "");
-            SetDlgItemText(IDC_COE_PRICE_DECIMALS, "");
+            SetPriceEntry(m_Price, m_PriceDecimals, false, "", "");
             return TRUE;
         }
         break;

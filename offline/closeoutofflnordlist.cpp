@@ -1,8 +1,5 @@
 #include "offline/closeoutofflnordlist.h"
 
-#include <strings.h>
-
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -49,28 +46,12 @@ constexpr CLOSEOUT_COLUMN kCloseoutColumns[] = {
 constexpr int kCloseoutIdleControls[] = {IDC_COL_LIST,       IDC_COL_LOAD, IDC_COL_ADD,  IDC_COL_MODIFY,
                                          IDC_COL_SELECT_ALL, IDC_COL_DELETE, IDC_COL_SAVE, IDC_COL_EXIT};
 
-bool IsCsvName(const std::string& path) {
-    const std::string ext = std::filesystem::path(path).extension().string();
-    return strcasecmp(ext.c_str(), ".csv") == 0;
-}
-
-std::string DigitsOf(std::string s) {
-    CUtility::TrimRightString(s);
-    std::string out;
-    for (char c : s)
-        if (std::isdigit(static_cast<unsigned char>(c))) out += c;
-    return out;
-}
-
 }  // namespace
 
-CCloseoutOfflnOrdList::CCloseoutOfflnOrdList() : CPropertyPage(IDD_CLOSEOUT_OFFLINE_LIST) {}
+CCloseoutOfflnOrdList::CCloseoutOfflnOrdList()
+    : COfflnListPage(IDD_CLOSEOUT_OFFLINE_LIST, IDC_COL_LIST, IDC_COL_STATUS, IDC_COL_PROGRESS, IDC_COL_PERCENT) {}
 
 CCloseoutOfflnOrdList::~CCloseoutOfflnOrdList() = default;
-
-CListCtrl* CCloseoutOfflnOrdList::List() const { return dynamic_cast<CListCtrl*>(GetDlgItem(IDC_COL_LIST)); }
-
-void CCloseoutOfflnOrdList::SetStatus(const std::string& text) { SetDlgItemText(IDC_COL_STATUS, text); }
 
 BOOL CCloseoutOfflnOrdList::OnInitDialog() {
     CPropertyPage::OnInitDialog();
@@ -82,10 +63,6 @@ BOOL CCloseoutOfflnOrdList::OnInitDialog() {
     for (int id : {IDC_COL_DELETE, IDC_COL_SAVE, IDC_COL_SEND}) GetDlgItem(id)->EnableWindow(FALSE);
     ShowProgress(false);
     return TRUE;
-}
-
-void CCloseoutOfflnOrdList::ShowProgress(bool show) {
-    for (int id : {IDC_COL_PROGRESS, IDC_COL_PERCENT}) GetDlgItem(id)->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
 void CCloseoutOfflnOrdList::EnableFileButtons() {
@@ -136,29 +113,6 @@ BOOL CCloseoutOfflnOrdList::OnCommand(WPARAM wParam, LPARAM lParam) {
     return CPropertyPage::OnCommand(wParam, lParam);
 }
 
-BOOL CCloseoutOfflnOrdList::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header != nullptr && static_cast<int>(header->idFrom) == IDC_COL_LIST) {
-        if (header->code == NM_CLICK) {
-            OnListClick();
-            return TRUE;
-        }
-        if (header->code == NM_DBLCLK) {
-            if (!m_bRunning) OnModify();
-            return TRUE;
-        }
-    }
-    return CPropertyPage::OnNotify(wParam, lParam, result);
-}
-
-LRESULT CCloseoutOfflnOrdList::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_HOST_DATA) {
-        OnHostData(wParam, lParam);
-        return 1;
-    }
-    return CPropertyPage::WindowProc(msg, wParam, lParam);
-}
-
 void CCloseoutOfflnOrdList::OnCancel() {
     gApp.m_bCloseoutEdit = 0;
     if (auto* sheet = dynamic_cast<CCloseoutOfflnOrd*>(GetSheet())) sheet->CloseSheet();
@@ -191,7 +145,7 @@ void CCloseoutOfflnOrdList::OnLoad() {
         return;
     }
     const std::string path = dlg.GetPathName();
-    if (!IsCsvName(path)) {
+    if (!HasExtensionNoCase(path, ".csv")) {
         SetStatus(kCloseoutOnlyCsv);
         return;
     }
@@ -205,7 +159,7 @@ void CCloseoutOfflnOrdList::OnLoad() {
     for (const CLOSEOUT_OFFLN_DISPLAY& d : shown) {
         const int row = list->InsertItem(list->GetItemCount(), "");
         FillRow(row, d);
-        list->SetItemText(row, kResultColumn, DigitsOf(ldbtext::Text(d.cRemarks)));
+        list->SetItemText(row, kResultColumn, OfflnMarkDigits(ldbtext::Text(d.cRemarks)));
     }
     list->SetRedraw(TRUE);
     const int rows = list->GetItemCount();
@@ -246,10 +200,7 @@ void CCloseoutOfflnOrdList::OnModify() {
         sheet->ShowOrderPage(record, row, 1);
         return;
     }
-    SetStatus("No Order Selected.");
-    m_bModify = 0;
-    // The notice stays a moment, without holding up the page.
-    SetTimer(OFFLINE_NOTICE_TIMER, kOfflineNoticeMs);
+    NoticeNoSelection();
 }
 
 namespace {
@@ -322,46 +273,17 @@ void CCloseoutOfflnOrdList::OnSend() {
     std::filesystem::create_directories(folder, ec);
     const std::string result = CUtility::ToLocalPath(CUtility::GetPath(1, 3) + "\\" + kCloseoutResultFile);
     EnterSendingState();
-    if (m_pHelper->SaveFile(result) != 0) {
-        SetStatus(kCloseoutNotSaved);
+    if (!PrepareRun(m_pHelper->SaveFile(result) == 0, [this] { return m_pHelper->RequestDelayTime(); },
+                    [this] { return m_pHelper->BeginSending(); })) {
         EnterIdleState();
         return;
     }
-    if (const char* refusal = SelectRowsToSend(*List(), m_Selected)) {
-        SetStatus(refusal);
-        EnterIdleState();
-        return;
-    }
-    m_nProcessed = m_nSuccessful = m_nFailed = 0;
-    SetStatus("Receiving order delay time");
-    if (m_pHelper->RequestDelayTime() == 0) {
-        SetStatus("Error: Cannot retrieve offline delay time");
-        EnterIdleState();
-        return;
-    }
-    if (m_pHelper->BeginSending() != 0) {
-        SetStatus("Error: Cannot initiate offline order entry");
-        EnterIdleState();
-        return;
-    }
-    ResetOfflineProgress(*this, IDC_COL_PROGRESS, m_Selected.size());
-    m_bRunning = true;
-    m_bInFlight = false;
     gApp.m_bCloseoutEdit = 1;
-    PostMessage(WM_COMMAND, ID_OFFLINE_SEND_NEXT, 0);
-}
-
-int CCloseoutOfflnOrdList::RowInFlight() const {
-    if (m_nProcessed <= 0 || m_Selected.empty()) return -1;
-    return m_Selected[static_cast<size_t>(m_nProcessed - 1)];
+    LaunchRun();
 }
 
 void CCloseoutOfflnOrdList::SetResult(int row, const std::string& text) {
     if (row >= 0) List()->SetItemText(row, kResultColumn, text);
-}
-
-void CCloseoutOfflnOrdList::StepProgress() {
-    StepOfflineProgress(*this, IDC_COL_PROGRESS, IDC_COL_PERCENT, m_nProcessed, m_Selected.size());
 }
 
 void CCloseoutOfflnOrdList::EndRun() {
@@ -381,9 +303,9 @@ void CCloseoutOfflnOrdList::OnNextOrder() {
         return;
     }
     int result = kOfflnNoLine;
-    if (m_nProcessed < static_cast<int>(m_Selected.size())) {
-        const int row = m_Selected[static_cast<size_t>(m_nProcessed)];
-        ++m_nProcessed;
+    if (m_nTaken < static_cast<int>(m_Rows.size())) {
+        const int row = m_Rows[static_cast<size_t>(m_nTaken)];
+        ++m_nTaken;
         result = m_pHelper->SendOrderLine(static_cast<int32_t>(List()->GetItemData(row)));
     }
     switch (result) {
@@ -395,7 +317,7 @@ void CCloseoutOfflnOrdList::OnNextOrder() {
             SetResult(RowInFlight(), "");
             SetStatus(kCloseoutNotPosted);
         }
-        ArmPause();
+        ArmPause(m_pHelper->m_nSendDelayMs);
         StepProgress();
         return;
     case kOfflnAwaitingAnswer:
@@ -404,25 +326,17 @@ void CCloseoutOfflnOrdList::OnNextOrder() {
         m_bInFlight = true;
         StepProgress();
         return;
-    default: {
-        char text[96];
-        std::snprintf(text, sizeof text, "%d Orders Placed : %d Successful : %d Failed", m_nProcessed, m_nSuccessful,
-                      m_nFailed);
-        SetStatus(text);
+    default:
+        ShowRunSummary();
         EndRun();
         return;
-    }
     }
 }
 
 void CCloseoutOfflnOrdList::OnHostData(WPARAM wParam, LPARAM lParam) {
-    const void* data = nullptr;
-    if (!gApp.m_Utility.LockMessage(lParam, &data, 1)) return;
-    const int result = m_pHelper->OnHostAnswer(static_cast<const uint8_t*>(data), HIWORD(wParam));
-    gApp.m_Utility.ReleaseMessage(lParam, 1);
-    // Only the answer of the line in flight moves the run on.
-    if ((result != kOfflnRefused && result != kOfflnAccepted) || !m_bRunning || !m_bInFlight) return;
-    m_bInFlight = false;
+    const int result =
+        TakeAnswer(lParam, [&](const uint8_t* data) { return m_pHelper->OnHostAnswer(data, HIWORD(wParam)); });
+    if (result < 0) return;
     const int row = RowInFlight();
     if (result == kOfflnRefused) {
         // A refusal is a failure: the host's code in the row, and the line counted failed.
@@ -437,23 +351,7 @@ void CCloseoutOfflnOrdList::OnHostData(WPARAM wParam, LPARAM lParam) {
         SetStatus("Order requested received.");
     }
     if (row >= 0) List()->SetItemState(row, 0, LVIS_SELECTED);
-    ArmPause();
-}
-
-void CCloseoutOfflnOrdList::ArmPause() { ArmOfflinePause(*this, m_pHelper->m_nSendDelayMs); }
-
-void CCloseoutOfflnOrdList::OnTimer(UINT id) {
-    if (id == OFFLINE_SEND_TIMER) {
-        KillTimer(OFFLINE_SEND_TIMER);
-        PostMessage(WM_COMMAND, ID_OFFLINE_SEND_NEXT, 0);
-        return;
-    }
-    if (id == OFFLINE_NOTICE_TIMER) {
-        KillTimer(OFFLINE_NOTICE_TIMER);
-        SetStatus("");
-        return;
-    }
-    CPropertyPage::OnTimer(id);
+    ArmPause(m_pHelper->m_nSendDelayMs);
 }
 
 void CCloseoutOfflnOrdList::EndRunForClose() {

@@ -117,6 +117,52 @@ std::string TrimmedText(std::string s) {
     return s;
 }
 
+int InstrumentCode(const std::string& name) {
+    ldb_instrument_info info{};
+    if (name.empty() || gApp.m_pDB == nullptr || gApp.m_pDB->GetInstrumentInfo(name.c_str(), &info) != 0) return 0;
+    return info.iInstrumentNumber;
+}
+
+std::string ItemText(const CWidgetWnd& page, int id) {
+    std::string text;
+    page.GetDlgItemText(id, text);
+    return text;
+}
+
+int ContractDecimals(const CWidgetWnd& page, int instrumentId, int symbolId, int expiryId, int strikeId, int optionId) {
+    ldb_security_info security{};
+    const std::string symbol = TrimmedText(ItemText(page, symbolId));
+    if (CUtility::ParseContractFields(ItemText(page, instrumentId), symbol, ItemText(page, expiryId),
+                                    ItemText(page, strikeId), ItemText(page, optionId), &security) != 1)
+        return -1;
+    return gApp.m_Utility.GetSymbolPrecision(symbol);
+}
+
+void ShowPriceParts(CEdit& whole, CEdit& decimals, const std::string& price, const std::string& noDecimals) {
+    std::string wholeText = ::LoadString(61651), decimalsText = noDecimals;
+    if (const size_t point = price.find('.'); point != std::string::npos) {
+        wholeText = price.substr(0, point);
+        decimalsText = price.substr(point + 1);
+    }
+    whole.SetWindowText(wholeText);
+    decimals.SetWindowText(decimalsText);
+}
+
+void SetPriceEntry(CEdit& whole, CEdit& decimals, bool enabled, const std::string& wholeText,
+                   const std::string& decimalsText) {
+    whole.EnableWindow(enabled ? TRUE : FALSE);
+    decimals.EnableWindow(enabled ? TRUE : FALSE);
+    whole.SetWindowText(wholeText);
+    decimals.SetWindowText(decimalsText);
+}
+
+void FilterAccount(const CWidgetWnd& page, int id, bool& filtering) {
+    if (filtering) return;
+    filtering = true;
+    if (CComboBox* c = Combo(page, id)) KeepLettersAndDigits(*c, true);
+    filtering = false;
+}
+
 int LookUpClient(int market, std::string& last, const std::string& accountText, std::string& participant, int offer) {
     participant.clear();
     const std::string account = TrimmedText(accountText);
@@ -170,13 +216,6 @@ void Put(char (&field)[N], const std::string& text) {
     ldbtext::SetField(field, text);
 }
 
-// The instrument's type code; 0 when the local database does not know it.
-int InstrumentCode(const std::string& name) {
-    ldb_instrument_info info{};
-    if (name.empty() || gApp.m_pDB == nullptr || gApp.m_pDB->GetInstrumentInfo(name.c_str(), &info) != 0) return 0;
-    return info.iInstrumentNumber;
-}
-
 }  // namespace
 
 COfflnEdit::COfflnEdit()
@@ -194,11 +233,7 @@ void COfflnEdit::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, IDC_OFE_TRIGGER, m_Trigger);
 }
 
-std::string COfflnEdit::Text(int id) const {
-    std::string text;
-    GetDlgItemText(id, text);
-    return text;
-}
+std::string COfflnEdit::Text(int id) const { return ItemText(*this, id); }
 
 void COfflnEdit::SetStatus(const std::string& text) { SetDlgItemText(IDC_OFE_STATUS, text); }
 
@@ -312,13 +347,7 @@ void COfflnEdit::SetPriceFields(const std::string& price) {
     CheckRadioButton(IDC_OFE_LIMIT_PRICE, IDC_OFE_MARKET_PRICE, IDC_OFE_LIMIT_PRICE);
     m_Price.EnableWindow(TRUE);
     m_PriceDecimals.EnableWindow(TRUE);
-    std::string whole = ::LoadString(61651), decimals = ::LoadString(65287);
-    if (const size_t point = price.find('.'); point != std::string::npos) {
-        whole = price.substr(0, point);
-        decimals = price.substr(point + 1);
-    }
-    SetDlgItemText(IDC_OFE_PRICE, whole);
-    SetDlgItemText(IDC_OFE_PRICE_DECIMALS, decimals);
+    ShowPriceParts(m_Price, m_PriceDecimals, price, ::LoadString(65287));
 }
 
 void COfflnEdit::ShowRecord() {
@@ -582,22 +611,13 @@ void COfflnEdit::FilterPriceText(int id) {
     m_bFiltering = false;
 }
 
-void COfflnEdit::FilterAccountText() {
-    if (m_bFiltering) return;
-    m_bFiltering = true;
-    if (CComboBox* c = Combo(*this, IDC_OFE_ACCOUNT)) KeepLettersAndDigits(*c, true);
-    m_bFiltering = false;
-}
+void COfflnEdit::FilterAccountText() { FilterAccount(*this, IDC_OFE_ACCOUNT, m_bFiltering); }
 
 // ---- focus ----
 
 int COfflnEdit::ContractDecimals() const {
-    ldb_security_info security{};
-    const std::string symbol = TrimmedText(Text(IDC_CS_SYMBOL));
-    if (CUtility::ParseContractFields(Text(IDC_CS_INSTRUMENT), symbol, Text(IDC_CS_EXPIRY), Text(IDC_CS_STRIKE),
-                                    Text(IDC_CS_OPTION_TYPE), &security) != 1)
-        return -1;
-    return gApp.m_Utility.GetSymbolPrecision(symbol);
+    return offlnedit::ContractDecimals(*this, IDC_CS_INSTRUMENT, IDC_CS_SYMBOL, IDC_CS_EXPIRY, IDC_CS_STRIKE,
+                                       IDC_CS_OPTION_TYPE);
 }
 
 void COfflnEdit::OnPriceDecimalsFocus() {
@@ -775,17 +795,11 @@ BOOL COfflnEdit::OnCommand(WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         if (id == IDC_OFE_LIMIT_PRICE) {
-            m_Price.EnableWindow(TRUE);
-            m_PriceDecimals.EnableWindow(TRUE);
-            SetDlgItemText(IDC_OFE_PRICE, ::LoadString(61651));
-            SetDlgItemText(IDC_OFE_PRICE_DECIMALS, ::LoadString(65287));
+            SetPriceEntry(m_Price, m_PriceDecimals, true, ::LoadString(61651), ::LoadString(65287));
             return TRUE;
         }
         if (id == IDC_OFE_MARKET_PRICE) {
-            m_Price.EnableWindow(FALSE);
-            m_PriceDecimals.EnableWindow(FALSE);
-            SetDlgItemText(IDC_OFE_PRICE, "");
-            SetDlgItemText(IDC_OFE_PRICE_DECIMALS, "");
+            SetPriceEntry(m_Price, m_PriceDecimals, false, "", "");
             return TRUE;
         }
         break;

@@ -44,6 +44,21 @@ HWND ContractSource();
 // "Client ID does not exist." for an account the master lacks unless the dealer chose to add it
 // (offered when offer is 1).
 int LookUpClient(int market, std::string& last, const std::string& account, std::string& participant, int offer);
+// The instrument's type code; 0 when the local database does not know it.
+int InstrumentCode(const std::string& name);
+// The text of the page's control.
+std::string ItemText(const CWidgetWnd& page, int id);
+// The number of price decimals of the contract the page's fields name; -1 when it is not found.
+int ContractDecimals(const CWidgetWnd& page, int instrumentId, int symbolId, int expiryId, int strikeId, int optionId);
+// The price's whole part and decimals in the two fields; without a point, the whole default and
+// noDecimals.
+void ShowPriceParts(CEdit& whole, CEdit& decimals, const std::string& price, const std::string& noDecimals);
+// The two price fields enabled (limit price) or disabled (market price), showing the texts given.
+void SetPriceEntry(CEdit& whole, CEdit& decimals, bool enabled, const std::string& wholeText,
+                   const std::string& decimalsText);
+// KeepLettersAndDigits on the account combo, with a beep; filtering guards against the change the
+// filter itself makes.
+void FilterAccount(const CWidgetWnd& page, int id, bool& filtering);
 // Removes every character of a combo's edit that is not a letter or digit, moving the caret back
 // one for each; beep: a beep for each. True when something was removed.
 bool KeepLettersAndDigits(CComboBox& combo, bool beep);

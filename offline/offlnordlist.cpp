@@ -3,7 +3,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -64,29 +63,12 @@ const char* SpreadSideText(int32_t kind) { return kind == 0 ? "BSP" : kind == 1 
 
 bool SessionActive(int market) { return gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive.Load() == 1; }
 
-// The digits of a load's error mark ("ERR #18237" gives "18237").
-std::string Digits(std::string s) {
-    CUtility::TrimRightString(s);
-    std::string out;
-    for (char c : s)
-        if (std::isdigit(static_cast<unsigned char>(c))) out += c;
-    return out;
-}
-
-bool IsTxtName(const std::string& path) {
-    const std::string ext = std::filesystem::path(path).extension().string();
-    return strcasecmp(ext.c_str(), ".txt") == 0;
-}
-
 }  // namespace
 
-COfflnOrdList::COfflnOrdList() : CPropertyPage(IDD_OFFLINE_ORDER_LIST) {}
+COfflnOrdList::COfflnOrdList()
+    : COfflnListPage(IDD_OFFLINE_ORDER_LIST, IDC_OFL_LIST, IDC_OFL_STATUS, IDC_OFL_PROGRESS, IDC_OFL_PERCENT) {}
 
 COfflnOrdList::~COfflnOrdList() = default;
-
-CListCtrl* COfflnOrdList::List() const { return dynamic_cast<CListCtrl*>(GetDlgItem(IDC_OFL_LIST)); }
-
-void COfflnOrdList::SetStatus(const std::string& text) { SetDlgItemText(IDC_OFL_STATUS, text); }
 
 void COfflnOrdList::SetDetail(const std::string& text) { SetDlgItemText(IDC_OFL_DETAIL, text); }
 
@@ -123,10 +105,6 @@ void COfflnOrdList::InsertColumns() {
     }
     int c = 0;
     for (const COLUMN& col : kRegularColumns) list->InsertColumn(c++, col.heading, col.format, col.width);
-}
-
-void COfflnOrdList::ShowProgress(bool show) {
-    for (int id : {IDC_OFL_PROGRESS, IDC_OFL_PERCENT}) GetDlgItem(id)->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
 void COfflnOrdList::EnableRowCommands() {
@@ -186,28 +164,7 @@ BOOL COfflnOrdList::OnCommand(WPARAM wParam, LPARAM lParam) {
     return CPropertyPage::OnCommand(wParam, lParam);
 }
 
-BOOL COfflnOrdList::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header != nullptr && static_cast<int>(header->idFrom) == IDC_OFL_LIST) {
-        if (header->code == NM_CLICK) {
-            OnListClick();
-            return TRUE;
-        }
-        if (header->code == NM_DBLCLK) {
-            if (gApp.m_bOfflineEdit == 0 && !m_bRunning) OnModify();
-            return TRUE;
-        }
-    }
-    return CPropertyPage::OnNotify(wParam, lParam, result);
-}
-
-LRESULT COfflnOrdList::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_HOST_DATA) {
-        OnHostData(wParam, lParam);
-        return 1;
-    }
-    return CPropertyPage::WindowProc(msg, wParam, lParam);
-}
+bool COfflnOrdList::MayModifyOnDoubleClick() const { return gApp.m_bOfflineEdit == 0 && !m_bRunning; }
 
 void COfflnOrdList::OnCancel() {
     COfflnOrdHelperFO::SetSending(false);
@@ -287,7 +244,7 @@ void COfflnOrdList::OnLoad() {
         return;
     }
     const std::string path = dlg.GetPathName();
-    if (!IsTxtName(path)) {
+    if (!HasExtensionNoCase(path, ".txt")) {
         SetStatus(CUtility::GetUploadStatusText(kUploadOnlyTxt));
         return;
     }
@@ -304,7 +261,7 @@ void COfflnOrdList::OnLoad() {
         list->SetRedraw(FALSE);
         for (const SPD_OFFLN_DISPLAY& d : shown) {
             const int row = list->InsertItem(list->GetItemCount(), "");
-            const std::string remark = Digits(ldbtext::Text(d.cRemark));
+            const std::string remark = OfflnMarkDigits(ldbtext::Text(d.cRemark));
             FillSpreadRow(row, d, remark);
             if (!remark.empty()) ++marked;
         }
@@ -430,11 +387,7 @@ void COfflnOrdList::OnModify() {
             }
         }
     }
-    if (shown) return;
-    SetStatus("No Order Selected.");
-    m_bModify = 0;
-    // The notice stays a moment, without holding up the page.
-    SetTimer(OFFLINE_NOTICE_TIMER, kOfflineNoticeMs);
+    if (!shown) NoticeNoSelection();
 }
 
 namespace {
@@ -497,25 +450,6 @@ void COfflnOrdList::ApplySpreadOrder(SPD_ORDER_INFO order, int row) {
     FillSpreadRow(at, d, ldbtext::Text(d.cRemark));
     SetStatus(row < 0 ? "Order added" : "Order modified");
     EnableRowCommands();
-}
-
-bool DeleteFirstSelectedRow(CListCtrl& list, const std::function<void(int32_t)>& remove) {
-    const int row = list.GetNextItem(-1, LVNI_SELECTED);
-    if (row < 0) return false;
-    const auto index = static_cast<int32_t>(list.GetItemData(row));
-    remove(index);
-    list.DeleteItem(row);
-    for (int i = 0; i < list.GetItemCount(); ++i) {
-        const auto data = static_cast<int32_t>(list.GetItemData(i));
-        if (data > index) list.SetItemData(i, static_cast<DWORD_PTR>(data - 1));
-    }
-    return true;
-}
-
-void SelectAllRows(CListCtrl& list) {
-    // One range for all the rows: a range per row made each later deselection walk them all.
-    list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
-    list.SetFocus();
 }
 
 void COfflnOrdList::OnDelete() {
@@ -581,38 +515,13 @@ void COfflnOrdList::StartRun() {
     EnterSendingState();
     SetDetail("");
     const int saved = spread ? m_pHelper->SaveSpreadFile(result) : m_pHelper->SaveFile(result);
-    if (result.empty() || saved != 0) {
-        SetStatus(kTextNotSaved);
+    if (!PrepareRun(!result.empty() && saved == 0, [this] { return m_pHelper->RequestDelayTime(); },
+                    [this, spread] { return spread ? m_pHelper->BeginSpreadSending() : m_pHelper->BeginSending(); })) {
         EnterIdleState();
         return;
     }
-    if (const char* refusal = SelectRowsToSend(*List(), m_SendOrder)) {
-        SetStatus(refusal);
-        EnterIdleState();
-        return;
-    }
-    m_nTaken = m_nSuccessful = m_nFailed = 0;
-    SetStatus("Receiving order delay time");
-    if (m_pHelper->RequestDelayTime() == 0) {
-        SetStatus("Error: Cannot retrieve offline delay time");
-        EnterIdleState();
-        return;
-    }
-    if ((spread ? m_pHelper->BeginSpreadSending() : m_pHelper->BeginSending()) != 0) {
-        SetStatus("Error: Cannot initiate offline order entry");
-        EnterIdleState();
-        return;
-    }
-    ResetOfflineProgress(*this, IDC_OFL_PROGRESS, m_SendOrder.size());
-    m_bRunning = true;
-    m_bInFlight = false;
     COfflnOrdHelperFO::SetSending(true);
-    PostMessage(WM_COMMAND, ID_OFFLINE_SEND_NEXT, 0);
-}
-
-int COfflnOrdList::RowInFlight() const {
-    if (m_nTaken <= 0 || m_SendOrder.empty()) return 0;
-    return m_SendOrder[static_cast<size_t>(m_nTaken - 1)];
+    LaunchRun();
 }
 
 void COfflnOrdList::SetLastColumn(int row, const std::string& text) {
@@ -621,37 +530,6 @@ void COfflnOrdList::SetLastColumn(int row, const std::string& text) {
 
 void COfflnOrdList::Deselect(int row) {
     if (row >= 0) List()->SetItemState(row, 0, LVIS_SELECTED);
-}
-
-const char* SelectRowsToSend(CListCtrl& list, std::vector<int>& rows) {
-    if (list.GetItemCount() == 0) return "Error: No orders to send";
-    if (list.GetSelectedCount() == 0) return "Error: Please select orders to send";
-    rows.clear();
-    for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED)) rows.push_back(i);
-    return nullptr;
-}
-
-void ResetOfflineProgress(CWidgetWnd& page, int barId, size_t total) {
-    if (auto* bar = dynamic_cast<CProgressCtrl*>(page.GetDlgItem(barId))) {
-        bar->SetStep(1);
-        bar->SetRange32(0, static_cast<int>(total));
-        bar->SetPos(0);
-    }
-}
-
-void StepOfflineProgress(CWidgetWnd& page, int barId, int percentId, int taken, size_t total) {
-    if (auto* bar = dynamic_cast<CProgressCtrl*>(page.GetDlgItem(barId))) bar->StepIt();
-    char text[16];
-    std::snprintf(text, sizeof text, " %d %%", total == 0 ? 0 : taken * 100 / static_cast<int>(total));
-    // The percentage moves once in a hundredth of the run; setting the same text again still
-    // costs the label its layout on every line.
-    std::string shown;
-    page.GetDlgItemText(percentId, shown);
-    if (shown != text) page.SetDlgItemText(percentId, text);
-}
-
-void COfflnOrdList::StepProgress() {
-    StepOfflineProgress(*this, IDC_OFL_PROGRESS, IDC_OFL_PERCENT, m_nTaken, m_SendOrder.size());
 }
 
 void COfflnOrdList::EndRun() {
@@ -672,20 +550,17 @@ void COfflnOrdList::OnSendNext() {
     }
     const bool spread = IsSpread();
     int result = kOfflnNoLine;
-    if (m_nTaken < static_cast<int>(m_SendOrder.size())) {
-        const int row = m_SendOrder[static_cast<size_t>(m_nTaken)];
+    if (m_nTaken < static_cast<int>(m_Rows.size())) {
+        const int row = m_Rows[static_cast<size_t>(m_nTaken)];
         ++m_nTaken;
         const auto index = static_cast<int32_t>(List()->GetItemData(row));
         // So that a line that could not be posted is told from one skipped for its load mark.
         m_pHelper->m_nMessageId = 0;
         result = spread ? m_pHelper->SendSpreadLine(index) : m_pHelper->SendOrderLine(index);
     }
-    char text[96];
     switch (result) {
     case kOfflnNoLine:
-        std::snprintf(text, sizeof text, "%d Orders Placed : %d Successful : %d Failed", m_nTaken, m_nSuccessful,
-                      m_nFailed);
-        SetStatus(text);
+        ShowRunSummary();
         EndRun();
         return;
     case kOfflnRefused:
@@ -694,7 +569,7 @@ void COfflnOrdList::OnSendNext() {
             SetLastColumn(RowInFlight(), std::to_string(m_pHelper->m_nErrorCode));
         else if (m_pHelper->m_nMessageId == kIdsNotPosted)
             SetStatus(kTextNotPosted);
-        ArmPause();
+        ArmPause(m_pHelper->m_nSendDelayMs);
         StepProgress();
         return;
     case kOfflnAwaitingAnswer:
@@ -708,13 +583,9 @@ void COfflnOrdList::OnSendNext() {
 }
 
 void COfflnOrdList::OnHostData(WPARAM wParam, LPARAM lParam) {
-    const void* data = nullptr;
-    if (!gApp.m_Utility.LockMessage(lParam, &data, 1)) return;
-    const int result = m_pHelper->OnHostAnswer(static_cast<const uint8_t*>(data), HIWORD(wParam));
-    gApp.m_Utility.ReleaseMessage(lParam, 1);
-    // Only the answer of the line in flight moves the run on.
-    if ((result != kOfflnRefused && result != kOfflnAccepted) || !m_bRunning || !m_bInFlight) return;
-    m_bInFlight = false;
+    const int result =
+        TakeAnswer(lParam, [&](const uint8_t* data) { return m_pHelper->OnHostAnswer(data, HIWORD(wParam)); });
+    if (result < 0) return;
     char number[32];
     std::snprintf(number, sizeof number, "%.0f", m_pHelper->m_dLastAnswer);
     const int row = RowInFlight();
@@ -727,30 +598,7 @@ void COfflnOrdList::OnHostData(WPARAM wParam, LPARAM lParam) {
     } else {
         SetStatus("Order requested received.");
     }
-    ArmPause();
-}
-
-void ArmOfflinePause(CWidgetWnd& page, int32_t delayMs) {
-    if (delayMs != 0)
-        page.SetTimer(OFFLINE_SEND_TIMER, static_cast<UINT>(delayMs));
-    else
-        page.PostMessage(WM_TIMER, OFFLINE_SEND_TIMER, 0);
-}
-
-void COfflnOrdList::ArmPause() { ArmOfflinePause(*this, m_pHelper->m_nSendDelayMs); }
-
-void COfflnOrdList::OnTimer(UINT id) {
-    if (id == OFFLINE_SEND_TIMER) {
-        KillTimer(OFFLINE_SEND_TIMER);
-        PostMessage(WM_COMMAND, ID_OFFLINE_SEND_NEXT, 0);
-        return;
-    }
-    if (id == OFFLINE_NOTICE_TIMER) {
-        KillTimer(OFFLINE_NOTICE_TIMER);
-        SetStatus("");
-        return;
-    }
-    CPropertyPage::OnTimer(id);
+    ArmPause(m_pHelper->m_nSendDelayMs);
 }
 
 void COfflnOrdList::EndRunForClose() {

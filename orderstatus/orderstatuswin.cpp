@@ -30,7 +30,6 @@ namespace {
 constexpr COLOR_ORDSTAT kOstDefaultColours{{0x00640000, 0x00FFFFFF, 0x00C0C0C0, 0x00000080}};
 constexpr int kOstPageSize = 3;
 constexpr int kOstStatusHeight = 15;
-constexpr int kOstGridFont = 3;
 constexpr const char* kOstTitle = "Order Status";
 constexpr const char* kOstShownTitle = "                      Order  Status  as  of  ";
 
@@ -69,24 +68,11 @@ void COrderStatusWin::Register() {
     CAppFactory::RegisterViewClass("COrderStatusWin", [] { return static_cast<CMDIChildView*>(new COrderStatusWin()); });
 }
 
-COrderStatusWin::COrderStatusWin() : CMDIChildView(WT_ORDER_STATUS, 2, 4), m_Colours(kOstDefaultColours) {
-    if (SessionExists()) m_Colours = ostatus::ColoursOf(gApp.m_ColourArrays.orderStatus, kOstDefaultColours);
-    SetTabColours(m_Colours.c[0], m_Colours.c[1]);
-    SetTitle(kOstTitle);
-}
+COrderStatusWin::COrderStatusWin()
+    : COrderStatusView(WT_ORDER_STATUS, kOstTitle, kOstDefaultColours, &SESSION_COLOUR_TABLES::orderStatus, 5,
+                       kOstStatusLabel) {}
 
 COrderStatusWin::~COrderStatusWin() = default;
-
-COLORREF* COrderStatusWin::GetColourBlock(int kind, size_t* bytes) {
-    return kind == WT_ORDER_STATUS ? ColourBlockOf(m_Colours, bytes) : nullptr;
-}
-
-CGridCtrl* COrderStatusWin::Grid(UINT id) const { return id >= 1 && id <= 5 ? m_Grids[id].get() : nullptr; }
-
-std::string COrderStatusWin::StatusText() const {
-    CWidgetWnd* l = GetLabel(kOstStatusLabel);
-    return l != nullptr ? l->GetWindowTextString() : std::string();
-}
 
 std::string COrderStatusWin::TitleText() const {
     CWidgetWnd* l = GetLabel(kOstTitleLabel);
@@ -124,21 +110,10 @@ int COrderStatusWin::OnCreate(CREATESTRUCT* cs) {
         {kOstNumberEdit, RECT{375, 40, 525, 55}, "Order no.", 0, GEM_DIGITS},
     };
     for (const Edit& e : edits) {
-        GEDIT_CREATE c;
-        c.text = e.text;
-        c.style = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | e.style;
-        c.rect = e.rect;
-        c.parent = this;
-        c.id = static_cast<UINT>(e.slot);
-        c.inputMode = e.mode;
-        c.keyNotify = 1;
-        c.listSubMode = -1;
-        if (!CreateEdit(c)) return -1;
-        auto* edit = dynamic_cast<CGEdit*>(GetControl(e.slot));
+        CGEdit* edit = MakeEdit(e.slot, e.rect, e.text, e.style, e.mode);
         if (edit == nullptr) return -1;
         edit->SetInputMode(e.mode);
         if (e.mode == GEM_ITEMLIST) edit->SetListWrap(TRUE);
-        if (QFont* font = SessionExists() ? gApp.m_pFont[2] : nullptr) edit->SetFont(*font);
     }
     LimitControlText(kOstNumberEdit, 16);
     FillMarketList();
@@ -149,22 +124,13 @@ int COrderStatusWin::OnCreate(CREATESTRUCT* cs) {
 
 bool COrderStatusWin::CreateGrids() {
     const float x = OstXFactor();
-    if (const QFont* f = SessionExists() ? gApp.m_pFont[kOstGridFont] : nullptr)
-        m_GridFont.CreateFont(f->pixelSize() > 0 ? f->pixelSize() : 14, 0, 0, 0, f->weight(), 0, 0, 0, 0, 0, 0, 0, 0,
-                              f->family().toStdString().c_str());
-    else
-        m_GridFont.CreateFont(14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    CreateGridFont(m_GridFont);
     for (const OstGridPlace& p : kOstGrids) {
         const bool trades = p.id == kOstTradeGrid;
         const UINT options = trades ? (GO_AUTOUPDATE | GO_HEADERVISIBLE | GO_HEADERENABLED | GO_HORZLINES | GO_VERTLINES)
                                     : GO_AUTOUPDATE;
-        m_Grids[p.id] = CreateWindowGrid(this, p.id, RECT{0, p.top, 10, p.bottom}, 0x50010000, p.rows, p.columns, options,
-                                         &m_GridFont, m_Colours.c[1], m_Colours.c[0]);
-        CGridCtrl* g = m_Grids[p.id].get();
-        if (g == nullptr || g->GetSafeHwnd() == nullptr) return false;
-        g->SetNotifyKeyDown(1);
-        g->SetNotifyRButtonDown(1);
-        g->SetNotifyToolTip(1);
+        CGridCtrl* g = MakeGrid(p.id, RECT{0, p.top, 10, p.bottom}, 0x50010000, p.rows, p.columns, options);
+        if (g == nullptr) return false;
         if (trades) g->SetNotifyHeaderClick(1);
         for (int r = 0; r < p.rows; ++r)
             for (int c = 0; c < p.columns; ++c) g->SetItemAlign(r, c, 6);  // centred
@@ -203,19 +169,6 @@ void COrderStatusWin::FillSampleTexts() {
     for (int c = 0; c < 6; ++c) Grid(kOstTotalsGrid)->SetItemText(0, c, totals[c]);
 }
 
-void COrderStatusWin::ApplyColours() {
-    for (UINT id = 1; id <= 5; ++id) {
-        CGridCtrl* g = Grid(id);
-        if (g == nullptr) continue;
-        g->SetTextColor(m_Colours.c[1]);
-        g->SetBkColor(m_Colours.c[0]);
-        g->SetMarkColors(m_Colours.c[1], m_Colours.c[0], 0);
-        g->Invalidate();
-    }
-    SetTabColours(m_Colours.c[0], m_Colours.c[1]);
-    Invalidate();
-}
-
 void COrderStatusWin::FillMarketList() {
     ClearEditItems(kOstMarketEdit);
     // Only the derivatives market has order status here: a "CM" session adds nothing to choose.
@@ -242,19 +195,6 @@ void COrderStatusWin::OnSize(UINT type, int cx, int cy) {
     if (CWidgetWnd* status = GetLabel(kOstStatusLabel)) status->MoveWindow(0, std::max(cy - kOstStatusHeight, 0), cx, kOstStatusHeight);
 }
 
-void COrderStatusWin::OnPaint() {
-    CPaintDC dc(this);
-    RECT r{};
-    GetClientRect(&r);
-    dc.FillSolidRect(r, m_Colours.c[0]);
-}
-
-HBRUSH COrderStatusWin::OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) {
-    if (dc == nullptr || wnd == nullptr || nCtlColor != CTLCOLOR_STATIC || !wnd->IsWindowEnabled())
-        return CMDIChildView::OnCtlColor(dc, wnd, nCtlColor);
-    return ostatus::LabelColours(dc, wnd == GetLabel(kOstStatusLabel), m_Colours, m_pBrush);
-}
-
 // ---- messages ----
 
 LRESULT COrderStatusWin::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -278,12 +218,7 @@ void COrderStatusWin::SetFocusFlags(uint8_t value, bool both) {
 
 LRESULT COrderStatusWin::OnOpenWindow(LPARAM lParam) {
     Reset();
-    ORDER_ACTION_REQUEST request{};
-    const void* data = nullptr;
-    if (lParam != 0 && SessionExists()) {
-        if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr) std::memcpy(&request, data, sizeof request);
-        gApp.m_Utility.ReleaseMessage(lParam, 1);
-    }
+    const ORDER_ACTION_REQUEST request = OpenRequest(lParam);
     SetFocusFlags(2, true);
     m_bMenuShown = 0;
     if (CMDIChild* frame = GetFrame()) {

@@ -17,9 +17,7 @@
 #include <vector>
 
 #include "orderstatus/orderstatus.h"
-#include "platform/gdi.h"
-#include "session/colourblocks.h"
-#include "shell/mdichildview.h"
+#include "orderstatus/statusview.h"
 
 class CGridCtrl;
 struct GRIDNOTIFY;
@@ -45,7 +43,7 @@ enum OrderStatusCommand : UINT {
     kOstCmdPreview = 24006,
 };
 
-class COrderStatusWin : public CMDIChildView, public IColourBlockWindow {
+class COrderStatusWin : public COrderStatusView {
 public:
     COrderStatusWin();
     ~COrderStatusWin() override;
@@ -59,11 +57,8 @@ public:
     void OnDefaultAction() override;
     void HideView() override;
     bool HandlesCommand(UINT id) const override { return id >= kOstCmdConfig && id <= kOstCmdPreview; }
-    COLORREF* GetColourBlock(int kind, size_t* bytes) override;
 
     // ---- what tests read ----
-    CGridCtrl* Grid(UINT id) const;
-    std::string StatusText() const;
     std::string TitleText() const;
     int GetState() const { return m_nState; }
     bool IsWaiting() const { return m_bWaiting != 0; }
@@ -77,19 +72,16 @@ public:
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     int OnCreate(CREATESTRUCT* cs) override;
-    void OnPaint() override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnKeyDown(UINT nChar, UINT repeat, UINT flags) override;
     void OnSetFocus(CWidgetWnd* oldWnd) override;
     void OnRButtonDown(UINT flags, CPoint point) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-    HBRUSH OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) override;
 
 private:
     bool CreateGrids();
     void FillSampleTexts();
-    void ApplyColours();
     void FillMarketList();
     void ShowEntry(bool entry);
     void Layout(int n);
@@ -117,10 +109,6 @@ private:
     std::string GridRowText(UINT id, const std::string& separator, bool header) const;
     std::vector<std::string> GridLines(UINT id, const std::string& separator, bool header) const;
 
-    COLOR_ORDSTAT m_Colours{};
-    std::array<std::unique_ptr<CGridCtrl>, 6> m_Grids;  // by id 1..5
-    CFont m_GridFont;
-    std::unique_ptr<CBrush> m_pBrush;
     std::unique_ptr<COrderStatus> m_pStatus;
     std::vector<ORDER_STATUS_ACTIVITY_REC> m_Activities;
     double m_dRemembered[2] = {0, 0};

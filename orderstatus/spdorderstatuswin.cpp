@@ -93,24 +93,11 @@ void CSpdOrderStatusWin::Register() {
     CAppFactory::RegisterViewClass("CSpdOrderStatusWin", [] { return static_cast<CMDIChildView*>(new CSpdOrderStatusWin()); });
 }
 
-CSpdOrderStatusWin::CSpdOrderStatusWin() : CMDIChildView(WT_SPREAD_ORDER_STATUS, 2, 4), m_Colours(kSosDefaultColours) {
-    if (SessionExists()) m_Colours = ostatus::ColoursOf(gApp.m_ColourArrays.spreadOrderStatus, kSosDefaultColours);
-    SetTabColours(m_Colours.c[0], m_Colours.c[1]);
-    SetTitle(kSosTitle);
-}
+CSpdOrderStatusWin::CSpdOrderStatusWin()
+    : COrderStatusView(WT_SPREAD_ORDER_STATUS, kSosTitle, kSosDefaultColours,
+                       &SESSION_COLOUR_TABLES::spreadOrderStatus, 4, kSosStatusLabel) {}
 
 CSpdOrderStatusWin::~CSpdOrderStatusWin() = default;
-
-COLORREF* CSpdOrderStatusWin::GetColourBlock(int kind, size_t* bytes) {
-    return kind == WT_SPREAD_ORDER_STATUS ? ColourBlockOf(m_Colours, bytes) : nullptr;
-}
-
-CGridCtrl* CSpdOrderStatusWin::Grid(UINT id) const { return id >= 1 && id <= 4 ? m_Grids[id].get() : nullptr; }
-
-std::string CSpdOrderStatusWin::StatusText() const {
-    CWidgetWnd* l = GetLabel(kSosStatusLabel);
-    return l != nullptr ? l->GetWindowTextString() : std::string();
-}
 
 std::string CSpdOrderStatusWin::FieldText(int field) const {
     CWidgetWnd* c = GetControl(field);
@@ -156,19 +143,8 @@ int CSpdOrderStatusWin::OnCreate(CREATESTRUCT* cs) {
         {kSosNumberField, RECT{SosScaled(350, x), 38, SosScaled(500, x), 53}, "Order no.", 0},
         {kSosDifferenceField, RECT{SosScaled(520, x), 197, SosScaled(620, x), 212}, "200.00", WS_DISABLED | ES_CENTER},
     };
-    for (const Edit& e : edits) {
-        GEDIT_CREATE c;
-        c.text = e.text;
-        c.style = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | e.style;
-        c.rect = e.rect;
-        c.parent = this;
-        c.id = static_cast<UINT>(e.slot);
-        c.inputMode = GEM_DIGITS;
-        c.keyNotify = 1;
-        c.listSubMode = -1;
-        if (!CreateEdit(c)) return -1;
-        if (QFont* font = SessionExists() ? gApp.m_pFont[2] : nullptr) GetControl(e.slot)->SetFont(*font);
-    }
+    for (const Edit& e : edits)
+        if (MakeEdit(e.slot, e.rect, e.text, e.style, GEM_DIGITS) == nullptr) return -1;
     LimitControlText(kSosNumberField, 16);
     if (!CreateGrids()) return -1;
     SetMode(0);
@@ -181,13 +157,8 @@ bool CSpdOrderStatusWin::CreateGrids() {
     for (const SosPlace& p : kSosGrids) {
         const RECT place{SosScaled(2, x), p.top, SosScaled(2, x) + 10, p.bottom};
         const DWORD style = 0x50010000 | (p.id == kSosTradesGrid ? WS_VSCROLL : 0);
-        m_Grids[p.id] = CreateWindowGrid(this, p.id, place, style, p.rows, p.columns, p.options, &m_GridFont, m_Colours.c[1],
-                                         m_Colours.c[0]);
-        CGridCtrl* g = m_Grids[p.id].get();
-        if (g == nullptr || g->GetSafeHwnd() == nullptr) return false;
-        g->SetNotifyKeyDown(1);
-        g->SetNotifyRButtonDown(1);
-        g->SetNotifyToolTip(1);
+        CGridCtrl* g = MakeGrid(p.id, place, style, p.rows, p.columns, p.options);
+        if (g == nullptr) return false;
         g->SetDefaultText("", 0, 3);
     }
     Grid(kSosLegsGrid)->SetColumnCount(9);
@@ -234,19 +205,6 @@ void CSpdOrderStatusWin::FillSampleTexts() {
     for (int c = 0; c < 6; ++c) Grid(kSosQuantityGrid)->SetItemText(0, c, kSosQuantityColumns[c].sample);
 }
 
-void CSpdOrderStatusWin::ApplyColours() {
-    for (UINT id = 1; id <= 4; ++id) {
-        CGridCtrl* g = Grid(id);
-        if (g == nullptr) continue;
-        g->SetTextColor(m_Colours.c[1]);
-        g->SetBkColor(m_Colours.c[0]);
-        g->SetMarkColors(m_Colours.c[1], m_Colours.c[0], 0);
-        g->Invalidate();
-    }
-    SetTabColours(m_Colours.c[0], m_Colours.c[1]);
-    Invalidate();
-}
-
 void CSpdOrderStatusWin::PlaceGrids(bool spread) {
     const float x = SosX();
     const int left = SosScaled(2, x);
@@ -263,19 +221,6 @@ void CSpdOrderStatusWin::PlaceGrids(bool spread) {
     const int right = left + width(kSosQuantityGrid, spread ? 5 : 6) + SosScaled(10, x);
     if (CWidgetWnd* l = GetLabel(kSosDifferenceLabel)) l->MoveWindow(right, 180, SosScaled(70, x), 15);
     if (CWidgetWnd* f = GetControl(kSosDifferenceField)) f->MoveWindow(right, 197, SosScaled(90, x), 15);
-}
-
-void CSpdOrderStatusWin::OnPaint() {
-    CPaintDC dc(this);
-    RECT r{};
-    GetClientRect(&r);
-    dc.FillSolidRect(r, m_Colours.c[0]);
-}
-
-HBRUSH CSpdOrderStatusWin::OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) {
-    if (dc == nullptr || wnd == nullptr || nCtlColor != CTLCOLOR_STATIC || !wnd->IsWindowEnabled())
-        return CMDIChildView::OnCtlColor(dc, wnd, nCtlColor);
-    return ostatus::LabelColours(dc, wnd == GetLabel(kSosStatusLabel), m_Colours, m_pBrush);
 }
 
 // ---- the two modes ----
@@ -355,12 +300,7 @@ void CSpdOrderStatusWin::HideView() { Reset(); }
 
 LRESULT CSpdOrderStatusWin::OnOpenWindow(LPARAM lParam) {
     Reset();
-    ORDER_ACTION_REQUEST request{};
-    const void* data = nullptr;
-    if (lParam != 0 && SessionExists()) {
-        if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr) std::memcpy(&request, data, sizeof request);
-        gApp.m_Utility.ReleaseMessage(lParam, 1);
-    }
+    const ORDER_ACTION_REQUEST request = OpenRequest(lParam);
     m_nTradeIndex = -1;
     // An INQUIRY user is told in a box: the window's own status line would stay hidden with it.
     if (SessionExists() && gApp.m_MarketSession[kSosCoMarket].m_nUserType == 3) {

@@ -14,9 +14,7 @@
 #include <vector>
 
 #include "orderstatus/orderstatus.h"
-#include "platform/gdi.h"
-#include "session/colourblocks.h"
-#include "shell/mdichildview.h"
+#include "orderstatus/statusview.h"
 
 class CGridCtrl;
 struct GRIDNOTIFY;
@@ -25,7 +23,7 @@ enum SpdStatusGrid : UINT { kSosLegsGrid = 1, kSosOrderGrid = 2, kSosTradesGrid 
 enum SpdStatusControl : int { kSosNumberField = 0, kSosDifferenceField = 1 };
 enum SpdStatusLabel : int { kSosNumberLabel = 0, kSosDifferenceLabel = 1, kSosTitleLabel = 2, kSosStatusLabel = 3 };
 
-class CSpdOrderStatusWin : public CMDIChildView, public IColourBlockWindow {
+class CSpdOrderStatusWin : public COrderStatusView {
 public:
     CSpdOrderStatusWin();
     ~CSpdOrderStatusWin() override;
@@ -39,11 +37,8 @@ public:
     void OnDefaultAction() override;
     // Escape: back to the entry mode, hidden.
     void HideView() override;
-    COLORREF* GetColourBlock(int kind, size_t* bytes) override;
 
     // ---- what tests read ----
-    CGridCtrl* Grid(UINT id) const;
-    std::string StatusText() const;
     std::string FieldText(int field) const;
     bool LabelShown(int label) const;
     int Mode() const { return m_nMode; }
@@ -55,16 +50,13 @@ public:
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     int OnCreate(CREATESTRUCT* cs) override;
-    void OnPaint() override;
     void OnKeyDown(UINT nChar, UINT repeat, UINT flags) override;
     void OnSetFocus(CWidgetWnd* oldWnd) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-    HBRUSH OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) override;
 
 private:
     bool CreateGrids();
     void FillSampleTexts();
-    void ApplyColours();
     void SetMode(int mode);
     void ApplyFrameLayout(int mode);
     // The legs and quantities grids for a two-leg spread (the price column cut off) or in full.
@@ -89,10 +81,6 @@ private:
     std::vector<std::string> ReportBody(const std::string& legSeparator, const std::string& tradeSeparator,
                                         const std::string& suffix) const;
 
-    COLOR_ORDSTAT m_Colours{};
-    std::array<std::unique_ptr<CGridCtrl>, 5> m_Grids;  // by id 1..4
-    CFont m_GridFont;
-    std::unique_ptr<CBrush> m_pBrush;
     std::unique_ptr<CMultiLegOrderStatus> m_pStatus;
     std::vector<LEG_TRD> m_Trades;
     double m_dOrderNumber = 0;

@@ -37,6 +37,7 @@
 #include "testhost/marketdata.h"
 #include "testhost/masterfiles.h"
 #include "testhost/orderbook.h"
+#include "tests/common/grid_menu.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
 #include "tests/marketwatch/mw_broadcast.h"
 #include "tests/marketwatch/mw_keys.h"
@@ -53,31 +54,12 @@ inline constexpr int32_t kCall = 1002;          // its call
 inline constexpr int32_t kSecondFuture = 1004;  // the second expiry's future
 inline constexpr int32_t kThirdFuture = 1007;   // the third expiry's future
 
-inline std::string Trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
+using gridmenu::Trim;
 
 // The menu a right click on a cell of a depth window's grid opens, flattened ("  " before a
 // sub-menu's items, "-" a separator, "[x] " a checked item); the item named choose is chosen.
 inline std::vector<std::string> ContextMenuAt(CGridCtrl* grid, int row, int column, const std::string& choose = {}) {
-    std::vector<std::string> shown;
-    platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& request) -> UINT {
-        UINT chosen = 0;
-        for (const platform::PopupMenuItem& item : request.items) {
-            const bool separator = item.text.empty() && item.id == 0;
-            const std::string mark = (item.flags & MF_CHECKED) ? "[x] " : "";
-            shown.push_back(std::string(static_cast<size_t>(2 * item.depth), ' ') + (separator ? "-" : mark + item.text));
-            if (!choose.empty() && item.text == choose) chosen = item.id;
-        }
-        return chosen;
-    });
-    const RECT r = grid->GetCellRect(row, column);
-    QTest::mouseClick(grid->ClientWidget(), Qt::RightButton, Qt::NoModifier,
-                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-    platform::PumpMessages();
-    platform::SetPopupMenuHook(nullptr);
+    std::vector<std::string> shown = gridmenu::RightClickMenu(grid, row, column, choose, false);
     shelltest::Settle(50);
     return shown;
 }

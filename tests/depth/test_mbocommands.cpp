@@ -13,7 +13,8 @@
 #include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "tests/depth/mbo_fixture.h"
-#include "tests/common/print_view_list.h"
+#include "tests/common/export_file.h"
+#include "tests/common/print_preview.h"
 
 using namespace mbotest;
 
@@ -186,21 +187,10 @@ TEST_F(MboCommands, ReportsCopyExportAndPrint) {
     EXPECT_EQ(total->substr(0, 9), std::string(9, ' '));
     EXPECT_NE(total->find("Total Buy\tTotal Sell"), std::string::npos) << *total;
 
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zortco-mbo-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::string asked;
-    auto exportTo = [&](const std::filesystem::path& path) {
-        platform::SetFileDialogHook([&](const platform::FileDialogRequest& r) {
-            asked = r.fileName + "|" + r.defExt + "|" + r.filter;
-            return platform::FileDialogAnswer{true, path.string(), 1};
-        });
-        RightClick(w, "&Export");
-        platform::SetFileDialogHook(nullptr);
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
+    const ExportFolder dir;
+    ASSERT_FALSE(dir.path().empty());
+    // The dialog offers "MBODataExport" with the exports' extension and filter.
+    auto exportTo = [&](const std::string& name) { return dir.Export(name, "MBODataExport", [&] { RightClick(w, "&Export"); }); };
     // The same lines as the copy, with the export's separators in place of the TABs.
     auto withSeparators = [&](const std::string& cell, const std::string& group) {
         std::string text;
@@ -208,27 +198,15 @@ TEST_F(MboCommands, ReportsCopyExportAndPrint) {
         return text;
     };
     EXPECT_EQ(copied, withSeparators("\t", "\t"));
-    const std::string text = exportTo(dir / "book.TXT");
-    EXPECT_NE(asked.find("MBODataExport|.csv.txt|Text Files (*.txt)|*.txt|Comma Separated Files (*.csv)|*.csv||"),
-              std::string::npos)
-        << asked;
+    const std::string text = exportTo("book.TXT");
     EXPECT_EQ(text, withSeparators(std::string(7, ' '), "      |      "));
     EXPECT_NE(text.find("Buy Price       |      Sell Price"), std::string::npos);
-    const std::string csv = exportTo(dir / "book.csv");
+    const std::string csv = exportTo("book.csv");
     EXPECT_EQ(csv, withSeparators("      ,", "      ,"));
     EXPECT_NE(csv.find("Total Buy      ,"), std::string::npos);
-    std::filesystem::remove_all(dir);
 
     // Print preview: the heading, the ending, an empty third entry, then the report's lines.
-    int previews = 0;
-    std::vector<std::string> listed;
-    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
-        ++previews;
-        listed = PreviewedList();
-        return 0;
-    });
-    RightClick(w, "Print P&review");
-    ASSERT_TRUE(PumpUntil([&] { return previews == 1; }));
+    const std::vector<std::string> listed = PreviewedLines([&] { RightClick(w, "Print P&review"); });
     ASSERT_GT(listed.size(), 10u);
     EXPECT_EQ(listed[0], "MARKET  BY  ORDER  REPORT");
     EXPECT_EQ(listed[1], "End of MARKET  BY  ORDER  REPORT");

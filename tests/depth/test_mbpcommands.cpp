@@ -20,7 +20,8 @@
 #include "tests/common/child_session.h"
 #include "tests/config/appearance_page.h"
 #include "tests/depth/mbp_fixture.h"
-#include "tests/common/print_view_list.h"
+#include "tests/common/export_file.h"
+#include "tests/common/print_preview.h"
 
 using namespace mbptest;
 
@@ -207,51 +208,25 @@ TEST_F(MbpCommands, ReportsCopyExportAndPrint) {
     EXPECT_TRUE((titles - 1)->empty());
     EXPECT_NE(titles->find(" \tSell Price"), std::string::npos) << *titles;
 
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zortco-mbp-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::string asked;
-    auto exportTo = [&](const std::filesystem::path& path) {
-        platform::SetFileDialogHook([&](const platform::FileDialogRequest& r) {
-            asked = r.fileName + "|" + r.defExt + "|" + r.filter;
-            return platform::FileDialogAnswer{true, path.string(), 1};
-        });
-        RightClick(w, "&Export");
-        platform::SetFileDialogHook(nullptr);
-    };
-    auto read = [](const std::filesystem::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
+    const ExportFolder dir;
+    ASSERT_FALSE(dir.path().empty());
+    // The dialog offers "MBPDataExport" with the exports' extension and filter.
+    auto exportTo = [&](const std::string& name) { return dir.Export(name, "MBPDataExport", [&] { RightClick(w, "&Export"); }); };
     auto expect = [&](const std::string& cell, const std::string& group) {
         std::string text;
         for (const auto& l : w->ReportLines(cell, group)) text += l + "\r\n";
         return text;
     };
-    exportTo(dir / "book.TXT");
-    EXPECT_NE(asked.find("MBPDataExport|.csv.txt|Text Files (*.txt)|*.txt|Comma Separated Files (*.csv)|*.csv||"),
-              std::string::npos)
-        << asked;
-    EXPECT_EQ(read(dir / "book.TXT"), expect(std::string(7, ' '), "      |      "));
-    exportTo(dir / "book.csv");
-    EXPECT_EQ(read(dir / "book.csv"), expect("      ,", "      ,"));
+    EXPECT_EQ(exportTo("book.TXT"), expect(std::string(7, ' '), "      |      "));
+    EXPECT_EQ(exportTo("book.csv"), expect("      ,", "      ,"));
     platform::ClearMessageBoxRecords();
-    exportTo(dir / "missing" / "book.csv");
+    EXPECT_EQ(exportTo("missing/book.csv"), "");
     ASSERT_FALSE(Boxes().empty());
     EXPECT_EQ(Boxes().back(), "The action can\xE2\x80\x99t be completed because file is open in another program.");
-    std::filesystem::remove_all(dir);
 
     // Print preview: the heading, the ending, an empty third entry, then every line.
-    int previews = 0;
-    std::vector<std::string> listed;
-    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
-        ++previews;
-        listed = PreviewedList();
-        return 0;
-    });
-    RightClick(w, "Print P&review");
-    ASSERT_TRUE(PumpUntil([&] { return previews == 1; }));
+    const std::vector<std::string> listed = PreviewedLines([&] { RightClick(w, "Print P&review"); });
+    ASSERT_FALSE(listed.empty()) << "no preview";
     std::vector<std::string> lines = w->PrintLines();
     lines.insert(lines.begin() + 2, std::string());
     EXPECT_EQ(listed, lines);

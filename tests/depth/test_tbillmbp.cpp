@@ -401,7 +401,7 @@ TEST_F(TBillMbp, ReportsStackThePanel) {
         listed = PreviewedList();
         return 0;
     });
-    w->SendMessage(WM_COMMAND, kMbpCmdPreview, 0);
+    w->SendMessage(WM_COMMAND, kLadderCmdPreview, 0);
     ASSERT_TRUE(PumpUntil([&] { return previews == 1; }));
     std::vector<std::string> expected = w->PrintLines();
     expected.insert(expected.begin() + 2, std::string());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -22,14 +23,41 @@
 #include "orderentry/orderwindow.h"
 #include "orderentry/otinitiatorimpl.h"
 #include "orders/ordertext.h"
+#include "platform/clipboard.h"
+#include "platform/commondlg.h"
+#include "platform/menu.h"
 #include "platform/msgbox.h"
+#include "platform/printpreview.h"
 #include "session/startupobjects.h"
 #include "shell/app.h"
+#include "shell/layoutblock.h"
+#include "shell/mdichild.h"
 #include "testhost/hostmarket.h"
+#include "tests/common/control_logon.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
 
 namespace oetest {
+
+// A field's or label's place on an order form at a layout unit, as a row of a table.
+struct FORM_RECT_CASE {
+    bool label;
+    int index;
+    float u;
+    RECT expected;
+};
+
+// Each row's place as place(label, index, u) gives it, against the row's expected place.
+template <size_t N, class Place>
+void ExpectFormRects(const FORM_RECT_CASE (&cases)[N], Place place) {
+    for (const FORM_RECT_CASE& c : cases) {
+        const RECT r = place(c.label, c.index, c.u);
+        EXPECT_EQ(r.left, c.expected.left) << c.label << " " << c.index << " u " << c.u;
+        EXPECT_EQ(r.top, c.expected.top) << c.label << " " << c.index << " u " << c.u;
+        EXPECT_EQ(r.right, c.expected.right) << c.label << " " << c.index << " u " << c.u;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.label << " " << c.index << " u " << c.u;
+    }
+}
 
 // The order window with a count of its default actions (Enter), lookups and confirmations,
 // registered in its place. Set live, it also validates, looks up and sends as the terminal's does.
@@ -73,6 +101,8 @@ inline void AddClientAccount(const std::string& account, const std::string& part
 
 class OrderEntryFixture : public mwtest::MarketWatchFixture {
 protected:
+    static QRgb Pixel(QWidget* w, int x, int y) { return w->grab().toImage().pixel(x, y); }
+    static QRgb Rgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
     // The order forms' contracts expiring two months from today, as a traded future does.
     // confirmToken, when given, asks for the Confirm key from confirmQuantity on.
     bool UseTradedFutures(int32_t confirmToken = 0, int32_t confirmQuantity = 0) {
@@ -176,6 +206,65 @@ protected:
         QElapsedTimer t;
         t.start();
         PumpUntil([&] { return t.elapsed() >= 200; });
+    }
+    // The order windows' context menu through real right clicks at at on the window: the
+    // configuration (configId), a separator and the caption item (captionId), which toggles the
+    // caption and says so in the next menu; with the caption state fixedCaption the configuration
+    // alone, which is asked for this window (windowType, slot 0).
+    static void CheckCaptionMenu(const std::function<CMDIChildView*()>& window, QPoint at, UINT configId,
+                                 UINT captionId, uint8_t fixedCaption, int windowType) {
+        std::vector<platform::PopupMenuItem> items;
+        UINT choice = 0;
+        platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& r) {
+            items = r.items;
+            return choice;
+        });
+        auto rightClick = [&] {
+            items.clear();
+            QTest::mouseClick(window()->GetSafeWidget(), Qt::RightButton, Qt::NoModifier, at);
+            Settle();
+        };
+        rightClick();
+        ASSERT_EQ(items.size(), 3u);
+        EXPECT_EQ(items[0].text, "System Config&uration");
+        EXPECT_EQ(items[0].id, configId);
+        EXPECT_TRUE(items[1].flags & MF_SEPARATOR);
+        const bool captioned = window()->HasFrameCaption() != 0;
+        EXPECT_EQ(items[2].text, captioned ? "&Hide Caption" : "&Show Caption");
+        EXPECT_EQ(items[2].id, captionId);
+        choice = captionId;
+        rightClick();
+        choice = 0;
+        EXPECT_EQ(window()->HasFrameCaption() != 0, !captioned);
+        rightClick();
+        ASSERT_EQ(items.size(), 3u);
+        EXPECT_EQ(items[2].text, captioned ? "&Show Caption" : "&Hide Caption");
+        window()->GetFrame()->Layout().cCaptionState = fixedCaption;
+        rightClick();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].id, configId);
+        choice = configId;
+        rightClick();
+        EXPECT_EQ(gApp.m_nConfigWindowType, windowType);
+        EXPECT_EQ(gApp.m_nConfigWindowSlot, 0);
+        EXPECT_EQ(gApp.m_nConfigMode, 2);
+    }
+    // The CONTROL user 30 of the member logs on by keystrokes, on behalf of dealer 25; back once the
+    // watch is open, broadcasts flow and the download is over.
+    void LogOnControlUser() {
+        controllogon::LogOnControlUser(logon, [this](int field, const std::string& keys) { Type(field, keys); });
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(PumpUntil([] { return Watch(0) != nullptr && gApp.m_bBroadcastHold.load() == 0; }));
+        ASSERT_TRUE(PumpUntil([] { return gApp.m_bDownloadRunning.load() == 0; }));
+        QCoreApplication::processEvents();
+        platform::PumpMessages();
+    }
+    // The hooks of an inquiry window's outputs (menu, save dialog, clipboard, preview) removed.
+    static void ClearOutputHooks() {
+        platform::SetPopupMenuHook(nullptr);
+        platform::SetFileDialogHook(nullptr);
+        platform::ClearClipboardHook();
+        platform::SetPrintPreviewHook(nullptr);
     }
     static std::vector<std::string> Boxes() {
         std::vector<std::string> out;

@@ -24,13 +24,7 @@ namespace oetest {
 namespace {
 
 TEST(MultiLegLayout, FieldsAndLabelsLieOnTheirRowsAtBothLayoutUnits) {
-    struct CASE {
-        bool label;
-        int index;
-        float u;
-        RECT expected;
-    };
-    const CASE cases[] = {
+    const FORM_RECT_CASE cases[] = {
         {false, FLD_LEG2_BUYSELL, 1, {57, 23, 70, 36}},
         {false, FLD_LEG2_BUYSELL, 2, {79, 23, 92, 36}},
         {false, FLD_LEG3_PRICE, 1, {524, 41, 596, 54}},
@@ -49,20 +43,13 @@ TEST(MultiLegLayout, FieldsAndLabelsLieOnTheirRowsAtBothLayoutUnits) {
         {true, LBL_LEG2_VALPRC, 1, {736, 23, 791, 36}},
         {true, LBL_LEG3_YIELD, 2, {1222, 41, 1332, 54}},
     };
-    for (const CASE& c : cases) {
-        const RECT r = c.label ? CMultiLegOrderWindow::MultiLegLabelRect(c.index, c.u)
-                               : CMultiLegOrderWindow::MultiLegFieldRect(c.index, c.u);
-        EXPECT_EQ(r.left, c.expected.left) << c.label << " " << c.index << " u " << c.u;
-        EXPECT_EQ(r.top, c.expected.top) << c.label << " " << c.index << " u " << c.u;
-        EXPECT_EQ(r.right, c.expected.right) << c.label << " " << c.index << " u " << c.u;
-        EXPECT_EQ(r.bottom, c.expected.bottom) << c.label << " " << c.index << " u " << c.u;
-    }
+    ExpectFormRects(cases, [](bool label, int index, float u) {
+        return label ? CMultiLegOrderWindow::MultiLegLabelRect(index, u) : CMultiLegOrderWindow::MultiLegFieldRect(index, u);
+    });
 }
 
 class MultiLegWindowTest : public MultiLegWindowFixture {
 protected:
-    static QRgb Pixel(QWidget* w, int x, int y) { return w->grab().toImage().pixel(x, y); }
-    static QRgb Rgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
     // Where the form shows its own background: left of the leg labels.
     static QRgb FormBackground() { return Pixel(ML()->GetSafeWidget(), 4, 30); }
     // The message line as painted: white behind red text.
@@ -158,42 +145,8 @@ TEST_F(MultiLegWindowTest, TheLogonPreCreatesTheFormHiddenAndFree) {
 TEST_F(MultiLegWindowTest, TheContextMenuIsBuiltOnEachClick) {
     ML()->GetFrame()->ShowChild(SW_SHOW);
     gApp.SetWindowFree(WT_MULTI_LEG_ORDER, 0, 0);
-    std::vector<platform::PopupMenuItem> items;
-    UINT choice = 0;
-    platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& r) {
-        items = r.items;
-        return choice;
-    });
-    auto rightClick = [&] {
-        items.clear();
-        QTest::mouseClick(ML()->GetSafeWidget(), Qt::RightButton, Qt::NoModifier, QPoint(4, 30));
-        Settle();
-    };
-    rightClick();
-    ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[0].text, "System Config&uration");
-    EXPECT_EQ(items[0].id, 22100u);
-    EXPECT_TRUE(items[1].flags & MF_SEPARATOR);
-    const bool captioned = ML()->HasFrameCaption() != 0;
-    EXPECT_EQ(items[2].text, captioned ? "&Hide Caption" : "&Show Caption");
-    EXPECT_EQ(items[2].id, 22101u);
-    // The caption item toggles the caption, and the next menu says so.
-    choice = 22101;
-    rightClick();
-    choice = 0;
-    EXPECT_EQ(ML()->HasFrameCaption() != 0, !captioned);
-    rightClick();
-    ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[2].text, captioned ? "&Show Caption" : "&Hide Caption");
-    // A frame whose caption never changes offers the configuration alone, for this window.
-    ML()->GetFrame()->Layout().cCaptionState = 3;
-    rightClick();
-    ASSERT_EQ(items.size(), 1u);
-    choice = 22100;
-    rightClick();
-    EXPECT_EQ(gApp.m_nConfigWindowType, WT_MULTI_LEG_ORDER);
-    EXPECT_EQ(gApp.m_nConfigWindowSlot, 0);
-    EXPECT_EQ(gApp.m_nConfigMode, 2);
+    // A frame whose caption is kept on (state 3) offers the configuration alone, for this window.
+    CheckCaptionMenu([] { return ML(); }, QPoint(4, 30), 22100, 22101, 3, WT_MULTI_LEG_ORDER);
 }
 
 // Before any opening the form has the combination kinds' colours; the spread keys paint it by side.

@@ -14,13 +14,7 @@ namespace oetest {
 namespace {
 
 TEST(OrderWindowLayout, FieldsAndLabelsLieWhereTheLayoutUnitPutsThem) {
-    struct CASE {
-        bool label;
-        int index;
-        float u;
-        RECT expected;
-    };
-    const CASE cases[] = {
+    const FORM_RECT_CASE cases[] = {
         {false, FLD_BUYSELL, 1, {10, 5, 16, 18}},
         {false, FLD_BUYSELL, 2, {20, 5, 32, 18}},
         {false, FLD_STRIKE, 1, {391, 6, 450, 18}},
@@ -39,19 +33,13 @@ TEST(OrderWindowLayout, FieldsAndLabelsLieWhereTheLayoutUnitPutsThem) {
         {true, LBL_PRICEPOINT, 2, {1176, 5, 1180, 18}},
         {true, LBL_VALPRC, 2, {1365, 23, 1467, 36}},
     };
-    for (const CASE& c : cases) {
-        const RECT r = c.label ? COrderWindow::LabelRect(c.index, c.u) : COrderWindow::FieldRect(c.index, c.u);
-        EXPECT_EQ(r.left, c.expected.left) << c.label << " " << c.index << " u " << c.u;
-        EXPECT_EQ(r.top, c.expected.top) << c.label << " " << c.index << " u " << c.u;
-        EXPECT_EQ(r.right, c.expected.right) << c.label << " " << c.index << " u " << c.u;
-        EXPECT_EQ(r.bottom, c.expected.bottom) << c.label << " " << c.index << " u " << c.u;
-    }
+    ExpectFormRects(cases, [](bool label, int index, float u) {
+        return label ? COrderWindow::LabelRect(index, u) : COrderWindow::FieldRect(index, u);
+    });
 }
 
 class OrderWindowTest : public OrderEntryFixture {
 protected:
-    static QRgb Pixel(QWidget* w, int x, int y) { return w->grab().toImage().pixel(x, y); }
-    static QRgb Rgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
     // Where the form shows its own background: left of the first field.
     static QRgb FormBackground() { return Pixel(Order()->GetSafeWidget(), 3, 3); }
 };
@@ -150,44 +138,8 @@ TEST_F(OrderWindowSchemeTest, TheDealersSchemeColoursBothSidesAndTheMessageLine)
 
 TEST_F(OrderWindowTest, TheContextMenuOffersTheConfigurationAndTheCaption) {
     ASSERT_TRUE(OpenOrder(1));
-    std::vector<platform::PopupMenuItem> items;
-    UINT choice = 0;
-    platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& r) {
-        items = r.items;
-        return choice;
-    });
-    auto rightClick = [&] {
-        items.clear();
-        QTest::mouseClick(Order()->GetSafeWidget(), Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
-        Settle();
-    };
-    rightClick();
-    ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[0].text, "System Config&uration");
-    EXPECT_EQ(items[0].id, 51u);
-    EXPECT_TRUE(items[1].flags & MF_SEPARATOR);
-    const bool captioned = Order()->HasFrameCaption() != 0;
-    EXPECT_EQ(items[2].text, captioned ? "&Hide Caption" : "&Show Caption");
-    EXPECT_EQ(items[2].id, 52u);
-    // Choosing it toggles the caption, and the menu says so next time.
-    choice = 52;
-    rightClick();
-    choice = 0;
-    EXPECT_EQ(Order()->HasFrameCaption() != 0, !captioned);
-    rightClick();
-    ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[2].text, captioned ? "&Show Caption" : "&Hide Caption");
-    // A frame whose caption never changes offers the configuration alone.
-    Order()->GetFrame()->Layout().cCaptionState = 2;
-    rightClick();
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0].id, 51u);
-    // The configuration is asked for this window.
-    choice = 51;
-    rightClick();
-    EXPECT_EQ(gApp.m_nConfigWindowType, WT_ORDER_WINDOW);
-    EXPECT_EQ(gApp.m_nConfigWindowSlot, 0);
-    EXPECT_EQ(gApp.m_nConfigMode, 2);
+    // A frame whose caption never changes (state 2) offers the configuration alone.
+    CheckCaptionMenu([] { return Order(); }, QPoint(3, 3), 51, 52, 2, WT_ORDER_WINDOW);
 }
 
 TEST_F(OrderWindowTest, KeysForwardedByTheOrderListsMoveTheOrderNumber) {

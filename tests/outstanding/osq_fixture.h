@@ -29,6 +29,7 @@
 #include "testhost/hostmarket.h"
 #include "testhost/orderbook.h"
 #include "tests/common/control_logon.h"
+#include "tests/common/grid_menu.h"
 #include "tests/marketwatch/mw_keys.h"
 #include "tests/orderentry/orderentry_fixture.h"
 #include "tests/orders/order_host_fixture.h"
@@ -39,11 +40,7 @@ namespace osqtest {
 // floating point makes 102406.
 inline constexpr int32_t kOsqOddStrike = 102407;
 
-inline std::string Trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
+using gridmenu::Trim;
 
 class OsqFixture : public oetest::OrderEntryFixture {
 protected:
@@ -70,10 +67,7 @@ protected:
         ASSERT_GE(futures.size(), 2u);
     }
     void TearDown() override {
-        platform::SetPopupMenuHook(nullptr);
-        platform::SetFileDialogHook(nullptr);
-        platform::ClearClipboardHook();
-        platform::SetPrintPreviewHook(nullptr);
+        ClearOutputHooks();
         if (Order() != nullptr) Order()->live = false;
         host.SetAutoCredit(true);
         OrderEntryFixture::TearDown();
@@ -97,12 +91,7 @@ protected:
     }
     // The CONTROL user 30 of the member, on behalf of dealer 25.
     void LogOnControl() {
-        controllogon::LogOnControlUser(logon, [this](int field, const std::string& keys) { Type(field, keys); });
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(PumpUntil([] { return Watch(0) != nullptr && gApp.m_bBroadcastHold.load() == 0; }));
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_bDownloadRunning.load() == 0; }));
-        QCoreApplication::processEvents();
-        platform::PumpMessages();
+        ASSERT_NO_FATAL_FAILURE(LogOnControlUser());
         AfterLogOn();
     }
 
@@ -247,33 +236,10 @@ protected:
         n.push_back(Place(futures[0], 2, "101.00", 100));
         return n;
     }
-    std::vector<std::string> Boxes() const {
-        std::vector<std::string> out;
-        for (const auto& r : platform::MessageBoxRecords()) out.push_back(r.text);
-        return out;
-    }
     // The menu a right click on a buy cell opens, flattened ("  " before a sub-menu's items, "-"
     // for a separator, "[x] " before a checked item, "(g) " before a grayed one); choose is chosen.
     std::vector<std::string> RightClick(const std::string& choose = {}) {
-        std::vector<std::string> shown;
-        platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& request) -> UINT {
-            UINT chosen = 0;
-            for (const platform::PopupMenuItem& item : request.items) {
-                const bool separator = item.text.empty() && item.id == 0;
-                std::string mark = (item.flags & MF_CHECKED) ? "[x] " : "";
-                if (item.flags & MF_GRAYED) mark += "(g) ";
-                shown.push_back(std::string(static_cast<size_t>(2 * item.depth), ' ') + (separator ? "-" : mark + item.text));
-                if (!choose.empty() && item.text == choose) chosen = item.id;
-            }
-            return chosen;
-        });
-        CGridCtrl* buy = Grid(kOsqBuyGrid);
-        const RECT r = buy->GetCellRect(0, 1);
-        QTest::mouseClick(buy->ClientWidget(), Qt::RightButton, Qt::NoModifier,
-                          QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-        platform::PumpMessages();
-        platform::SetPopupMenuHook(nullptr);
-        return shown;
+        return gridmenu::RightClickMenu(Grid(kOsqBuyGrid), 0, 1, choose);
     }
     static QPoint CellPoint(CGridCtrl* g, int row, int column) {
         const RECT r = g->GetCellRect(row, column);

@@ -34,6 +34,7 @@
 #include "testhost/hostmarket.h"
 #include "testhost/orderbook.h"
 #include "tests/common/control_logon.h"
+#include "tests/common/grid_menu.h"
 #include "tests/common/crossed_orders.h"
 #include "tests/common/export_file.h"
 #include "tests/marketwatch/mw_keys.h"
@@ -45,11 +46,7 @@
 
 namespace ptqtest {
 
-inline std::string Trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
+using gridmenu::Trim;
 
 // The trade window until the test needs its own: the keys the previous trades windows send it.
 class CTradeKeysStandIn : public CMDIChildView {
@@ -110,10 +107,7 @@ protected:
         ASSERT_GE(futures.size(), 2u);
     }
     void TearDown() override {
-        platform::SetPopupMenuHook(nullptr);
-        platform::SetFileDialogHook(nullptr);
-        platform::ClearClipboardHook();
-        platform::SetPrintPreviewHook(nullptr);
+        ClearOutputHooks();
         list.reset();
         OrderEntryFixture::TearDown();
         DeleteOTHostHelperFO();
@@ -135,11 +129,7 @@ protected:
     }
     // The CONTROL user 30 of the member, on behalf of dealer 25.
     void LogOnControl() {
-        controllogon::LogOnControlUser(logon, [this](int field, const std::string& keys) { Type(field, keys); });
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(PumpUntil([] { return Watch(0) != nullptr && gApp.m_bBroadcastHold.load() == 0; }));
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_bDownloadRunning.load() == 0; }));
-        platform::PumpMessages();
+        ASSERT_NO_FATAL_FAILURE(LogOnControlUser());
         AfterLogOn();
     }
 
@@ -246,25 +236,7 @@ protected:
     // The menu a right click on a trade cell opens, flattened ("  " before a sub-menu's items, "-"
     // for a separator, "[x] " before a checked item, "(g) " before a greyed one); choose is chosen.
     std::vector<std::string> RightClick(const std::string& choose = {}) {
-        std::vector<std::string> shown;
-        platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& request) -> UINT {
-            UINT chosen = 0;
-            for (const platform::PopupMenuItem& item : request.items) {
-                const bool separator = item.text.empty() && item.id == 0;
-                std::string mark = (item.flags & MF_CHECKED) ? "[x] " : "";
-                if (item.flags & MF_GRAYED) mark += "(g) ";
-                shown.push_back(std::string(static_cast<size_t>(2 * item.depth), ' ') + (separator ? "-" : mark + item.text));
-                if (!choose.empty() && item.text == choose) chosen = item.id;
-            }
-            return chosen;
-        });
-        CGridCtrl* g = Grid(kPrevTrdTradeGrid);
-        const RECT r = g->GetCellRect(0, 1);
-        QTest::mouseClick(g->ClientWidget(), Qt::RightButton, Qt::NoModifier,
-                          QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-        platform::PumpMessages();
-        platform::SetPopupMenuHook(nullptr);
-        return shown;
+        return gridmenu::RightClickMenu(Grid(kPrevTrdTradeGrid), 0, 1, choose);
     }
 
     // ---- trades ----
@@ -319,11 +291,6 @@ protected:
         std::vector<testhost::Bytes> out;
         for (const auto& f : host.Received())
             if (f.Code() == code) out.push_back(f.body);
-        return out;
-    }
-    std::vector<std::string> Boxes() const {
-        std::vector<std::string> out;
-        for (const auto& r : platform::MessageBoxRecords()) out.push_back(r.text);
         return out;
     }
     // Pool nodes held (not given back) across the three pools.
