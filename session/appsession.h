@@ -529,6 +529,8 @@ public:
     // that window's question and sends the quick cancellation without a preview.
     int32_t m_bQuickCancel = 0;
     int32_t m_bOptionChainPriority = 1;
+    // Set when the option chain last took the focus.
+    int32_t m_bOptionChainFocus = 0;
     int32_t m_nThemeState = 0;
     std::vector<WNDZORDER> m_ZOrderList;
     std::list<HWND> m_FocusList;

@@ -8,6 +8,7 @@
 #include "backup/onlinebackupdlg.h"
 #include "calculators/advanceoptioncalc.h"
 #include "calculators/modifyvolintrate.h"
+#include "calculators/optionchain.h"
 #include "calculators/priceyieldcalc.h"
 #include "calculators/transactioncost.h"
 #include "calculators/volforintrate.h"
@@ -185,6 +186,7 @@ int main(int argc, char** argv) {
     CYieldCalculator::Install();
     CTransactionCost::Install();
     CZCYCGraphDlg::Register();
+    COptionChain::Register();
     COnlineBackUp::Install();
     InstallClientMasterDialogs();
     CUsrBrLimitsSheet::Install();

@@ -1,0 +1,262 @@
+// The option chain as the dealer meets it: logged on against the test host's option market on
+// loopback, a row of the market watch clicked and Ctrl+Shift+F7 pressed in the main window; the
+// rows of the series, the host's quotes reaching the cells through the broadcast channel and
+// thread 5, the model buttons, the grid's keys and Escape.
+#include <QApplication>
+#include <QTest>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "calculators/optionchain.h"
+#include "controls/contractfields.h"
+#include "controls/gridctrl.h"
+#include "ldb/razevurodb.h"
+#include "platform/msgbox.h"
+#include "session/windowtypes.h"
+#include "shell/mdichild.h"
+#include "tests/common/dealer_keys.h"
+#include "tests/common/pump_until.h"
+#include "tests/marketwatch/mw_broadcast.h"
+#include "tests/marketwatch/mw_menu_fixture.h"
+
+using namespace mwtest;
+
+namespace optionchaintest {
+
+// The host's option market (testhost: MarketSpec::optionMarket).
+constexpr int32_t kStockFutures = 60001;
+constexpr int32_t kCall90 = 60002;
+constexpr int32_t kCall100 = 60004;
+constexpr int32_t kPut100 = 60005;
+constexpr int32_t kCall120 = 60008;
+constexpr int32_t kCallCA130 = 60009;
+constexpr int32_t kPutPA130 = 60010;
+
+std::string Text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
+
+class OptionChainTest : public WatchMenuFixture {
+protected:
+    void SetUp() override {
+        WatchMenuFixture::SetUp();
+        if (HasFatalFailure()) return;
+        app->InstallMessageFilter();
+        COptionChain::Register();
+        platform::SetMessageBoxHook([this](const platform::MessageBoxRecord& r) {
+            boxes.push_back(r.text);
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        platform::ClearMessageBoxHook();
+        broadcast.Close();
+        WatchMenuFixture::TearDown();
+    }
+    // Logged on with the watch's first rows: the call of strike 100, the stock's futures, then
+    // blank rows.
+    void LogOnWithChainRows() {
+        spec = testhost::MarketSpecAhead(30);
+        spec.optionMarket = true;
+        ASSERT_NO_FATAL_FAILURE(LogOnWithRows(1));
+        ASSERT_TRUE(PumpUntil([] {
+            ldb_security_info s{};
+            return gApp.m_pDB->GetSecurityByToken(kPutPA130, &s) == LDB_OK;
+        }));
+        ASSERT_TRUE(list->SetTo(watch, {kCall100, kStockFutures}, 0));
+        broadcast.Open(host);
+        chain = dynamic_cast<COptionChain*>(gApp.GetWindow(WT_OPTION_CHAIN, 0));
+        ASSERT_NE(chain, nullptr);
+        EXPECT_FALSE(chain->IsWindowVisible());
+    }
+    void ClickWatchRow(int position) {
+        QApplication::setActiveWindow(main->MainWindow());
+        QTest::mouseClick(grid->ClientWidget(), Qt::LeftButton, Qt::NoModifier, RowPoint(position));
+        platform::PumpMessages();
+    }
+    void PressCtrlShiftF7() {
+        QApplication::setActiveWindow(main->MainWindow());
+        ASSERT_TRUE(dealerkeys::Press(main->MainWindow(), Qt::Key_F7, Qt::ControlModifier | Qt::ShiftModifier));
+        platform::PumpMessages();
+    }
+    void OpenFromRow(int position) {
+        ClickWatchRow(position);
+        ASSERT_NO_FATAL_FAILURE(PressCtrlShiftF7());
+    }
+    CGridCtrl* Chain() const { return chain->GetGrid(); }
+    std::string Cell(int row, int column) const { return Chain()->GetItemText(row, column); }
+    int RowOfStrike(const std::string& strike) const {
+        for (int r = 0; r < Chain()->GetRowCount(); ++r)
+            if (Cell(r, COptionChain::kStrikeColumn) == strike) return r;
+        return -1;
+    }
+    // A key in the chain's grid, through the window router.
+    void PressInChain(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        ASSERT_TRUE(dealerkeys::Press(Chain()->GetSafeWidget(), key, modifiers));
+        platform::PumpMessages();
+    }
+    QPoint CellPoint(int row, int column) const {
+        const RECT r = Chain()->GetCellRect(row, column);
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+
+    CLoopbackBroadcast broadcast;
+    COptionChain* chain = nullptr;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(OptionChainTest, CtrlShiftF7SetsTheChainUpFromTheWatchsRowOrRefusesIt) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    struct Case {
+        const char* name;
+        int position;
+        bool refused;
+        const char* instrument;
+        const char* symbol;
+        bool gridShown;
+    };
+    const Case cases[] = {
+        {"a blank row", 5, false, "OPTCUR", "SYMBOL", false},
+        {"an option row", 0, false, "OPTSTK", "ABRIX", true},
+        {"a futures row", 1, true, "OPTSTK", "ABRIX", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each from the chain hidden by Escape, but for the refused row, which finds it shown.
+        if (!c.refused && chain->IsWindowVisible()) {
+            ASSERT_TRUE(dealerkeys::Press(chain->GetSafeWidget(), Qt::Key_Escape));
+            platform::PumpMessages();
+            ASSERT_FALSE(chain->IsWindowVisible());
+        }
+        boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(OpenFromRow(c.position));
+        if (c.refused)
+            EXPECT_EQ(boxes, (std::vector<std::string>{"Options Chain can be invoked only from Options Contracts or Blank Rows."}));
+        else
+            EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes.front());
+        // A refused row leaves the chain as it was (the shell hid it before asking).
+        if (!c.refused) EXPECT_TRUE(chain->IsWindowVisible());
+        EXPECT_EQ(chain->FieldText(COptionChain::kInstrument), c.instrument);
+        EXPECT_EQ(chain->FieldText(COptionChain::kSymbol), c.symbol);
+        EXPECT_EQ(Chain()->IsWindowEnabled() != 0, c.gridShown);
+        EXPECT_EQ(gApp.IsOptionChainActive(), 1);
+        // The watch's frame is disabled while the chain is the contract source.
+        EXPECT_FALSE(watch->IsFrameEnabled());
+    }
+    // The option row's chain: the series' labels, the strikes ascending, the contract's row
+    // selected on the calls side.
+    EXPECT_EQ(chain->LabelText(COptionChain::kLblShownInstrument), "OPTSTK");
+    EXPECT_EQ(chain->LabelText(COptionChain::kLblShownSymbol), "ABRIX");
+    EXPECT_NE(chain->LabelText(COptionChain::kLblShownExpiry), "-");
+    std::vector<std::string> strikes;
+    for (int r = 0; r < Chain()->GetRowCount(); ++r) strikes.push_back(Cell(r, COptionChain::kStrikeColumn));
+    EXPECT_EQ(strikes, (std::vector<std::string>{"90.00", "100.00", "110.00", "120.00", "130.00"}));
+    EXPECT_EQ(chain->Divider().GetActiveSide(), 1);
+    EXPECT_EQ(Chain()->GetSelectedRow(), RowOfStrike("100.00"));
+}
+
+TEST_F(OptionChainTest, ACallOnlyStrikeShowsDashesOnThePutSideAndCaAndPaAreCallsAndPuts) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const int lone = RowOfStrike("120.00");
+    ASSERT_GE(lone, 0);
+    EXPECT_EQ(Chain()->GetRowData(lone, 0), kCall120);
+    EXPECT_EQ(Chain()->GetRowData(lone, 2), 0);
+    EXPECT_EQ(Chain()->GetRowData(lone, 3), 0);
+    for (int column = 10; column <= 18; ++column) EXPECT_EQ(Cell(lone, column), "-") << column;
+    EXPECT_NE(Cell(lone, 1), "-");
+    const int ca = RowOfStrike("130.00");
+    ASSERT_GE(ca, 0);
+    EXPECT_EQ(Chain()->GetRowData(ca, 0), kCallCA130);
+    EXPECT_EQ(Chain()->GetRowData(ca, 2), kPutPA130);
+    EXPECT_EQ(Chain()->GetRowData(RowOfStrike("90.00"), 0), kCall90);
+
+    // The selected contract, as the windows that take one read it, by clicks on the cells.
+    struct Case {
+        const char* name;
+        int row;
+        int column;
+        const char* strike;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"the call of 100", RowOfStrike("100.00"), 6, "100.00", "CE"},
+        {"the put of 100", RowOfStrike("100.00"), 11, "100.00", "PE"},
+        {"a CA call", ca, 1, "130.00", "CA"},
+        {"a PA put", ca, 17, "130.00", "PA"},
+        {"the missing put of a call-only strike", lone, 12, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(c.row, c.column));
+        platform::PumpMessages();
+        CONTRACT_SELECTION s{};
+        ASSERT_EQ(controls::ReadOptionChainContract(&s), 1);
+        EXPECT_EQ(Text(s.cInstrumentName, sizeof s.cInstrumentName), "OPTSTK");
+        EXPECT_EQ(Text(s.cSymbol, sizeof s.cSymbol), "ABRIX");
+        EXPECT_EQ(Text(s.cStrikePrice, sizeof s.cStrikePrice), c.strike);
+        EXPECT_EQ(Text(s.cOptionType, sizeof s.cOptionType), c.type);
+        EXPECT_EQ(Text(s.cExpiryDate, sizeof s.cExpiryDate), chain->LabelText(COptionChain::kLblShownExpiry));
+    }
+}
+
+TEST_F(OptionChainTest, TheHostsQuotesChangeTheCellsWithTheirColoursAndTheTimerFadesThem) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const int row = RowOfStrike("100.00");
+    ASSERT_GE(row, 0);
+    host.SetMarketDataFeed(true);
+    const COLOR_OPTIONCHAIN& colours = chain->Colours();
+    auto quote = [&](int32_t bid, int32_t ask, int32_t qty) {
+        host.QuoteMarket({{kCall100, bid, ask, qty, 1}});
+    };
+    auto background = [&](int column) { return Chain()->GetItemMarkBkColor(row, column); };
+
+    quote(10000, 10500, 100);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 6) == "100.00" && Cell(row, 7) == "105.00"; }));
+    EXPECT_EQ(Cell(row, 5), "100");
+    // A bid rise: the increment colours on bid price and quantity.
+    quote(10100, 10500, 100);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 6) == "101.00"; }));
+    EXPECT_EQ(background(6), colours.c[COptionChain::kIncBack]);
+    EXPECT_EQ(background(5), colours.c[COptionChain::kIncBack]);
+    // An offer fall is an improvement too; an offer rise the decrement colours.
+    quote(10100, 10400, 100);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 7) == "104.00"; }));
+    EXPECT_EQ(background(7), colours.c[COptionChain::kIncBack]);
+    quote(10100, 10600, 100);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 7) == "106.00"; }));
+    EXPECT_EQ(background(7), colours.c[COptionChain::kDecBack]);
+    EXPECT_EQ(Chain()->GetItemMarkTextColor(row, 7), colours.c[COptionChain::kDecText]);
+    // The put of the same strike is untouched.
+    EXPECT_EQ(Chain()->GetRowData(row, 2), kPut100);
+    EXPECT_EQ(Cell(row, 11), "0.00");
+
+    // Timer 1701 fades the marks, one step a tick.
+    ASSERT_GT(Chain()->GetMarkedCellCount(), 0u);
+    EXPECT_NE(chain->DecayTimerId(), 0u);
+    for (int tick = 0; tick < 20 && Chain()->GetMarkedCellCount() > 0; ++tick)
+        chain->SendMessage(WM_TIMER, COptionChain::kDecayTimer, 0);
+    EXPECT_EQ(Chain()->GetMarkedCellCount(), 0u);
+}
+
+TEST_F(OptionChainTest, EscapeWithNoOtherWindowHidesTheChainAndTheWatchIsTheSourceAgain) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    ASSERT_TRUE(Chain()->IsWindowVisible());
+    // Tab crosses to the puts on the same row.
+    const int row = Chain()->GetSelectedRow();
+    PressInChain(Qt::Key_Tab);
+    EXPECT_EQ(chain->Divider().GetActiveSide(), 2);
+    EXPECT_EQ(Chain()->GetSelectedRow(), row);
+    PressInChain(Qt::Key_Escape);
+    EXPECT_FALSE(chain->IsWindowVisible());
+    EXPECT_EQ(gApp.IsOptionChainActive(), 0);
+    EXPECT_TRUE(watch->IsFrameEnabled());
+    EXPECT_EQ(chain->FieldText(COptionChain::kInstrument), "OPTCUR");
+    EXPECT_EQ(chain->LabelText(COptionChain::kLblShownInstrument), "-");
+    // The chain's contracts are no longer subscribed for it.
+    EXPECT_EQ(Counts(kCall100)[5], 0);
+}
+
+}  // namespace optionchaintest
