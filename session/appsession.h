@@ -567,6 +567,8 @@ public:
     std::atomic<int32_t> m_nDefaultMarket{0};
     std::string m_strDefaultMarketKey;
     CWnd* m_pConfigSheet = nullptr;
+    // The options calculator sheet while it exists.
+    CWnd* m_pFAOCalc = nullptr;
     int32_t m_bFirstStart = 0;
     // Set while the logon window has the System Configuration sheet open for its market.
     int32_t m_bConfigRequested = 0;

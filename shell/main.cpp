@@ -7,6 +7,7 @@
 
 #include "backup/onlinebackupdlg.h"
 #include "calculators/advanceoptioncalc.h"
+#include "calculators/faocalc.h"
 #include "calculators/modifyvolintrate.h"
 #include "calculators/optionchain.h"
 #include "calculators/priceyieldcalc.h"
@@ -187,6 +188,7 @@ int main(int argc, char** argv) {
     CTransactionCost::Install();
     CZCYCGraphDlg::Register();
     COptionChain::Register();
+    CFAOCalc::Install();
     COnlineBackUp::Install();
     InstallClientMasterDialogs();
     CUsrBrLimitsSheet::Install();

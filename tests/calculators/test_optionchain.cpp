@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "calculators/faocalc.h"
 #include "calculators/optionchain.h"
 #include "controls/contractfields.h"
 #include "controls/gridctrl.h"
 #include "ldb/razevurodb.h"
 #include "platform/msgbox.h"
+#include "resources/commandids.h"
+#include "resources/resources.h"
+#include "tests/common/dialog_clicks.h"
 #include "session/windowtypes.h"
 #include "shell/mdichild.h"
 #include "tests/common/dealer_keys.h"
@@ -43,12 +47,16 @@ protected:
         if (HasFatalFailure()) return;
         app->InstallMessageFilter();
         COptionChain::Register();
+        CFAOCalc::Install();
         platform::SetMessageBoxHook([this](const platform::MessageBoxRecord& r) {
             boxes.push_back(r.text);
             return IDOK;
         });
     }
     void TearDown() override {
+        if (CFAOCalc* sheet = CFAOCalc::Current()) sheet->DestroyWindow();
+        platform::PumpMessages();
+        VEVARORADEre::SetCommandTarget(ID_OPTIONS_CALCULATOR, {});
         platform::ClearMessageBoxHook();
         broadcast.Close();
         WatchMenuFixture::TearDown();
@@ -257,6 +265,118 @@ TEST_F(OptionChainTest, EscapeWithNoOtherWindowHidesTheChainAndTheWatchIsTheSour
     EXPECT_EQ(chain->LabelText(COptionChain::kLblShownInstrument), "-");
     // The chain's contracts are no longer subscribed for it.
     EXPECT_EQ(Counts(kCall100)[5], 0);
+}
+
+TEST_F(OptionChainTest, CtrlPageUpOpensTheOptionsCalculatorWithTheSelectedContract) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    auto pressCtrlPageUp = [&] {
+        QApplication::setActiveWindow(main->MainWindow());
+        ASSERT_TRUE(dealerkeys::Press(main->MainWindow(), Qt::Key_PageUp, Qt::ControlModifier));
+        platform::PumpMessages();
+    };
+    // The watch's option row: the page filled from it, the keyboard at the premium.
+    ClickWatchRow(0);
+    ASSERT_NO_FATAL_FAILURE(pressCtrlPageUp());
+    CFAOCalc* sheet = CFAOCalc::Current();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->IsWindowVisible());
+    EXPECT_EQ(sheet->GetWindowTextString(), "Options Calculator");
+    EXPECT_EQ(dialogtest::Text(sheet, IDOK), "&Calculate");
+    EXPECT_EQ(dialogtest::Text(sheet, static_cast<int>(ID_APPLY_NOW)), "&Save As");
+    EXPECT_EQ(dialogtest::Text(sheet, IDCANCEL), "E&xit");
+    EXPECT_TRUE(sheet->GetDlgItem(static_cast<int>(ID_APPLY_NOW))->IsWindowEnabled());
+    EXPECT_EQ(dialogtest::Text(&sheet->Page(), resources::IDC_OC_SYMBOL), "ABRIX");
+    EXPECT_EQ(sheet->FocusTarget(), resources::IDC_OC_PREMIUM);
+    // The sheet's keyboard, once the window system gives it the activation.
+    EXPECT_EQ(sheet->GetSafeWidget()->focusWidget(), dialogtest::Widget(&sheet->Page(), resources::IDC_OC_PREMIUM));
+
+    // Exit hides it; the futures row then resets the page, the focus at the instrument.
+    dialogtest::Click(sheet, IDCANCEL);
+    platform::PumpMessages();
+    EXPECT_FALSE(sheet->IsWindowVisible());
+    ASSERT_EQ(CFAOCalc::Current(), sheet);
+    ClickWatchRow(1);
+    ASSERT_NO_FATAL_FAILURE(pressCtrlPageUp());
+    EXPECT_TRUE(sheet->IsWindowVisible());
+    EXPECT_EQ(sheet->FocusTarget(), resources::IDC_OC_INSTRUMENT);
+    EXPECT_NE(dialogtest::Text(&sheet->Page(), resources::IDC_OC_SYMBOL), "ABRIX");
+
+    // While the chain is active, its selected cell is the contract: the put of 130 ("PA").
+    dialogtest::Click(sheet, IDCANCEL);
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const int row = RowOfStrike("130.00");
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(row, 12));
+    platform::PumpMessages();
+    ASSERT_NO_FATAL_FAILURE(pressCtrlPageUp());
+    EXPECT_TRUE(sheet->IsWindowVisible());
+    EXPECT_EQ(sheet->FocusTarget(), resources::IDC_OC_PREMIUM);
+    EXPECT_EQ(dialogtest::Text(&sheet->Page(), resources::IDC_OC_SYMBOL), "ABRIX");
+    EXPECT_EQ(dialogtest::Text(&sheet->Page(), resources::IDC_OC_STRIKE), "130.00");
+}
+
+TEST_F(OptionChainTest, AModelButtonRebuildsTheChainWithOneSubscriptionPerContract) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    ASSERT_EQ(Counts(kCall100)[5], 1);
+    for (int button : {COptionChain::kGarman, COptionChain::kBlack76, COptionChain::kBlackScholes}) {
+        SCOPED_TRACE(button);
+        QWidget* radio = chain->GetControl(button)->GetSafeWidget();
+        QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
+        platform::PumpMessages();
+        EXPECT_EQ(chain->Data().GetPricingModel(), button == COptionChain::kGarman ? 'G' : button == COptionChain::kBlack76 ? 'K' : 'B');
+        EXPECT_EQ(Counts(kCall100)[5], 1);
+        EXPECT_EQ(Counts(kPut100)[5], 1);
+        EXPECT_EQ(Chain()->GetRowCount(), 5);
+        EXPECT_EQ(Chain()->GetRowData(RowOfStrike("100.00"), 0), kCall100);
+    }
+}
+
+TEST_F(OptionChainTest, TheHighlightCommandTwiceGivesTheMarkColoursBack) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const COLOR_OPTIONCHAIN& c = chain->Colours();
+    auto marks = [&] {
+        std::vector<COLORREF> m;
+        for (int e = 0; e < 4; ++e) {
+            m.push_back(Chain()->GetMarkTextColor(e));
+            m.push_back(Chain()->GetMarkBkColor(e));
+        }
+        return m;
+    };
+    const std::vector<COLORREF> on = marks();
+    EXPECT_EQ(on[2 * 2 + 1], c.c[COptionChain::kIncBack]);
+    EXPECT_EQ(on[2 * 1 + 1], c.c[COptionChain::kDecBack]);
+    // Chosen from the context menu of a right click on the grid.
+    auto choose = [&](const std::string& item) {
+        std::vector<std::string> shown;
+        platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& request) -> UINT {
+            UINT chosen = 0;
+            for (const platform::PopupMenuItem& i : request.items) {
+                shown.push_back(i.text);
+                if (i.text == item) chosen = i.id;
+            }
+            return chosen;
+        });
+        QTest::mouseClick(Chain()->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(0, 1));
+        platform::PumpMessages();
+        platform::SetPopupMenuHook(nullptr);
+        return shown;
+    };
+    const std::vector<std::string> menu = choose("Disable &HighLight");
+    EXPECT_EQ(menu, (std::vector<std::string>{"System Config&uration", "Disable &HighLight", "", "Hide &Grid Lines",
+                                              "Set Column &Widths to Default"}));
+    for (int e = 0; e < 4; ++e) {
+        EXPECT_EQ(Chain()->GetMarkTextColor(e), c.c[COptionChain::kForeground]) << e;
+        EXPECT_EQ(Chain()->GetMarkBkColor(e), c.c[COptionChain::kBackground]) << e;
+    }
+    EXPECT_EQ(choose("Enable &HighLight").size(), 5u);
+    EXPECT_EQ(marks(), on);
+    // Grid lines off: drawn in the grid's background.
+    choose("Hide &Grid Lines");
+    EXPECT_EQ(Chain()->GetGridLineColor(), Chain()->GetBkColor());
+    choose("Show &Grid Lines");
+    EXPECT_EQ(Chain()->GetGridLineColor(), c.c[COptionChain::kGridLines]);
 }
 
 }  // namespace optionchaintest
