@@ -14,6 +14,8 @@
 #include "controls/contractfields.h"
 #include "controls/gridctrl.h"
 #include "ldb/razevurodb.h"
+#include "orderentry/orderwindow.h"
+#include "orderentry/otinitiator.h"
 #include "platform/msgbox.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
@@ -39,6 +41,16 @@ constexpr int32_t kCallCA130 = 60009;
 constexpr int32_t kPutPA130 = 60010;
 
 std::string Text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
+
+// The requests the chain's keys and double-click hand the initiator, kept in place of windows.
+std::vector<ORDER_ACTION_REQUEST>& ChainRequests() {
+    static std::vector<ORDER_ACTION_REQUEST> requests;
+    return requests;
+}
+class CChainRequestRecorder : public COTInitiator {
+public:
+    void InitiateOrderWindow(ORDER_ACTION_REQUEST request) override { ChainRequests().push_back(request); }
+};
 
 class OptionChainTest : public WatchMenuFixture {
 protected:
@@ -138,12 +150,14 @@ TEST_F(OptionChainTest, CtrlShiftF7SetsTheChainUpFromTheWatchsRowOrRefusesIt) {
         }
         boxes.clear();
         ASSERT_NO_FATAL_FAILURE(OpenFromRow(c.position));
-        if (c.refused)
-            EXPECT_EQ(boxes, (std::vector<std::string>{"Options Chain can be invoked only from Options Contracts or Blank Rows."}));
-        else
-            EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes.front());
+        const std::vector<std::string> expected =
+            c.refused ? std::vector<std::string>{"Options Chain can be invoked only from Options Contracts or Blank Rows."}
+                      : std::vector<std::string>{};
+        EXPECT_EQ(boxes, expected);
         // A refused row leaves the chain as it was (the shell hid it before asking).
-        if (!c.refused) EXPECT_TRUE(chain->IsWindowVisible());
+        if (!c.refused) {
+            EXPECT_TRUE(chain->IsWindowVisible());
+        }
         EXPECT_EQ(chain->FieldText(COptionChain::kInstrument), c.instrument);
         EXPECT_EQ(chain->FieldText(COptionChain::kSymbol), c.symbol);
         EXPECT_EQ(Chain()->IsWindowEnabled() != 0, c.gridShown);
@@ -377,6 +391,59 @@ TEST_F(OptionChainTest, TheHighlightCommandTwiceGivesTheMarkColoursBack) {
     EXPECT_EQ(Chain()->GetGridLineColor(), Chain()->GetBkColor());
     choose("Show &Grid Lines");
     EXPECT_EQ(Chain()->GetGridLineColor(), c.c[COptionChain::kGridLines]);
+}
+
+TEST_F(OptionChainTest, TheOrderKeysFillFromTheSelectedCellAndADoubleClickNeedsAWindowToTakeIt) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    // The order keys wait for the order window's class.
+    COrderWindow::Register();
+    ChainRequests().clear();
+    DeleteOTInitiator();
+    InstallOTInitiatorMaker([]() -> COTInitiator* { return new CChainRequestRecorder(); });
+    struct Restore {
+        ~Restore() {
+            DeleteOTInitiator();
+            InstallOTInitiatorMaker(nullptr);
+        }
+    } restore;
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const int row = RowOfStrike("100.00");
+    ASSERT_GE(row, 0);
+    host.SetMarketDataFeed(true);
+    host.QuoteMarket({{kCall100, 10000, 10500, 100, 1}});
+    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 7) == "105.00"; }));
+    QTest::mouseClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(row, 7));
+    platform::PumpMessages();
+
+    // F1 buys at the call's offer, F2 sells at its bid; the other side's pair goes along.
+    struct Case {
+        Qt::Key key;
+        int16_t side;
+        const char* price;
+        const char* otherPrice;
+    };
+    for (const Case& c : {Case{Qt::Key_F1, 1, "105.00", "100.00"}, Case{Qt::Key_F2, 2, "100.00", "105.00"}}) {
+        SCOPED_TRACE(c.side);
+        ChainRequests().clear();
+        QApplication::setActiveWindow(main->MainWindow());
+        ASSERT_TRUE(dealerkeys::Press(Chain()->GetSafeWidget(), c.key));
+        platform::PumpMessages();
+        ASSERT_EQ(ChainRequests().size(), 1u);
+        const ORDER_ACTION_REQUEST& r = ChainRequests().front();
+        EXPECT_EQ(r.nSide, c.side);
+        EXPECT_EQ(Text(r.cInstrument, sizeof r.cInstrument), "OPTSTK");
+        EXPECT_EQ(Text(r.cSymbol, sizeof r.cSymbol), "ABRIX");
+        EXPECT_EQ(Text(r.cStrikePrice, sizeof r.cStrikePrice), "100.00");
+        EXPECT_EQ(Text(r.cOptionType, sizeof r.cOptionType), "CE");
+        EXPECT_EQ(Text(r.cQuantity, sizeof r.cQuantity), "100");
+        EXPECT_EQ(Text(r.cPrice, sizeof r.cPrice), c.price);
+        EXPECT_EQ(Text(r.cLeg2Price, sizeof r.cLeg2Price), c.otherPrice);
+    }
+    // No window that takes a contract is open: the double-click asks for nothing.
+    ChainRequests().clear();
+    QTest::mouseDClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(row, 7));
+    platform::PumpMessages();
+    EXPECT_TRUE(ChainRequests().empty());
 }
 
 }  // namespace optionchaintest
