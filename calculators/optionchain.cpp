@@ -424,9 +424,8 @@ void COptionChain::FitToWorkArea() {
 }
 
 void COptionChain::CheckResolution() {
-    static bool checked = false;  // once per run
-    if (checked) return;
-    checked = true;
+    if (m_nWidthChecked) return;
+    m_nWidthChecked = 1;
     std::string saved;
     m_Data.ReadResolution(saved);
     const int width = std::atoi(saved.c_str());

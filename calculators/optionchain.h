@@ -182,6 +182,8 @@ private:
     std::unique_ptr<CGridCtrl> m_pGrid;
     CGridDivider m_Divider;
     UINT m_nTimerId = 0;
+    // 1 once the saved screen width was compared with this one.
+    int32_t m_nWidthChecked = 0;
     int32_t m_nPrecision = 2;
     int32_t m_nGridTop = 0;
     int32_t m_nGridLines = 1;

@@ -17,6 +17,7 @@
 #include "orderentry/orderwindow.h"
 #include "orderentry/otinitiator.h"
 #include "platform/msgbox.h"
+#include "platform/sysmetrics.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
 #include "tests/common/dialog_clicks.h"
@@ -343,6 +344,58 @@ TEST_F(OptionChainTest, AModelButtonRebuildsTheChainWithOneSubscriptionPerContra
         EXPECT_EQ(Counts(kPut100)[5], 1);
         EXPECT_EQ(Chain()->GetRowCount(), 5);
         EXPECT_EQ(Chain()->GetRowData(RowOfStrike("100.00"), 0), kCall100);
+    }
+}
+
+TEST_F(OptionChainTest, TheGridOptionsAndColumnLayoutSurviveALogOff) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    ASSERT_EQ(chain->GridLinesOn(), 1);
+    ASSERT_EQ(chain->HighlightOn(), 1);
+    // The defaults at screen scale 1: the strike 47 wide, the traded quantities 42.
+    EXPECT_EQ(Chain()->GetColumnWidth(COptionChain::kStrikeColumn), 47);
+    EXPECT_EQ(Chain()->GetColumnWidth(3), 42);
+    EXPECT_EQ(Chain()->GetColumnWidth(0), 27);
+    platform::SetPopupMenuHook([](const platform::PopupMenuRequest& request) -> UINT {
+        for (const platform::PopupMenuItem& i : request.items)
+            if (i.text == "Hide &Grid Lines") return i.id;
+        return 0;
+    });
+    QTest::mouseClick(Chain()->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(0, 1));
+    platform::PumpMessages();
+    platform::SetPopupMenuHook(nullptr);
+    ASSERT_EQ(chain->GridLinesOn(), 0);
+    // The dealer's wider strike column.
+    Chain()->SetColumnWidth(COptionChain::kStrikeColumn, 80);
+    const std::string screen = std::to_string(GetSystemMetrics(SM_CXSCREEN));
+    // The saved screen width: the same keeps the layout, another replaces it with the defaults
+    // at the first opening, 0 changes nothing.
+    struct Case {
+        const char* name;
+        std::string savedWidth;
+        int strikeWidth;
+    };
+    const Case cases[] = {{"the same screen", screen, 80}, {"no width", "0", 80}, {"another screen", "1", 47}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(LogOff());
+        EXPECT_EQ(UserSetting("OptionChainGridVisible"), "FALSE");
+        EXPECT_EQ(UserSetting("OptionChainGridHighlight"), "TRUE");
+        EXPECT_EQ(UserSetting("OptionChainResolution"), screen);
+        WriteUserSetting("OptionChainResolution", c.savedWidth);
+        ASSERT_TRUE(LogOn());
+        watch = Watch(0);
+        ASSERT_NE(watch, nullptr);
+        grid = watch->GetGrid();
+        ASSERT_TRUE(list->SetTo(watch, {kCall100, kStockFutures}, 0));
+        chain = dynamic_cast<COptionChain*>(gApp.GetWindow(WT_OPTION_CHAIN, 0));
+        ASSERT_NE(chain, nullptr);
+        EXPECT_EQ(chain->GridLinesOn(), 0);
+        EXPECT_EQ(chain->HighlightOn(), 1);
+        EXPECT_EQ(Chain()->GetGridLineColor(), Chain()->GetBkColor());
+        EXPECT_EQ(Chain()->GetColumnWidth(COptionChain::kStrikeColumn), 80);
+        ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+        EXPECT_EQ(Chain()->GetColumnWidth(COptionChain::kStrikeColumn), c.strikeWidth);
     }
 }
 
