@@ -77,12 +77,13 @@ int32_t COptionChain::FindFutureToken(const std::string& instrument, const std::
 }
 
 void COptionChain::ShowPrices() {
+    // Both in rupees, as the local database keeps them.
     double underlying = 0;
-    if (m_Data.GetUnderlyingPrice(&underlying) && underlying > 0) SetLabel(kLblUnderlyingPrice, Price(underlying / 100.0));
+    if (m_Data.GetUnderlyingPrice(&underlying) && underlying > 0) SetLabel(kLblUnderlyingPrice, Price(underlying));
     const int32_t futures = m_Data.GetFuturesToken();
     if (futures != 0) {
         const double last = m_Data.GetLastPrice(futures);
-        if (last > 0) SetLabel(kLblFuturePrice, Price(last / 100.0));
+        if (last > 0) SetLabel(kLblFuturePrice, Price(last));
     }
 }
 

@@ -399,6 +399,34 @@ TEST_F(OptionChainTest, TheGridOptionsAndColumnLayoutSurviveALogOff) {
     }
 }
 
+TEST_F(OptionChainTest, TheFuturesTradesShowInTheFuturePriceLabel) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    // The stock's futures of the series' expiry is the chain's future.
+    EXPECT_EQ(chain->Data().GetFuturesToken(), kStockFutures);
+    host.SetMarketDataFeed(true);
+    struct Case {
+        int model;
+        int32_t price;
+        std::string text;
+    };
+    for (const Case& c : {Case{COptionChain::kBlackScholes, 10150, "101.50"}, Case{COptionChain::kBlack76, 10175, "101.75"}}) {
+        const int model = c.model;
+        const int32_t price = c.price;
+        const std::string text = c.text;
+        SCOPED_TRACE(text);
+        QWidget* radio = chain->GetControl(model)->GetSafeWidget();
+        QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
+        platform::PumpMessages();
+        host.RecordTrade(kStockFutures, price, 10);
+        EXPECT_TRUE(PumpUntil([&] { return chain->LabelText(COptionChain::kLblFuturePrice) == text; }))
+            << chain->LabelText(COptionChain::kLblFuturePrice);
+        // Under Black76 the rows are refreshed in place: the chain stays as it was.
+        EXPECT_EQ(Chain()->GetRowCount(), 5);
+        EXPECT_EQ(Chain()->GetRowData(RowOfStrike("100.00"), 0), kCall100);
+    }
+}
+
 TEST_F(OptionChainTest, TheHighlightCommandTwiceGivesTheMarkColoursBack) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
     ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
