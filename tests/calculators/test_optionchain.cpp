@@ -272,6 +272,13 @@ TEST_F(OptionChainTest, EscapeWithNoOtherWindowHidesTheChainAndTheWatchIsTheSour
     PressInChain(Qt::Key_Tab);
     EXPECT_EQ(chain->Divider().GetActiveSide(), 2);
     EXPECT_EQ(Chain()->GetSelectedRow(), row);
+    // Shift+Tab back to the calls; End and Home to the side's last and first rows.
+    PressInChain(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(chain->Divider().GetActiveSide(), 1);
+    PressInChain(Qt::Key_End);
+    EXPECT_EQ(Chain()->GetSelectedRow(), Chain()->GetRowCount() - 1);
+    PressInChain(Qt::Key_Home);
+    EXPECT_EQ(Chain()->GetSelectedRow(), 0);
     PressInChain(Qt::Key_Escape);
     EXPECT_FALSE(chain->IsWindowVisible());
     EXPECT_EQ(gApp.IsOptionChainActive(), 0);
