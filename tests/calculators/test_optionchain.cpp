@@ -255,6 +255,24 @@ TEST_F(OptionChainTest, TheHostsQuotesChangeTheCellsWithTheirColoursAndTheTimerF
     EXPECT_EQ(Chain()->GetRowData(row, 2), kPut100);
     EXPECT_EQ(Cell(row, 11), "0.00");
 
+    // A trade: the last price rises with its change against the close, both marked; the traded
+    // quantity is written without a mark.
+    host.EditMarketData(kCall100, 1, [](testhost::TokenMarketData& d) { d.close = 10000; });
+    host.RecordTrade(kCall100, 10200, 50);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 1) == "102.00"; }));
+    EXPECT_EQ(Cell(row, 2), "2.00");
+    EXPECT_EQ(background(1), colours.c[COptionChain::kIncBack]);
+    EXPECT_EQ(background(2), colours.c[COptionChain::kIncBack]);
+    EXPECT_TRUE(Chain()->IsItemMarked(row, 1));
+    EXPECT_EQ(Cell(row, 3), "50");
+    EXPECT_FALSE(Chain()->IsItemMarked(row, 3));
+
+    // The market-watch round robin's open interest.
+    host.SetOpenInterest(kCall100, 4200);
+    ASSERT_TRUE(host.BroadcastMarketData(7201, {kCall100}));
+    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 4) == "4200"; }));
+    EXPECT_EQ(background(4), colours.c[COptionChain::kIncBack]);
+
     // Timer 1701 fades the marks, one step a tick.
     ASSERT_GT(Chain()->GetMarkedCellCount(), 0u);
     EXPECT_NE(chain->DecayTimerId(), 0u);
