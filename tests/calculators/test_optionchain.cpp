@@ -545,6 +545,20 @@ TEST_F(OptionChainTest, TheOrderKeysFillFromTheSelectedCellAndADoubleClickNeedsA
         EXPECT_EQ(Text(r.cPrice, sizeof r.cPrice), c.price);
         EXPECT_EQ(Text(r.cLeg2Price, sizeof r.cLeg2Price), c.otherPrice);
     }
+    // The missing put of the call-only strike: the request names the row but carries no quantity
+    // or price.
+    const int lone = RowOfStrike("120.00");
+    ASSERT_GE(lone, 0);
+    QTest::mouseClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(lone, 12));
+    platform::PumpMessages();
+    ChainRequests().clear();
+    ASSERT_TRUE(dealerkeys::Press(Chain()->GetSafeWidget(), Qt::Key_F1));
+    platform::PumpMessages();
+    ASSERT_EQ(ChainRequests().size(), 1u);
+    EXPECT_EQ(Text(ChainRequests().front().cStrikePrice, sizeof ChainRequests().front().cStrikePrice), "120.00");
+    EXPECT_EQ(Text(ChainRequests().front().cQuantity, sizeof ChainRequests().front().cQuantity), "");
+    EXPECT_EQ(Text(ChainRequests().front().cPrice, sizeof ChainRequests().front().cPrice), "");
+
     // No window that takes a contract is open: the double-click asks for nothing.
     ChainRequests().clear();
     QTest::mouseDClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(row, 7));
