@@ -8,6 +8,7 @@
 
 #include "core/utility.h"
 #include "core/wire.h"
+#include "platform/controls.h"
 #include "platform/dc.h"
 #include "platform/menu.h"
 #include "platform/messages.h"

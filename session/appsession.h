@@ -529,6 +529,8 @@ public:
     // that window's question and sends the quick cancellation without a preview.
     int32_t m_bQuickCancel = 0;
     int32_t m_bOptionChainPriority = 1;
+    // Set when the option chain last took the focus.
+    int32_t m_bOptionChainFocus = 0;
     int32_t m_nThemeState = 0;
     std::vector<WNDZORDER> m_ZOrderList;
     std::list<HWND> m_FocusList;
@@ -565,6 +567,8 @@ public:
     std::atomic<int32_t> m_nDefaultMarket{0};
     std::string m_strDefaultMarketKey;
     CWnd* m_pConfigSheet = nullptr;
+    // The options calculator sheet while it exists.
+    CWnd* m_pFAOCalc = nullptr;
     int32_t m_bFirstStart = 0;
     // Set while the logon window has the System Configuration sheet open for its market.
     int32_t m_bConfigRequested = 0;

@@ -8,7 +8,9 @@
 #include "backup/dbsnapshot.h"
 #include "backup/onlinebackupdlg.h"
 #include "calculators/advanceoptioncalc.h"
+#include "calculators/faocalc.h"
 #include "calculators/modifyvolintrate.h"
+#include "calculators/optionchain.h"
 #include "calculators/priceyieldcalc.h"
 #include "calculators/transactioncost.h"
 #include "calculators/volforintrate.h"
@@ -186,6 +188,8 @@ int main(int argc, char** argv) {
     CYieldCalculator::Install();
     CTransactionCost::Install();
     CZCYCGraphDlg::Register();
+    COptionChain::Register();
+    CFAOCalc::Install();
     COnlineBackUp::Install();
     CDBSnapShot::Install();
     InstallClientMasterDialogs();

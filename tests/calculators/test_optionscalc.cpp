@@ -162,7 +162,9 @@ protected:
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
         platform::PumpMessages();
-        if (!text.empty()) ASSERT_TRUE(dealerkeys::Type(sheet->GetSafeWidget(), QString::fromStdString(text)));
+        if (!text.empty()) {
+            ASSERT_TRUE(dealerkeys::Type(sheet->GetSafeWidget(), QString::fromStdString(text)));
+        }
         platform::PumpMessages();
     }
     // The entry of a drop-down list chosen with the arrow keys.

@@ -100,7 +100,9 @@ protected:
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
         platform::PumpMessages();
-        if (!text.empty()) ASSERT_TRUE(dealerkeys::Type(d->GetSafeWidget(), QString::fromStdString(text)));
+        if (!text.empty()) {
+            ASSERT_TRUE(dealerkeys::Type(d->GetSafeWidget(), QString::fromStdString(text)));
+        }
         platform::PumpMessages();
     }
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

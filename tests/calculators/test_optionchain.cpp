@@ -1,0 +1,569 @@
+// The option chain as the dealer meets it: logged on against the test host's option market on
+// loopback, a row of the market watch clicked and Ctrl+Shift+F7 pressed in the main window; the
+// rows of the series, the host's quotes reaching the cells through the broadcast channel and
+// thread 5, the model buttons, the grid's keys and Escape.
+#include <QApplication>
+#include <QTest>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "calculators/faocalc.h"
+#include "calculators/optionchain.h"
+#include "controls/contractfields.h"
+#include "controls/gridctrl.h"
+#include "ldb/razevurodb.h"
+#include "orderentry/orderwindow.h"
+#include "orderentry/otinitiator.h"
+#include "platform/msgbox.h"
+#include "platform/sysmetrics.h"
+#include "resources/commandids.h"
+#include "resources/resources.h"
+#include "tests/common/dialog_clicks.h"
+#include "session/windowtypes.h"
+#include "shell/mdichild.h"
+#include "tests/common/dealer_keys.h"
+#include "tests/common/pump_until.h"
+#include "tests/marketwatch/mw_broadcast.h"
+#include "tests/marketwatch/mw_menu_fixture.h"
+
+using namespace mwtest;
+
+namespace optionchaintest {
+
+// The host's option market (testhost: MarketSpec::optionMarket).
+constexpr int32_t kStockFutures = 60001;
+constexpr int32_t kCall90 = 60002;
+constexpr int32_t kCall100 = 60004;
+constexpr int32_t kPut100 = 60005;
+constexpr int32_t kCall120 = 60008;
+constexpr int32_t kCallCA130 = 60009;
+constexpr int32_t kPutPA130 = 60010;
+
+std::string Text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
+
+// The requests the chain's keys and double-click hand the initiator, kept in place of windows.
+std::vector<ORDER_ACTION_REQUEST>& ChainRequests() {
+    static std::vector<ORDER_ACTION_REQUEST> requests;
+    return requests;
+}
+class CChainRequestRecorder : public COTInitiator {
+public:
+    void InitiateOrderWindow(ORDER_ACTION_REQUEST request) override { ChainRequests().push_back(request); }
+};
+
+class OptionChainTest : public WatchMenuFixture {
+protected:
+    void SetUp() override {
+        WatchMenuFixture::SetUp();
+        if (HasFatalFailure()) return;
+        app->InstallMessageFilter();
+        COptionChain::Register();
+        CFAOCalc::Install();
+        platform::SetMessageBoxHook([this](const platform::MessageBoxRecord& r) {
+            boxes.push_back(r.text);
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        if (CFAOCalc* sheet = CFAOCalc::Current()) sheet->DestroyWindow();
+        platform::PumpMessages();
+        VEVARORADEre::SetCommandTarget(ID_OPTIONS_CALCULATOR, {});
+        platform::ClearMessageBoxHook();
+        broadcast.Close();
+        WatchMenuFixture::TearDown();
+    }
+    // Logged on with the watch's first rows: the call of strike 100, the stock's futures, then
+    // blank rows.
+    void LogOnWithChainRows() {
+        spec = testhost::MarketSpecAhead(30);
+        spec.optionMarket = true;
+        ASSERT_NO_FATAL_FAILURE(LogOnWithRows(1));
+        ASSERT_TRUE(PumpUntil([] {
+            ldb_security_info s{};
+            return gApp.m_pDB->GetSecurityByToken(kPutPA130, &s) == LDB_OK;
+        }));
+        ASSERT_TRUE(list->SetTo(watch, {kCall100, kStockFutures}, 0));
+        broadcast.Open(host);
+        chain = dynamic_cast<COptionChain*>(gApp.GetWindow(WT_OPTION_CHAIN, 0));
+        ASSERT_NE(chain, nullptr);
+        EXPECT_FALSE(chain->IsWindowVisible());
+    }
+    void ClickWatchRow(int position) {
+        QApplication::setActiveWindow(main->MainWindow());
+        QTest::mouseClick(grid->ClientWidget(), Qt::LeftButton, Qt::NoModifier, RowPoint(position));
+        platform::PumpMessages();
+    }
+    void PressCtrlShiftF7() {
+        QApplication::setActiveWindow(main->MainWindow());
+        ASSERT_TRUE(dealerkeys::Press(main->MainWindow(), Qt::Key_F7, Qt::ControlModifier | Qt::ShiftModifier));
+        platform::PumpMessages();
+    }
+    void OpenFromRow(int position) {
+        ClickWatchRow(position);
+        ASSERT_NO_FATAL_FAILURE(PressCtrlShiftF7());
+    }
+    CGridCtrl* Chain() const { return chain->GetGrid(); }
+    std::string Cell(int row, int column) const { return Chain()->GetItemText(row, column); }
+    int RowOfStrike(const std::string& strike) const {
+        for (int r = 0; r < Chain()->GetRowCount(); ++r)
+            if (Cell(r, COptionChain::kStrikeColumn) == strike) return r;
+        return -1;
+    }
+    // A key in the chain's grid, through the window router.
+    void PressInChain(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        ASSERT_TRUE(dealerkeys::Press(Chain()->GetSafeWidget(), key, modifiers));
+        platform::PumpMessages();
+    }
+    QPoint CellPoint(int row, int column) const {
+        const RECT r = Chain()->GetCellRect(row, column);
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+
+    CLoopbackBroadcast broadcast;
+    COptionChain* chain = nullptr;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(OptionChainTest, CtrlShiftF7SetsTheChainUpFromTheWatchsRowOrRefusesIt) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    struct Case {
+        const char* name;
+        int position;
+        bool refused;
+        const char* instrument;
+        const char* symbol;
+        bool gridShown;
+    };
+    const Case cases[] = {
+        {"a blank row", 5, false, "OPTCUR", "SYMBOL", false},
+        {"an option row", 0, false, "OPTSTK", "ABRIX", true},
+        {"a futures row", 1, true, "OPTSTK", "ABRIX", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each from the chain hidden by Escape, but for the refused row, which finds it shown.
+        if (!c.refused && chain->IsWindowVisible()) {
+            ASSERT_TRUE(dealerkeys::Press(chain->GetSafeWidget(), Qt::Key_Escape));
+            platform::PumpMessages();
+            ASSERT_FALSE(chain->IsWindowVisible());
+        }
+        boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(OpenFromRow(c.position));
+        const std::vector<std::string> expected =
+            c.refused ? std::vector<std::string>{"Options Chain can be invoked only from Options Contracts or Blank Rows."}
+                      : std::vector<std::string>{};
+        EXPECT_EQ(boxes, expected);
+        // A refused row leaves the chain as it was (the shell hid it before asking).
+        if (!c.refused) {
+            EXPECT_TRUE(chain->IsWindowVisible());
+        }
+        EXPECT_EQ(chain->FieldText(COptionChain::kInstrument), c.instrument);
+        EXPECT_EQ(chain->FieldText(COptionChain::kSymbol), c.symbol);
+        EXPECT_EQ(Chain()->IsWindowEnabled() != 0, c.gridShown);
+        EXPECT_EQ(gApp.IsOptionChainActive(), 1);
+        // The watch's frame is disabled while the chain is the contract source.
+        EXPECT_FALSE(watch->IsFrameEnabled());
+    }
+    // The option row's chain: the series' labels, the strikes ascending, the contract's row
+    // selected on the calls side.
+    EXPECT_EQ(chain->LabelText(COptionChain::kLblShownInstrument), "OPTSTK");
+    EXPECT_EQ(chain->LabelText(COptionChain::kLblShownSymbol), "ABRIX");
+    EXPECT_NE(chain->LabelText(COptionChain::kLblShownExpiry), "-");
+    std::vector<std::string> strikes;
+    for (int r = 0; r < Chain()->GetRowCount(); ++r) strikes.push_back(Cell(r, COptionChain::kStrikeColumn));
+    EXPECT_EQ(strikes, (std::vector<std::string>{"90.00", "100.00", "110.00", "120.00", "130.00"}));
+    EXPECT_EQ(chain->Divider().GetActiveSide(), 1);
+    EXPECT_EQ(Chain()->GetSelectedRow(), RowOfStrike("100.00"));
+}
+
+TEST_F(OptionChainTest, ACallOnlyStrikeShowsDashesOnThePutSideAndCaAndPaAreCallsAndPuts) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const int lone = RowOfStrike("120.00");
+    ASSERT_GE(lone, 0);
+    EXPECT_EQ(Chain()->GetRowData(lone, 0), kCall120);
+    EXPECT_EQ(Chain()->GetRowData(lone, 2), 0);
+    EXPECT_EQ(Chain()->GetRowData(lone, 3), 0);
+    for (int column = 10; column <= 18; ++column) EXPECT_EQ(Cell(lone, column), "-") << column;
+    EXPECT_NE(Cell(lone, 1), "-");
+    const int ca = RowOfStrike("130.00");
+    ASSERT_GE(ca, 0);
+    EXPECT_EQ(Chain()->GetRowData(ca, 0), kCallCA130);
+    EXPECT_EQ(Chain()->GetRowData(ca, 2), kPutPA130);
+    EXPECT_EQ(Chain()->GetRowData(RowOfStrike("90.00"), 0), kCall90);
+
+    // The selected contract, as the windows that take one read it, by clicks on the cells.
+    struct Case {
+        const char* name;
+        int row;
+        int column;
+        const char* strike;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"the call of 100", RowOfStrike("100.00"), 6, "100.00", "CE"},
+        {"the put of 100", RowOfStrike("100.00"), 11, "100.00", "PE"},
+        {"a CA call", ca, 1, "130.00", "CA"},
+        {"a PA put", ca, 17, "130.00", "PA"},
+        {"the missing put of a call-only strike", lone, 12, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(c.row, c.column));
+        platform::PumpMessages();
+        CONTRACT_SELECTION s{};
+        ASSERT_EQ(controls::ReadOptionChainContract(&s), 1);
+        EXPECT_EQ(Text(s.cInstrumentName, sizeof s.cInstrumentName), "OPTSTK");
+        EXPECT_EQ(Text(s.cSymbol, sizeof s.cSymbol), "ABRIX");
+        EXPECT_EQ(Text(s.cStrikePrice, sizeof s.cStrikePrice), c.strike);
+        EXPECT_EQ(Text(s.cOptionType, sizeof s.cOptionType), c.type);
+        EXPECT_EQ(Text(s.cExpiryDate, sizeof s.cExpiryDate), chain->LabelText(COptionChain::kLblShownExpiry));
+    }
+}
+
+TEST_F(OptionChainTest, TheHostsQuotesChangeTheCellsWithTheirColoursAndTheTimerFadesThem) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const int row = RowOfStrike("100.00");
+    ASSERT_GE(row, 0);
+    host.SetMarketDataFeed(true);
+    const COLOR_OPTIONCHAIN& colours = chain->Colours();
+    auto quote = [&](int32_t bid, int32_t ask, int32_t qty) {
+        host.QuoteMarket({{kCall100, bid, ask, qty, 1}});
+    };
+    auto background = [&](int column) { return Chain()->GetItemMarkBkColor(row, column); };
+
+    quote(10000, 10500, 100);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 6) == "100.00" && Cell(row, 7) == "105.00"; }));
+    EXPECT_EQ(Cell(row, 5), "100");
+    // A bid rise: the increment colours on bid price and quantity.
+    quote(10100, 10500, 100);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 6) == "101.00"; }));
+    EXPECT_EQ(background(6), colours.c[COptionChain::kIncBack]);
+    EXPECT_EQ(background(5), colours.c[COptionChain::kIncBack]);
+    // An offer fall is an improvement too; an offer rise the decrement colours.
+    quote(10100, 10400, 100);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 7) == "104.00"; }));
+    EXPECT_EQ(background(7), colours.c[COptionChain::kIncBack]);
+    quote(10100, 10600, 100);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 7) == "106.00"; }));
+    EXPECT_EQ(background(7), colours.c[COptionChain::kDecBack]);
+    EXPECT_EQ(Chain()->GetItemMarkTextColor(row, 7), colours.c[COptionChain::kDecText]);
+    // The put of the same strike is untouched.
+    EXPECT_EQ(Chain()->GetRowData(row, 2), kPut100);
+    EXPECT_EQ(Cell(row, 11), "0.00");
+
+    // A trade: the last price rises with its change against the close, both marked; the traded
+    // quantity is written without a mark.
+    host.EditMarketData(kCall100, 1, [](testhost::TokenMarketData& d) { d.close = 10000; });
+    host.RecordTrade(kCall100, 10200, 50);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 1) == "102.00"; }));
+    EXPECT_EQ(Cell(row, 2), "2.00");
+    EXPECT_EQ(background(1), colours.c[COptionChain::kIncBack]);
+    EXPECT_EQ(background(2), colours.c[COptionChain::kIncBack]);
+    EXPECT_TRUE(Chain()->IsItemMarked(row, 1));
+    EXPECT_EQ(Cell(row, 3), "50");
+    EXPECT_FALSE(Chain()->IsItemMarked(row, 3));
+
+    // The market-watch round robin's open interest.
+    host.SetOpenInterest(kCall100, 4200);
+    ASSERT_TRUE(host.BroadcastMarketData(7201, {kCall100}));
+    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 4) == "4200"; }));
+    EXPECT_EQ(background(4), colours.c[COptionChain::kIncBack]);
+
+    // Timer 1701 fades the marks, one step a tick.
+    ASSERT_GT(Chain()->GetMarkedCellCount(), 0u);
+    EXPECT_NE(chain->DecayTimerId(), 0u);
+    for (int tick = 0; tick < 20 && Chain()->GetMarkedCellCount() > 0; ++tick)
+        chain->SendMessage(WM_TIMER, COptionChain::kDecayTimer, 0);
+    EXPECT_EQ(Chain()->GetMarkedCellCount(), 0u);
+}
+
+TEST_F(OptionChainTest, EscapeWithNoOtherWindowHidesTheChainAndTheWatchIsTheSourceAgain) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    ASSERT_TRUE(Chain()->IsWindowVisible());
+    // Tab crosses to the puts on the same row.
+    const int row = Chain()->GetSelectedRow();
+    PressInChain(Qt::Key_Tab);
+    EXPECT_EQ(chain->Divider().GetActiveSide(), 2);
+    EXPECT_EQ(Chain()->GetSelectedRow(), row);
+    // Shift+Tab back to the calls; End and Home to the side's last and first rows.
+    PressInChain(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(chain->Divider().GetActiveSide(), 1);
+    PressInChain(Qt::Key_End);
+    EXPECT_EQ(Chain()->GetSelectedRow(), Chain()->GetRowCount() - 1);
+    PressInChain(Qt::Key_Home);
+    EXPECT_EQ(Chain()->GetSelectedRow(), 0);
+    PressInChain(Qt::Key_Escape);
+    EXPECT_FALSE(chain->IsWindowVisible());
+    EXPECT_EQ(gApp.IsOptionChainActive(), 0);
+    EXPECT_TRUE(watch->IsFrameEnabled());
+    EXPECT_EQ(chain->FieldText(COptionChain::kInstrument), "OPTCUR");
+    EXPECT_EQ(chain->LabelText(COptionChain::kLblShownInstrument), "-");
+    // The chain's contracts are no longer subscribed for it.
+    EXPECT_EQ(Counts(kCall100)[5], 0);
+}
+
+TEST_F(OptionChainTest, CtrlPageUpOpensTheOptionsCalculatorWithTheSelectedContract) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    auto pressCtrlPageUp = [&] {
+        QApplication::setActiveWindow(main->MainWindow());
+        ASSERT_TRUE(dealerkeys::Press(main->MainWindow(), Qt::Key_PageUp, Qt::ControlModifier));
+        platform::PumpMessages();
+    };
+    // The watch's option row: the page filled from it, the keyboard at the premium.
+    ClickWatchRow(0);
+    ASSERT_NO_FATAL_FAILURE(pressCtrlPageUp());
+    CFAOCalc* sheet = CFAOCalc::Current();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->IsWindowVisible());
+    EXPECT_EQ(sheet->GetWindowTextString(), "Options Calculator");
+    EXPECT_EQ(dialogtest::Text(sheet, IDOK), "&Calculate");
+    EXPECT_EQ(dialogtest::Text(sheet, static_cast<int>(ID_APPLY_NOW)), "&Save As");
+    EXPECT_EQ(dialogtest::Text(sheet, IDCANCEL), "E&xit");
+    EXPECT_TRUE(sheet->GetDlgItem(static_cast<int>(ID_APPLY_NOW))->IsWindowEnabled());
+    EXPECT_EQ(dialogtest::Text(&sheet->Page(), resources::IDC_OC_SYMBOL), "ABRIX");
+    EXPECT_EQ(sheet->FocusTarget(), resources::IDC_OC_PREMIUM);
+    // The sheet's keyboard, once the window system gives it the activation.
+    EXPECT_EQ(sheet->GetSafeWidget()->focusWidget(), dialogtest::Widget(&sheet->Page(), resources::IDC_OC_PREMIUM));
+
+    // Exit hides it; the futures row then resets the page, the focus at the instrument.
+    dialogtest::Click(sheet, IDCANCEL);
+    platform::PumpMessages();
+    EXPECT_FALSE(sheet->IsWindowVisible());
+    ASSERT_EQ(CFAOCalc::Current(), sheet);
+    ClickWatchRow(1);
+    ASSERT_NO_FATAL_FAILURE(pressCtrlPageUp());
+    EXPECT_TRUE(sheet->IsWindowVisible());
+    EXPECT_EQ(sheet->FocusTarget(), resources::IDC_OC_INSTRUMENT);
+    EXPECT_NE(dialogtest::Text(&sheet->Page(), resources::IDC_OC_SYMBOL), "ABRIX");
+
+    // While the chain is active, its selected cell is the contract: the put of 130 ("PA").
+    dialogtest::Click(sheet, IDCANCEL);
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const int row = RowOfStrike("130.00");
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(row, 12));
+    platform::PumpMessages();
+    ASSERT_NO_FATAL_FAILURE(pressCtrlPageUp());
+    EXPECT_TRUE(sheet->IsWindowVisible());
+    EXPECT_EQ(sheet->FocusTarget(), resources::IDC_OC_PREMIUM);
+    EXPECT_EQ(dialogtest::Text(&sheet->Page(), resources::IDC_OC_SYMBOL), "ABRIX");
+    EXPECT_EQ(dialogtest::Text(&sheet->Page(), resources::IDC_OC_STRIKE), "130.00");
+}
+
+TEST_F(OptionChainTest, AModelButtonRebuildsTheChainWithOneSubscriptionPerContract) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    ASSERT_EQ(Counts(kCall100)[5], 1);
+    for (int button : {COptionChain::kGarman, COptionChain::kBlack76, COptionChain::kBlackScholes}) {
+        SCOPED_TRACE(button);
+        QWidget* radio = chain->GetControl(button)->GetSafeWidget();
+        QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
+        platform::PumpMessages();
+        EXPECT_EQ(chain->Data().GetPricingModel(), button == COptionChain::kGarman ? 'G' : button == COptionChain::kBlack76 ? 'K' : 'B');
+        EXPECT_EQ(Counts(kCall100)[5], 1);
+        EXPECT_EQ(Counts(kPut100)[5], 1);
+        EXPECT_EQ(Chain()->GetRowCount(), 5);
+        EXPECT_EQ(Chain()->GetRowData(RowOfStrike("100.00"), 0), kCall100);
+    }
+}
+
+TEST_F(OptionChainTest, TheGridOptionsAndColumnLayoutSurviveALogOff) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    ASSERT_EQ(chain->GridLinesOn(), 1);
+    ASSERT_EQ(chain->HighlightOn(), 1);
+    // The defaults at screen scale 1: the strike 47 wide, the traded quantities 42.
+    EXPECT_EQ(Chain()->GetColumnWidth(COptionChain::kStrikeColumn), 47);
+    EXPECT_EQ(Chain()->GetColumnWidth(3), 42);
+    EXPECT_EQ(Chain()->GetColumnWidth(0), 27);
+    platform::SetPopupMenuHook([](const platform::PopupMenuRequest& request) -> UINT {
+        for (const platform::PopupMenuItem& i : request.items)
+            if (i.text == "Hide &Grid Lines") return i.id;
+        return 0;
+    });
+    QTest::mouseClick(Chain()->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(0, 1));
+    platform::PumpMessages();
+    platform::SetPopupMenuHook(nullptr);
+    ASSERT_EQ(chain->GridLinesOn(), 0);
+    // The dealer's wider strike column.
+    Chain()->SetColumnWidth(COptionChain::kStrikeColumn, 80);
+    const std::string screen = std::to_string(GetSystemMetrics(SM_CXSCREEN));
+    // The saved screen width: the same keeps the layout, another replaces it with the defaults
+    // at the first opening, 0 changes nothing.
+    struct Case {
+        const char* name;
+        std::string savedWidth;
+        int strikeWidth;
+    };
+    const Case cases[] = {{"the same screen", screen, 80}, {"no width", "0", 80}, {"another screen", "1", 47}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(LogOff());
+        EXPECT_EQ(UserSetting("OptionChainGridVisible"), "FALSE");
+        EXPECT_EQ(UserSetting("OptionChainGridHighlight"), "TRUE");
+        EXPECT_EQ(UserSetting("OptionChainResolution"), screen);
+        WriteUserSetting("OptionChainResolution", c.savedWidth);
+        ASSERT_TRUE(LogOn());
+        watch = Watch(0);
+        ASSERT_NE(watch, nullptr);
+        grid = watch->GetGrid();
+        ASSERT_TRUE(list->SetTo(watch, {kCall100, kStockFutures}, 0));
+        chain = dynamic_cast<COptionChain*>(gApp.GetWindow(WT_OPTION_CHAIN, 0));
+        ASSERT_NE(chain, nullptr);
+        EXPECT_EQ(chain->GridLinesOn(), 0);
+        EXPECT_EQ(chain->HighlightOn(), 1);
+        EXPECT_EQ(Chain()->GetGridLineColor(), Chain()->GetBkColor());
+        EXPECT_EQ(Chain()->GetColumnWidth(COptionChain::kStrikeColumn), 80);
+        ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+        EXPECT_EQ(Chain()->GetColumnWidth(COptionChain::kStrikeColumn), c.strikeWidth);
+    }
+}
+
+TEST_F(OptionChainTest, TheFuturesTradesShowInTheFuturePriceLabel) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    // The stock's futures of the series' expiry is the chain's future.
+    EXPECT_EQ(chain->Data().GetFuturesToken(), kStockFutures);
+    host.SetMarketDataFeed(true);
+    struct Case {
+        int model;
+        int32_t price;
+        std::string text;
+    };
+    for (const Case& c : {Case{COptionChain::kBlackScholes, 10150, "101.50"}, Case{COptionChain::kBlack76, 10175, "101.75"}}) {
+        const int model = c.model;
+        const int32_t price = c.price;
+        const std::string text = c.text;
+        SCOPED_TRACE(text);
+        QWidget* radio = chain->GetControl(model)->GetSafeWidget();
+        QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
+        platform::PumpMessages();
+        host.RecordTrade(kStockFutures, price, 10);
+        EXPECT_TRUE(PumpUntil([&] { return chain->LabelText(COptionChain::kLblFuturePrice) == text; }))
+            << chain->LabelText(COptionChain::kLblFuturePrice);
+        // Under Black76 the rows are refreshed in place: the chain stays as it was.
+        EXPECT_EQ(Chain()->GetRowCount(), 5);
+        EXPECT_EQ(Chain()->GetRowData(RowOfStrike("100.00"), 0), kCall100);
+    }
+}
+
+TEST_F(OptionChainTest, TheHighlightCommandTwiceGivesTheMarkColoursBack) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const COLOR_OPTIONCHAIN& c = chain->Colours();
+    auto marks = [&] {
+        std::vector<COLORREF> m;
+        for (int e = 0; e < 4; ++e) {
+            m.push_back(Chain()->GetMarkTextColor(e));
+            m.push_back(Chain()->GetMarkBkColor(e));
+        }
+        return m;
+    };
+    const std::vector<COLORREF> on = marks();
+    EXPECT_EQ(on[2 * 2 + 1], c.c[COptionChain::kIncBack]);
+    EXPECT_EQ(on[2 * 1 + 1], c.c[COptionChain::kDecBack]);
+    // Chosen from the context menu of a right click on the grid.
+    auto choose = [&](const std::string& item) {
+        std::vector<std::string> shown;
+        platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& request) -> UINT {
+            UINT chosen = 0;
+            for (const platform::PopupMenuItem& i : request.items) {
+                shown.push_back(i.text);
+                if (i.text == item) chosen = i.id;
+            }
+            return chosen;
+        });
+        QTest::mouseClick(Chain()->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(0, 1));
+        platform::PumpMessages();
+        platform::SetPopupMenuHook(nullptr);
+        return shown;
+    };
+    const std::vector<std::string> menu = choose("Disable &HighLight");
+    EXPECT_EQ(menu, (std::vector<std::string>{"System Config&uration", "Disable &HighLight", "", "Hide &Grid Lines",
+                                              "Set Column &Widths to Default"}));
+    for (int e = 0; e < 4; ++e) {
+        EXPECT_EQ(Chain()->GetMarkTextColor(e), c.c[COptionChain::kForeground]) << e;
+        EXPECT_EQ(Chain()->GetMarkBkColor(e), c.c[COptionChain::kBackground]) << e;
+    }
+    EXPECT_EQ(choose("Enable &HighLight").size(), 5u);
+    EXPECT_EQ(marks(), on);
+    // Grid lines off: drawn in the grid's background.
+    choose("Hide &Grid Lines");
+    EXPECT_EQ(Chain()->GetGridLineColor(), Chain()->GetBkColor());
+    choose("Show &Grid Lines");
+    EXPECT_EQ(Chain()->GetGridLineColor(), c.c[COptionChain::kGridLines]);
+}
+
+TEST_F(OptionChainTest, TheOrderKeysFillFromTheSelectedCellAndADoubleClickNeedsAWindowToTakeIt) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    // The order keys wait for the order window's class.
+    COrderWindow::Register();
+    ChainRequests().clear();
+    DeleteOTInitiator();
+    InstallOTInitiatorMaker([]() -> COTInitiator* { return new CChainRequestRecorder(); });
+    struct Restore {
+        ~Restore() {
+            DeleteOTInitiator();
+            InstallOTInitiatorMaker(nullptr);
+        }
+    } restore;
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const int row = RowOfStrike("100.00");
+    ASSERT_GE(row, 0);
+    host.SetMarketDataFeed(true);
+    host.QuoteMarket({{kCall100, 10000, 10500, 100, 1}});
+    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 7) == "105.00"; }));
+    QTest::mouseClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(row, 7));
+    platform::PumpMessages();
+
+    // F1 buys at the call's offer, F2 sells at its bid; the other side's pair goes along.
+    struct Case {
+        Qt::Key key;
+        int16_t side;
+        const char* price;
+        const char* otherPrice;
+    };
+    for (const Case& c : {Case{Qt::Key_F1, 1, "105.00", "100.00"}, Case{Qt::Key_F2, 2, "100.00", "105.00"}}) {
+        SCOPED_TRACE(c.side);
+        ChainRequests().clear();
+        QApplication::setActiveWindow(main->MainWindow());
+        ASSERT_TRUE(dealerkeys::Press(Chain()->GetSafeWidget(), c.key));
+        platform::PumpMessages();
+        ASSERT_EQ(ChainRequests().size(), 1u);
+        const ORDER_ACTION_REQUEST& r = ChainRequests().front();
+        EXPECT_EQ(r.nSide, c.side);
+        EXPECT_EQ(Text(r.cInstrument, sizeof r.cInstrument), "OPTSTK");
+        EXPECT_EQ(Text(r.cSymbol, sizeof r.cSymbol), "ABRIX");
+        EXPECT_EQ(Text(r.cStrikePrice, sizeof r.cStrikePrice), "100.00");
+        EXPECT_EQ(Text(r.cOptionType, sizeof r.cOptionType), "CE");
+        EXPECT_EQ(Text(r.cQuantity, sizeof r.cQuantity), "100");
+        EXPECT_EQ(Text(r.cPrice, sizeof r.cPrice), c.price);
+        EXPECT_EQ(Text(r.cLeg2Price, sizeof r.cLeg2Price), c.otherPrice);
+    }
+    // The missing put of the call-only strike: the request names the row but carries no quantity
+    // or price.
+    const int lone = RowOfStrike("120.00");
+    ASSERT_GE(lone, 0);
+    QTest::mouseClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(lone, 12));
+    platform::PumpMessages();
+    ChainRequests().clear();
+    ASSERT_TRUE(dealerkeys::Press(Chain()->GetSafeWidget(), Qt::Key_F1));
+    platform::PumpMessages();
+    ASSERT_EQ(ChainRequests().size(), 1u);
+    EXPECT_EQ(Text(ChainRequests().front().cStrikePrice, sizeof ChainRequests().front().cStrikePrice), "120.00");
+    EXPECT_EQ(Text(ChainRequests().front().cQuantity, sizeof ChainRequests().front().cQuantity), "");
+    EXPECT_EQ(Text(ChainRequests().front().cPrice, sizeof ChainRequests().front().cPrice), "");
+
+    // No window that takes a contract is open: the double-click asks for nothing.
+    ChainRequests().clear();
+    QTest::mouseDClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(row, 7));
+    platform::PumpMessages();
+    EXPECT_TRUE(ChainRequests().empty());
+}
+
+}  // namespace optionchaintest
