@@ -189,6 +189,8 @@ struct ReportScript {
     bool oversize = false;
     bool clearMidReport = false;
     bool headerWithoutTrailer = false;
+    // A report header sent on the circuit ahead of the answer to the report logon.
+    bool headerAheadOfAnswer = false;
     int extraMessages = 0;
     // Entries of every report sent in the reverse of the order its breaks group them by.
     bool unsorted = false;

@@ -486,6 +486,12 @@ void CTestHost::HandleReportMessageLocked(XotConnection& c, const Bytes& msg) {
         return;
     }
     if (!m_options.answerLogon || code != 1900) return;
+    if (m_reportScript.headerAheadOfAnswer) {
+        Bytes early = BuildReportMessage(1821, 'H', 108);
+        fields::Put32(early, 78, static_cast<int32_t>(ReadBE32(msg.data() + 40)));
+        StampSequenceLocked(early);
+        SendXotDataLocked(c, early);
+    }
     m_nLogonReplyXotFd = c.fd;
     m_bReportAccepted = false;
     AnswerLogonLocked(msg);
