@@ -3,6 +3,7 @@
 // "OPTSTK" portfolio fetched by the security list, the copy broadcast on the capital market's stream.
 #include "inquiry/seclistsheet.h"
 #include "session/appregistry.h"
+#include "tests/common/recording_wnd.h"
 #include "tests/marketwatch/mw_broadcast.h"
 #include "tests/reports/report_download_fixture.h"
 
@@ -16,21 +17,6 @@ namespace {
 constexpr int32_t kOptionStock = 5900;
 constexpr int32_t kSecondOptionStock = 5901;
 constexpr int32_t kPlainStock = 5902;
-
-// What reaches the message server: the texts with their word.
-class CMessageServerStandIn : public CWnd {
-public:
-    CMessageServerStandIn() { CreateHidden("message server"); }
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg != WM_MESSAGE_TEXT) return CWnd::WindowProc(msg, wParam, lParam);
-        const void* data = nullptr;
-        if (gApp.m_Utility.LockMessage(lParam, &data, 1))
-            texts.emplace_back(LOWORD(wParam), std::string(static_cast<const char*>(data)));
-        gApp.m_Utility.ReleaseMessage(lParam, 1);
-        return 0;
-    }
-    std::vector<std::pair<WORD, std::string>> texts;
-};
 
 class UnderlyingClosePriceTest : public ReportDownloadTest {
 protected:
