@@ -214,6 +214,8 @@ struct BhavScript {
     bool oversize = false;
     bool shortOfLength = false;
     bool overClaim = false;
+    // The indices copy with an industry (1837) and a sector (1838) record before its 1839.
+    bool industryAndSector = false;
     int16_t headerLength = 108;  // 448: the capital market's statistics record length
 };
 // The messages in order, headers in network order.

@@ -370,6 +370,35 @@ TEST_F(BhavCopyTest, TheStatisticsSpreadAndIndexCopiesWithTheirTextsAndFiles) {
     EXPECT_EQ(sub.lValue, 123456);
 }
 
+// The indices copy with its industry and sector records (1837, 1838) among the others: counted in
+// the copy, which ends whole, and nothing of theirs kept: the same report and published copy, the
+// same sub-sector values, no other file.
+TEST_F(BhavCopyTest, TheIndustryAndSectorRecordsOfTheIndicesCopyKeepNothing) {
+    auto [start, end] = Send(testhost::BhavKind::Indices);
+    ASSERT_EQ(end, "Bhav copy broadcasted successfully.");
+    const std::string plain = FileBytes(Folder() / Bhav("IN"));
+    const std::string published = FileBytes(Folder() / "TRPT00000.A05");
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(Folder())) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+
+    std::tie(start, end) = Send(testhost::BhavKind::Indices, {.industryAndSector = true});
+    EXPECT_EQ(end, "Bhav copy broadcasted successfully.");
+    EXPECT_EQ(FileBytes(Folder() / Bhav("IN")), plain);
+    EXPECT_EQ(FileBytes(Folder() / "TRPT00000.A05"), published);
+    std::vector<fs::path> after;
+    for (const auto& entry : fs::directory_iterator(Folder())) after.push_back(entry.path());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, files);
+    ldb_subsector_info key{};
+    std::strcpy(key.cIndustryName, testhost::kBhavIndustry);
+    std::strcpy(key.cSectorName, testhost::kBhavSector);
+    ldb_subsector_info sub{};
+    ASSERT_EQ(gApp.m_pDB->ReadSubSectorRecordGE(&key, &sub), 0);
+    EXPECT_STREQ(sub.cSubSectorName, "SUB ALPHA ONE");
+    EXPECT_EQ(sub.lValue, 123456);
+}
+
 TEST_F(BhavCopyTest, ASpoiltCopyEndsWithItsTextAndPublishesNothing) {
     const struct {
         const char* name;
