@@ -881,6 +881,9 @@ public:
     std::vector<Bytes> BuildCMBhavCopy(CMBhavKind kind, const CMBhavScript& script = {}) const;
     // Messages (headers in network order) broadcast on the capital market's stream.
     bool BroadcastCM(const std::vector<Bytes>& msgs);
+    // Messages (headers in network order) broadcast on the derivatives market's stream: its bhav
+    // copies (BuildBhavCopy).
+    bool BroadcastCO(const std::vector<Bytes>& msgs);
     // An underlying's index broadcast (7213) now, on the "CO" stream.
     bool BroadcastIndex(const IndexValue& index);
     // An interest-rate asset's data (7214) now, on the "CO" stream.
