@@ -4,7 +4,6 @@
 #include "inquiry/seclistsheet.h"
 #include "session/appregistry.h"
 #include "tests/common/recording_wnd.h"
-#include "tests/marketwatch/mw_broadcast.h"
 #include "tests/reports/report_download_fixture.h"
 
 using namespace reporttest;
@@ -18,21 +17,20 @@ constexpr int32_t kOptionStock = 5900;
 constexpr int32_t kSecondOptionStock = 5901;
 constexpr int32_t kPlainStock = 5902;
 
-class UnderlyingClosePriceTest : public ReportDownloadTest {
+class UnderlyingClosePriceTest : public LoggedOnReportTest {
 protected:
-    void SetUp() override {
-        ReportDownloadTest::SetUp();
-        if (HasFatalFailure()) return;
+    void BeforeLogOn() override {
         UseCapitalMarketReportsFolder();
         // The logon's download from the host's market, not the empty one.
         host.SetRequestHandler(nullptr);
         host.SetExchangePortfolios({{"OPTSTK", kOptionStock, 100, false}, {"OPTSTK", kSecondOptionStock, 100, false}});
-        TypeLogon("25", "Deal@025");
-        ASSERT_TRUE(LoggedOn());
+    }
+    void SetUp() override {
+        LoggedOnReportTest::SetUp();
+        if (HasFatalFailure()) return;
         // Broadcast reports not printed: no question.
         int32_t flags[4] = {1, 1, 0, 0};
         ASSERT_EQ(CAppRegistry().WriteUserConfiguration(flags, "25", 1), 1);
-        feed.Open(host);
         realServer = gApp.GetWindow(WT_MESSAGE_SERVER, 0);
         if (realServer != nullptr) gApp.UnregisterWindow(WT_MESSAGE_SERVER, realServer);
         server = std::make_unique<CMessageServerStandIn>();
@@ -44,8 +42,7 @@ protected:
         if (realServer != nullptr) gApp.RegisterWindow(WT_MESSAGE_SERVER, realServer);
         if (CSecListSheet* open = CSecListSheet::Kept()) open->DestroyWindow();
         platform::PumpMessages();
-        feed.Close();
-        ReportDownloadTest::TearDown();
+        LoggedOnReportTest::TearDown();
     }
     void AddContracts(testhost::HostMarket& m) override {
         // The host's own equities are no underlyings: the copy's lines are the stocks' alone.
@@ -119,7 +116,6 @@ protected:
         return out;
     }
 
-    mwtest::CLoopbackBroadcast feed;
     CWnd* realServer = nullptr;
     std::unique_ptr<CMessageServerStandIn> server;
 };

@@ -1,25 +1,13 @@
 // The derivatives market's bhav copies as the host broadcasts them on its own stream while dealer
 // 25 is logged on: the same texts and files as a copy that comes over the trading connection.
-#include "tests/marketwatch/mw_broadcast.h"
 #include "tests/reports/report_download_fixture.h"
 
 using namespace reporttest;
 
 namespace {
 
-class COBroadcastCopyTest : public ReportDownloadTest {
+class COBroadcastCopyTest : public LoggedOnReportTest {
 protected:
-    void SetUp() override {
-        ReportDownloadTest::SetUp();
-        if (HasFatalFailure()) return;
-        TypeLogon("25", "Deal@025");
-        ASSERT_TRUE(LoggedOn());
-        feed.Open(host);
-    }
-    void TearDown() override {
-        feed.Close();
-        ReportDownloadTest::TearDown();
-    }
     // The copy broadcast, its header first; the logon line's text after the header and at the end.
     std::pair<std::string, std::string> Broadcast(testhost::BhavKind kind) {
         const auto messages = testhost::BuildBhavCopy(kind);
@@ -31,7 +19,6 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return logon->GetStatusText() != first; }));
         return {first, logon->GetStatusText()};
     }
-    mwtest::CLoopbackBroadcast feed;
 };
 
 }  // namespace
