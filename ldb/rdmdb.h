@@ -26,6 +26,7 @@ inline constexpr int LDB_ABSENT = -2;      // absent, or the engine failed to re
 inline constexpr int LDB_LOCKFAIL = -3;    // a read or write lock could not be taken
 inline constexpr int LDB_STOREFAIL = -4;   // a record could not be stored
 inline constexpr int LDB_EXISTS = -5;      // an add found the key already present
+inline constexpr int LDB_NOASSET = -6;     // a new contract whose asset is not held: not stored
 inline constexpr int LDB_BADINDEX = -44;   // a database index other than -1, 0 or 1
 
 class CRDMDB : public CRazeVuroDB {

@@ -352,6 +352,9 @@ int CRDMDB::WriteSecurityRecord(const ldb_security_download* download) {
         created = flag == 0;
     }
     if (!FinishWrite(ctx, flag == 0)) return LDB_ABSENT;
+    // Without its asset the contract has no multiplier or precision: the caller must know it was
+    // left out, or the download counts it as stored.
+    if (!present && deleteFlag == 0 && !assetKnown) return LDB_NOASSET;
     if (created && SessionExists()) {
         CUtility& u = gApp.m_Utility;
         std::lock_guard<std::recursive_mutex> guard(u.m_mapLock);

@@ -7,6 +7,7 @@
 #include "core/utility.h"
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
+#include "ldb/rdmdb.h"
 #include "net/netenvironment.h"
 #include "platform/messages.h"
 #include "session/appsession.h"
@@ -486,7 +487,11 @@ int CLdbDownload::OnSecurity(const uint8_t* msg, size_t length) {
     if (keep && m_pDB != nullptr) {
         Join();
         if (d.lDeleteFlag != 0) m_DeletedTokens.push_back(d.rec.lToken);
-        if (m_pDB->WriteSecurityRecord(&d) != 0)
+        const int rc = m_pDB->WriteSecurityRecord(&d);
+        if (rc == LDB_NOASSET)
+            Lost("security", "token " + std::to_string(d.rec.lToken) + ": its asset " +
+                                 std::to_string(d.rec.lAssetToken) + " is not held");
+        else if (rc != 0)
             Lost("security", "token " + std::to_string(d.rec.lToken));
         else
             ++m_nStored;

@@ -189,6 +189,8 @@ struct ReportScript {
     bool oversize = false;
     bool clearMidReport = false;
     bool headerWithoutTrailer = false;
+    // A report header sent on the circuit ahead of the answer to the report logon.
+    bool headerAheadOfAnswer = false;
     int extraMessages = 0;
     // Entries of every report sent in the reverse of the order its breaks group them by.
     bool unsorted = false;
@@ -212,6 +214,8 @@ struct BhavScript {
     bool oversize = false;
     bool shortOfLength = false;
     bool overClaim = false;
+    // The indices copy with an industry (1837) and a sector (1838) record before its 1839.
+    bool industryAndSector = false;
     int16_t headerLength = 108;  // 448: the capital market's statistics record length
 };
 // The messages in order, headers in network order.
@@ -879,6 +883,9 @@ public:
     std::vector<Bytes> BuildCMBhavCopy(CMBhavKind kind, const CMBhavScript& script = {}) const;
     // Messages (headers in network order) broadcast on the capital market's stream.
     bool BroadcastCM(const std::vector<Bytes>& msgs);
+    // Messages (headers in network order) broadcast on the derivatives market's stream: its bhav
+    // copies (BuildBhavCopy).
+    bool BroadcastCO(const std::vector<Bytes>& msgs);
     // An underlying's index broadcast (7213) now, on the "CO" stream.
     bool BroadcastIndex(const IndexValue& index);
     // An interest-rate asset's data (7214) now, on the "CO" stream.

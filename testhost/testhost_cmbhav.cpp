@@ -176,4 +176,9 @@ bool CTestHost::BroadcastCM(const std::vector<Bytes>& msgs) {
     return BroadcastLocked(msgs, kStreamIdCM);
 }
 
+bool CTestHost::BroadcastCO(const std::vector<Bytes>& msgs) {
+    std::lock_guard guard(m_lock);
+    return BroadcastLocked(msgs, kStreamIdCO);
+}
+
 }  // namespace testhost

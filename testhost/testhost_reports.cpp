@@ -486,6 +486,12 @@ void CTestHost::HandleReportMessageLocked(XotConnection& c, const Bytes& msg) {
         return;
     }
     if (!m_options.answerLogon || code != 1900) return;
+    if (m_reportScript.headerAheadOfAnswer) {
+        Bytes early = BuildReportMessage(1821, 'H', 108);
+        fields::Put32(early, 78, static_cast<int32_t>(ReadBE32(msg.data() + 40)));
+        StampSequenceLocked(early);
+        SendXotDataLocked(c, early);
+    }
     m_nLogonReplyXotFd = c.fd;
     m_bReportAccepted = false;
     AnswerLogonLocked(msg);
@@ -515,6 +521,15 @@ std::vector<Bytes> BuildBhavCopy(BhavKind kind, const BhavScript& script) {
     auto record = [&](int16_t recordCode, size_t length) { return BuildReportMessage(recordCode, 'R', length); };
     if (kind == BhavKind::Indices) {
         out.push_back(record(1836, 44));
+        if (script.industryAndSector) {
+            Bytes industry = record(1837, 57);
+            fields::PutText(industry, 42, kBhavIndustry, 15);
+            out.push_back(std::move(industry));
+            Bytes sector = record(1838, 72);
+            fields::PutText(sector, 42, kBhavIndustry, 15);
+            fields::PutText(sector, 57, kBhavSector, 15);
+            out.push_back(std::move(sector));
+        }
         // 1839: industry and sector names, then the sub-sectors.
         const std::pair<const char*, int32_t> subs[] = {{"SUB ALPHA ONE", 123456}, {"SUB ALPHA TWO", 65432}};
         Bytes r = record(1839, 74 + 20 * std::size(subs));

@@ -58,9 +58,9 @@ protected:
 TEST_F(SecMasterTest, ADownloadedContractNeedsItsAssetAndSpreadsFollowItsLegs) {
     ldb_security_info fut = Security(1001, "FUTIDX", "ALPHA", 1000000000, -1, "XX");
     fut.lAssetToken = 7;
-    EXPECT_EQ(LDB_OK, WriteDownload(fut));
+    EXPECT_EQ(LDB_NOASSET, WriteDownload(fut));  // the asset is unknown: said, not stored
     ldb_security_info s{};
-    EXPECT_EQ(LDB_ABSENT, m_db.GetSecurityByToken(1001, &s));  // the asset is unknown
+    EXPECT_EQ(LDB_ABSENT, m_db.GetSecurityByToken(1001, &s));
 
     AddAsset(7, 2500, 4);
     EXPECT_EQ(LDB_OK, WriteDownload(fut));

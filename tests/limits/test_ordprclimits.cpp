@@ -21,22 +21,6 @@ namespace {
 
 using namespace resources;
 
-// The message server as the page reaches it (the first window of type 19): the texts posted to
-// it, with the word that says where they go.
-class CMessageServerStandIn : public CWnd {
-public:
-    CMessageServerStandIn() { CreateHidden("message server"); }
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg != WM_MESSAGE_TEXT) return CWnd::WindowProc(msg, wParam, lParam);
-        const void* data = nullptr;
-        if (gApp.m_Utility.LockMessage(lParam, &data, 1))
-            texts.emplace_back(LOWORD(wParam), std::string(static_cast<const char*>(data)));
-        gApp.m_Utility.ReleaseMessage(lParam, 1);
-        return 0;
-    }
-    std::vector<std::pair<WORD, std::string>> texts;
-};
-
 class OrdPrcLimitsPage : public limitstest::PriceLimitsFixture {
 protected:
     void SetUp() override {

@@ -16,6 +16,7 @@
 #include "net/threadwnd.h"
 #include "net/zplusthread.h"
 #include "resources/resources.h"
+#include "tests/common/app_log.h"
 #include "tests/common/pump_until.h"
 #include "tests/common/settings_fixture.h"
 #include "testhost/hostmarket.h"
@@ -296,6 +297,52 @@ TEST_F(LogonWithMarket, ARecordTheChannelRefusesForItsLengthLeavesTheDownloadInc
     ASSERT_EQ(host.LdbRequests().size(), 2u);
     EXPECT_EQ(host.LdbRequests()[1].security, 0);
     EXPECT_EQ(host.LdbRequests()[1].participant, 0);
+    EXPECT_EQ(DownloadMayBeIncomplete(), 0);
+}
+
+// A contract whose asset the masters do not hold cannot be priced and is left out, but never in
+// silence: the log names it and the download is not complete, so the next logon, with the asset
+// sent by then, asks for every master again and stores it. A stock's underlying beside it, whose
+// asset is held, is stored at once.
+TEST_F(LogonWithMarket, AContractWithoutItsAssetIsLoggedAndTheNextLogonStoresIt) {
+    host.EditMarket([&](testhost::HostMarket& m) {
+        testhost::ContractLine stock;
+        stock.token = 5900;
+        stock.assetToken = m.contracts.front().token;
+        stock.instrument = "EQUITY";
+        stock.symbol = "ORVEX";
+        stock.series = "EQ";
+        stock.expiry = -1;
+        stock.strike = -1;
+        stock.optionType = "XX";
+        stock.changeTime = base;
+        stock.name = "ORVEX LTD";
+        m.contracts.push_back(stock);
+        testhost::ContractLine orphan = stock;
+        orphan.token = 5901;
+        orphan.assetToken = 5901;
+        orphan.symbol = "NOVAXA";
+        orphan.name = "NOVAXA LTD";
+        m.contracts.push_back(orphan);
+    });
+    LogOn();
+    EXPECT_TRUE(HasSecurity(5900));
+    EXPECT_FALSE(HasSecurity(5901));
+    EXPECT_NE(ApplicationLogText().find("Local database download: security not stored (token 5901: its asset 5901 "
+                                        "is not held)"),
+              std::string::npos)
+        << ApplicationLogText();
+    EXPECT_EQ(DownloadMayBeIncomplete(), 1);
+
+    LogOff();
+    host.EditMarket([&](testhost::HostMarket& m) {
+        m.assets.push_back(testhost::HostAsset{"NOVAXA", 5901, 2, 0, 100, 0});
+        m.assetTime = base + 10;
+    });
+    LogOn();
+    ASSERT_EQ(host.LdbRequests().size(), 2u);
+    EXPECT_EQ(host.LdbRequests()[1].security, 0);
+    EXPECT_TRUE(HasSecurity(5901));
     EXPECT_EQ(DownloadMayBeIncomplete(), 0);
 }
 

@@ -25,6 +25,7 @@
 #include "tests/common/crossed_orders.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/logon/logon_window_fixture.h"
+#include "tests/marketwatch/mw_broadcast.h"
 
 namespace fs = std::filesystem;
 using namespace logontest;
@@ -174,6 +175,27 @@ protected:
     CReportWnd* report = nullptr;
     testhost::HostMarket market;
     std::vector<testhost::ContractLine> futures;
+};
+
+// Dealer 25 logged on through the logon window, the broadcast channel open to the host on loopback.
+class LoggedOnReportTest : public ReportDownloadTest {
+protected:
+    void SetUp() override {
+        ReportDownloadTest::SetUp();
+        if (HasFatalFailure()) return;
+        BeforeLogOn();
+        TypeLogon("25", "Deal@025");
+        ASSERT_TRUE(LoggedOn());
+        feed.Open(host);
+    }
+    void TearDown() override {
+        feed.Close();
+        ReportDownloadTest::TearDown();
+    }
+    // What a test sets before the logon.
+    virtual void BeforeLogOn() {}
+
+    mwtest::CLoopbackBroadcast feed;
 };
 
 }  // namespace reporttest

@@ -9,7 +9,6 @@
 #include "printing/printselector.h"
 #include "reports/cmreport.h"
 #include "session/appregistry.h"
-#include "tests/marketwatch/mw_broadcast.h"
 #include "tests/reports/report_download_fixture.h"
 
 using namespace reporttest;
@@ -33,21 +32,10 @@ std::string Format(const char* format, double value) {
     return text;
 }
 
-class CMBhavCopyTest : public ReportDownloadTest {
+// The broadcast channel of the logged-on terminal carries the capital market on its stream.
+class CMBhavCopyTest : public LoggedOnReportTest {
 protected:
-    void SetUp() override {
-        ReportDownloadTest::SetUp();
-        if (HasFatalFailure()) return;
-        UseCapitalMarketReportsFolder();
-        TypeLogon("25", "Deal@025");
-        ASSERT_TRUE(LoggedOn());
-        // The broadcast channel of the logged-on terminal, the capital market on its stream.
-        feed.Open(host);
-    }
-    void TearDown() override {
-        feed.Close();
-        ReportDownloadTest::TearDown();
-    }
+    void BeforeLogOn() override { UseCapitalMarketReportsFolder(); }
     // The broadcast reports' choice of the logged-on user, as the question's "Save" stores it.
     static void StoreBroadcastChoice(int print) {
         int32_t flags[4] = {1, 1, 0, print};
@@ -96,7 +84,6 @@ protected:
             if (c.instrument == "EQUITY" && c.token >= 900 && c.token < 1000) out.push_back(&c);
         return out;
     }
-    mwtest::CLoopbackBroadcast feed;
     bool asked = false;
     std::string prompt;
 };

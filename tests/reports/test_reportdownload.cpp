@@ -331,6 +331,16 @@ protected:
         std::string name = Dated(kinds);
         return name.replace(4, 5, "00000");
     }
+    // The indices copy's first sub-sector value, as the local database holds it.
+    static void ExpectTheFirstSubSector() {
+        ldb_subsector_info key{};
+        std::strcpy(key.cIndustryName, testhost::kBhavIndustry);
+        std::strcpy(key.cSectorName, testhost::kBhavSector);
+        ldb_subsector_info sub{};
+        ASSERT_EQ(gApp.m_pDB->ReadSubSectorRecordGE(&key, &sub), 0);
+        EXPECT_STREQ(sub.cSubSectorName, "SUB ALPHA ONE");
+        EXPECT_EQ(sub.lValue, 123456);
+    }
 };
 
 TEST_F(BhavCopyTest, TheStatisticsSpreadAndIndexCopiesWithTheirTextsAndFiles) {
@@ -361,13 +371,31 @@ TEST_F(BhavCopyTest, TheStatisticsSpreadAndIndexCopiesWithTheirTextsAndFiles) {
     EXPECT_TRUE(fs::exists(Folder() / "TRPT00000.A05"));
     EXPECT_FALSE(fs::exists(Folder() / Bhav("")));  // no data file
     // The sub-sector values are in the local database.
-    ldb_subsector_info key{};
-    std::strcpy(key.cIndustryName, testhost::kBhavIndustry);
-    std::strcpy(key.cSectorName, testhost::kBhavSector);
-    ldb_subsector_info sub{};
-    ASSERT_EQ(gApp.m_pDB->ReadSubSectorRecordGE(&key, &sub), 0);
-    EXPECT_STREQ(sub.cSubSectorName, "SUB ALPHA ONE");
-    EXPECT_EQ(sub.lValue, 123456);
+    ExpectTheFirstSubSector();
+}
+
+// The indices copy with its industry and sector records (1837, 1838) among the others: counted in
+// the copy, which ends whole, and nothing of theirs kept: the same report and published copy, the
+// same sub-sector values, no other file.
+TEST_F(BhavCopyTest, TheIndustryAndSectorRecordsOfTheIndicesCopyKeepNothing) {
+    auto [start, end] = Send(testhost::BhavKind::Indices);
+    ASSERT_EQ(end, "Bhav copy broadcasted successfully.");
+    const std::string plain = FileBytes(Folder() / Bhav("IN"));
+    const std::string published = FileBytes(Folder() / "TRPT00000.A05");
+    auto folderFiles = [&] {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(Folder())) files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const std::vector<fs::path> files = folderFiles();
+
+    std::tie(start, end) = Send(testhost::BhavKind::Indices, {.industryAndSector = true});
+    EXPECT_EQ(end, "Bhav copy broadcasted successfully.");
+    EXPECT_EQ(FileBytes(Folder() / Bhav("IN")), plain);
+    EXPECT_EQ(FileBytes(Folder() / "TRPT00000.A05"), published);
+    EXPECT_EQ(folderFiles(), files);
+    ExpectTheFirstSubSector();
 }
 
 TEST_F(BhavCopyTest, ASpoiltCopyEndsWithItsTextAndPublishesNothing) {
