@@ -612,6 +612,8 @@ void CFOReport::OnTrailer(uint8_t* message, int16_t market, int16_t code, int16_
     } else if (!forwarded && whole && !m_strRequestFileName.empty()) {
         CopyReportFile(ReportPath(m_strRequestFileName), page.strReportFile);
     }
+    // The footnote is written (and printed): a later report starts without it.
+    if (((code == 1833 && length != 448) || code == 1862) && page.nRecordsWritten != 0) m_bNotTradedNote = 0;
     page.output = nullptr;
     if (!forwarded && whole) UpdateRequestFile();
 }

@@ -76,11 +76,13 @@ public:
     virtual void FormatSpreadOrderLog(uint8_t* message, int flag);
     virtual void FormatTrades(uint8_t* message, int flag);
     virtual void WriteSubtotalLine(int kind, uint8_t* message, double quantity, double value);
-    virtual void FormatMarketStatistics(uint8_t* /*message*/) {}
-    virtual void WriteUnderlyingStatisticsData(uint8_t* /*message*/) {}
-    virtual void FormatSpreadMarketStatistics(uint8_t* /*message*/) {}
-    virtual void WriteStatisticsTotals(uint8_t* /*message*/, int /*kind*/, double /*quantity*/, double /*value*/) {}
-    virtual void WriteSpreadStatisticsTotals(uint8_t* /*message*/, int /*kind*/, double /*quantity*/) {}
+    // The statistics sections (fostatistics.cpp). Entry counts are clamped to what the message
+    // holds; a 448-byte 1833 is the capital market's, already in host order.
+    virtual void FormatMarketStatistics(uint8_t* message);
+    virtual void WriteUnderlyingStatisticsData(uint8_t* message);
+    virtual void FormatSpreadMarketStatistics(uint8_t* message);
+    virtual void WriteStatisticsTotals(uint8_t* message, int kind, double quantity, double value);
+    virtual void WriteSpreadStatisticsTotals(uint8_t* message, int kind, double quantity);
     // The print question at a trailer (kind 0 broadcast, 1 interactive) and the statistics print.
     virtual void DecidePrinting(int /*kind*/) {}
     virtual bool PrintStatisticsFile(uint8_t* /*message*/, const std::string& /*dataFile*/,
@@ -136,6 +138,14 @@ public:
     int16_t m_nRowsBeforeBreak = 0;
     std::string m_strMarketTypeToken = "NORMAL ";
     int m_bUnderlyingNotice = 0;
+    // The totals lines kept for the printed copy: slot k (1..4) market group k before the 'D'
+    // break, k + 5 after it, 5 the grand totals.
+    struct SAVED_TOTALS {
+        int32_t nMarket = 0;
+        char szQuantity[156] = {};
+        char szValue[156] = {};
+    };
+    SAVED_TOTALS m_SavedTotals[10];
     CReportFile m_CMDataFile;
 
 private:
@@ -156,6 +166,14 @@ private:
     // The count is logged when it claims more.
     static int16_t OrderEntryCount(const uint8_t* message, size_t entrySize);
     static int16_t HostCode(const uint8_t* message);
+    // Entries of a statistics record of entrySize bytes that its length holds, at most its count
+    // (the count logged when it claims more).
+    static int16_t StatisticsEntryCount(int16_t count, int16_t length, int entrySize);
+    // Text starting at column + width - its length.
+    void PutAligned(int column, int width, const std::string& text);
+    // A strike's line text: trailing blanks cut; empty for no strike (-1).
+    std::string StrikeText(int32_t strike) const;
+    void SaveTotalsLine(int slot, int market, bool value);
     // The contract break of an order entry: true when it starts a new contract (newContract ran
     // before its heading); the market-type break after it.
     bool OrderContractBreak(uint8_t* message, const ReportOrderEntry& entry, int16_t index, bool spread,

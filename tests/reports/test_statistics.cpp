@@ -1,0 +1,167 @@
+// The derivatives statistics reports from the host's own day: its bhav copies broadcast on the
+// "CO" stream after dealer 25 logged on through the logon window.
+#include "tests/marketwatch/mw_broadcast.h"
+#include "tests/reports/report_download_fixture.h"
+
+using namespace reporttest;
+
+namespace {
+
+class StatisticsReportTest : public ReportDownloadTest {
+protected:
+    // A call option of the first future's underlying, strike 1000.00.
+    void AddContracts(testhost::HostMarket& m) override {
+        for (const testhost::ContractLine& c : m.contracts)
+            if (c.instrument.rfind("FUT", 0) == 0 && c.expiry > 0) {
+                option = c;
+                break;
+            }
+        option.token = 70201;
+        option.instrument = "OPTIDX";
+        option.strike = 100000;
+        option.optionType = "CE";
+        option.bandLow = 100;
+        option.bandHigh = 50000;
+        m.contracts.push_back(option);
+    }
+    void SetUp() override {
+        ReportDownloadTest::SetUp();
+        if (HasFatalFailure()) return;
+        TypeLogon("25", "Deal@025");
+        ASSERT_TRUE(LoggedOn());
+        // The broadcast channel the host's "CO" stream reaches.
+        broadcast.Open(host);
+    }
+    void TearDown() override {
+        broadcast.Close();
+        ReportDownloadTest::TearDown();
+    }
+    // The day: futures[0] quoted only, futures[1] traded, the option quoted only.
+    void QuietDay() {
+        DealersDay();
+        ASSERT_GT(host.PlaceOrder(crossedorders::DealerOrder(option, 1, option.regularLot, 500)), 0);
+    }
+    // The copy broadcast; the logon line's text once the report window has taken it.
+    std::string Broadcast(testhost::BhavKind kind, const testhost::BhavScript& script = {}) {
+        const int routed = broadcast.Routed();
+        EXPECT_TRUE(host.BroadcastDayBhavCopy(kind, script));
+        EXPECT_TRUE(PumpUntil([&] { return broadcast.Routed() > routed; }));
+        EXPECT_TRUE(PumpUntil([&] { return logon->GetStatusText().find("Please Wait") == std::string::npos; }));
+        platform::PumpMessages();
+        return logon->GetStatusText();
+    }
+    std::string Bhav(const std::string& kinds) const {
+        std::string name = Dated(kinds);
+        return name.replace(4, 5, "00000");
+    }
+    static std::vector<std::string> Lines(const std::string& bytes) {
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < bytes.size();) {
+            size_t end = bytes.find("\r\n", at);
+            if (end == std::string::npos) end = bytes.size();
+            lines.push_back(bytes.substr(at, end - at));
+            at = end + 2;
+        }
+        return lines;
+    }
+    static size_t Count(const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+    testhost::ContractLine option;
+    mwtest::CLoopbackBroadcast broadcast;
+};
+
+TEST_F(StatisticsReportTest, TheDaysMarketStatisticsWithTheirBreakTotalsAndNotes) {
+    QuietDay();
+    EXPECT_EQ(Broadcast(testhost::BhavKind::Statistics), "Bhav copy broadcasted successfully.");
+    // The host's header user type is 0: the dealer's letter.
+    const std::string report = FileBytes(Folder() / Bhav("MS"));
+    const std::vector<std::string> data = Lines(FileBytes(Folder() / Bhav("MD")));
+    ASSERT_EQ(data.size(), 3u);  // both futures, then the option
+    for (const std::string& line : data) EXPECT_EQ(line.size(), 154u) << line;
+
+    // The traded future: 120.00 all day, one lot; the value in lacs.
+    const testhost::ContractLine& traded = futures[1];
+    const std::string lot = std::to_string(traded.regularLot);
+    auto field = [](const std::string& line, size_t at, size_t width) { return line.substr(at, width); };
+    const std::string& row = data[1];
+    EXPECT_EQ(field(row, 0, 8), "NORMAL ,");
+    EXPECT_EQ(field(row, 8, 7), traded.instrument + std::string(7 - traded.instrument.size(), ' '));
+    EXPECT_EQ(field(row, 28, 11), CReport::DateText(traded.expiry));
+    EXPECT_EQ(field(row, 40, 11), std::string(11, ' '));  // no strike for a future
+    EXPECT_EQ(field(row, 56, 10), " 100.00   ");          // yesterday's close
+    EXPECT_EQ(field(row, 67, 10), " 120.00   ");          // open
+    EXPECT_EQ(field(row, 111, 10), "   " + std::string(6 - lot.size(), ' ') + lot + " ");
+    char value[32];
+    std::snprintf(value, sizeof value, "%10.2f", 12000.0 * traded.regularLot * 100.0 / 1e9);
+    EXPECT_EQ(field(row, 122, 10), value);
+    // The quoted future and the option (same symbol) did not trade: "*" on their line 1, one footnote.
+    EXPECT_EQ(field(data[2], 16, 11), option.symbol + std::string(11 - option.symbol.size(), ' '));
+    EXPECT_EQ(field(data[2], 40, 11), "1000.00    ");
+    EXPECT_EQ(field(data[2], 52, 3), "CE ");
+    const std::vector<std::string> lines = Lines(report);
+    size_t marked = 0;
+    for (const std::string& l : lines)
+        if (!l.empty() && l[0] == '*' && l.find(option.symbol) != std::string::npos) ++marked;
+    EXPECT_EQ(marked, 2u);
+    EXPECT_EQ(Count(report, "* Indicates that the specified contract has not traded today."), 1u);
+    // The 'D' break between the futures and the options: the group's totals on both sides.
+    EXPECT_EQ(Count(report, "TOTAL TRADED QTY  (NORMAL MARKET) :"), 2u);
+    EXPECT_EQ(Count(report, "TOTAL TRADED VALUE IN Lacs (NORMAL MARKET) :"), 2u);
+    const size_t grand = report.find("GRAND TOTAL QUANTITY  :");
+    ASSERT_NE(grand, std::string::npos);
+    char quantity[16];
+    std::snprintf(quantity, sizeof quantity, "%9.0f", static_cast<double>(traded.regularLot));
+    EXPECT_EQ(report.substr(grand + 65, 9), quantity);
+    EXPECT_NE(report.find("GRAND TOTAL VALUE (in Lacs) :"), std::string::npos);
+    EXPECT_NE(report.find(CReport::LoadText(65418)), std::string::npos);
+    EXPECT_NE(report.find(CReport::LoadText(65419)), std::string::npos);
+    EXPECT_EQ(FileBytes(Folder() / "TRPT0000.A04"), report);
+
+    // The footnote was written: the next copy, of a day on which everything traded, has none.
+    ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(
+                  crossedorders::DealerOrder(futures[0], 1, futures[0].regularLot, 9000))), 0);
+    ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(crossedorders::DealerOrder(option, 1, option.regularLot, 500))), 0);
+    EXPECT_EQ(Broadcast(testhost::BhavKind::Statistics), "Bhav copy broadcasted successfully.");
+    EXPECT_EQ(Count(FileBytes(Folder() / Bhav("MS")), "* Indicates"), 0u);
+}
+
+TEST_F(StatisticsReportTest, TheSpreadStatisticsOfTheSpreadBooksDay) {
+    // Another member's spread rests; the dealer's meets it at a difference of 2.50.
+    testhost::OrderSpec first = crossedorders::DealerOrder(futures[0], 1, futures[0].regularLot, 0);
+    testhost::OrderSpec second = crossedorders::DealerOrder(futures[1], 2, futures[1].regularLot, 0);
+    ASSERT_GT(host.PlaceSpread(testhost::BuildSpreadRequest(
+                                   2100, {crossedorders::CounterOrder(first), crossedorders::CounterOrder(second)}, 250),
+                               7),
+              0);
+    ASSERT_GT(host.PlaceSpread(testhost::BuildSpreadRequest(2100, {first, second}, 250), 25), 0);
+    EXPECT_EQ(Broadcast(testhost::BhavKind::SpreadStatistics), "Spread Bhav copy broadcasted successfully.");
+    const std::vector<std::string> data = Lines(FileBytes(Folder() / Bhav("SMD")));
+    ASSERT_EQ(data.size(), 1u);
+    ASSERT_EQ(data[0].size(), 158u);
+    // The contracts-traded field is the line's last ten characters.
+    const std::string lot = std::to_string(futures[0].regularLot);
+    EXPECT_EQ(data[0].substr(148), "   " + std::string(6 - lot.size(), ' ') + lot + " ");
+    const std::string report = FileBytes(Folder() / Bhav("SMS"));
+    EXPECT_NE(report.find("GRAND TOTAL QUANTITY  :"), std::string::npos);
+    EXPECT_EQ(FileBytes(Folder() / "TRPT0000.A08"), report);
+}
+
+TEST_F(StatisticsReportTest, ACountClaimingMoreIsClampedAndAShortPartIsNotPublished) {
+    QuietDay();
+    testhost::BhavScript claim;
+    claim.claimMore = 4;
+    EXPECT_EQ(Broadcast(testhost::BhavKind::Statistics, claim), "Bhav copy broadcasted successfully.");
+    EXPECT_EQ(Lines(FileBytes(Folder() / Bhav("MD"))).size(), 3u);
+    const std::string published = FileBytes(Folder() / "TRPT0000.A04");
+    ASSERT_FALSE(published.empty());
+
+    testhost::BhavScript shortPart;
+    shortPart.countOff = true;
+    EXPECT_EQ(Broadcast(testhost::BhavKind::Statistics, shortPart), "Bhav copy received incomplete.Contact Support.");
+    EXPECT_EQ(FileBytes(Folder() / "TRPT0000.A04"), published);
+}
+
+}  // namespace
