@@ -606,6 +606,7 @@ void CFOReport::OnTrailer(uint8_t* message, int16_t market, int16_t code, int16_
             const bool printed = code == 1833 ? PrintStatisticsFile(message, page.strDataFile, print)
                                               : PrintSpreadStatisticsFile(message, page.strDataFile, print);
             if (printed) AskPrintReports(m_nPrintKind);
+            else ::MessageBox(nullptr, "MS Report cant be printed", "Report Printing Error", MB_OK | MB_ICONERROR);
         }
         if (whole) CopyReportFile(ReportPath(code == 1833 ? "TRPT0000.A04" : "TRPT0000.A08"), print);
         print.clear();

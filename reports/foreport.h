@@ -23,6 +23,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/gdi.h"
+#include "printing/printselector.h"
 #include "reports/report.h"
 #include "reports/reportorder.h"
 
@@ -83,16 +85,19 @@ public:
     virtual void FormatSpreadMarketStatistics(uint8_t* message);
     virtual void WriteStatisticsTotals(uint8_t* message, int kind, double quantity, double value);
     virtual void WriteSpreadStatisticsTotals(uint8_t* message, int kind, double quantity);
-    // The print question at a trailer (kind 0 broadcast, 1 interactive) and the statistics print.
-    virtual void DecidePrinting(int /*kind*/) {}
-    virtual bool PrintStatisticsFile(uint8_t* /*message*/, const std::string& /*dataFile*/,
-                                     const std::string& /*printFile*/) {
-        return false;
-    }
-    virtual bool PrintSpreadStatisticsFile(uint8_t* /*message*/, const std::string& /*dataFile*/,
-                                           const std::string& /*printFile*/) {
-        return false;
-    }
+    // The print question at a trailer (kind 0 broadcast, 1 interactive) and the statistics
+    // reports drawn on the default printer from their data files (foprint.cpp). The broadcast
+    // question is asked at each copy; the interactive one once a download, until its
+    // AskPrintReports.
+    virtual void DecidePrinting(int kind);
+    void AskPrintReports(int kind) override;
+    virtual bool PrintStatisticsFile(uint8_t* message, const std::string& dataFile, const std::string& printFile);
+    virtual bool PrintSpreadStatisticsFile(uint8_t* message, const std::string& dataFile,
+                                           const std::string& printFile);
+    // The report font from a height and face; the printer's page: 0 when it cannot be opened.
+    void SetReportFont(int height, const char* face);
+    int SetupPrinterPage(int reserve, const char* output);
+    void PrintAsteriskNote(const uint8_t* message) override;
 
     // ---- lines and pages ----
     REPORT_PAGE_STATE& Page() { return *m_pPage; }
@@ -146,6 +151,19 @@ public:
         char szValue[156] = {};
     };
     SAVED_TOTALS m_SavedTotals[10];
+    // The printed statistics report's state.
+    int32_t m_nPrintRecords = 0;
+    int32_t m_bGroupBoundary = 0;
+    int32_t m_nPrintOriginX = 0;
+    int32_t m_nPrintLineHeight = 0;
+    int32_t m_nCharsPerPrintLine = 0;
+    int32_t m_nPrintedLinesPerPage = 0;
+    int32_t m_nPrintedLine = 1;
+    int32_t m_nPrintedPage = 0;
+    char m_szPrintLine[156] = {};
+    CFont m_ReportFont;
+    CPrintSelector m_Selector;
+    int m_bDecided[2] = {};
     CReportFile m_CMDataFile;
 
 private:
@@ -174,6 +192,19 @@ private:
     // A strike's line text: trailing blanks cut; empty for no strike (-1).
     std::string StrikeText(int32_t strike) const;
     void SaveTotalsLine(int slot, int market, bool value);
+    // The printed report: both kinds share the run, their rows and totals differ.
+    bool PrintStatisticsRun(uint8_t* message, const std::string& dataFile, const std::string& printFile, bool spread);
+    void PrintExchangeTitle();
+    void PrintStatisticsPageHeader(uint8_t* message, bool spread);
+    void PrintStatisticsLine(const std::string& line, uint8_t* message, bool spread);
+    void PrintMarketTypeTotals(const std::string& token, bool spread);
+    void PrintStatisticsEndLine(bool spread);
+    void ResetPrintLine();
+    void PutPrintText(int column, const std::string& text);
+    // The print line at the current printed line, then the next line.
+    void PrintCurrentLine();
+    void PrintBlankLine();
+    void PrintNewPage(uint8_t* message, bool spread);
     // The contract break of an order entry: true when it starts a new contract (newContract ran
     // before its heading); the market-type break after it.
     bool OrderContractBreak(uint8_t* message, const ReportOrderEntry& entry, int16_t index, bool spread,

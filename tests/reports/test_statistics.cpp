@@ -1,11 +1,22 @@
 // The derivatives statistics reports from the host's own day: its bhav copies broadcast on the
 // "CO" stream after dealer 25 logged on through the logon window.
+#include <QAbstractButton>
+#include <QLabel>
+
+#include "core/registry.h"
+#include "printing/printselector.h"
+#include "session/appregistry.h"
 #include "tests/marketwatch/mw_broadcast.h"
 #include "tests/reports/report_download_fixture.h"
 
 using namespace reporttest;
 
 namespace {
+
+std::string PrintTrimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
 
 class StatisticsReportTest : public ReportDownloadTest {
 protected:
@@ -68,6 +79,32 @@ protected:
         size_t n = 0;
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
         return n;
+    }
+    // Dealer 25's BstRptPrint on the derivatives market; nullptr: no settings at all.
+    static void StoreBroadcastPrint(const char* value) {
+        const std::string key = CAppRegistry::MarketUserPath(1) + "\\25";
+        RegDeleteKey(HKEY_CURRENT_USER, key.c_str());
+        if (value == nullptr) return;
+        int32_t flags[4] = {1, 1, 1, std::atoi(value)};
+        ASSERT_EQ(CAppRegistry().WriteUserConfiguration(flags, "25", 1), 1);
+    }
+    // The drawn documents since `from`, and the texts of a page, top to bottom.
+    std::vector<platform::RecordedDocument> Drawn(size_t from) const {
+        std::vector<platform::RecordedDocument> out;
+        const auto docs = recorder->Documents();
+        for (size_t i = from; i < docs.size(); ++i)
+            if (!docs[i].raw) out.push_back(docs[i]);
+        return out;
+    }
+    static std::vector<std::string> Texts(const std::vector<platform::RecordedText>& page) {
+        std::vector<std::string> out;
+        for (const auto& t : page) out.push_back(t.text);
+        return out;
+    }
+    static const platform::RecordedText* Find(const std::vector<platform::RecordedText>& page, const std::string& what) {
+        for (const auto& t : page)
+            if (t.text.find(what) != std::string::npos) return &t;
+        return nullptr;
     }
     testhost::ContractLine option;
     mwtest::CLoopbackBroadcast broadcast;
@@ -162,6 +199,120 @@ TEST_F(StatisticsReportTest, ACountClaimingMoreIsClampedAndAShortPartIsNotPublis
     shortPart.countOff = true;
     EXPECT_EQ(Broadcast(testhost::BhavKind::Statistics, shortPart), "Bhav copy received incomplete.Contact Support.");
     EXPECT_EQ(FileBytes(Folder() / "TRPT0000.A04"), published);
+}
+
+// The broadcast print question as the dealer's settings leave it, and the printed report.
+TEST_F(StatisticsReportTest, TheBroadcastPrintQuestionAndThePrintedReport) {
+    QuietDay();
+    const struct {
+        const char* stored;  // BstRptPrint; nullptr: no settings
+        bool dialog;
+        bool printed;
+    } cases[] = {{"0", false, false}, {"1", false, true}, {nullptr, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(nothing stored)");
+        StoreBroadcastPrint(c.stored);
+        const size_t before = recorder->Documents().size();
+        std::string prompt;
+        const bool asked = modaltest::WithModalDialog<CPrintSelector>(
+            [&] { EXPECT_EQ(Broadcast(testhost::BhavKind::Statistics), "Bhav copy broadcasted successfully."); },
+            [&](CPrintSelector& selector) {
+                auto* label = qobject_cast<QLabel*>(selector.GetDlgItem(resources::IDC_PS_PROMPT)->GetSafeWidget());
+                if (label != nullptr) prompt = label->text().toStdString();
+                for (int id : {resources::IDC_PS_SAVE, resources::IDC_PS_YES}) {
+                    QTest::mouseClick(qobject_cast<QAbstractButton*>(selector.GetDlgItem(id)->GetSafeWidget()),
+                                      Qt::LeftButton);
+                    platform::PumpMessages();
+                }
+            });
+        EXPECT_EQ(asked, c.dialog);
+        if (c.dialog) EXPECT_EQ(prompt, "Do you want to print Broadcast Reports ?");
+        const auto drawn = Drawn(before);
+        const auto docs = recorder->Documents();
+        ASSERT_EQ(docs.size() - before, c.printed ? 2u : 0u);
+        // Published whether printed or not.
+        const std::string report = FileBytes(Folder() / Bhav("MS"));
+        EXPECT_EQ(FileBytes(Folder() / "TRPT0000.A04"), report);
+        if (!c.printed) continue;
+        // Drawn first, then the report file raw.
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_TRUE(docs.back().raw);
+        EXPECT_EQ(docs.back().data, report);
+        // The 'D' break after the two futures starts the options' page, after the futures' totals.
+        ASSERT_EQ(drawn[0].pages.size(), 2u);
+        std::vector<platform::RecordedText> page;
+        for (const auto& p : drawn[0].pages) page.insert(page.end(), p.begin(), p.end());
+        for (const auto& t : page) {
+            EXPECT_EQ(t.font.lfHeight, 75);  // 600 dots per inch
+            EXPECT_STREQ(t.font.lfFaceName, "Courier New");
+        }
+        const std::vector<std::string> first = Texts(drawn[0].pages[0]);
+        ASSERT_GE(first.size(), 10u);
+        EXPECT_EQ(first[0].find("DERIVATIVES EXCHANGE OF THE MEMBERS"), 25u);
+        EXPECT_EQ(first[2].find("MARKET STATISTICS REPORT"), 35u);
+        EXPECT_EQ(first[3].substr(78, 17), "PAGE        :   1");
+        EXPECT_EQ(first.back().find("TOTAL TRADED VALUE IN Lacs (NORMAL MARKET) :"), 0u);
+        const std::vector<std::string> second = Texts(drawn[0].pages[1]);
+        ASSERT_GE(second.size(), 3u);
+        EXPECT_EQ(second[2].substr(78, 17), "PAGE        :   2");
+        ASSERT_NE(Find(page, "MARKET :NORMAL"), nullptr);
+        // The untraded rows carry "*", the traded future none; the totals, the note, the end.
+        size_t marked = 0;
+        for (const auto& t : page)
+            if (t.text.find(option.symbol) != std::string::npos && t.text[0] == '*') ++marked;
+        EXPECT_EQ(marked, 2u);
+        const std::string lot = std::to_string(futures[1].regularLot);
+        const auto* traded = Find(page, " 120.00");
+        ASSERT_NE(traded, nullptr);
+        EXPECT_EQ(traded->text[0], ' ');
+        const auto* grand = Find(page, "GRAND TOTAL QUANTITY  :");
+        ASSERT_NE(grand, nullptr);
+        EXPECT_EQ(PrintTrimmed(grand->text.substr(65)), std::string(9 - lot.size(), ' ') + lot);
+        ASSERT_NE(Find(page, "GRAND TOTAL VALUE (in Lacs) :"), nullptr);
+        ASSERT_NE(Find(page, "* Indicates that the specified contract has not traded today."), nullptr);
+        EXPECT_EQ(page.back().text.find("******   END OF MARKET STATISTICS REPORT ******"), 20u);
+        // Lines step down the page by the printer's line height.
+        EXPECT_LT(page[0].y, page[1].y);
+    }
+    // "Save" kept the answer.
+    CRegistry reg;
+    ASSERT_TRUE(reg.Open(HKEY_CURRENT_USER, CAppRegistry::MarketUserPath(1).c_str(), "25", 0));
+    EXPECT_EQ(reg.ReadString("BstRptPrint"), "1");
+}
+
+TEST_F(StatisticsReportTest, WithoutADefaultPrinterTheReportIsStillPublished) {
+    QuietDay();
+    StoreBroadcastPrint("1");
+    WriteProfileString("windows", "device", "");
+    EXPECT_EQ(Broadcast(testhost::BhavKind::Statistics), "Bhav copy broadcasted successfully.");
+    const auto boxes = BoxTexts();
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "MS Report cant be printed"), boxes.end());
+    EXPECT_EQ(FileBytes(Folder() / "TRPT0000.A04"), FileBytes(Folder() / Bhav("MS")));
+    EXPECT_TRUE(recorder->Documents().empty());
+}
+
+TEST_F(StatisticsReportTest, ThePrintedSpreadRowKeepsItsContractsTradedWhole) {
+    StoreBroadcastPrint("1");
+    // A data line cut at 155 characters would print "40".
+    const int32_t contracts = futures[0].regularLot * (4000 / futures[0].regularLot);
+    ASSERT_EQ(contracts, 4000);
+    testhost::OrderSpec first = crossedorders::DealerOrder(futures[0], 1, contracts, 0);
+    testhost::OrderSpec second = crossedorders::DealerOrder(futures[1], 2, contracts, 0);
+    ASSERT_GT(host.PlaceSpread(testhost::BuildSpreadRequest(
+                                   2100, {crossedorders::CounterOrder(first), crossedorders::CounterOrder(second)}, 250),
+                               7),
+              0);
+    ASSERT_GT(host.PlaceSpread(testhost::BuildSpreadRequest(2100, {first, second}, 250), 25), 0);
+    EXPECT_EQ(Broadcast(testhost::BhavKind::SpreadStatistics), "Spread Bhav copy broadcasted successfully.");
+    const auto drawn = Drawn(0);
+    ASSERT_EQ(drawn.size(), 1u);
+    const auto& page = drawn[0].pages.at(0);
+    const auto* row = Find(page, "     4000");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text.substr(97, 9), "     4000");
+    ASSERT_NE(Find(page, "******  END OF SPREAD MARKET STATISTICS REPORT  ******"), nullptr);
+    EXPECT_NE(Find(page, "SPREAD MARKET STATISTICS REPORT"), nullptr);
+    EXPECT_TRUE(fs::exists(Folder() / "TRPT0000.A08"));
 }
 
 }  // namespace
