@@ -5,7 +5,12 @@
 
 #include "core/registry.h"
 #include "printing/printselector.h"
+#include <QTreeView>
+
+#include "platform/printpreview.h"
+#include "reports/reprintdlg.h"
 #include "session/appregistry.h"
+#include "tests/common/dealer_keys.h"
 #include "tests/marketwatch/mw_broadcast.h"
 #include "tests/reports/report_download_fixture.h"
 
@@ -313,6 +318,147 @@ TEST_F(StatisticsReportTest, ThePrintedSpreadRowKeepsItsContractsTradedWhole) {
     ASSERT_NE(Find(page, "******  END OF SPREAD MARKET STATISTICS REPORT  ******"), nullptr);
     EXPECT_NE(Find(page, "SPREAD MARKET STATISTICS REPORT"), nullptr);
     EXPECT_TRUE(fs::exists(Folder() / "TRPT0000.A08"));
+}
+
+// Ctrl+R through the frame: the reprint selector over the request files and the published copies.
+std::string RowTitleOf(CListCtrl* list, int row) {
+    std::string title = list->GetItemText(row, 0);
+    while (!title.empty() && title.back() == ' ') title.pop_back();
+    return title;
+}
+
+class ReprintTest : public StatisticsReportTest {
+protected:
+    void SetUp() override {
+        StatisticsReportTest::SetUp();
+        if (HasFatalFailure()) return;
+        platform::SetPrintPreviewHook([this](const platform::PrintPreviewRecord& record) {
+            previewTitles.push_back(record.title);
+            return IDCANCEL;
+        });
+        // The frame's keys, as the application's message filter passes them on while no modal
+        // dialog holds the keyboard.
+        platform::SetPreTranslateHook([this](MSG* msg) {
+            if (QApplication::activeModalWidget() != nullptr) return false;
+            return main->TranslateAccelerator(msg) != FALSE;
+        });
+    }
+    void TearDown() override {
+        platform::SetPreTranslateHook({});
+        platform::SetPrintPreviewHook({});
+        StatisticsReportTest::TearDown();
+    }
+    bool WithReprint(const std::function<void(CReportReprintDialog&)>& look) {
+        return modaltest::WithModalDialog<CReportReprintDialog>(
+            [&] {
+                dealerkeys::ActivateAsTheWindowManagerWould(main->MainWindow());
+                dealerkeys::Press(main->MainWindow(), Qt::Key_R, Qt::ControlModifier);
+            },
+            [&](CReportReprintDialog& d) {
+                look(d);
+                Click(d, resources::IDC_RPR_EXIT);
+            });
+    }
+    static CListCtrl* List(CReportReprintDialog& d) {
+        return dynamic_cast<CListCtrl*>(d.GetDlgItem(resources::IDC_RPR_LIST));
+    }
+    static void ClickRow(CReportReprintDialog& d, int row) {
+        auto* view = qobject_cast<QTreeView*>(List(d)->GetSafeWidget());
+        ASSERT_NE(view, nullptr);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->visualRect(view->model()->index(row, 0)).center());
+        platform::PumpMessages();
+    }
+    static void Click(CReportReprintDialog& d, int id) {
+        CWidgetWnd* button = d.GetDlgItem(id);
+        if (button == nullptr || !button->IsWindowEnabled()) return;
+        QTest::mouseClick(button->GetSafeWidget(), Qt::LeftButton);
+        platform::PumpMessages();
+    }
+    // The copies edit emptied and the text typed into it.
+    static void TypeCopies(CReportReprintDialog& d, const std::string& text) {
+        QWidget* edit = d.GetDlgItem(resources::IDC_RPR_COPIES)->GetSafeWidget();
+        QTest::mouseDClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QString::fromStdString(text));
+        platform::PumpMessages();
+    }
+    static std::string Status(CReportReprintDialog& d) {
+        std::string text;
+        d.GetDlgItemText(resources::IDC_RPR_STATUS, text);
+        return text;
+    }
+    std::vector<std::string> previewTitles;
+};
+
+TEST_F(ReprintTest, CtrlRListsTheStatisticsAndReprintsThemAsOftenAsTheCopiesSay) {
+    QuietDay();
+    EXPECT_EQ(Broadcast(testhost::BhavKind::Statistics), "Bhav copy broadcasted successfully.");
+    EXPECT_EQ(Broadcast(testhost::BhavKind::SpreadStatistics), "Spread Bhav copy broadcasted successfully.");
+    ASSERT_TRUE(fs::exists(Folder() / "TRPT00000.RRQ"));
+    bool looked = WithReprint([&](CReportReprintDialog& d) {
+        CListCtrl* list = List(d);
+        ASSERT_EQ(list->GetItemCount(), 2);
+        EXPECT_EQ(list->GetItemText(0, 1), "1");
+        EXPECT_EQ(list->GetItemText(1, 1), "1");
+        // Both downloaded today: their date and time from the shared request file.
+        for (int row : {0, 1}) {
+            EXPECT_EQ(list->GetItemText(row, 2), CReport::DateText(testhost::HostNow())) << row;
+            EXPECT_EQ(list->GetItemText(row, 3).size(), 8u) << row;
+        }
+        EXPECT_FALSE(d.GetDlgItem(resources::IDC_RPR_REPRINT)->IsWindowEnabled());
+        // Row 1: 10 refused, 3 taken.
+        ClickRow(d, 1);
+        EXPECT_TRUE(d.GetDlgItem(resources::IDC_RPR_CHANGE)->IsWindowEnabled());
+        d.SetDlgItemText(resources::IDC_RPR_COPIES, "9");
+        TypeCopies(d, "3");
+        EXPECT_EQ(d.GetDlgItem(resources::IDC_RPR_COPIES)->GetWindowTextString(), "3");
+        Click(d, resources::IDC_RPR_CHANGE);
+        EXPECT_EQ(list->GetItemText(1, 1), "3");
+        EXPECT_FALSE(d.GetDlgItem(resources::IDC_RPR_CHANGE)->IsWindowEnabled());
+        // Row 0: copies 0 prints nothing.
+        ClickRow(d, 0);
+        TypeCopies(d, "0");
+        Click(d, resources::IDC_RPR_CHANGE);
+        Click(d, resources::IDC_RPR_REPRINT);
+        EXPECT_EQ(Status(d), "Printing not done as number Of copies for the selected report is 0 ");
+        EXPECT_TRUE(previewTitles.empty());
+    });
+    EXPECT_TRUE(looked);
+    // Exit kept row 1's copies in slot 7 of the dealer's request file.
+    std::ifstream rrq(Folder() / "TRPT00025.RRQ", std::ios::binary);
+    std::vector<uint8_t> record((std::istreambuf_iterator<char>(rrq)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(record.size(), 2164u);
+    EXPECT_EQ(record[4 + 7 * FORequestLayout().entrySize + kRrqCopiesOffset], '3');
+
+    looked = WithReprint([&](CReportReprintDialog& d) {
+        CListCtrl* list = List(d);
+        EXPECT_EQ(list->GetItemText(1, 1), "3");
+        // The edit takes one character: "10" typed is 1. A sign is no number: the framework's
+        // message, nothing changes. 3 then reprints row 1 three times.
+        ClickRow(d, 1);
+        TypeCopies(d, "10");
+        EXPECT_EQ(d.GetDlgItem(resources::IDC_RPR_COPIES)->GetWindowTextString(), "1");
+        TypeCopies(d, "-");
+        Click(d, resources::IDC_RPR_CHANGE);
+        EXPECT_FALSE(BoxTexts().empty());
+        EXPECT_EQ(list->GetItemText(1, 1), "3");
+        TypeCopies(d, "3");
+        Click(d, resources::IDC_RPR_REPRINT);
+        EXPECT_EQ(previewTitles, std::vector<std::string>(3, "SPREAD MARKET STATISTICS REPORT"));
+        EXPECT_EQ(Status(d), RowTitleOf(list, 1) + " report has been spooled for Printing");
+        EXPECT_FALSE(fs::exists(Folder() / "ReprintSpool.tmp"));
+        // A published copy that is gone.
+        fs::remove(Folder() / "TRPT0000.A04");
+        ClickRow(d, 0);
+        TypeCopies(d, "2");
+        Click(d, resources::IDC_RPR_CHANGE);
+        Click(d, resources::IDC_RPR_REPRINT);
+        EXPECT_EQ(Status(d), "File for Printing Not Found");
+        EXPECT_EQ(previewTitles.size(), 3u);
+    });
+    EXPECT_TRUE(looked);
 }
 
 }  // namespace
