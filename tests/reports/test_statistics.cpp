@@ -85,6 +85,15 @@ protected:
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
         return n;
     }
+    // Another member's spread of the two futures rests; the dealer's meets it at a difference of 2.50.
+    void TradeSpread(int32_t contracts) {
+        testhost::OrderSpec first = crossedorders::DealerOrder(futures[0], 1, contracts, 0);
+        testhost::OrderSpec second = crossedorders::DealerOrder(futures[1], 2, contracts, 0);
+        const testhost::Bytes resting = testhost::BuildSpreadRequest(
+            2100, {crossedorders::CounterOrder(first), crossedorders::CounterOrder(second)}, 250);
+        ASSERT_GT(host.PlaceSpread(resting, 7), 0);
+        ASSERT_GT(host.PlaceSpread(testhost::BuildSpreadRequest(2100, {first, second}, 250), 25), 0);
+    }
     // Dealer 25's BstRptPrint on the derivatives market; nullptr: no settings at all.
     static void StoreBroadcastPrint(const char* value) {
         const std::string key = CAppRegistry::MarketUserPath(1) + "\\25";
@@ -171,14 +180,7 @@ TEST_F(StatisticsReportTest, TheDaysMarketStatisticsWithTheirBreakTotalsAndNotes
 }
 
 TEST_F(StatisticsReportTest, TheSpreadStatisticsOfTheSpreadBooksDay) {
-    // Another member's spread rests; the dealer's meets it at a difference of 2.50.
-    testhost::OrderSpec first = crossedorders::DealerOrder(futures[0], 1, futures[0].regularLot, 0);
-    testhost::OrderSpec second = crossedorders::DealerOrder(futures[1], 2, futures[1].regularLot, 0);
-    ASSERT_GT(host.PlaceSpread(testhost::BuildSpreadRequest(
-                                   2100, {crossedorders::CounterOrder(first), crossedorders::CounterOrder(second)}, 250),
-                               7),
-              0);
-    ASSERT_GT(host.PlaceSpread(testhost::BuildSpreadRequest(2100, {first, second}, 250), 25), 0);
+    ASSERT_NO_FATAL_FAILURE(TradeSpread(futures[0].regularLot));
     EXPECT_EQ(Broadcast(testhost::BhavKind::SpreadStatistics), "Spread Bhav copy broadcasted successfully.");
     const std::vector<std::string> data = Lines(FileBytes(Folder() / Bhav("SMD")));
     ASSERT_EQ(data.size(), 1u);
@@ -301,13 +303,7 @@ TEST_F(StatisticsReportTest, ThePrintedSpreadRowKeepsItsContractsTradedWhole) {
     // A data line cut at 155 characters would print "40".
     const int32_t contracts = futures[0].regularLot * (4000 / futures[0].regularLot);
     ASSERT_EQ(contracts, 4000);
-    testhost::OrderSpec first = crossedorders::DealerOrder(futures[0], 1, contracts, 0);
-    testhost::OrderSpec second = crossedorders::DealerOrder(futures[1], 2, contracts, 0);
-    ASSERT_GT(host.PlaceSpread(testhost::BuildSpreadRequest(
-                                   2100, {crossedorders::CounterOrder(first), crossedorders::CounterOrder(second)}, 250),
-                               7),
-              0);
-    ASSERT_GT(host.PlaceSpread(testhost::BuildSpreadRequest(2100, {first, second}, 250), 25), 0);
+    ASSERT_NO_FATAL_FAILURE(TradeSpread(contracts));
     EXPECT_EQ(Broadcast(testhost::BhavKind::SpreadStatistics), "Spread Bhav copy broadcasted successfully.");
     const auto drawn = Drawn(0);
     ASSERT_EQ(drawn.size(), 1u);
