@@ -32,6 +32,14 @@ protected:
                 option = c;
                 break;
             }
+        // Futures of the option's underlying a week apart, when a test asks for them.
+        for (int i = 0; i < extraFutures; ++i) {
+            testhost::ContractLine future = option;
+            future.token = 70301 + i;
+            future.expiry = option.expiry + 7 * 86400 * (i + 1);
+            m.contracts.push_back(future);
+            extra.push_back(future);
+        }
         option.token = 70201;
         option.instrument = "OPTIDX";
         option.strike = 100000;
@@ -121,8 +129,42 @@ protected:
         return nullptr;
     }
     testhost::ContractLine option;
+    int extraFutures = 0;
+    std::vector<testhost::ContractLine> extra;
     mwtest::CLoopbackBroadcast broadcast;
 };
+
+// Twelve futures before the break: the printed report turns the page after the twelfth row.
+class TwelveFuturesTest : public StatisticsReportTest {
+protected:
+    TwelveFuturesTest() { extraFutures = 12; }
+};
+
+TEST_F(TwelveFuturesTest, ThePrintedReportTurnsThePageAfterTheRowsBeforeTheBreak) {
+    StoreBroadcastPrint("1");
+    for (const testhost::ContractLine& future : extra)
+        ASSERT_GT(host.PlaceOrder(crossedorders::DealerOrder(future, 1, future.regularLot, 9000)), 0);
+    ASSERT_GT(host.PlaceOrder(crossedorders::DealerOrder(option, 1, option.regularLot, 500)), 0);
+    EXPECT_EQ(Broadcast(testhost::BhavKind::Statistics), "Bhav copy broadcasted successfully.");
+    auto* object = dynamic_cast<CFOReport*>(report->GetReport(1));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->m_nRowsBeforeBreak, 12);
+    const auto drawn = Drawn(0);
+    ASSERT_EQ(drawn.size(), 1u);
+    ASSERT_EQ(drawn[0].pages.size(), 2u);
+    auto rows = [&](const std::vector<platform::RecordedText>& page) {
+        int n = 0;
+        for (const auto& t : page)
+            if (t.text.size() > 20 && t.text.substr(1, 6) == extra[0].instrument.substr(0, 6)) ++n;
+        return n;
+    };
+    EXPECT_EQ(rows(drawn[0].pages[0]), 12);
+    EXPECT_EQ(drawn[0].pages[0].back().text.find("TOTAL TRADED VALUE IN Lacs (NORMAL MARKET) :"), 0u);
+    const auto& second = drawn[0].pages[1];
+    ASSERT_NE(Find(second, "PAGE        :   2"), nullptr);
+    ASSERT_NE(Find(second, option.optionType), nullptr);
+    EXPECT_NE(Find(second, "GRAND TOTAL QUANTITY  :"), nullptr);
+}
 
 TEST_F(StatisticsReportTest, TheDaysMarketStatisticsWithTheirBreakTotalsAndNotes) {
     QuietDay();
