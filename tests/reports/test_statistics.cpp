@@ -499,4 +499,71 @@ TEST_F(ReprintTest, CtrlRListsTheStatisticsAndReprintsThemAsOftenAsTheCopiesSay)
     EXPECT_TRUE(looked);
 }
 
+// The interactive print question after the dealer's whole download through "&Report".
+class InteractivePrintTest : public ReportDownloadTest {
+protected:
+    // The download; answer() clicks in the print selector when it asks. True when it asked.
+    bool DownloadAsking(const std::function<void(CPrintSelector&)>& answer) {
+        bool asked = false;
+        const bool looked = modaltest::WithModalDialog<CReportStatDialog>(
+            [&] {
+                PressReport(reportPassword);
+                PumpUntil([&] { return logon->GetStatusText() == "Reports downloaded successfully."; });
+            },
+            [&](CReportStatDialog& dialog) {
+                auto done = [&] { return !dialog.IsBusy() && report->GetReport(1)->GetFlag(2) == 0; };
+                asked = modaltest::WithModalDialog<CPrintSelector>([&] { PumpUntil(done); }, answer);
+                EXPECT_TRUE(PumpUntil(done));
+                QTest::keyClick(dialog.GetSafeWidget(), Qt::Key_Return);
+            });
+        EXPECT_TRUE(looked);
+        return asked;
+    }
+};
+
+TEST_F(InteractivePrintTest, TheStoredChoiceOrTheSelectorDecidesWhatIsPrinted) {
+    DealersDay();
+    const std::string key = CAppRegistry::MarketUserPath(1) + "\\25";
+    const struct {
+        const char* stored;  // IntRptPrint; nullptr: no settings
+        bool dialog;
+        bool printed;
+    } cases[] = {{"0", false, false}, {nullptr, true, true}, {"1", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(nothing stored)");
+        RegDeleteKey(HKEY_CURRENT_USER, key.c_str());
+        if (c.stored != nullptr) {
+            int32_t flags[4] = {1, 1, std::atoi(c.stored), 0};
+            ASSERT_EQ(CAppRegistry().WriteUserConfiguration(flags, "25", 1), 1);
+        }
+        const size_t before = recorder->Documents().size();
+        std::string prompt;
+        const bool asked = DownloadAsking([&](CPrintSelector& selector) {
+            auto* label = qobject_cast<QLabel*>(selector.GetDlgItem(resources::IDC_PS_PROMPT)->GetSafeWidget());
+            if (label != nullptr) prompt = label->text().toStdString();
+            for (int id : {resources::IDC_PS_SAVE, resources::IDC_PS_YES}) {
+                QTest::mouseClick(qobject_cast<QAbstractButton*>(selector.GetDlgItem(id)->GetSafeWidget()),
+                                  Qt::LeftButton);
+                platform::PumpMessages();
+            }
+        });
+        EXPECT_EQ(asked, c.dialog);
+        if (c.dialog) EXPECT_EQ(prompt, "Do you want to print Interactive Reports ?");
+        const auto docs = recorder->Documents();
+        if (!c.printed) {
+            EXPECT_EQ(docs.size(), before);
+            continue;
+        }
+        // The finished sections raw on the spooler: the trades among them, byte for byte.
+        ASSERT_GT(docs.size(), before);
+        bool trades = false;
+        for (size_t i = before; i < docs.size(); ++i)
+            if (docs[i].raw && docs[i].name == "TRADES DONE TODAY REPORT") trades = docs[i].data == FileBytes(Folder() / Dated("TD"));
+        EXPECT_TRUE(trades);
+    }
+    CRegistry reg;
+    ASSERT_TRUE(reg.Open(HKEY_CURRENT_USER, CAppRegistry::MarketUserPath(1).c_str(), "25", 0));
+    EXPECT_EQ(reg.ReadString("IntRptPrint"), "1");
+}
+
 }  // namespace
