@@ -275,7 +275,9 @@ TEST_F(StatisticsReportTest, TheBroadcastPrintQuestionAndThePrintedReport) {
                 }
             });
         EXPECT_EQ(asked, c.dialog);
-        if (c.dialog) EXPECT_EQ(prompt, "Do you want to print Broadcast Reports ?");
+        if (c.dialog) {
+            EXPECT_EQ(prompt, "Do you want to print Broadcast Reports ?");
+        }
         const auto drawn = Drawn(before);
         const auto docs = recorder->Documents();
         ASSERT_EQ(docs.size() - before, c.printed ? 2u : 0u);
@@ -548,7 +550,9 @@ TEST_F(InteractivePrintTest, TheStoredChoiceOrTheSelectorDecidesWhatIsPrinted) {
             }
         });
         EXPECT_EQ(asked, c.dialog);
-        if (c.dialog) EXPECT_EQ(prompt, "Do you want to print Interactive Reports ?");
+        if (c.dialog) {
+            EXPECT_EQ(prompt, "Do you want to print Interactive Reports ?");
+        }
         const auto docs = recorder->Documents();
         if (!c.printed) {
             EXPECT_EQ(docs.size(), before);
