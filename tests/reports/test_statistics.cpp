@@ -18,6 +18,18 @@ using namespace reporttest;
 
 namespace {
 
+// The print selector answered with "Save" and Yes, as the dealer clicks them; its prompt.
+std::string SaveAndPrint(CPrintSelector& selector) {
+    std::string prompt;
+    auto* label = qobject_cast<QLabel*>(selector.GetDlgItem(resources::IDC_PS_PROMPT)->GetSafeWidget());
+    if (label != nullptr) prompt = label->text().toStdString();
+    for (int id : {resources::IDC_PS_SAVE, resources::IDC_PS_YES}) {
+        QTest::mouseClick(qobject_cast<QAbstractButton*>(selector.GetDlgItem(id)->GetSafeWidget()), Qt::LeftButton);
+        platform::PumpMessages();
+    }
+    return prompt;
+}
+
 std::string PrintTrimmed(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
@@ -265,15 +277,7 @@ TEST_F(StatisticsReportTest, TheBroadcastPrintQuestionAndThePrintedReport) {
         std::string prompt;
         const bool asked = modaltest::WithModalDialog<CPrintSelector>(
             [&] { EXPECT_EQ(Broadcast(testhost::BhavKind::Statistics), "Bhav copy broadcasted successfully."); },
-            [&](CPrintSelector& selector) {
-                auto* label = qobject_cast<QLabel*>(selector.GetDlgItem(resources::IDC_PS_PROMPT)->GetSafeWidget());
-                if (label != nullptr) prompt = label->text().toStdString();
-                for (int id : {resources::IDC_PS_SAVE, resources::IDC_PS_YES}) {
-                    QTest::mouseClick(qobject_cast<QAbstractButton*>(selector.GetDlgItem(id)->GetSafeWidget()),
-                                      Qt::LeftButton);
-                    platform::PumpMessages();
-                }
-            });
+            [&](CPrintSelector& selector) { prompt = SaveAndPrint(selector); });
         EXPECT_EQ(asked, c.dialog);
         if (c.dialog) {
             EXPECT_EQ(prompt, "Do you want to print Broadcast Reports ?");
@@ -540,15 +544,7 @@ TEST_F(InteractivePrintTest, TheStoredChoiceOrTheSelectorDecidesWhatIsPrinted) {
         }
         const size_t before = recorder->Documents().size();
         std::string prompt;
-        const bool asked = DownloadAsking([&](CPrintSelector& selector) {
-            auto* label = qobject_cast<QLabel*>(selector.GetDlgItem(resources::IDC_PS_PROMPT)->GetSafeWidget());
-            if (label != nullptr) prompt = label->text().toStdString();
-            for (int id : {resources::IDC_PS_SAVE, resources::IDC_PS_YES}) {
-                QTest::mouseClick(qobject_cast<QAbstractButton*>(selector.GetDlgItem(id)->GetSafeWidget()),
-                                  Qt::LeftButton);
-                platform::PumpMessages();
-            }
-        });
+        const bool asked = DownloadAsking([&](CPrintSelector& selector) { prompt = SaveAndPrint(selector); });
         EXPECT_EQ(asked, c.dialog);
         if (c.dialog) {
             EXPECT_EQ(prompt, "Do you want to print Interactive Reports ?");
