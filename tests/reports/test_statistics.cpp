@@ -289,8 +289,11 @@ TEST_F(StatisticsReportTest, TheBroadcastPrintQuestionAndThePrintedReport) {
         const std::string report = FileBytes(Folder() / Bhav("MS"));
         EXPECT_EQ(FileBytes(Folder() / "TRPT0000.A04"), report);
         if (!c.printed) continue;
-        // Drawn first, then the report file raw.
+        // Drawn first (the printer's output beside the report file, never over it), then the
+        // report file raw.
         ASSERT_EQ(drawn.size(), 1u);
+        const std::string context = recorder->Contexts().back();
+        EXPECT_EQ(context, "drvA|PrinterA|" + (Folder() / (Bhav("MS") + ".prn")).string());
         EXPECT_TRUE(docs.back().raw);
         EXPECT_EQ(docs.back().data, report);
         // The 'D' break after the two futures starts the options' page, after the futures' totals.
