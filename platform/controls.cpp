@@ -677,6 +677,7 @@ std::unique_ptr<CWidgetWnd> MakeControl(const std::string& className) {
     if (c == "sysheader32") return std::make_unique<CHeaderCtrl>();
     if (c == "msctls_trackbar32") return std::make_unique<CSliderCtrl>();
     if (c == "msctls_progress32") return std::make_unique<CProgressCtrl>();
+    if (c == "msctls_updown32") return std::make_unique<CSpinButtonCtrl>();
     if (c == "scrollbar") return std::make_unique<CScrollBar>();
     if (c == "sysdatetimepick32") return std::make_unique<CDateTimeCtrl>();
     if (c == "sysmonthcal32") return std::make_unique<CMonthCalCtrl>();
@@ -698,6 +699,7 @@ BOOL CreateControl(CWidgetWnd& control, const std::string& text, DWORD style, co
     else if (auto* hd = dynamic_cast<CHeaderCtrl*>(&control)) ok = hd->Create(style, rect, parent, id);
     else if (auto* sl = dynamic_cast<CSliderCtrl*>(&control)) ok = sl->Create(style, rect, parent, id);
     else if (auto* pb = dynamic_cast<CProgressCtrl*>(&control)) ok = pb->Create(style, rect, parent, id);
+    else if (auto* ud = dynamic_cast<CSpinButtonCtrl*>(&control)) ok = ud->Create(style, rect, parent, id);
     else if (auto* sb = dynamic_cast<CScrollBar*>(&control)) ok = sb->Create(style, rect, parent, id);
     else if (auto* dt = dynamic_cast<CDateTimeCtrl*>(&control)) ok = dt->Create(style, rect, parent, id);
     else if (auto* mc = dynamic_cast<CMonthCalCtrl*>(&control)) ok = mc->Create(style, rect, parent, id);

@@ -442,6 +442,34 @@ private:
     bool m_pressed = false;
 };
 
+// An up-down pair of arrows that steps a whole number within its range and shows it in its buddy
+// (an edit): up adds one, down takes one, never past the range's ends.
+class CSpinButtonCtrl : public CWidgetWnd {
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWidgetWnd* parent, UINT id);
+    CWidgetWnd* SetBuddy(CWidgetWnd* buddy);
+    CWidgetWnd* GetBuddy() const { return m_pBuddy; }
+    void SetRange(short lower, short upper) { SetRange32(lower, upper); }
+    void SetRange32(int lower, int upper);
+    void GetRange32(int& lower, int& upper) const;
+    // The position, clamped to the range, also written into the buddy.
+    int SetPos(int pos);
+    // The buddy's number when it holds one in the range, else the last position.
+    int GetPos() const;
+    // One step up (+1) or down (-1), as a click on an arrow.
+    void Step(int delta);
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+    bool CanAdopt(QWidget* widget) const override;
+
+private:
+    CWidgetWnd* m_pBuddy = nullptr;
+    int m_lower = 0;
+    int m_upper = 100;
+    int m_pos = 0;
+};
+
 class CProgressCtrl : public CWidgetWnd {
 public:
     BOOL Create(DWORD style, const RECT& rect, CWidgetWnd* parent, UINT id);

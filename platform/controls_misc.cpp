@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTextCharFormat>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdint>
@@ -489,6 +491,73 @@ LRESULT CSliderCtrl::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     default: return CWidgetWnd::DefWindowProc(msg, wParam, lParam);
     }
+}
+
+// ---- CSpinButtonCtrl ----
+
+BOOL CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWidgetWnd* parent, UINT id) {
+    return CreateEx(0, "", style, rect, parent, id);
+}
+
+QWidget* CSpinButtonCtrl::CreateWidget(QWidget* parent) {
+    auto* box = new QWidget(parent);
+    box->setObjectName("spin");
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (int delta : {1, -1}) {
+        auto* arrow = new QToolButton(box);
+        arrow->setArrowType(delta > 0 ? Qt::UpArrow : Qt::DownArrow);
+        arrow->setObjectName(delta > 0 ? "up" : "down");
+        arrow->setFocusPolicy(Qt::NoFocus);
+        arrow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        QObject::connect(arrow, &QToolButton::clicked, box, [this, delta] { Step(delta); });
+        layout->addWidget(arrow);
+    }
+    return box;
+}
+
+bool CSpinButtonCtrl::CanAdopt(QWidget* widget) const { return widget != nullptr && widget->objectName() == "spin"; }
+
+CWidgetWnd* CSpinButtonCtrl::SetBuddy(CWidgetWnd* buddy) {
+    CWidgetWnd* before = m_pBuddy;
+    m_pBuddy = buddy;
+    return before;
+}
+
+void CSpinButtonCtrl::SetRange32(int lower, int upper) {
+    m_lower = lower;
+    m_upper = upper;
+    m_pos = std::clamp(m_pos, std::min(lower, upper), std::max(lower, upper));
+}
+
+void CSpinButtonCtrl::GetRange32(int& lower, int& upper) const {
+    lower = m_lower;
+    upper = m_upper;
+}
+
+int CSpinButtonCtrl::SetPos(int pos) {
+    const int before = m_pos;
+    m_pos = std::clamp(pos, std::min(m_lower, m_upper), std::max(m_lower, m_upper));
+    if (m_pBuddy != nullptr) m_pBuddy->SetWindowText(std::to_string(m_pos));
+    return before;
+}
+
+int CSpinButtonCtrl::GetPos() const {
+    if (m_pBuddy != nullptr) {
+        const std::string text = m_pBuddy->GetWindowTextString();
+        char* end = nullptr;
+        const long v = std::strtol(text.c_str(), &end, 10);
+        if (!text.empty() && end != nullptr && *end == '\0' && v >= std::min(m_lower, m_upper) &&
+            v <= std::max(m_lower, m_upper))
+            return static_cast<int>(v);
+    }
+    return m_pos;
+}
+
+void CSpinButtonCtrl::Step(int delta) {
+    if (!IsWindowEnabled()) return;
+    SetPos(GetPos() + delta);
 }
 
 // ---- CProgressCtrl ----

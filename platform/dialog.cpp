@@ -193,6 +193,13 @@ void DDV_MaxChars(CDataExchange* dx, const std::string& value, int max) {
     }
 }
 
+void DDV_MinMaxInt(CDataExchange* dx, int value, int min, int max) {
+    if (dx == nullptr || dx->Failed() || !dx->m_bSaveAndValidate) return;
+    if (value < min || value > max)
+        Refuse(dx, dx->m_idLastControl,
+               "Please enter an integer between " + std::to_string(min) + " and " + std::to_string(max) + ".");
+}
+
 // ---- CDialog ----
 
 CDialog::CDialog() = default;

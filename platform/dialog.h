@@ -46,6 +46,8 @@ void DDX_CBString(CDataExchange* dx, int id, std::string& value);
 void DDX_LBIndex(CDataExchange* dx, int id, int& index);
 // At most max characters: the control takes no more, and a longer value fails the exchange.
 void DDV_MaxChars(CDataExchange* dx, const std::string& value, int max);
+// A whole number from min to max, else the standard message and the exchange fails.
+void DDV_MinMaxInt(CDataExchange* dx, int value, int min, int max);
 
 class CDialog : public CWidgetWnd {
 public:

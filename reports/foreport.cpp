@@ -611,12 +611,15 @@ void CFOReport::OnTrailer(uint8_t* message, int16_t market, int16_t code, int16_
             const bool printed = code == 1833 ? PrintStatisticsFile(message, page.strDataFile, print)
                                               : PrintSpreadStatisticsFile(message, page.strDataFile, print);
             if (printed) AskPrintReports(m_nPrintKind);
+            else ::MessageBox(nullptr, "MS Report cant be printed", "Report Printing Error", MB_OK | MB_ICONERROR);
         }
         if (whole) CopyReportFile(ReportPath(code == 1833 ? "TRPT0000.A04" : "TRPT0000.A08"), print);
         print.clear();
     } else if (!forwarded && whole && !m_strRequestFileName.empty()) {
         CopyReportFile(ReportPath(m_strRequestFileName), page.strReportFile);
     }
+    // The footnote is written (and printed): a later report starts without it.
+    if (((code == 1833 && length != 448) || code == 1862) && page.nRecordsWritten != 0) m_bNotTradedNote = 0;
     page.output = nullptr;
     if (!forwarded && whole) UpdateRequestFile();
 }

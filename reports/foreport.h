@@ -23,6 +23,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/gdi.h"
+#include "printing/printselector.h"
 #include "reports/report.h"
 #include "reports/reportorder.h"
 
@@ -76,21 +78,26 @@ public:
     virtual void FormatSpreadOrderLog(uint8_t* message, int flag);
     virtual void FormatTrades(uint8_t* message, int flag);
     virtual void WriteSubtotalLine(int kind, uint8_t* message, double quantity, double value);
-    virtual void FormatMarketStatistics(uint8_t* /*message*/) {}
-    virtual void WriteUnderlyingStatisticsData(uint8_t* /*message*/) {}
-    virtual void FormatSpreadMarketStatistics(uint8_t* /*message*/) {}
-    virtual void WriteStatisticsTotals(uint8_t* /*message*/, int /*kind*/, double /*quantity*/, double /*value*/) {}
-    virtual void WriteSpreadStatisticsTotals(uint8_t* /*message*/, int /*kind*/, double /*quantity*/) {}
-    // The print question at a trailer (kind 0 broadcast, 1 interactive) and the statistics print.
-    virtual void DecidePrinting(int /*kind*/) {}
-    virtual bool PrintStatisticsFile(uint8_t* /*message*/, const std::string& /*dataFile*/,
-                                     const std::string& /*printFile*/) {
-        return false;
-    }
-    virtual bool PrintSpreadStatisticsFile(uint8_t* /*message*/, const std::string& /*dataFile*/,
-                                           const std::string& /*printFile*/) {
-        return false;
-    }
+    // The statistics sections (fostatistics.cpp). Entry counts are clamped to what the message
+    // holds; a 448-byte 1833 is the capital market's, already in host order.
+    virtual void FormatMarketStatistics(uint8_t* message);
+    virtual void WriteUnderlyingStatisticsData(uint8_t* message);
+    virtual void FormatSpreadMarketStatistics(uint8_t* message);
+    virtual void WriteStatisticsTotals(uint8_t* message, int kind, double quantity, double value);
+    virtual void WriteSpreadStatisticsTotals(uint8_t* message, int kind, double quantity);
+    // The print question at a trailer (kind 0 broadcast, 1 interactive) and the statistics
+    // reports drawn on the default printer from their data files (foprint.cpp). The broadcast
+    // question is asked at each copy; the interactive one once a download, until its
+    // AskPrintReports.
+    virtual void DecidePrinting(int kind);
+    void AskPrintReports(int kind) override;
+    virtual bool PrintStatisticsFile(uint8_t* message, const std::string& dataFile, const std::string& printFile);
+    virtual bool PrintSpreadStatisticsFile(uint8_t* message, const std::string& dataFile,
+                                           const std::string& printFile);
+    // The report font from a height and face; the printer's page: 0 when it cannot be opened.
+    void SetReportFont(int height, const char* face);
+    int SetupPrinterPage(int reserve, const char* output);
+    void PrintAsteriskNote(const uint8_t* message) override;
 
     // ---- lines and pages ----
     REPORT_PAGE_STATE& Page() { return *m_pPage; }
@@ -136,6 +143,27 @@ public:
     int16_t m_nRowsBeforeBreak = 0;
     std::string m_strMarketTypeToken = "NORMAL ";
     int m_bUnderlyingNotice = 0;
+    // The totals lines kept for the printed copy: slot k (1..4) market group k before the 'D'
+    // break, k + 5 after it, 5 the grand totals.
+    struct SAVED_TOTALS {
+        int32_t nMarket = 0;
+        char szQuantity[156] = {};
+        char szValue[156] = {};
+    };
+    SAVED_TOTALS m_SavedTotals[10];
+    // The printed statistics report's state.
+    int32_t m_nPrintRecords = 0;
+    int32_t m_bGroupBoundary = 0;
+    int32_t m_nPrintOriginX = 0;
+    int32_t m_nPrintLineHeight = 0;
+    int32_t m_nCharsPerPrintLine = 0;
+    int32_t m_nPrintedLinesPerPage = 0;
+    int32_t m_nPrintedLine = 1;
+    int32_t m_nPrintedPage = 0;
+    char m_szPrintLine[156] = {};
+    CFont m_ReportFont;
+    CPrintSelector m_Selector;
+    int m_bDecided[2] = {};
     CReportFile m_CMDataFile;
 
 private:
@@ -156,6 +184,27 @@ private:
     // The count is logged when it claims more.
     static int16_t OrderEntryCount(const uint8_t* message, size_t entrySize);
     static int16_t HostCode(const uint8_t* message);
+    // Entries of a statistics record of entrySize bytes that its length holds, at most its count
+    // (the count logged when it claims more).
+    static int16_t StatisticsEntryCount(int16_t count, int16_t length, int entrySize);
+    // Text starting at column + width - its length.
+    void PutAligned(int column, int width, const std::string& text);
+    // A strike's line text: trailing blanks cut; empty for no strike (-1).
+    std::string StrikeText(int32_t strike) const;
+    void SaveTotalsLine(int slot, int market, bool value);
+    // The printed report: both kinds share the run, their rows and totals differ.
+    bool PrintStatisticsRun(uint8_t* message, const std::string& dataFile, const std::string& printFile, bool spread);
+    void PrintExchangeTitle();
+    void PrintStatisticsPageHeader(uint8_t* message, bool spread);
+    void PrintStatisticsLine(const std::string& line, uint8_t* message, bool spread);
+    void PrintMarketTypeTotals(const std::string& token, bool spread);
+    void PrintStatisticsEndLine(bool spread);
+    void ResetPrintLine();
+    void PutPrintText(int column, const std::string& text);
+    // The print line at the current printed line, then the next line.
+    void PrintCurrentLine();
+    void PrintBlankLine();
+    void PrintNewPage(uint8_t* message, bool spread);
     // The contract break of an order entry: true when it starts a new contract (newContract ran
     // before its heading); the market-type break after it.
     bool OrderContractBreak(uint8_t* message, const ReportOrderEntry& entry, int16_t index, bool spread,

@@ -14,6 +14,8 @@
 #include "platform/casefold.h"
 #include "platform/msgbox.h"
 #include "printing/printhelper.h"
+#include "printing/printselector.h"
+#include "session/appsession.h"
 #include "reports/reportfolder.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
@@ -499,6 +501,22 @@ void CReport::PrintReportFile(const std::string& fileName, int section) {
     if (m_pPrinter)
         m_pPrinter->PrintRawBuffer({kTitles[section], std::string()}, 1, static_cast<uint32_t>(text.size()), text.data());
     copy.Close();
+}
+
+void CReport::AskPrintQuestion(int kind, int market, const std::string& user, CPrintSelector& selector) {
+    const int k = kind == 1 ? 1 : 0;
+    CConfig& config = gApp.m_Config[static_cast<size_t>(market)];
+    const int flag = k == 1 ? 2 : 3;  // IntRptPrint, BstRptPrint
+    if (config.ReadUserSettings(user, market) == 1) {
+        m_bPrintEnabled = config.m_nUserFlags[flag];
+        return;
+    }
+    selector.m_strPrompt = k == 1 ? kInteractiveReportsPrompt : kBroadcastReportsPrompt;
+    selector.DoModal();
+    m_bPrintEnabled = selector.GetPrintAnswer();
+    m_nSaveChoice = selector.GetSaveChoice();
+    config.m_nUserFlags[flag] = m_bPrintEnabled;
+    if (m_nSaveChoice) config.WriteUserSettings(user, market);
 }
 
 void CReport::AskPrintReports(int kind) {

@@ -19,6 +19,7 @@
 #include "platform/wintypes.h"
 
 class COTPrintHelper;
+class CPrintSelector;
 
 // An output or input file of the reports. Writes go through unchanged; a report line's "\n"
 // becomes "\r\n" in CReport::WriteLine. While open for writing it holds an exclusive advisory
@@ -105,6 +106,9 @@ public:
     virtual int16_t ProcessReportRecord(uint8_t* /*record*/, int16_t /*market*/) { return 1; }
     // Prints the finished sections of a kind: 0 broadcast, 1 interactive.
     virtual void AskPrintReports(int kind);
+    // The print question of a kind for a user of a market: the stored IntRptPrint (1) or
+    // BstRptPrint (0) decides; with none stored the selector asks, and "Save" stores the answer.
+    void AskPrintQuestion(int kind, int market, const std::string& user, CPrintSelector& selector);
     virtual void PrintAsteriskNote(const uint8_t* /*message*/) {}
     virtual void WriteExchangeTitle() {}
     virtual void GetReportTitle(char* out, size_t size, int code) const;

@@ -127,9 +127,9 @@ void CRRQData::LoadRequestFile() {
 }
 
 void CRRQData::TakeSharedEntry(int slot, const uint8_t* shared) {
+    // Only the time: the copies are the user's own (the shared file's are always the default).
     SetRequestTime(m_Layout, m_Buffer.data(), slot, shared ? GetRequestTime(m_Layout, shared, slot) : 0);
-    Entry(m_Layout, m_Buffer.data(), slot)[kRrqCopiesOffset] =
-        shared ? Entry(m_Layout, shared, slot)[kRrqCopiesOffset] : '1';
+    if (!shared) Entry(m_Layout, m_Buffer.data(), slot)[kRrqCopiesOffset] = '1';
 }
 
 void CRRQData::GetEntry(ENTRY_TEXT& out, int slot) const {

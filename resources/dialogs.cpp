@@ -165,6 +165,32 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(status);
 
+        DialogTemplate reprint;
+        reprint.id = IDD_REPORT_REPRINT;
+        reprint.caption = "Report Reprint Selector";
+        reprint.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        reprint.fontFace = "Tahoma";
+        reprint.fontPoints = 8;
+        reprint.cx = 414;
+        reprint.cy = 150;
+        reprint.controls = {
+            {"Static", -1, "List Of Latest Downloaded Reports", WS_VISIBLE | SS_LEFT, 7, 7, 200, 8},
+            {"SysListView32", IDC_RPR_LIST, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL, 7, 18,
+             400, 56},
+            {"Static", IDC_RPR_STATUS, "", WS_VISIBLE | SS_LEFT, 7, 78, 400, 10},
+            {"Button", -1, "Selections : ", WS_VISIBLE | BS_GROUPBOX, 7, 92, 200, 51},
+            {"Static", -1, "Mkt Selector", WS_VISIBLE | SS_LEFT, 17, 107, 60, 8},
+            {"ComboBox", IDC_RPR_MARKET, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 85, 105, 60, 50},
+            {"Static", -1, "No Of Copies", WS_VISIBLE | SS_LEFT, 17, 125, 60, 8},
+            {"Edit", IDC_RPR_COPIES, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP, 85, 123, 30, 12},
+            {"msctls_updown32", IDC_RPR_SPIN, "", WS_VISIBLE, 115, 123, 10, 12},
+            {"Button", -1, "Commands : ", WS_VISIBLE | BS_GROUPBOX, 214, 92, 193, 51},
+            {"Button", IDC_RPR_CHANGE, "&Change", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 224, 110, 52, 14},
+            {"Button", IDC_RPR_REPRINT, "&Reprint", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 285, 110, 52, 14},
+            {"Button", IDC_RPR_EXIT, "&Exit", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 346, 110, 52, 14},
+        };
+        t.push_back(reprint);
+
         DialogTemplate autoLock;
         autoLock.id = IDD_AUTO_LOCK;
         autoLock.caption = "Automatic Lockout Interval";

@@ -56,6 +56,17 @@ inline constexpr UINT IDD_AUTO_LOCK = 182;
 inline constexpr int IDC_AUTO_LOCK_MINUTES = 1090;
 inline constexpr int IDC_AUTO_LOCK_USE_SYSTEM = 1091;
 inline constexpr int IDC_AUTO_LOCK_ERROR = 1049;
+// The report reprint selector: the latest statistics reports, market, copies and its arrows,
+// Change, Reprint, Exit and the status line.
+inline constexpr UINT IDD_REPORT_REPRINT = 178;
+inline constexpr int IDC_RPR_LIST = 1096;
+inline constexpr int IDC_RPR_MARKET = 1097;
+inline constexpr int IDC_RPR_COPIES = 1098;
+inline constexpr int IDC_RPR_SPIN = 1099;
+inline constexpr int IDC_RPR_CHANGE = 1100;
+inline constexpr int IDC_RPR_STATUS = 1101;
+inline constexpr int IDC_RPR_REPRINT = 1036;
+inline constexpr int IDC_RPR_EXIT = 1106;
 // The reports download status: market, user and member, the five report boxes, progress, status.
 inline constexpr UINT IDD_REPORT_STATUS = 179;
 inline constexpr int IDC_REPORT_MARKET = 1016;

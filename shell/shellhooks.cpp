@@ -6,6 +6,7 @@
 #include "ldb/inqdbhandler.h"
 #include "logon/logonwnd.h"
 #include "reports/reportwnd.h"
+#include "reports/reprintdlg.h"
 #include "logon/signoff.h"
 #include "net/threadwnd.h"
 #include "platform/msgbox.h"
@@ -51,6 +52,10 @@ void InstallShellHooks() {
     CMessageServerView::Register();
     CLogon::Register();
     CReportWnd::Register();
+    CZORTMain::SetReportReprintDialog([](CZORTMain* frame) {
+        CReportReprintDialog dialog(frame);
+        dialog.DoModal();
+    });
     CAppRegistry::SetFilterSaver(SaveOnlineFilters);
 
     CUtility::LogoffShell shell = CUtility::GetLogoffShell();

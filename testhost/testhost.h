@@ -217,6 +217,9 @@ struct BhavScript {
     // The indices copy with an industry (1837) and a sector (1838) record before its 1839.
     bool industryAndSector = false;
     int16_t headerLength = 108;  // 448: the capital market's statistics record length
+    // The day's copies (CTestHost::BroadcastDayBhavCopy): the first record's count claims this
+    // many entries more than it holds.
+    int claimMore = 0;
 };
 // The messages in order, headers in network order.
 std::vector<Bytes> BuildBhavCopy(BhavKind kind, const BhavScript& script = {});
@@ -866,6 +869,12 @@ public:
     void SetOpenInterest(int32_t token, int32_t openInterest);
     // Changes the state of a token's kind (close price, status, ...) without a broadcast.
     void EditMarketData(int32_t token, int16_t kind, const std::function<void(TokenMarketData&)>& edit);
+    // The day's bhav copy on the "CO" stream (header user id 0): the market statistics (1833)
+    // of every contract that traded or was quoted today, 74-byte entries of market type 1 to 4,
+    // futures first, a 'D' record between the futures and the options, six entries a record; or
+    // the spread market statistics (1862) of the spread books' day. One part, its trailer with
+    // 'F'. The script's countOff, noFinal and claimMore spoil it. False when nothing was sent.
+    bool BroadcastDayBhavCopy(BhavKind kind, const BhavScript& script = {});
     // The host's state of a token in a market kind (1 to 4), with its book's best levels.
     TokenMarketData MarketData(int32_t token, int16_t kind = 1) const;
     // Broadcasts code (7200, 7201, 7202, 7208 or 7130) of the tokens' state now in the market

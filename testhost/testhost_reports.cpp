@@ -14,6 +14,8 @@
 #include <optional>
 #include <tuple>
 
+#include "testhost/hostmarket.h"
+#include "testhost/marketdata.h"
 #include "testhost/orderdesk.h"
 #include "testhost/wirefields.h"
 
@@ -559,6 +561,102 @@ std::vector<Bytes> BuildBhavCopy(BhavKind kind, const BhavScript& script) {
     t[46] = script.noFinal ? ' ' : 'F';
     out.push_back(std::move(t));
     return out;
+}
+
+namespace {
+
+constexpr size_t kStatisticsEntry = 74;
+constexpr size_t kSpreadStatisticsEntry = 78;
+constexpr size_t kBhavEntriesPerRecord = 6;  // 44 + 6 x 78 stays within 512 bytes
+
+void PutContractKey(Bytes& m, size_t at, const ContractLine* c) {
+    fields::PutText(m, at, c ? c->instrument : "", 6);
+    fields::PutText(m, at + 6, c ? c->symbol : "", 10);
+    fields::Put32(m, at + 16, c ? c->expiry : 0);
+    const bool future = !c || c->optionType.empty() || c->optionType == "XX";
+    fields::Put32(m, at + 20, future ? -1 : c->strike);
+    fields::PutText(m, at + 24, future ? "XX" : c->optionType, 2);
+    fields::Put16(m, at + 26, c ? c->caLevel : 0);
+}
+
+}  // namespace
+
+bool CTestHost::BroadcastDayBhavCopy(BhavKind kind, const BhavScript& script) {
+    std::lock_guard guard(m_lock);
+    if (!m_pMarket || kind == BhavKind::Indices) return false;
+    const bool spread = kind == BhavKind::SpreadStatistics;
+    const int16_t code = spread ? 1862 : 1833;
+    const size_t entrySize = spread ? kSpreadStatisticsEntry : kStatisticsEntry;
+    // The groups of entries: futures and options (statistics), one group (spreads).
+    std::vector<std::vector<Bytes>> groups(spread ? 1 : 2);
+    if (spread) {
+        for (const auto& [legs, day] : OrderDeskLocked().spreadTrades) {
+            if (day.volume == 0) continue;
+            Bytes e(entrySize, 0);
+            fields::Put16(e, 0, 1);
+            PutContractKey(e, 2, m_pMarket->FindContract(legs.first));
+            PutContractKey(e, 30, m_pMarket->FindContract(legs.second));
+            fields::Put32(e, 58, day.open);
+            fields::Put32(e, 62, day.high);
+            fields::Put32(e, 66, day.low);
+            fields::Put32(e, 70, day.last);
+            fields::Put32(e, 74, day.volume);
+            groups[0].push_back(std::move(e));
+        }
+    } else {
+        SyncTradesLocked();
+        for (int16_t marketType = 1; marketType <= 4; ++marketType) {
+            for (const ContractLine& c : m_pMarket->contracts) {
+                if (c.instrument.empty()) continue;
+                const TokenMarketData d = MarketDataLocked(c.token, marketType);
+                const bool quoted = d.buy[0].quantity > 0 || d.sell[0].quantity > 0;
+                if (d.volume == 0 && !quoted) continue;
+                Bytes e(entrySize, 0);
+                PutContractKey(e, 0, &c);
+                fields::Put16(e, 28, marketType);
+                fields::Put32(e, 30, d.open);
+                fields::Put32(e, 34, d.high);
+                fields::Put32(e, 38, d.low);
+                fields::Put32(e, 42, d.lastPrice);
+                fields::Put32(e, 46, d.volume);
+                // Hundredths x 100: divided by 10^9 the value is in lacs.
+                PutDouble(e, 50, d.tradedValue * 100.0);
+                fields::Put32(e, 58, d.close);
+                fields::Put32(e, 62, d.openInterest);
+                const int32_t yesterday = d.openInterestClose >= 0 ? d.openInterestClose
+                                          : d.openInterestOpen >= 0 ? d.openInterestOpen
+                                                                    : d.openInterest;
+                fields::Put32(e, 66, d.openInterest - yesterday);
+                const bool future = c.optionType.empty() || c.optionType == "XX";
+                groups[future ? 0 : 1].push_back(std::move(e));
+            }
+        }
+    }
+    std::vector<Bytes> out;
+    Bytes h = ReportMessage(code, 'H', 108);
+    fields::Put32(h, 42, HostNow());
+    fields::PutText(h, 48, "     ", 5);
+    fields::Put32(h, 78, 0);
+    out.push_back(std::move(h));
+    bool claimed = false;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        if (g > 0 && !groups[g - 1].empty() && !groups[g].empty()) out.push_back(ReportMessage(code, 'D', 44));
+        for (size_t first = 0; first < groups[g].size(); first += kBhavEntriesPerRecord) {
+            const size_t n = std::min(kBhavEntriesPerRecord, groups[g].size() - first);
+            Bytes r = ReportMessage(code, 'R', 44 + n * entrySize);
+            const int count = static_cast<int>(n) + (claimed ? 0 : script.claimMore);
+            claimed = true;
+            fields::Put16(r, 42, count);
+            for (size_t i = 0; i < n; ++i)
+                std::copy(groups[g][first + i].begin(), groups[g][first + i].end(), r.begin() + 44 + i * entrySize);
+            out.push_back(std::move(r));
+        }
+    }
+    Bytes t = ReportMessage(code, 'T', 48);
+    fields::Put32(t, 42, static_cast<int32_t>(out.size() + 1) + (script.countOff ? 1 : 0));
+    t[46] = script.noFinal ? ' ' : 'F';
+    out.push_back(std::move(t));
+    return BroadcastLocked(out, kStreamIdCO);
 }
 
 }  // namespace testhost

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QToolButton>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSlider>
@@ -817,6 +818,34 @@ TEST_F(Controls, SliderReportsMovesAfterItsPositionChanged) {
     EXPECT_EQ((std::vector<std::string>{"hscroll 1 201", "hscroll 8 201"}), parent.Take());
 }
 
+TEST_F(Controls, SpinButtonStepsItsBuddyWithinItsRange) {
+    CEdit buddy;
+    ASSERT_TRUE(buddy.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{10, 10, 40, 30}, &parent, 92));
+    CSpinButtonCtrl spin;
+    ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE, RECT{40, 10, 52, 30}, &parent, 93));
+    EXPECT_EQ(nullptr, spin.SetBuddy(&buddy));
+    spin.SetRange(0, 9);
+    buddy.SetWindowText("8");
+    // The arrows as the user clicks them: up to the top and no further, then down.
+    auto* up = spin.GetSafeWidget()->findChild<QToolButton*>("up");
+    auto* down = spin.GetSafeWidget()->findChild<QToolButton*>("down");
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(down, nullptr);
+    for (int i = 0; i < 3; ++i) QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_EQ("9", buddy.GetWindowTextString());
+    QTest::mouseClick(down, Qt::LeftButton);
+    EXPECT_EQ("8", buddy.GetWindowTextString());
+    // A buddy text outside the range or no number: the last position is stepped from.
+    buddy.SetWindowText("x");
+    EXPECT_EQ(8, spin.GetPos());
+    spin.SetPos(-4);
+    EXPECT_EQ("0", buddy.GetWindowTextString());
+    // Disabled, the arrows do nothing.
+    spin.EnableWindow(FALSE);
+    spin.Step(1);
+    EXPECT_EQ("0", buddy.GetWindowTextString());
+}
+
 TEST_F(Controls, ProgressBarRangesPositionsAndSteps) {
     CProgressCtrl bar;
     ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 200, 30}, &parent, 91));
@@ -978,6 +1007,7 @@ TEST(ControlClasses, TemplateClassNamesMakeTheirControls) {
     EXPECT_NE(nullptr, dynamic_cast<CDateTimeCtrl*>(platform::MakeControl("SysDateTimePick32").get()));
     EXPECT_NE(nullptr, dynamic_cast<CProgressCtrl*>(platform::MakeControl("msctls_progress32").get()));
     EXPECT_NE(nullptr, dynamic_cast<CSliderCtrl*>(platform::MakeControl("msctls_trackbar32").get()));
+    EXPECT_NE(nullptr, dynamic_cast<CSpinButtonCtrl*>(platform::MakeControl("msctls_updown32").get()));
     EXPECT_NE(nullptr, dynamic_cast<CIPAddressCtrl*>(platform::MakeControl("SysIPAddress32").get()));
     EXPECT_EQ(nullptr, platform::MakeControl("RichEdit20A"));
 }

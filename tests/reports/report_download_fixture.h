@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/printer.h"
 #include "reports/foreport.h"
+#include "session/appregistry.h"
 #include "reports/reportfolder.h"
 #include "reports/reportstatdialog.h"
 #include "reports/reportwnd.h"
@@ -79,6 +80,12 @@ protected:
         ASSERT_EQ(gApp.m_Config[1].ReadApplicationSettings("CO"), 1);
         logon->GetSafeWidget()->grab();
         ASSERT_TRUE(logon->GetControl(kLogonReportButton)->IsWindowVisible());
+        // The users' print choices stored: the interactive reports printed, the bhav copies not
+        // (a test of the print question changes them).
+        for (const char* user : {"20", "21", "25", "26"}) {
+            int32_t flags[4] = {1, 1, 1, 0};
+            ASSERT_EQ(CAppRegistry().WriteUserConfiguration(flags, user, 1), 1);
+        }
         report = dynamic_cast<CReportWnd*>(gApp.GetWindow(WT_REPORT, 0));
         ASSERT_NE(report, nullptr);
         // Dealer 25's day at the host: an order open, one traded.

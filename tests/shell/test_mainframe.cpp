@@ -644,6 +644,8 @@ TEST_F(MainFrameTest, FilePrintPrintsTheKeptLinesWithoutTakingHeadingsAgain) {
 }
 
 TEST_F(MainFrameTest, SystemConfigurationAndReportReprintWaitForTheirWindowsAndAreRefusedUntilThen) {
+    // The shell's hooks install the reports' reprint dialog: this starts from none.
+    CZORTMain::SetReportReprintDialog(nullptr);
     gApp.m_MarketSession[1].m_bActive.Store(1);
     // Nothing to run them yet: greyed, and refused by key or menu alike.
     EXPECT_FALSE(main->IsCommandEnabled(ID_SYSTEM_CONFIGURATION_USER));
