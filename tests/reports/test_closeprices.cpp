@@ -204,3 +204,37 @@ TEST_F(UnderlyingClosePriceTest, TheSecurityCopyKeepsTheNormalMarketCloseOfEachS
     EXPECT_EQ(Notices().size(), 1u) << "records rewritten, none added";
     EXPECT_EQ(UnderlyingDataFile(), UnderlyingData(nextDay));
 }
+
+// A stock of the capital market's copy that shows a quantity but no high or low leaves the "*"
+// note for the derivatives statistics that follow, though every contract in them traded; once
+// written, the next derivatives copy has none.
+TEST_F(UnderlyingClosePriceTest, TheCapitalMarketsUntradedStockLeavesItsNoteForTheNextStatistics) {
+    const auto groups = host.CMBhavGroups();
+    const testhost::CMBhavLine* elsewhere = LineOf(groups, "LUMENTA", "EQ", 1);
+    ASSERT_NE(elsewhere, nullptr);
+    ASSERT_GT(elsewhere->quantity, 0);
+    ASSERT_EQ(elsewhere->high, 0);
+    ASSERT_EQ(elsewhere->low, 0);
+    // The derivatives day: one future traded, nothing quoted.
+    testhost::OrderSpec sold = crossedorders::DealerOrder(futures[1], 2, futures[1].regularLot, 12000);
+    ASSERT_GT(host.PlaceOrder(sold), 0);
+    ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
+    ASSERT_NO_FATAL_FAILURE(BroadcastSecurityCopy());
+
+    std::string name = Dated("MS");
+    name.replace(4, 5, "00000");
+    auto statistics = [&] {
+        EXPECT_TRUE(host.BroadcastDayBhavCopy(testhost::BhavKind::Statistics));
+        EXPECT_TRUE(PumpUntil([&] { return logon->GetStatusText() == "Bhav copy broadcasted successfully." &&
+                                           fs::exists(Folder() / name); }));
+        platform::PumpMessages();
+        return FileBytes(Folder() / name);
+    };
+    const std::string first = statistics();
+    ASSERT_NE(first.find("GRAND TOTAL QUANTITY  :"), std::string::npos) << first;
+    EXPECT_NE(first.find("* Indicates that the specified contract has not traded today."), std::string::npos) << first;
+    fs::remove(Folder() / name);
+    const std::string next = statistics();
+    ASSERT_NE(next.find("GRAND TOTAL QUANTITY  :"), std::string::npos) << next;
+    EXPECT_EQ(next.find("* Indicates"), std::string::npos) << next;
+}
