@@ -304,19 +304,8 @@ void CCMReport::DecidePrinting(int kind) {
         market = gApp.m_nLogonMarket == 0 ? 1 : gApp.m_nLogonMarket;
         user = std::to_string(gApp.m_MarketSession[static_cast<size_t>(market)].m_nUserId.Load());
     }
-    CConfig& config = gApp.m_Config[static_cast<size_t>(market)];
-    const int flag = k == 1 ? 2 : 3;  // IntRptPrint, BstRptPrint
     m_bDecided[k] = 1;
-    if (config.ReadUserSettings(user, market) == 1) {
-        m_bPrintEnabled = config.m_nUserFlags[flag];
-        return;
-    }
-    m_Selector.m_strPrompt = k == 1 ? kInteractiveReportsPrompt : kBroadcastReportsPrompt;
-    m_Selector.DoModal();
-    m_bPrintEnabled = m_Selector.GetPrintAnswer();
-    m_nSaveChoice = m_Selector.GetSaveChoice();
-    config.m_nUserFlags[flag] = m_bPrintEnabled;
-    if (m_nSaveChoice) config.WriteUserSettings(user, market);
+    AskPrintQuestion(k, market, user, m_Selector);
 }
 
 void CCMReport::AskPrintReports(int kind) {

@@ -559,7 +559,8 @@ void CFOReport::OnTrailer(uint8_t* message, int16_t market, int16_t code, int16_
             }
             break;
         case 1833:
-            if (length != 448) {
+            // The capital market's statistics leave only their data lines here.
+            if (!forwarded) {
                 pageBreak();
                 WriteStatisticsTotals(message, 0, page.dGroupTotal[1], page.dGroupTotal[0]);
                 page.dGroupTotal[0] = page.dGroupTotal[1] = 0;
@@ -603,8 +604,9 @@ void CFOReport::OnTrailer(uint8_t* message, int16_t market, int16_t code, int16_
                                       " counted");
         if (flag >= 0) m_bIntact[flag] = 0;
     }
-    DecidePrinting(m_nPrintKind);
-    if ((code == 1833 && length != 448 && final) || (code == 1862 && final)) {
+    // The capital-market object asks and prints for its own copy.
+    if (!forwarded) DecidePrinting(m_nPrintKind);
+    if ((code == 1833 && !forwarded && final) || (code == 1862 && final)) {
         m_nPrintKind = 0;
         std::string& print = code == 1833 ? m_strStatisticsPrintFile : m_strSpreadStatisticsPrintFile;
         if (m_bPrintEnabled) {
@@ -619,7 +621,7 @@ void CFOReport::OnTrailer(uint8_t* message, int16_t market, int16_t code, int16_
         CopyReportFile(ReportPath(m_strRequestFileName), page.strReportFile);
     }
     // The footnote is written (and printed): a later report starts without it.
-    if (((code == 1833 && length != 448) || code == 1862) && page.nRecordsWritten != 0) m_bNotTradedNote = 0;
+    if (((code == 1833 && !forwarded) || code == 1862) && page.nRecordsWritten != 0) m_bNotTradedNote = 0;
     page.output = nullptr;
     if (!forwarded && whole) UpdateRequestFile();
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kFoStatisticsEntry = 74;
+constexpr int kContractStatisticsEntry = 74;
 constexpr int kSpreadStatisticsEntry = 78;
 constexpr int kUnderlyingEntry = 58;
 constexpr int kStatisticsEntriesAt = 44;
@@ -106,9 +106,9 @@ void CFOReport::SaveTotalsLine(int slot, int market, bool value) {
 void CFOReport::FormatMarketStatistics(uint8_t* message) {
     REPORT_PAGE_STATE& page = Page();
     const int16_t length = HostField16(message, 38);
-    const int16_t count = StatisticsEntryCount(BE16(message + 42), length, kFoStatisticsEntry);
+    const int16_t count = StatisticsEntryCount(BE16(message + 42), length, kContractStatisticsEntry);
     for (int16_t i = 0; i < count; ++i) {
-        const uint8_t* e = message + kStatisticsEntriesAt + kFoStatisticsEntry * i;
+        const uint8_t* e = message + kStatisticsEntriesAt + kContractStatisticsEntry * i;
         const std::string instrument = StatisticsHostText(e, 6);
         const std::string symbol = StatisticsHostText(e + 6, 10);
         const std::string expiry = DateText(BE32(e + 16));

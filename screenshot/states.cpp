@@ -53,6 +53,7 @@
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "logon/logonwnd.h"
+#include "reports/reportfolder.h"
 #include "reports/reportstatdialog.h"
 #include "limits/collaterallimit.h"
 #include "limits/collateralview.h"
@@ -348,6 +349,34 @@ std::optional<QPixmap> TakeReportDownloadManager(ShotContext& s) {
     if (s.host->PlaceSpread(resting, 41) == 0 || s.host->PlaceSpread(taking, 25) == 0)
         return Fail("the host refused a spread order");
     return ReportDownloadPicture(s, "20 M0001 Corp@020");
+}
+
+// The report reprint dialog (Ctrl+R) after the host's bhav copies of its demo day came on the
+// market's stream: the statistics and the spread statistics with their copies, date and time.
+std::optional<QPixmap> TakeReportReprint(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    const std::pair<testhost::BhavKind, const char*> copies[] = {{testhost::BhavKind::Statistics, "TRPT0000.A04"},
+                                                                 {testhost::BhavKind::SpreadStatistics, "TRPT0000.A08"}};
+    for (const auto& copy : copies) {
+        const testhost::BhavKind kind = copy.first;
+        const std::string file = ReportFolderPath(1, copy.second);
+        // The broadcast print question, when the dealer has stored no choice: "No".
+        WhileModal([&] { s.host->BroadcastDayBhavCopy(kind); },
+                   [](CDialog* dialog, QWidget*) {
+                       auto* no = dialog->GetDlgItem(resources::IDC_PS_NO);
+                       auto* button = no ? qobject_cast<QAbstractButton*>(no->GetSafeWidget()) : nullptr;
+                       if (button != nullptr) button->click();
+                       else dialog->EndDialog(IDCANCEL);
+                   });
+        if (!RunUntil([&] { return std::filesystem::exists(file); }, 10000))
+            return Fail("the host's bhav copy was not published");
+    }
+    return GrabModal(
+        s, [&] { PressKey(FocusOr(s), Qt::Key_R, Qt::ControlModifier); }, IDCANCEL,
+        "Ctrl+R showed no report reprint dialog with both copies", [](CDialog* dialog) {
+            auto* list = dynamic_cast<CListCtrl*>(dialog->GetDlgItem(resources::IDC_RPR_LIST));
+            return list != nullptr && list->GetItemCount() == 2;
+        });
 }
 
 std::optional<QPixmap> TakeLoggedOn(ShotContext& s) {
@@ -2955,6 +2984,7 @@ const std::vector<ShotState>& ShotStates() {
         {"report-download-manager",
          "a corporate manager's \"&Report\" download: the status dialog with all five reports ticked",
          TakeReportDownloadManager},
+        {"report-reprint", "the report reprint dialog (Ctrl+R) after the host's bhav copies of its demo day", TakeReportReprint},
         {"about", "the about box, chosen from the Help menu after the logon", TakeAbout},
         {"panes", "the tall message strip (F10) with its two panes' tabs", TakePanes},
         {"messages", "both message panes, filled by the host's texts", TakeMessages},

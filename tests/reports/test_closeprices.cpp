@@ -109,6 +109,29 @@ protected:
                 if (l.symbol == symbol && l.series == series && l.marketType == type) return &l;
         return nullptr;
     }
+    // The derivatives object's "CMBHAV" data file of the day's copy: one line per entry, in the
+    // copy's order, composed from the host's lines (market, symbol, series, close).
+    static std::string UnderlyingData(const std::vector<std::vector<testhost::CMBhavLine>>& groups) {
+        static const char* const kMarkets[] = {"", "NORMAL", "ODDLOT", "RETDEBT", "AUCTIO"};
+        std::string out;
+        for (const auto& group : groups)
+            for (const testhost::CMBhavLine& l : group) {
+                char text[64];
+                std::snprintf(text, sizeof text, "%-7s,%-10s,%-2s,%7.2f", kMarkets[l.marketType], l.symbol.c_str(),
+                              l.series.c_str(), l.close / 100.0);
+                std::string line(text);
+                line.resize(32, ' ');
+                out += line + "\r\n";
+            }
+        return out;
+    }
+    std::string UnderlyingDataFile() const {
+        char name[32];
+        int year = 0, yy = 0, month = 0, day = 0, h = 0, mi = 0, s = 0, z = 0;
+        CUtility::SplitExchangeSeconds(testhost::HostNow(), &year, &yy, &month, &day, &h, &mi, &s, &z);
+        std::snprintf(name, sizeof name, "%02d%02d0000CMBHAV.DMD", day, month);
+        return FileBytes(Folder() / name);
+    }
     std::vector<std::string> Notices() const {
         std::vector<std::string> out;
         for (const auto& [word, text] : server->texts)
@@ -160,6 +183,9 @@ TEST_F(UnderlyingClosePriceTest, TheSecurityCopyKeepsTheNormalMarketCloseOfEachS
     EXPECT_EQ(Kept(kSecondOptionStock)->lClosingPrice, second->close);
     EXPECT_FALSE(Kept(kPlainStock).has_value());
     EXPECT_EQ(Notices(), std::vector<std::string>{"Updation of underlying closing price complete in your Local Database."});
+    // The same entries in the derivatives object's data file, the capital market's market word
+    // and close of each.
+    EXPECT_EQ(UnderlyingDataFile(), UnderlyingData(groups));
 
     // The next day's copy: ORVEX traded at the host, its close is the trade's.
     testhost::ContractLine orvex = *market.FindContract(kOptionStock);
@@ -176,4 +202,39 @@ TEST_F(UnderlyingClosePriceTest, TheSecurityCopyKeepsTheNormalMarketCloseOfEachS
     EXPECT_EQ(Kept(kOptionStock)->lClosingPrice, kTraded);
     EXPECT_EQ(Kept(kSecondOptionStock)->lClosingPrice, second->close);
     EXPECT_EQ(Notices().size(), 1u) << "records rewritten, none added";
+    EXPECT_EQ(UnderlyingDataFile(), UnderlyingData(nextDay));
+}
+
+// A stock of the capital market's copy that shows a quantity but no high or low leaves the "*"
+// note for the derivatives statistics that follow, though every contract in them traded; once
+// written, the next derivatives copy has none.
+TEST_F(UnderlyingClosePriceTest, TheCapitalMarketsUntradedStockLeavesItsNoteForTheNextStatistics) {
+    const auto groups = host.CMBhavGroups();
+    const testhost::CMBhavLine* elsewhere = LineOf(groups, "LUMENTA", "EQ", 1);
+    ASSERT_NE(elsewhere, nullptr);
+    ASSERT_GT(elsewhere->quantity, 0);
+    ASSERT_EQ(elsewhere->high, 0);
+    ASSERT_EQ(elsewhere->low, 0);
+    // The derivatives day: one future traded, nothing quoted.
+    testhost::OrderSpec sold = crossedorders::DealerOrder(futures[1], 2, futures[1].regularLot, 12000);
+    ASSERT_GT(host.PlaceOrder(sold), 0);
+    ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(sold)), 0);
+    ASSERT_NO_FATAL_FAILURE(BroadcastSecurityCopy());
+
+    std::string name = Dated("MS");
+    name.replace(4, 5, "00000");
+    auto statistics = [&] {
+        EXPECT_TRUE(host.BroadcastDayBhavCopy(testhost::BhavKind::Statistics));
+        EXPECT_TRUE(PumpUntil([&] { return logon->GetStatusText() == "Bhav copy broadcasted successfully." &&
+                                           fs::exists(Folder() / name); }));
+        platform::PumpMessages();
+        return FileBytes(Folder() / name);
+    };
+    const std::string first = statistics();
+    ASSERT_NE(first.find("GRAND TOTAL QUANTITY  :"), std::string::npos) << first;
+    EXPECT_NE(first.find("* Indicates that the specified contract has not traded today."), std::string::npos) << first;
+    fs::remove(Folder() / name);
+    const std::string next = statistics();
+    ASSERT_NE(next.find("GRAND TOTAL QUANTITY  :"), std::string::npos) << next;
+    EXPECT_EQ(next.find("* Indicates"), std::string::npos) << next;
 }
