@@ -633,17 +633,17 @@ bool CTestHost::BroadcastDayBhavCopy(BhavKind kind, const BhavScript& script) {
         }
     }
     std::vector<Bytes> out;
-    Bytes h = ReportMessage(code, 'H', 108);
+    Bytes h = BuildReportMessage(code, 'H', 108);
     fields::Put32(h, 42, HostNow());
     fields::PutText(h, 48, "     ", 5);
     fields::Put32(h, 78, 0);
     out.push_back(std::move(h));
     bool claimed = false;
     for (size_t g = 0; g < groups.size(); ++g) {
-        if (g > 0 && !groups[g - 1].empty() && !groups[g].empty()) out.push_back(ReportMessage(code, 'D', 44));
+        if (g > 0 && !groups[g - 1].empty() && !groups[g].empty()) out.push_back(BuildReportMessage(code, 'D', 44));
         for (size_t first = 0; first < groups[g].size(); first += kBhavEntriesPerRecord) {
             const size_t n = std::min(kBhavEntriesPerRecord, groups[g].size() - first);
-            Bytes r = ReportMessage(code, 'R', 44 + n * entrySize);
+            Bytes r = BuildReportMessage(code, 'R', 44 + n * entrySize);
             const int count = static_cast<int>(n) + (claimed ? 0 : script.claimMore);
             claimed = true;
             fields::Put16(r, 42, count);
@@ -652,7 +652,7 @@ bool CTestHost::BroadcastDayBhavCopy(BhavKind kind, const BhavScript& script) {
             out.push_back(std::move(r));
         }
     }
-    Bytes t = ReportMessage(code, 'T', 48);
+    Bytes t = BuildReportMessage(code, 'T', 48);
     fields::Put32(t, 42, static_cast<int32_t>(out.size() + 1) + (script.countOff ? 1 : 0));
     t[46] = script.noFinal ? ' ' : 'F';
     out.push_back(std::move(t));
