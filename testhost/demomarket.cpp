@@ -212,12 +212,22 @@ void CDemoMarket::Start(CTestHost& host, int intervalMs) {
     QObject::connect(m_timer.get(), &QTimer::timeout, [this, &host] {
         const std::vector<Bytes> msgs = NextTick(host, ExchangeSecondsNow());
         if (!msgs.empty()) host.SendDatagram(BuildDatagram(kDemoStreamId, msgs, true));
+        if (closeAfterTicks > 0 && m_nTicks >= closeAfterTicks) Close(host);
     });
     m_timer->start();
 }
 
 void CDemoMarket::Stop() {
     if (m_timer) m_timer->stop();
+}
+
+void CDemoMarket::Close(CTestHost& host) {
+    Stop();
+    host.BroadcastDayBhavCopy(BhavKind::Statistics);
+    host.BroadcastDayBhavCopy(BhavKind::SpreadStatistics);
+    host.BroadcastCO(BuildBhavCopy(BhavKind::Indices));
+    host.BroadcastCM(host.BuildCMBhavCopy(CMBhavKind::Statistics));
+    host.BroadcastCM(host.BuildCMBhavCopy(CMBhavKind::Indices));
 }
 
 const LogonUserSeed* DemoDealer() {

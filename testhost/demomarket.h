@@ -9,8 +9,8 @@
 // trades), a ticker message of the tick's trades, now and then the values of the indices and, as
 // an exchange sends them, the market watch of every contract (best prices and quantities, last
 // price), so that a terminal sees quiet contracts too. An order at a shown price meets the order
-// behind it. The walk is seeded, so two runs with one seed
-// quote alike.
+// behind it. At the close (when asked) the ticks stop and the day's bhav copies go on both
+// markets' streams. The walk is seeded, so two runs with one seed quote alike.
 #pragma once
 
 #include <cstdint>
@@ -62,7 +62,13 @@ public:
     // calling thread's event loop, until Stop or destruction.
     void Start(CTestHost& host, int intervalMs);
     void Stop();
+    // The close on host: the ticks stop, and the day's bhav copies go on both markets' streams
+    // (the derivatives statistics, spread statistics and indices; the capital market's security
+    // statistics and indices).
+    void Close(CTestHost& host);
     int TicksSent() const { return m_nTicks; }
+    // Start's market closes after this many ticks (0: it trades until the host ends).
+    int closeAfterTicks = 0;
 
     int tradesPerTick = 3;
     int indexEvery = 4;

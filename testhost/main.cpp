@@ -141,6 +141,11 @@ int main(int argc, char** argv) {
                             "contract's price and another member trading with them; the pictures of the books "
                             "as they change, tickers, index values and every contract's market watch until the "
                             "host ends. Without it the host sends only what it is asked to (the tests' host).");
+    QCommandLineOption demoClose("demo-close",
+                                 "The market of --demo closes after MINUTES: its ticks stop and the day's bhav copies "
+                                 "go on the derivatives and the capital market's streams (default 0: it trades until "
+                                 "the host ends).",
+                                 "MINUTES", "0");
     QCommandLineOption demoInterval("demo-interval", "Milliseconds between two ticks of --demo (default 500).", "MS",
                                     "500");
     QCommandLineOption depth("resting-depth",
@@ -182,6 +187,7 @@ int main(int argc, char** argv) {
     parser.addOption(masters);
     parser.addOption(demo);
     parser.addOption(demoInterval);
+    parser.addOption(demoClose);
     parser.process(app);
 
     testhost::HostOptions options;
@@ -309,8 +315,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zortco-testhost: --demo-interval wants milliseconds, 10 or more\n");
             return 2;
         }
+        const int closeMinutes = parser.value(demoClose).toInt(&ok);
+        if (!ok || closeMinutes < 0 || closeMinutes > 24 * 60) {
+            std::fprintf(stderr, "zortco-testhost: --demo-close wants minutes, 0 to 1440\n");
+            return 2;
+        }
         demoMarket = std::make_unique<testhost::CDemoMarket>(market);
+        demoMarket->closeAfterTicks = static_cast<int>(int64_t{closeMinutes} * 60000 / interval);
         demoMarket->Start(host, interval);
+        // The capital market's reports have a day to show too.
+        host.PlayCapitalMarketDay();
     }
     std::printf("listening on %s:%u\n", options.listenHost.c_str(), static_cast<unsigned>(host.Port()));
     if (options.xot) std::printf("XOT on %s\n", xotServer.c_str());

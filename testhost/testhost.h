@@ -890,6 +890,11 @@ public:
     // security drawn as traded in other segments, with a quantity and no high or low).
     std::vector<std::vector<CMBhavLine>> CMBhavGroups() const;
     std::vector<Bytes> BuildCMBhavCopy(CMBhavKind kind, const CMBhavScript& script = {}) const;
+    // A capital-market day of the host's own, for the capital market's reports (the tests' days
+    // start empty; a test or the demo asks for it): dealers 25 (branch 1) and 26 (branch 2) of
+    // M0001 place, modify and cancel orders for invented accounts in the first three "EQUITY"
+    // books, some of which trade with each other, some partly, drawn from seed. The trades made.
+    int PlayCapitalMarketDay(uint32_t seed = 1);
     // Messages (headers in network order) broadcast on the capital market's stream.
     bool BroadcastCM(const std::vector<Bytes>& msgs);
     // Messages (headers in network order) broadcast on the derivatives market's stream: its bhav

@@ -9,6 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -591,6 +596,52 @@ TEST(HostMarketData, ADemoTickBroadcastsOnlyThePicturesOfTheContractsItMoved) {
     size_t others = 0;
     for (const Bytes& m : d.x.feed.messages) others += I16(m, 10) != kCodeMarketWatch;
     EXPECT_LE(others, 2u * 2 + 1 + 4);
+}
+
+// The demo's close on its own timer: the ticks stop, then the day's bhav copies on both
+// markets' streams, each ending on its final trailer.
+TEST(HostMarketData, TheDemoClosesWithTheBhavCopiesOfBothMarkets) {
+    HostMarket market = DemoExchange::DemoMarket();
+    FeedExchange x(market);
+    ASSERT_TRUE(x.started);
+    CDemoMarket demo(market);
+    demo.closeAfterTicks = 3;
+    demo.Start(x.host, 10);
+    QElapsedTimer waited;
+    waited.start();
+    while (demo.TicksSent() < 3 && waited.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        x.feed.Drain(5);
+    }
+    x.feed.Drain(300);
+    // No tick after the close.
+    QTest::qWait(100);
+    EXPECT_EQ(demo.TicksSent(), 3);
+    EXPECT_NE(std::find(x.feed.streams.begin(), x.feed.streams.end(), kStreamIdCM), x.feed.streams.end());
+    // Each copy: its header, records and final trailer, the capital market's records 448 bytes.
+    std::map<int16_t, std::string> kinds;
+    std::set<size_t> statisticsLengths;
+    for (const Bytes& m : x.feed.messages) {
+        const int16_t code = I16(m, 10);
+        if (code < 1833 || code > 1862) continue;
+        kinds[code] += static_cast<char>(m[40]);
+        if (code == 1833 && m[40] == 'R') statisticsLengths.insert(m.size());
+        if (m[40] == 'T') EXPECT_EQ(m[46], 'F') << code;
+    }
+    ASSERT_FALSE(kinds[1833].empty());
+    ASSERT_FALSE(kinds[1862].empty());
+    EXPECT_EQ(kinds[1833].front(), 'H');
+    // The derivatives copy, then the capital market's, each from header to trailer.
+    EXPECT_EQ(std::count(kinds[1833].begin(), kinds[1833].end(), 'H'), 2);
+    EXPECT_EQ(std::count(kinds[1833].begin(), kinds[1833].end(), 'T'), 2);
+    EXPECT_NE(kinds[1833].find('Q'), std::string::npos);
+    EXPECT_TRUE(statisticsLengths.count(448));
+    EXPECT_GT(statisticsLengths.size(), 1u) << "the derivatives' records are not padded";
+    EXPECT_EQ(kinds[1862].front(), 'H');
+    EXPECT_EQ(kinds[1862].back(), 'T');
+    // The indices of both markets, each with its sub-sector record.
+    EXPECT_EQ(std::count(kinds[1836].begin(), kinds[1836].end(), 'H'), 2);
+    EXPECT_EQ(std::count(kinds[1839].begin(), kinds[1839].end(), 'R'), 2);
 }
 
 TEST(HostMarketData, ATerminalThatLogsOnAfterTheOpenIsToldTheQuoteOfEveryContract) {
