@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "net/networkprotocol.h"
 #include "platform/msgbox.h"
 #include "printing/printhelper.h"
 #include "reports/foreport.h"

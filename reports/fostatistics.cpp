@@ -9,6 +9,7 @@
 
 #include "core/utility.h"
 #include "core/wire.h"
+#include "net/networkprotocol.h"
 #include "reports/foreport.h"
 
 namespace {
