@@ -323,8 +323,6 @@ int main(int argc, char** argv) {
         demoMarket = std::make_unique<testhost::CDemoMarket>(market);
         demoMarket->closeAfterTicks = static_cast<int>(int64_t{closeMinutes} * 60000 / interval);
         demoMarket->Start(host, interval);
-        // The capital market's reports have a day to show too.
-        host.PlayCapitalMarketDay();
     }
     std::printf("listening on %s:%u\n", options.listenHost.c_str(), static_cast<unsigned>(host.Port()));
     if (options.xot) std::printf("XOT on %s\n", xotServer.c_str());
