@@ -202,15 +202,17 @@ protected:
 
 TEST_F(MainFrameTest, TheWorkerThreadsStartInTheirOrderAndOnlyOnce) {
     StartThreads();
-    // Thread ids grow with each start: the order they were started in.
+    // Window handles grow with each window made, and each thread makes its own as it starts:
+    // the order they were started in. (Kernel thread ids wrap, so they cannot show it.)
     const int order[] = {1, 2, 3, 6, 4, 5};
-    DWORD last = 0;
+    uintptr_t last = 0;
     for (int slot : order) {
         const THREAD_SLOT t = gApp.GetThreadSlot(slot);
         ASSERT_NE(t.nThreadId, 0u) << slot;
         EXPECT_TRUE(IsWindow(t.hThreadWnd)) << slot;
-        EXPECT_GT(t.nThreadId, last) << slot;
-        last = t.nThreadId;
+        const auto handle = reinterpret_cast<uintptr_t>(t.hThreadWnd);
+        EXPECT_GT(handle, last) << slot;
+        last = handle;
     }
     EXPECT_EQ(gApp.GetThreadSlot(0).nThreadId, GetCurrentThreadId());
     // A command posted to a thread itself reaches its thread window.
