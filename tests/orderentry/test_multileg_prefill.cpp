@@ -305,6 +305,15 @@ TEST_F(ChainSourceTest, WithTheOptionChainAsSourceARequestOpensTwoLegs) {
     // Leg 1 buys: its quantity is the request's own (the lot the order defaults gave it).
     EXPECT_EQ(ML(FLD_QUANTITY), Text(MultiLeg()->GetRequest()->cQuantity));
     EXPECT_EQ(MultiLeg()->GetState(), 0) << MLLabel(LBL_STATUS_CENTRE);
+    // Down in the kind field steps through the two kinds alone, and wraps.
+    ASSERT_TRUE(MLOpen(FLD_MLKIND));
+    std::vector<std::string> stepped;
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(MultiLeg()->GetControl(FLD_MLKIND)->GetSafeWidget(), Qt::Key_Down);
+        platform::PumpMessages();
+        stepped.push_back(ML(FLD_MLKIND));
+    }
+    EXPECT_EQ(stepped, (std::vector<std::string>{"3L", "2L"}));
 }
 
 // ---- consecutive requests ----
