@@ -352,11 +352,16 @@ private:
 // well, as a logged-on terminal keeps it. error says what could not be made.
 struct Rig {
     // watchCount: the watches made (the depth feed's benchmark runs without them).
-    explicit Rig(bool inquiries = false, int watchCount = kWatches) : inquiries(inquiries), watchCount(watchCount) { Make(); }
+    // marketSpec: the generated market (the option chain's benchmark asks for more strikes).
+    explicit Rig(bool inquiries = false, int watchCount = kWatches, const testhost::MarketSpec& marketSpec = Spec())
+        : inquiries(inquiries), watchCount(watchCount), spec(marketSpec) {
+        Make();
+    }
     const bool inquiries;
     const int watchCount;
-    const testhost::GeneratedMarket market = testhost::GenerateMarket(Spec());
-    bench::WatchSession session{market, Spec()};
+    const testhost::MarketSpec spec;
+    const testhost::GeneratedMarket market = testhost::GenerateMarket(spec);
+    bench::WatchSession session{market, spec};
     CRDMDB& db = session.db;
     testhost::CTestHost host;
     uint16_t port = testhost::FreeUdpPort();

@@ -5,6 +5,7 @@
 #include "calculators/optionchain.h"
 #include "controls/contractfields.h"
 #include "ldb/razevurodb.h"
+#include "platform/resource.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
@@ -12,8 +13,6 @@
 #include "shell/app.h"
 
 namespace {
-
-constexpr const char* kFaoCaption = "Options Calculator";
 
 std::string FaoText(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
 
@@ -37,7 +36,8 @@ void CFAOCalc::Install() {
 int CFAOCalc::OpenOptionsCalculator() {
     if (!SessionExists()) return 0;
     if (gApp.m_pFAOCalc == nullptr) {
-        auto* sheet = new CFAOCalc(kFaoCaption, dynamic_cast<CWidgetWnd*>(gApp.m_pMainFrame), 0);
+        auto* sheet =
+            new CFAOCalc(::LoadString(resources::IDS_FAO_CAPTION), dynamic_cast<CWidgetWnd*>(gApp.m_pMainFrame), 0);
         if (!sheet->Create(dynamic_cast<CWidgetWnd*>(gApp.m_pMainFrame))) {
             delete sheet;
             return 0;
@@ -68,9 +68,9 @@ BOOL CFAOCalc::OnInitDialog() {
                            applyRect.bottom - applyRect.top);
         if (ok != nullptr) apply->SetWindowPos(ok->GetSafeHwnd(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     }
-    SetDlgItemText(static_cast<int>(ID_APPLY_NOW), "&Save As");
-    SetDlgItemText(IDOK, "&Calculate");
-    SetDlgItemText(IDCANCEL, "E&xit");
+    SetDlgItemText(static_cast<int>(ID_APPLY_NOW), ::LoadString(resources::IDS_FAO_SAVE_AS));
+    SetDlgItemText(IDOK, ::LoadString(resources::IDS_FAO_CALCULATE));
+    SetDlgItemText(IDCANCEL, ::LoadString(resources::IDS_FAO_EXIT));
     if (apply != nullptr) apply->EnableWindow(TRUE);
     for (CWidgetWnd* button : {ok, apply, cancel})
         if (button != nullptr) CUtility::SetControlExStyle(this, button, WS_EX_STATICEDGE);

@@ -18,7 +18,9 @@
 #include "platform/gdi.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
+#include "platform/resource.h"
 #include "platform/sysmetrics.h"
+#include "resources/resources.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 #include "shell/appfactory.h"
@@ -28,10 +30,10 @@
 
 namespace {
 
-constexpr const char* kTitle = "OPTIONS CHAIN";
-constexpr const char* kPrompt = "Enter the required fields above and press \"Enter\" to set up Options Chain.";
-constexpr const char* kNotFromHere = "Options Chain can be invoked only from Options Contracts or Blank Rows.";
-constexpr const char* kPlaceholders[3] = {"OPTCUR", "SYMBOL", "DDMMMYYYY"};
+using namespace resources;
+
+std::string Str(UINT id) { return ::LoadString(id); }
+
 constexpr UINT kWmChainLayout = WM_USER + 355;
 constexpr UINT kWmSetColourBlock = WM_USER + 356;
 constexpr UINT kWmGetColourBlock = WM_USER + 357;
@@ -47,10 +49,6 @@ constexpr DWORD kCentred = kLabelStyle | SS_CENTER;
 // wrap keys, keep the selection on outside clicks, left double-click, header click, keep the
 // selection visible.
 constexpr UINT kGridOptions = 0x410107B7;
-
-const char* const kColumnTitles[COptionChain::kColumns] = {
-    "IV %", "LTP", "Change In LTP", "Trd Qty", "OI", "Bid Qty", "Bid Price", "Offer Price", "Offer Qty", "Strike",
-    "Bid Qty", "Bid Price", "Offer Price", "Offer Qty", "OI", "Trd Qty", "Change In LTP", "LTP", "IV %"};
 
 constexpr COLORREF kDefaultColours[8] = {0x00414141, 0x00FFFFFF, 0x00FF0000, 0x000000FF,
                                         0x00FFFFFF, 0x00FFFFFF, 0x006496FF, 0x00515151};
@@ -89,7 +87,12 @@ void COptionChain::Register() {
     });
 }
 
-COptionChain::COptionChain() : CMDIChildView(WT_OPTION_CHAIN, 6, kLabelCount - 6) {
+std::string COptionChain::Placeholder(int control) {
+    return control >= kInstrument && control <= kExpiry ? Str(IDS_OC_PLACEHOLDER_BASE + static_cast<UINT>(control))
+                                                        : std::string();
+}
+
+COptionChain::COptionChain() : CMDIChildView(WT_OPTION_CHAIN, 6, kLabelCount - 6), m_strStateTitle(Str(IDS_OC_TITLE)) {
     std::copy(std::begin(kDefaultColours), std::end(kDefaultColours), m_Colours.c);
     m_Colours.c[kStrikeBack] = GetSysColor(COLOR_BTNFACE);
     m_Colours.c[kStrikeText] = 0;
@@ -145,29 +148,32 @@ int COptionChain::OnCreate(CREATESTRUCT* cs) {
 }
 
 void COptionChain::CreateControls(int width) {
-    auto label = [this](int index, const char* text, DWORD style, int font) {
-        CreateLabel(text, style, RECT{}, this, font, m_Colours.c[kForeground], m_Colours.c[kBackground], index);
+    auto label = [this](int index, UINT text, DWORD style, int font) {
+        const bool price = index == kLblFuturePrice || index == kLblUnderlyingPrice;
+        CreateLabel(text != 0 ? Str(text) : price ? " " : "-", style, RECT{}, this, font, m_Colours.c[kForeground],
+                    m_Colours.c[kBackground], index);
     };
-    label(kLblTitle, kTitle, kCentred, kFontTitle);
-    label(kLblInstrument, "Instrument:", kLabelStyle, kFontLabels);
-    label(kLblSymbol, "Symbol:", kLabelStyle, kFontLabels);
-    label(kLblExpiry, "Expiry:", kLabelStyle, kFontLabels);
-    label(kLblFuture, "Future Price:", kCentred, kFontLabels);
-    label(kLblFuturePrice, " ", kCentred, kFontLabels);
-    label(kLblShowing, "Showing Options Chain for:", kLabelStyle, kFontLabels);
-    label(kLblShownInstrument, "-", kCentred, kFontLabels);
-    label(kLblShownSymbol, "-", kCentred | SS_NOPREFIX, kFontLabels);
-    label(kLblShownExpiry, "-", kCentred, kFontLabels);
-    label(kLblUnderlying, "Underlying Price:", kCentred, kFontLabels);
-    label(kLblUnderlyingPrice, " ", kCentred, kFontLabels);
-    label(kLblModel, "  Pricing Model:", kLabelStyle, kFontLabels);
-    label(kLblCalls, "CALLS", kCentred | WS_BORDER, kFontLabels);
-    label(kLblPuts, "PUTS", kCentred | WS_BORDER, kFontLabels);
+    // Text 0: a value label, "-" for the series and a blank for the prices until a chain is shown.
+    label(kLblTitle, IDS_OC_TITLE, kCentred, kFontTitle);
+    label(kLblInstrument, IDS_OC_INSTRUMENT, kLabelStyle, kFontLabels);
+    label(kLblSymbol, IDS_OC_SYMBOL, kLabelStyle, kFontLabels);
+    label(kLblExpiry, IDS_OC_EXPIRY, kLabelStyle, kFontLabels);
+    label(kLblFuture, IDS_OC_FUTURE_PRICE, kCentred, kFontLabels);
+    label(kLblFuturePrice, 0, kCentred, kFontLabels);
+    label(kLblShowing, IDS_OC_SHOWING, kLabelStyle, kFontLabels);
+    label(kLblShownInstrument, 0, kCentred, kFontLabels);
+    label(kLblShownSymbol, 0, kCentred | SS_NOPREFIX, kFontLabels);
+    label(kLblShownExpiry, 0, kCentred, kFontLabels);
+    label(kLblUnderlying, IDS_OC_UNDERLYING_PRICE, kCentred, kFontLabels);
+    label(kLblUnderlyingPrice, 0, kCentred, kFontLabels);
+    label(kLblModel, IDS_OC_PRICING_MODEL, kLabelStyle, kFontLabels);
+    label(kLblCalls, IDS_OC_CALLS, kCentred | WS_BORDER, kFontLabels);
+    label(kLblPuts, IDS_OC_PUTS, kCentred | WS_BORDER, kFontLabels);
 
     const int modes[3] = {GEM_ITEMLIST, GEM_FREE, GEM_DATE};
     for (int i = kInstrument; i <= kExpiry; ++i) {
         GEDIT_CREATE c;
-        c.text = kPlaceholders[i];
+        c.text = Placeholder(i);
         c.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | ES_UPPERCASE | (i == kExpiry ? WS_DISABLED : 0);
         c.parent = this;
         c.id = static_cast<UINT>(i);
@@ -186,9 +192,9 @@ void COptionChain::CreateControls(int width) {
         if (i == kSymbol) LimitControlText(i, 10);
         if (QFont* font = SessionExists() ? gApp.m_pFont[kFontEdits] : nullptr) edit->SetFont(*font);
     }
-    const char* models[3] = {"Black Scholes", "Garman Kohlhagen", "Black76"};
     for (int i = 0; i < 3; ++i)
-        CreateButton(models[i], WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, RECT{}, this, kBlackScholes + i);
+        CreateButton(Str(IDS_OC_MODEL_BASE + static_cast<UINT>(i)), WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, RECT{},
+                     this, kBlackScholes + i);
     LayOutControls(width);
 }
 
@@ -253,7 +259,7 @@ void COptionChain::CreateGrid(int width) {
     if (m_pGrid->GetSafeHwnd() == nullptr) return;
     if (QFont* font = SessionExists() ? gApp.m_pFont[kFontLabels] : nullptr) m_pGrid->GetSafeWidget()->setFont(*font);
     m_Divider.Attach(m_pGrid.get(), 0, 8, 10, 18);
-    for (int c = 0; c < kColumns; ++c) m_pGrid->SetColumnTitle(c, kColumnTitles[c]);
+    for (int c = 0; c < kColumns; ++c) m_pGrid->SetColumnTitle(c, Str(IDS_OC_COLUMN_BASE + static_cast<UINT>(c)));
     m_pGrid->SetRowDataCount(4);
     std::string layout;
     m_Data.ReadColumnSettings(layout);
@@ -368,7 +374,7 @@ void COptionChain::OnPaint() {
         RECT prompt{client.left, m_nGridTop, client.right, client.bottom};
         dc.SetTextColor(m_Colours.c[kForeground]);
         dc.SetBkColor(m_Colours.c[kBackground]);
-        dc.DrawText(kPrompt, &prompt, DT_CENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS);
+        dc.DrawText(Str(IDS_OC_PROMPT), &prompt, DT_CENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS);
     }
     for (int i = kInstrument; i <= kExpiry; ++i) {
         CWidgetWnd* edit = GetControl(i);
@@ -466,8 +472,8 @@ void COptionChain::SetFrameState() {
     m_nHeaderShown = 1;
     m_nStateGridLines = 1;
     m_nStateHighlight = 1;
-    m_strStateTitle = kTitle;
-    frame->SetWindowText(kTitle);
+    m_strStateTitle = Str(IDS_OC_TITLE);
+    frame->SetWindowText(m_strStateTitle);
     if (SessionExists()) gApp.InsertWindowZOrder(frame, 16);
     FitToWorkArea();
 }
@@ -570,11 +576,12 @@ BOOL COptionChain::OnCommand(WPARAM wParam, LPARAM lParam) {
 void COptionChain::ShowContextMenu() {
     CMenu menu;
     menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, kCmdConfiguration, "System Config&uration");
-    menu.AppendMenu(MF_STRING, kCmdHighlight, m_nHighlight ? "Disable &HighLight" : "Enable &HighLight");
+    menu.AppendMenu(MF_STRING, kCmdConfiguration, Str(IDS_OC_MENU_CONFIGURATION));
+    menu.AppendMenu(MF_STRING, kCmdHighlight, Str(m_nHighlight ? IDS_OC_MENU_HIGHLIGHT_OFF : IDS_OC_MENU_HIGHLIGHT_ON));
     menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING, kCmdGridLines, m_nGridLines ? "Hide &Grid Lines" : "Show &Grid Lines");
-    menu.AppendMenu(MF_STRING, kCmdDefaultWidths, "Set Column &Widths to Default");
+    menu.AppendMenu(MF_STRING, kCmdGridLines,
+                    Str(m_nGridLines ? IDS_OC_MENU_GRID_LINES_OFF : IDS_OC_MENU_GRID_LINES_ON));
+    menu.AppendMenu(MF_STRING, kCmdDefaultWidths, Str(IDS_OC_MENU_DEFAULT_WIDTHS));
     const QPoint at = QCursor::pos();
     menu.TrackPopupMenu(TPM_LEFTBUTTON, at.x(), at.y(), this);
     menu.DestroyMenu();
@@ -615,7 +622,7 @@ bool COptionChain::TakeWatchContract(CONTRACT_SELECTION* contract, bool* complet
     const bool option = kind == kOptionKind && CUtility::GetInstrumentGroupCode(instrument) == kOptionGroup;
     if (!instrument.empty() && !option) {
         if (kind >= 0) {
-            AfxMessageBox(kNotFromHere, MB_OK);
+            AfxMessageBox(Str(IDS_OC_NOT_FROM_HERE), MB_OK);
             if (SessionExists()) gApp.m_Utility.FocusDefaultWindow();
             return false;
         }
@@ -633,14 +640,12 @@ void COptionChain::PublishShown(bool shown) {
 }
 
 void COptionChain::SetPlaceholders() {
-    SelectEditItem(kInstrument, kPlaceholders[0], 1, 1);
-    SetField(kInstrument, kPlaceholders[0]);
-    SetField(kSymbol, kPlaceholders[1]);
-    SetField(kExpiry, kPlaceholders[2]);
+    SelectEditItem(kInstrument, Placeholder(kInstrument), 1, 1);
+    for (int i = kInstrument; i <= kExpiry; ++i) SetField(i, Placeholder(i));
 }
 
 BOOL COptionChain::OpenView(WPARAM, LPARAM) {
-    if (GetFrame()) GetFrame()->SetWindowText(kTitle);
+    if (GetFrame()) GetFrame()->SetWindowText(Str(IDS_OC_TITLE));
     // The list is refilled under the text the field shows.
     const std::string shown = FieldText(kInstrument);
     ClearEditItems(kInstrument);
@@ -667,7 +672,7 @@ BOOL COptionChain::OpenView(WPARAM, LPARAM) {
     bool placeholder = !option;
     for (int i = kInstrument; i <= kExpiry; ++i) {
         placeholder = placeholder || texts[i].empty();
-        SetField(i, placeholder ? kPlaceholders[i] : texts[i]);
+        SetField(i, placeholder ? Placeholder(i) : texts[i]);
     }
     SelectEditItem(kInstrument, FieldText(kInstrument), 1, 1);
     ResetDisplay();
@@ -754,15 +759,15 @@ void COptionChain::ResetDisplay() {
     }
     m_RowTypes.assign(kDefaultRows, {});
     m_Divider.Reset();
-    SetLabel(kLblShowing, "Showing Options Chain for:");
+    SetLabel(kLblShowing, Str(IDS_OC_SHOWING));
     SetLabel(kLblShownInstrument, "-");
     SetLabel(kLblShownSymbol, "-");
     SetLabel(kLblShownExpiry, "-");
-    SetLabel(kLblUnderlying, "Underlying Price:");
+    SetLabel(kLblUnderlying, Str(IDS_OC_UNDERLYING_PRICE));
     SetLabel(kLblUnderlyingPrice, "-");
-    SetLabel(kLblFuture, "Future Price:");
+    SetLabel(kLblFuture, Str(IDS_OC_FUTURE_PRICE));
     SetLabel(kLblFuturePrice, "-");
-    SetLabel(kLblModel, "  Pricing Model:");
+    SetLabel(kLblModel, Str(IDS_OC_PRICING_MODEL));
     m_Data.UnsubscribeFutures();
     m_Data.SetFuturesToken(0);
     if (m_pGrid) {

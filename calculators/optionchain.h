@@ -54,6 +54,8 @@ public:
     ~COptionChain() override;
     // The factory's view class "COptionChain"; installs the chain as the contract source.
     static void Register();
+    // The text an empty instrument, symbol or expiry field shows.
+    static std::string Placeholder(int control);
 
     // ---- view operations ----
     BOOL OpenView(WPARAM wParam, LPARAM lParam) override;
@@ -178,7 +180,7 @@ private:
     int32_t m_nStateGridLines = 1;
     int32_t m_nStateHighlight = 1;
     std::string m_strReserved;
-    std::string m_strStateTitle = "OPTIONS CHAIN";
+    std::string m_strStateTitle;
     std::unique_ptr<CGridCtrl> m_pGrid;
     CGridDivider m_Divider;
     UINT m_nTimerId = 0;

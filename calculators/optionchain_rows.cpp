@@ -9,13 +9,11 @@
 #include "controls/wndhideguard.h"
 #include "marketwatch/mwresults.h"
 #include "platform/msgbox.h"
+#include "platform/resource.h"
+#include "resources/resources.h"
 #include "session/appsession.h"
 
 namespace {
-
-constexpr const char* kPlaceholderInstrument = "OPTCUR";
-constexpr const char* kPlaceholderSymbol = "SYMBOL";
-constexpr const char* kPlaceholderExpiry = "DDMMMYYYY";
 
 // Each side's columns: implied volatility, last price, change, traded quantity, open interest,
 // bid quantity, bid price, offer price, offer quantity.
@@ -54,8 +52,8 @@ int COptionChain::CollectContracts(const std::string& instrument, const std::str
                                    const std::string& expiry, ChainBuild& build) {
     build.contracts.clear();
     if (instrument.empty() || instrument.size() > 6) return 0;
-    if (symbol.empty() || symbol.size() > 10 || symbol == kPlaceholderSymbol) return 0;
-    if (expiry.empty() || expiry.size() > 11 || expiry == kPlaceholderExpiry) return 0;
+    if (symbol.empty() || symbol.size() > 10 || symbol == Placeholder(kSymbol)) return 0;
+    if (expiry.empty() || expiry.size() > 11 || expiry == Placeholder(kExpiry)) return 0;
     m_Data.GetChainContracts(build.contracts, instrument.c_str(), symbol.c_str(), expiry.c_str());
     return build.contracts.empty() ? 0 : 1;
 }
@@ -92,11 +90,11 @@ int COptionChain::SetUpChain(const std::string& optionType, const std::string& s
     ChainBuild build;
     if (!CollectContracts(instrument, symbol, expiry, build)) {
         CWidgetWnd* focused = CWidgetWnd::GetFocus();
-        if (focused != nullptr) AfxMessageBox("Could not find contracts!", MB_OK);
+        if (focused != nullptr) AfxMessageBox(::LoadString(resources::IDS_OC_NO_CONTRACTS), MB_OK);
         const bool shown = LabelText(kLblShownInstrument) != "-";
-        SetField(kInstrument, shown ? LabelText(kLblShownInstrument) : kPlaceholderInstrument);
-        SetField(kSymbol, shown ? LabelText(kLblShownSymbol) : kPlaceholderSymbol);
-        SetField(kExpiry, shown ? LabelText(kLblShownExpiry) : kPlaceholderExpiry);
+        SetField(kInstrument, shown ? LabelText(kLblShownInstrument) : Placeholder(kInstrument));
+        SetField(kSymbol, shown ? LabelText(kLblShownSymbol) : Placeholder(kSymbol));
+        SetField(kExpiry, shown ? LabelText(kLblShownExpiry) : Placeholder(kExpiry));
         if (focused != nullptr) {
             if (shown) {
                 focused->SetFocus();
@@ -109,13 +107,13 @@ int COptionChain::SetUpChain(const std::string& optionType, const std::string& s
         return kNoContracts;
     }
     if (!BuildChain(instrument, symbol, expiry, build)) {
-        AfxMessageBox("Failed to process contract information! Kindly enter all fields and try again!", MB_OK);
+        AfxMessageBox(::LoadString(resources::IDS_OC_NOT_PROCESSED), MB_OK);
         if (CWidgetWnd* field = GetControl(kInstrument)) field->SetFocus();
         return kNotBuilt;
     }
     ResetDisplay();
     if (!BuildRows(build, symbol, build.contracts.front()->lAssetToken, false)) {
-        AfxMessageBox("Failed to set up contract information! Kindly enter all fields and try again!", MB_OK);
+        AfxMessageBox(::LoadString(resources::IDS_OC_NOT_SET_UP), MB_OK);
         if (CWidgetWnd* field = GetControl(kInstrument)) field->SetFocus();
         return kRowsNotBuilt;
     }
@@ -141,7 +139,7 @@ int COptionChain::SetUpChain(const std::string& optionType, const std::string& s
     m_pGrid->SetFocus();
     if (m_nTimerId == 0) {
         m_nTimerId = SetTimer(kDecayTimer, kDecayMs);
-        if (m_nTimerId == 0) AfxMessageBox("Couldn't initialize random OC update timer!", MB_OK);
+        if (m_nTimerId == 0) AfxMessageBox(::LoadString(resources::IDS_OC_NO_TIMER), MB_OK);
     }
     return kShown;
 }

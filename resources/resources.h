@@ -1002,6 +1002,44 @@ inline constexpr int IDC_PYC_CARRY = 1049;
 inline constexpr int IDC_PYC_CALCULATE = 1035;
 inline constexpr int IDC_PYC_STATUS = 1193;
 
+// The option chain's and the options calculator sheet's texts. The exchange's string table gives
+// them no ids: these are our own, from 63000, a range it leaves unused.
+inline constexpr UINT IDS_OC_TITLE = 63000;
+inline constexpr UINT IDS_OC_PROMPT = 63001;
+inline constexpr UINT IDS_OC_NOT_FROM_HERE = 63002;
+// The three edits' placeholders: instrument, symbol, expiry.
+inline constexpr UINT IDS_OC_PLACEHOLDER_BASE = 63003;
+// Column c's heading is IDS_OC_COLUMN_BASE + c (0 to 18).
+inline constexpr UINT IDS_OC_COLUMN_BASE = 63010;
+inline constexpr UINT IDS_OC_INSTRUMENT = 63030;
+inline constexpr UINT IDS_OC_SYMBOL = 63031;
+inline constexpr UINT IDS_OC_EXPIRY = 63032;
+inline constexpr UINT IDS_OC_FUTURE_PRICE = 63033;
+inline constexpr UINT IDS_OC_SHOWING = 63034;
+inline constexpr UINT IDS_OC_UNDERLYING_PRICE = 63035;
+inline constexpr UINT IDS_OC_PRICING_MODEL = 63036;
+inline constexpr UINT IDS_OC_CALLS = 63037;
+inline constexpr UINT IDS_OC_PUTS = 63038;
+// The model buttons: Black Scholes, Garman Kohlhagen, Black76.
+inline constexpr UINT IDS_OC_MODEL_BASE = 63040;
+// The context menu.
+inline constexpr UINT IDS_OC_MENU_CONFIGURATION = 63045;
+inline constexpr UINT IDS_OC_MENU_HIGHLIGHT_OFF = 63046;
+inline constexpr UINT IDS_OC_MENU_HIGHLIGHT_ON = 63047;
+inline constexpr UINT IDS_OC_MENU_GRID_LINES_OFF = 63048;
+inline constexpr UINT IDS_OC_MENU_GRID_LINES_ON = 63049;
+inline constexpr UINT IDS_OC_MENU_DEFAULT_WIDTHS = 63050;
+// The set-up's refusals.
+inline constexpr UINT IDS_OC_NO_CONTRACTS = 63055;
+inline constexpr UINT IDS_OC_NOT_PROCESSED = 63056;
+inline constexpr UINT IDS_OC_NOT_SET_UP = 63057;
+inline constexpr UINT IDS_OC_NO_TIMER = 63058;
+// The options calculator sheet: its caption and its three buttons.
+inline constexpr UINT IDS_FAO_CAPTION = 63060;
+inline constexpr UINT IDS_FAO_CALCULATE = 63061;
+inline constexpr UINT IDS_FAO_SAVE_AS = 63062;
+inline constexpr UINT IDS_FAO_EXIT = 63063;
+
 // Options Calculator page "Options" (hosted by the options calculator sheet).
 inline constexpr UINT IDD_OPTIONS_CALC = 159;
 inline constexpr int IDC_OC_INSTRUMENT = 1047;

@@ -19,17 +19,22 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <tuple>
+#include <utility>
 
 #include "calculators/advanceoptioncalc.h"
 #include "calculators/advanceoptioncalcinput.h"
+#include "calculators/optionchain.h"
 #include "calculators/priceyieldcalc.h"
 #include "calculators/volforintrate.h"
 #include "config/colorconfig.h"
@@ -777,6 +782,49 @@ std::optional<QPixmap> TakeLive(ShotContext& s) {
         return priced * 2 >= rows && rises > 0 && falls > 0;
     };
     if (!RunUntil(risesAndFalls, 60000)) return Fail("the host's feed did not show rises and falls in the watch");
+    return Grab(s);
+}
+
+// ---- the option chain ----
+// The option chain (Ctrl+Shift+F7) of a call the watch shows: its series' strikes, calls
+// left and puts right, following the host's feed; the picture is taken once a quote has marked a
+// cell in its change colour.
+std::optional<QPixmap> TakeOptionChain(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
+    // The calls of each series (symbol and expiry); the chain opens on the middle strike of the
+    // series with the most, so that it shows strikes on both sides.
+    std::map<std::pair<std::string, int32_t>, std::vector<ldb_security_info>> series;
+    for (const ldb_security_info& c : LoadedContracts("OPT", 100000))
+        if (c.cOptionType[0] == 'C') series[{std::string(c.cSymbol, strnlen(c.cSymbol, sizeof c.cSymbol)), c.lExpiryDate}].push_back(c);
+    const std::vector<ldb_security_info>* calls = nullptr;
+    for (const auto& [key, members] : series)
+        if (calls == nullptr || members.size() > calls->size()) calls = &members;
+    if (calls == nullptr) return Fail("the host's market has no calls");
+    std::vector<ldb_security_info> byStrike = *calls;
+    std::sort(byStrike.begin(), byStrike.end(),
+              [](const ldb_security_info& x, const ldb_security_info& y) { return x.lStrikePrice < y.lStrikePrice; });
+    const ldb_security_info& call = byStrike[byStrike.size() / 2];
+    if (watch->AddContractToRow(CMarketWatch::DescribeContract(call), watch->RowAtPosition(0), 1, 0, 1, 0, 1) != 0)
+        return Fail("the call did not reach the watch");
+    Settle(300);
+    QApplication::setActiveWindow(s.main->MainWindow());
+    ClickCell(watch->GetGrid(), watch->RowAtPosition(0), 1, Qt::LeftButton);
+    Settle(100);
+    PressKey(s.main->MainWindow(), Qt::Key_F7, Qt::ControlModifier | Qt::ShiftModifier);
+    auto* chain = dynamic_cast<COptionChain*>(gApp.GetWindow(WT_OPTION_CHAIN, 0));
+    if (chain == nullptr || !RunUntil([&] { return chain->GetGrid()->IsWindowEnabled() != 0; }, 5000))
+        return Fail("Ctrl+Shift+F7 did not set the option chain up");
+    const auto marked = [&] {
+        CGridCtrl* grid = chain->GetGrid();
+        for (int row = 0; row < grid->GetRowCount(); ++row)
+            for (int column = 0; column < COptionChain::kColumns; ++column)
+                if (column != COptionChain::kStrikeColumn && grid->IsItemMarked(row, column)) return true;
+        return false;
+    };
+    if (!RunUntil(marked, 60000)) return Fail("the host's feed marked no cell of the chain");
+    Settle(200);
     return Grab(s);
 }
 
@@ -2993,6 +3041,7 @@ const std::vector<ShotState>& ShotStates() {
         {"rows", "the market watch filled with contracts of the host's market", TakeRows},
         {"live", "the filled market watch with live prices from the host's feed, in rise and fall colours", TakeLive},
         {"ticker", "the CO ticker (Ctrl+Q) scrolling the demo market's trades above the live watch", TakeTicker},
+        {"option-chain", "the option chain (Ctrl+Shift+F7) of a call's series, following the demo market's feed in its colours", TakeOptionChain},
         {"security-graph", "the ZORTCO Charts window (Ctrl+Shift+S) after a request of a future the demo market traded", TakeSecurityGraph},
         {"security-chart", "the intraday chart of a future the demo market traded: trade price, volume bars, two moving averages, the Bollinger band, RSI above and MACD below", TakeSecurityChart},
         {"order-window", "the order window that F1 opens after the logon, in the buy colours", TakeOrderWindow},

@@ -172,6 +172,8 @@ void RunSpreadOrder() {
         if (!Allowed(WT_ORDER_WINDOW)) return;
         ORDER_ACTION_REQUEST r = Request(1, kActionSpreadOrder);
         r.nSpreadSide = 4;
+        // Four legs: the multi-leg window offers the chain the combinations "2L" and "3L".
+        r.lLegsOrFocus = 4;
         if (app) app->m_nPendingSide = 4;
         CMDIChildView* chain = ViewOf(gApp.GetOptionChainWindow());
         if (chain != nullptr && chain->FillOrderRequest(&r)) Initiate(r);

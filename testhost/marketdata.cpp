@@ -284,30 +284,36 @@ bool ParseRefreshRequest(const Bytes& request, int32_t* token, int16_t* kind) {
     return false;
 }
 
+namespace {
+
 // Levels filled each side in the mix's pictures: a busy contract's picture, within a 1 KiB datagram.
 constexpr int kMixLevels = 2;
 
+// The mixes' picture of the contract picked from tokens: prices and quantities vary with seq and salt.
+TokenMarketData MixQuote(const std::vector<int32_t>& tokens, size_t pick, int seq, int salt) {
+    TokenMarketData d;
+    d.token = tokens[pick % tokens.size()];
+    d.close = 20000 + static_cast<int32_t>(pick % 97) * 5;
+    const int32_t wobble = ((seq + salt) % 21 - 10) * 5;
+    d.lastPrice = d.close + wobble;
+    d.lastQuantity = 50 * (1 + (seq + salt) % 4);
+    d.volume = 1000 + seq * 50;
+    d.open = d.close;
+    d.high = d.close + 60;
+    d.low = d.close - 60;
+    d.openInterest = 5000 + seq % 300;
+    for (int i = 0; i < kMixLevels; ++i) {
+        d.buy[i] = {50 * (1 + (seq + i) % 6), d.lastPrice - 5 * (i + 1), 1};
+        d.sell[i] = {50 * (1 + (seq + salt + i) % 6), d.lastPrice + 5 * (i + 1), 1};
+    }
+    return d;
+}
+
+}  // namespace
+
 Bytes BuildMarketWatchMixDatagram(const std::vector<int32_t>& tokens, uint8_t streamId, int seq) {
     if (tokens.empty()) return {};
-    const size_t n = tokens.size();
-    auto quote = [&](size_t pick, int salt) {
-        TokenMarketData d;
-        d.token = tokens[pick % n];
-        d.close = 20000 + static_cast<int32_t>(pick % 97) * 5;
-        const int32_t wobble = ((seq + salt) % 21 - 10) * 5;
-        d.lastPrice = d.close + wobble;
-        d.lastQuantity = 50 * (1 + (seq + salt) % 4);
-        d.volume = 1000 + seq * 50;
-        d.open = d.close;
-        d.high = d.close + 60;
-        d.low = d.close - 60;
-        d.openInterest = 5000 + seq % 300;
-        for (int i = 0; i < kMixLevels; ++i) {
-            d.buy[i] = {50 * (1 + (seq + i) % 6), d.lastPrice - 5 * (i + 1), 1};
-            d.sell[i] = {50 * (1 + (seq + salt + i) % 6), d.lastPrice + 5 * (i + 1), 1};
-        }
-        return d;
-    };
+    auto quote = [&](size_t pick, int salt) { return MixQuote(tokens, pick, seq, salt); };
     std::vector<Bytes> msgs;
     const size_t base = static_cast<size_t>(seq) * 10;
     for (int i = 0; i < 6; ++i) msgs.push_back(BuildMarketByPrice({quote(base + static_cast<size_t>(i), i)}, FeedLayout::CO, seq));
@@ -316,6 +322,19 @@ Bytes BuildMarketWatchMixDatagram(const std::vector<int32_t>& tokens, uint8_t st
         for (int r = 0; r < 2; ++r) records.push_back(quote(base + 6 + static_cast<size_t>(w * 2 + r), 7 + r));
         msgs.push_back(BuildMarketWatch(records, FeedLayout::CO, seq));
     }
+    return BuildDatagram(streamId, msgs, true);
+}
+
+Bytes BuildOptionChainMixDatagram(const std::vector<int32_t>& tokens, uint8_t streamId, int seq) {
+    if (tokens.empty()) return {};
+    auto quote = [&](size_t pick, int salt) { return MixQuote(tokens, pick, seq, salt); };
+    std::vector<Bytes> msgs;
+    const size_t base = static_cast<size_t>(seq) * 11;
+    for (size_t i = 0; i < 5; ++i)
+        msgs.push_back(BuildMarketByPrice({quote(base + i, static_cast<int>(i))}, FeedLayout::CO, seq));
+    for (size_t w = 0; w < 2; ++w)
+        msgs.push_back(BuildMarketWatch({quote(base + 5 + 2 * w, 5), quote(base + 6 + 2 * w, 6)}, FeedLayout::CO, seq));
+    msgs.push_back(BuildTicker({quote(base + 9, 9), quote(base + 10, 10)}, FeedLayout::CO, seq));
     return BuildDatagram(streamId, msgs, true);
 }
 

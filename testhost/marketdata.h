@@ -179,5 +179,9 @@ bool ParseRefreshRequest(const Bytes& request, int32_t* token, int16_t* kind);
 // messages of two tokens each; prices and quantities vary with seq. CO layout, LZO-packed, at most
 // 1 KiB (a busy feed's datagram).
 Bytes BuildMarketWatchMixDatagram(const std::vector<int32_t>& tokens, uint8_t streamId, int seq);
+// The option chain's traffic for benchmarks: eight messages to a datagram over tokens (seq picks
+// which), five market-by-price pictures, two market-watch messages of two tokens each and a ticker
+// message of two trades; the same prices as the market watch's mix.
+Bytes BuildOptionChainMixDatagram(const std::vector<int32_t>& tokens, uint8_t streamId, int seq);
 
 }  // namespace testhost

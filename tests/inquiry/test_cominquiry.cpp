@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "calculators/optionchain.h"
 #include "controls/gedit.h"
+#include "controls/gridctrl.h"
 #include "core/wire.h"
 #include "inquiry/cominquirywnd.h"
 #include "ldb/razevurodb.h"
@@ -94,26 +96,6 @@ public:
     }
 };
 
-// The option chain (window type 77) as the inquiry window asks it for its selected contract.
-class COptionChainStandIn : public CWnd, public IOptionChainSelection {
-public:
-    explicit COptionChainStandIn(const CONTRACT_SELECTION& contract) : m_contract(contract) {
-        CreateHidden("option chain");
-        gApp.RegisterWindow(WT_OPTION_CHAIN, this);
-    }
-    ~COptionChainStandIn() override {
-        gApp.UnregisterWindow(WT_OPTION_CHAIN, this);
-        DestroyWindow();
-    }
-    int GetSelectedContract(CONTRACT_SELECTION* out) override {
-        *out = m_contract;
-        return 1;
-    }
-
-private:
-    CONTRACT_SELECTION m_contract;
-};
-
 // Tokens of the generated market (two assets, three expiries, one strike).
 constexpr int32_t kAlphaFuture = 1001;      // FUTIDX ALPHA, first expiry
 constexpr int32_t kAlphaCall = 1002;        // OPTIDX ALPHA 2.01 CE, first expiry
@@ -134,6 +116,7 @@ protected:
         shelltest::WithMenuCommands<MarketWatchFixture>::TearDown();
         for (int kind : {0, 1, 2, 3, 5, 8, 11}) CComInquiryWnd::RegisterHelper(kind, nullptr);
         CAppFactory::UnregisterClass("CComInquiryWnd");
+        CAppFactory::UnregisterClass("COptionChain");
     }
     // Logged on with the first future in row 0, the first call in row 1 and the first spread in row 2;
     // "Disable Inquiry" off unless asked.
@@ -436,23 +419,26 @@ TEST_F(CommonInquiry, TheWindowTakesTheWatchsSelectedContract) {
     EXPECT_EQ(inquiry->EntryText(IC_DIV), "0");
 }
 
-// While the option chain is the source of the selected contract, the window takes its contract.
+// While the option chain is the source of the selected contract, the window takes its contract:
+// the chain opened with Ctrl+Shift+F7 on the watch's call, its put selected with Tab, then F6.
 TEST_F(CommonInquiry, TheWindowTakesTheOptionChainsContractWhileItIsTheSource) {
+    COptionChain::Register();
     ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
-    CONTRACT_SELECTION put{};
-    std::strcpy(put.cMarketLetter, "N");
-    std::strcpy(put.cInstrumentName, "OPTIDX");
-    std::strcpy(put.cSymbol, "BETA");
-    std::strcpy(put.cExpiryDate, Expiry(kAlphaCall).c_str());
-    std::strcpy(put.cStrikePrice, "2.01");
-    std::strcpy(put.cOptionType, "PE");
-    COptionChainStandIn chain(put);
-    gApp.m_bOptionChainActive = 1;
-    // The watch's future row is focused; the option chain's put is taken all the same.
-    ASSERT_TRUE(Open(0, Qt::Key_F6));
-    gApp.m_bOptionChainActive = 0;
+    auto* chain = dynamic_cast<COptionChain*>(gApp.GetWindow(WT_OPTION_CHAIN, 0));
+    ASSERT_NE(chain, nullptr) << "the logon made the real chain";
+    Focus(1);
+    Press(Qt::Key_F7, Qt::ControlModifier | Qt::ShiftModifier, main->MainWindow());
+    ASSERT_TRUE(PumpUntil([&] { return chain->GetGrid()->IsWindowEnabled() != 0; }));
+    ASSERT_EQ(gApp.IsOptionChainActive(), 1);
+    ASSERT_EQ(chain->Divider().GetActiveSide(), 1);
+    Press(Qt::Key_Tab, Qt::NoModifier, chain->GetGrid()->GetSafeWidget());
+    platform::PumpMessages();
+    ASSERT_EQ(chain->Divider().GetActiveSide(), 2);
+    HideInquiry();
+    Press(Qt::Key_F6, Qt::NoModifier, chain->GetGrid()->GetSafeWidget());
+    ASSERT_TRUE(PumpUntil([&] { return Shown(); }));
     EXPECT_EQ(inquiry->EntryText(IC_INSTRUMENT), "OPTIDX");
-    EXPECT_EQ(inquiry->EntryText(IC_SYMBOL), "BETA");
+    EXPECT_EQ(inquiry->EntryText(IC_SYMBOL), "ALPHA");
     EXPECT_EQ(inquiry->EntryText(IC_STRIKE), "2.01");
     EXPECT_EQ(inquiry->EntryText(IC_OPTTYPE), "PE");
     EXPECT_EQ(inquiry->EntryText(IC_EXPIRY), Expiry(kAlphaCall));

@@ -5,21 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "calculators/optionchain.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
 
 using namespace mwtest;
 
 namespace {
-
-// Stands in for the option chain (type 77): subscriber 6, whose entries are not held.
-class COptionChainStandIn : public CWnd {
-public:
-    COptionChainStandIn() {
-        CreateHidden("option chain");
-        gApp.RegisterWindow(WT_OPTION_CHAIN, this);
-    }
-    ~COptionChainStandIn() override { gApp.UnregisterWindow(WT_OPTION_CHAIN, this); }
-};
 
 HWND Handler() { return gApp.GetWindowHandle(WT_MARKET_WATCH_THREAD_HANDLER, 0); }
 
@@ -50,14 +41,25 @@ using Counts6 = std::array<int32_t, 6>;
 constexpr int32_t kChainUnderlying = 601, kCall = 41001, kPut = 41002, kChainOnly = 41003;
 constexpr int32_t kLegA = 42001, kLegB = 42002;
 
-class MarketWatchSubscriptions : public MarketWatchFixture {};
+// The option chain (subscriber 6, whose entries are not held) as the logon makes it.
+class MarketWatchSubscriptions : public MarketWatchFixture {
+protected:
+    void SetUp() override {
+        MarketWatchFixture::SetUp();
+        COptionChain::Register();
+    }
+    void TearDown() override {
+        MarketWatchFixture::TearDown();
+        CAppFactory::UnregisterClass("COptionChain");
+    }
+};
 
 }  // namespace
 
 TEST_F(MarketWatchSubscriptions, MessagesPostedToThread5KeepItsMaps) {
     ASSERT_TRUE(LogOn());
     ASSERT_NE(Handler(), nullptr);
-    COptionChainStandIn chain;
+    ASSERT_NE(dynamic_cast<COptionChain*>(gApp.GetWindow(WT_OPTION_CHAIN, 0)), nullptr);
     struct Step {
         const char* what;
         std::function<void()> act;

@@ -8,16 +8,21 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "calculators/optionchain.h"
+#include "controls/gridctrl.h"
 #include "core/utility.h"
 #include "ldb/uploadldb.h"
 #include "orderentry/multilegorderwindow.h"
 #include "orders/ordertext.h"
 #include "platform/msgbox.h"
 #include "testhost/hostmarket.h"
+#include "tests/common/dealer_keys.h"
 #include "tests/common/pool_release_watch.h"
+#include "tests/marketwatch/securitylist_standin.h"
 #include "tests/orderentry/multileg_fixture.h"
 #include "tests/orderentry/open_fixture.h"
 
@@ -238,28 +243,77 @@ TEST_F(MultiLegPrefillTest, ACombinationRowOpensTwoLegsOfOppositeSidesFromTheRow
     }
 }
 
-TEST_F(MultiLegPrefillTest, WithTheOptionChainAsSourceARequestOpensTwoLegs) {
-    CWindowStandIn* chain = ShowStandIn("COptionChain", WT_OPTION_CHAIN, &CAppFactory::CreateOptionChain);
+// The option chain as the logon makes it: opened with Ctrl+Shift+F7 on a call's row of the watch.
+class ChainSourceTest : public MultiLegPrefillTest {
+protected:
+    void SetUp() override {
+        COptionChain::Register();
+        MultiLegPrefillTest::SetUp();
+    }
+    void TearDown() override {
+        list.reset();
+        MultiLegPrefillTest::TearDown();
+        CAppFactory::UnregisterClass("COptionChain");
+    }
+    // The chain set up on the series of the call at the watch's first row, the call selected.
+    COptionChain* OpenChainOn(const testhost::ContractLine& call) {
+        CMarketWatch* watch = Watch(0);
+        list = std::make_unique<mwtest::CSecurityListStandIn>();
+        if (!list->SetTo(watch, {call.token}, 0)) return nullptr;
+        CGridCtrl* grid = watch->GetGrid();
+        if (!PumpUntil([&] { return grid->GetRowData(watch->RowAtPosition(0), kMwAttrToken) == call.token; }))
+            return nullptr;
+        QApplication::setActiveWindow(main->MainWindow());
+        const RECT r = grid->GetCellRect(watch->RowAtPosition(0), 1);
+        QTest::mouseClick(grid->ClientWidget(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        platform::PumpMessages();
+        if (!dealerkeys::Press(main->MainWindow(), Qt::Key_F7, Qt::ControlModifier | Qt::ShiftModifier)) return nullptr;
+        platform::PumpMessages();
+        auto* chain = dynamic_cast<COptionChain*>(gApp.GetWindow(WT_OPTION_CHAIN, 0));
+        if (chain == nullptr || !PumpUntil([&] { return chain->GetGrid()->IsWindowEnabled() != 0; })) return nullptr;
+        return chain;
+    }
+    std::unique_ptr<mwtest::CSecurityListStandIn> list;
+};
+
+TEST_F(ChainSourceTest, WithTheOptionChainAsSourceARequestOpensTwoLegs) {
+    const testhost::ContractLine* call = nullptr;
+    for (const testhost::ContractLine& c : market.contracts)
+        if (call == nullptr && c.instrument.rfind("OPT", 0) == 0 && c.optionType == "CE") call = &c;
+    ASSERT_NE(call, nullptr);
+    COptionChain* chain = OpenChainOn(*call);
     ASSERT_NE(chain, nullptr);
-    gApp.SetOptionChainActive(1);
-    const testhost::ContractLine* future = &Contract(market.spreads[0].first);
-    ASSERT_EQ(future->instrument.rfind("FUT", 0), 0u);
-    Row() = ORDER_ACTION_REQUEST{};
-    RowContract(future->instrument, future->symbol, "25", "101.25");
-    Put(Row().cExpiryDate, ExpiryText(future->expiry));
-    // The chain's requests name four legs: the combination kinds are offered.
-    Row().lLegsOrFocus = 4;
-    QTest::keyClick(chain->GetSafeWidget(), Qt::Key_F3, Qt::ControlModifier);
+    ASSERT_EQ(gApp.IsOptionChainActive(), 1);
+    ASSERT_EQ(chain->Divider().GetActiveSide(), 1);
+    const int row = chain->GetGrid()->GetSelectedRow();
+    ASSERT_GE(row, 0);
+    const std::string strike = chain->GetGrid()->GetItemText(row, COptionChain::kStrikeColumn);
+    // Ctrl+F3 in the chain: the selected call is leg 1 of a combination.
+    ASSERT_TRUE(dealerkeys::Press(chain->GetGrid()->GetSafeWidget(), Qt::Key_F3, Qt::ControlModifier));
     platform::PumpMessages();
     ASSERT_TRUE(WaitMultiLeg());
+    // The chain's combination request offers "2L" and "3L" only, "2L" current.
     EXPECT_EQ(ML(FLD_MLKIND), "2L");
     EXPECT_EQ(MultiLeg()->GetFormColour(), kPrefillNeutral);
     EXPECT_EQ(MultiLeg()->GetFormTextColour(), kPrefillBlack);
-    EXPECT_EQ(ML(FLD_INSTRUMENT), future->instrument);
-    EXPECT_EQ(ML(FLD_SYMBOL), future->symbol);
+    EXPECT_EQ(ML(FLD_INSTRUMENT), call->instrument);
+    EXPECT_EQ(ML(FLD_SYMBOL), call->symbol);
+    EXPECT_EQ(ML(FLD_EXPIRY), ExpiryText(call->expiry));
+    EXPECT_EQ(ML(FLD_STRIKE), strike);
+    EXPECT_EQ(ML(FLD_OPTTYPE), "CE");
     // Leg 1 buys: its quantity is the request's own (the lot the order defaults gave it).
     EXPECT_EQ(ML(FLD_QUANTITY), Text(MultiLeg()->GetRequest()->cQuantity));
     EXPECT_EQ(MultiLeg()->GetState(), 0) << MLLabel(LBL_STATUS_CENTRE);
+    // Down in the kind field steps through the two kinds alone, and wraps.
+    ASSERT_TRUE(MLOpen(FLD_MLKIND));
+    std::vector<std::string> stepped;
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(MultiLeg()->GetControl(FLD_MLKIND)->GetSafeWidget(), Qt::Key_Down);
+        platform::PumpMessages();
+        stepped.push_back(ML(FLD_MLKIND));
+    }
+    EXPECT_EQ(stepped, (std::vector<std::string>{"3L", "2L"}));
 }
 
 // ---- consecutive requests ----

@@ -14,6 +14,7 @@
 #include <typeinfo>
 #include <thread>
 
+#include "calculators/optionchain.h"
 #include "session/config.h"
 #include "config/theme.h"
 #include "indices/secgraph.h"
@@ -166,6 +167,14 @@ protected:
             }
             registered.push_back(name);
         }
+        if (realOptionChain) {
+            // The option chain as the terminal makes it, its making logged as the stand-ins' is.
+            CreationLog* log = &created;
+            CAppFactory::RegisterViewClass("COptionChain", [log]() -> CMDIChildView* {
+                log->Add(WT_OPTION_CHAIN);
+                return new COptionChain();
+            });
+        }
         if (realMessageServer) {
             // The message server and its handler on thread 3 as the terminal makes them.
             CMessageServerView::Register();
@@ -198,6 +207,7 @@ protected:
 
     CreationLog created;
     bool realMessageServer = false;
+    bool realOptionChain = false;
 };
 
 TEST_F(MainFrameTest, TheWorkerThreadsStartInTheirOrderAndOnlyOnce) {
@@ -250,6 +260,7 @@ TEST_F(MainFrameTest, ChannelReadyBuildsTheLogonWindowOnceAndAFailureCanBeRetrie
 }
 
 TEST_F(MainFrameTest, ALogonBuildsTheWorkingSetInOrderAndRelaysFinished) {
+    realOptionChain = true;
     LogOn();
     const std::vector<int> order = {WT_MESSAGE_WINDOW, WT_MESSAGE_SERVER, WT_INQUIRY_DB_HANDLER, WT_INDEX_DB_HANDLER,
                                     WT_COMMON_INQUIRY, WT_ORDER_WINDOW, WT_MULTI_LEG_ORDER, WT_TRADE_WINDOW,
@@ -270,6 +281,10 @@ TEST_F(MainFrameTest, ALogonBuildsTheWorkingSetInOrderAndRelaysFinished) {
     EXPECT_EQ(gApp.m_bLoggedOn, 1);
     EXPECT_EQ(gApp.m_nLogonMarket, 1);
     EXPECT_TRUE(gApp.IsWindowFree(WT_ORDER_WINDOW, 0));
+    // The option chain is made hidden, its entry free for Ctrl+Shift+F7.
+    ASSERT_NE(dynamic_cast<COptionChain*>(gApp.GetWindow(WT_OPTION_CHAIN, 0)), nullptr);
+    EXPECT_FALSE(FrameOf(WT_OPTION_CHAIN)->IsWindowVisible());
+    EXPECT_TRUE(gApp.IsWindowFree(WT_OPTION_CHAIN, 0));
     // The user's configuration shows the menu and the toolbar, with its buttons but the one
     // kept from users.
     EXPECT_EQ(gApp.m_bMenuShown, 1);

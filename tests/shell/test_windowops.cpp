@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "calculators/optionchain.h"
 #include "platform/sound.h"
 #include "platform/sysmetrics.h"
 #include "shell/position.h"
@@ -80,10 +81,11 @@ TEST_F(WindowOpsTest, TheLogonWindowComesBackOverTheMainFrame) {
 }
 
 TEST_F(WindowOpsTest, TheOptionChainIsMadeHiddenAndFreeOnce) {
-    StandIn("COptionChain", WT_OPTION_CHAIN);
+    COptionChain::Register();
+    registered.push_back("COptionChain");
     CUtility::EnsureOptionChainWindow();
     ASSERT_EQ(gApp.GetWindowCount(WT_OPTION_CHAIN), 1);
-    auto* view = dynamic_cast<CMDIChildView*>(gApp.GetWindow(WT_OPTION_CHAIN, 0));
+    auto* view = dynamic_cast<COptionChain*>(gApp.GetWindow(WT_OPTION_CHAIN, 0));
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->GetFrame()->IsWindowVisible());
     EXPECT_EQ(gApp.IsWindowFree(WT_OPTION_CHAIN, 0), 1);

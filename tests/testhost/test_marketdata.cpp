@@ -434,23 +434,37 @@ TEST(HostMarketData, MarketWatchRecordsCarryEachKindInItsBlockAndCountsFitTheirL
     EXPECT_EQ(I32(m, 42 + 82), 77);
     EXPECT_EQ(I32(m, 42 + 86), 2002);
 
-    // The benchmark's mix: eight packets, six pictures and two market-watch messages over the
-    // tokens given, each count fitting its message.
-    FeedReceiver feed;
+    // The benchmarks' mixes: eight packets over the tokens given, each count fitting its message.
+    struct Mix {
+        const char* name;
+        Bytes (*build)(const std::vector<int32_t>&, uint8_t, int);
+        std::vector<int16_t> codes;
+    };
+    const Mix mixes[] = {
+        {"the market watch's: six pictures and two market-watch messages", &BuildMarketWatchMixDatagram,
+         {7208, 7208, 7208, 7208, 7208, 7208, 7201, 7201}},
+        {"the option chain's: five pictures, two market-watch messages and a ticker message",
+         &BuildOptionChainMixDatagram, {7208, 7208, 7208, 7208, 7208, 7201, 7201, 7202}},
+    };
     const std::vector<int32_t> tokens = {1001, 1002, 1003};
-    const Bytes d = BuildMarketWatchMixDatagram(tokens, kStreamIdCO, 3);
-    for (int seq = 0; seq < 64; ++seq) EXPECT_LE(BuildMarketWatchMixDatagram(tokens, kStreamIdCO, seq).size(), 1024u);
-    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const Bytes* one[] = {&d};
-    ASSERT_EQ(SendDatagramsTo(fd, feed.port, one, 1), 1);
-    ::close(fd);
-    ASSERT_TRUE(feed.Read(8));
-    EXPECT_EQ(feed.Codes(), (std::vector<int16_t>{7208, 7208, 7208, 7208, 7208, 7208, 7201, 7201}));
-    for (const Bytes& msg : feed.messages) {
-        const size_t record = I16(msg, 10) == 7208 ? 214 : 86;
-        EXPECT_EQ(msg.size(), 42 + record * static_cast<size_t>(I16(msg, 40)));
-        const int32_t token = I32(msg, 42);
-        EXPECT_TRUE(token >= 1001 && token <= 1003) << token;
+    for (const Mix& mix : mixes) {
+        SCOPED_TRACE(mix.name);
+        FeedReceiver feed;
+        const Bytes d = mix.build(tokens, kStreamIdCO, 3);
+        for (int seq = 0; seq < 64; ++seq) EXPECT_LE(mix.build(tokens, kStreamIdCO, seq).size(), 1024u);
+        int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const Bytes* one[] = {&d};
+        ASSERT_EQ(SendDatagramsTo(fd, feed.port, one, 1), 1);
+        ::close(fd);
+        ASSERT_TRUE(feed.Read(8));
+        EXPECT_EQ(feed.Codes(), mix.codes);
+        for (const Bytes& msg : feed.messages) {
+            const int16_t code = I16(msg, 10);
+            const size_t record = code == 7208 ? 214 : code == 7201 ? 86 : 26;
+            EXPECT_EQ(msg.size(), 42 + record * static_cast<size_t>(I16(msg, 40))) << code;
+            const int32_t token = I32(msg, 42);
+            EXPECT_TRUE(token >= 1001 && token <= 1003) << token;
+        }
     }
 }
 
