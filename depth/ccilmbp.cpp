@@ -52,7 +52,7 @@ void CCCILMBP::Register() {
     CAppFactory::RegisterViewClass("CCCILMBP", [] { return static_cast<CMDIChildView*>(new CCCILMBP()); });
 }
 
-CCCILMBP::CCCILMBP() : CMDIChildView(WT_CCIL_MBP, 0, 2), m_Colours(kCcilDefaultColours) {
+CCCILMBP::CCCILMBP() : CLadderView(WT_CCIL_MBP, 0, 2), m_Colours(kCcilDefaultColours) {
     const float x = CcilX();
     const float buy[4] = {35, 60, 80, 75};
     for (int c = 0; c < 4; ++c) {
@@ -385,15 +385,6 @@ void CCCILMBP::ShowContextMenu() {
         columns.AppendMenu(MF_STRING | (Grid(i.grid)->GetColumnWidth(i.column) != 0 ? MF_CHECKED : 0), i.id, i.text);
     menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&columns), "&Columns Visible");
     TrackLadderMenu(menu, this, true);
-}
-
-BOOL CCCILMBP::OnCommand(WPARAM wParam, LPARAM lParam) {
-    const UINT id = LOWORD(wParam);
-    if (lParam == 0 && HandlesCommand(id)) {
-        OnMenuCommand(id);
-        return TRUE;
-    }
-    return CMDIChildView::OnCommand(wParam, lParam);
 }
 
 void CCCILMBP::ToggleColumn(CGridCtrl* ladder, int column) {

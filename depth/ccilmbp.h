@@ -16,9 +16,9 @@
 
 #include "depth/depthrecords.h"
 #include "depth/depthviewstate.h"
+#include "depth/ladderview.h"
 #include "platform/gdi.h"
 #include "session/colourblocks.h"
-#include "shell/mdichildview.h"
 
 class CGridCtrl;
 
@@ -33,7 +33,7 @@ enum CcilCommand : UINT {
     kCcilCmdHeader = 67,
 };
 
-class CCCILMBP : public CMDIChildView, public IColourBlockWindow {
+class CCCILMBP : public CLadderView, public IColourBlockWindow {
 public:
     CCCILMBP();
     ~CCCILMBP() override;
@@ -57,7 +57,7 @@ public:
     int GetHighlight() const { return m_bHighlight; }
     int GetGridLines() const { return m_bGridLines; }
 
-    void OnMenuCommand(UINT id);
+    void OnMenuCommand(UINT id) override;
     // The report lines: copy and export share them (separators by destination); the print's.
     std::vector<std::string> ReportLines(const std::string& cell, const std::string& half) const;
     std::vector<std::string> PrintLines() const;
@@ -70,7 +70,6 @@ protected:
     void OnKeyDown(UINT nChar, UINT repeat, UINT flags) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnRButtonDown(UINT flags, CPoint point) override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     HBRUSH OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) override;
 

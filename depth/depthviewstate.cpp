@@ -7,6 +7,7 @@
 
 #include "controls/gridctrl.h"
 #include "controls/windowgrid.h"
+#include "depth/ladderview.h"
 #include "core/utility.h"
 #include "platform/dc.h"
 #include "platform/keys.h"
@@ -345,4 +346,13 @@ std::vector<std::string> GridBlockLines(CGridCtrl* grid, int header, const std::
     std::vector<std::string> lines;
     if (grid != nullptr) grid->GetBlockText(&lines, -2, -2, -2, -2, header, 0, separator);
     return lines;
+}
+
+BOOL CLadderView::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT id = LOWORD(wParam);
+    if (lParam == 0 && HandlesCommand(id)) {
+        OnMenuCommand(id);
+        return TRUE;
+    }
+    return CMDIChildView::OnCommand(wParam, lParam);
 }

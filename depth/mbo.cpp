@@ -64,7 +64,7 @@ void CMBOThrdHndlr::InstallFactory() {
     CThreadWnd::RegisterHandlerFactory(WT_MBO_THREAD_HANDLER, [] { return new CMBOThrdHndlr; });
 }
 
-CMBO::CMBO() : CMDIChildView(WT_MBO, 0, 2), m_Colours(kMboDefaultColours) {
+CMBO::CMBO() : CLadderView(WT_MBO, 0, 2), m_Colours(kMboDefaultColours) {
     if (SessionExists() && !gApp.m_ColourArrays.mbo.empty()) m_Colours = gApp.m_ColourArrays.mbo[0];
     const float x = SessionExists() ? gApp.m_fXFactor : 1.0f;
     const int buy[5] = {60, 57, 90, 90, 80};

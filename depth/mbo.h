@@ -21,10 +21,10 @@
 #include "depth/depthrecords.h"
 #include "depth/depthviewstate.h"
 #include "depth/depthwindows.h"
+#include "depth/ladderview.h"
 #include "inquiry/primaryinquiry.h"
 #include "platform/gdi.h"
 #include "session/colourblocks.h"
-#include "shell/mdichildview.h"
 
 class CGridCtrl;
 
@@ -44,7 +44,7 @@ enum MboCommand : UINT {
     kMboCmdHeader = 71,
 };
 
-class CMBO : public CMDIChildView, public IMboWindow, public IColourBlockWindow {
+class CMBO : public CLadderView, public IMboWindow, public IColourBlockWindow {
 public:
     CMBO();
     ~CMBO() override;
@@ -94,7 +94,6 @@ protected:
     void OnKeyDown(UINT nChar, UINT repeat, UINT flags) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnRButtonDown(UINT flags, CPoint point) override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     HBRUSH OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) override;
 
@@ -146,7 +145,7 @@ private:
     double ShownPrice(CGridCtrl* grid, int row, int column) const;
     // Commands, notifications and the reports' pieces (mbo_commands.cpp).
     void ShowContextMenu();
-    void OnMenuCommand(UINT id);
+    void OnMenuCommand(UINT id) override;
     BOOL OnGridNotify(UINT id, const void* note, LRESULT* result);
     void ToggleColumn(CGridCtrl* grid, int column);
     void PlaceOrderGrids(int top);

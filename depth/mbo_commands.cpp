@@ -44,15 +44,6 @@ void CMBO::ShowContextMenu() {
     TrackLadderColumnsMenu(menu, this, *Grid(kMboBuyGrid), *Grid(kMboSellGrid), names, 5, kMboCmdBuyColumn0);
 }
 
-BOOL CMBO::OnCommand(WPARAM wParam, LPARAM lParam) {
-    const UINT id = LOWORD(wParam);
-    if (lParam == 0 && HandlesCommand(id)) {
-        OnMenuCommand(id);
-        return TRUE;
-    }
-    return CMDIChildView::OnCommand(wParam, lParam);
-}
-
 // A hidden column comes back at its default width, not the one it had.
 void CMBO::ToggleColumn(CGridCtrl* grid, int column) {
     const bool buy = grid == Grid(kMboBuyGrid);

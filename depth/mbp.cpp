@@ -41,7 +41,7 @@ void CMBP::Register() {
 
 CMBP::CMBP() : CMBP(WT_MBP) {}
 
-CMBP::CMBP(int windowType) : CMDIChildView(windowType, 0, 0), m_Colours(kMbpDefaultColours) {
+CMBP::CMBP(int windowType) : CLadderView(windowType, 0, 0), m_Colours(kMbpDefaultColours) {
     const float x = SessionExists() ? gApp.m_fXFactor : 1.0f;
     const int buy[3] = {MbpScaled(30, x), MbpScaled(60, x), MbpScaled(80, x)};
     for (int i = 0; i < 3; ++i) {

@@ -22,11 +22,11 @@
 
 #include "depth/depthrecords.h"
 #include "depth/depthviewstate.h"
+#include "depth/ladderview.h"
 #include "inquiry/primaryinquiry.h"
 #include "ldb/records.h"
 #include "platform/gdi.h"
 #include "session/colourblocks.h"
-#include "shell/mdichildview.h"
 
 class CGridCtrl;
 
@@ -60,7 +60,7 @@ struct MBP_UNDERLYING {
 
 // The colour block (COLOR_MBP): background, foreground, increment and decrement highlights, their
 // texts, selection background and foreground.
-class CMBP : public CMDIChildView, public IColourBlockWindow {
+class CMBP : public CLadderView, public IColourBlockWindow {
 public:
     CMBP();
     ~CMBP() override;
@@ -107,7 +107,7 @@ public:
     virtual void OnLadderDepth(int filledBuy, int filledSell);
     virtual void ShowContextMenu();
     virtual void OpenOrderWindow(int side, int32_t extra);
-    virtual void OnMenuCommand(UINT id);
+    void OnMenuCommand(UINT id) override;
     virtual void InitGrids();
 
     // What sets one window's reports apart: the two panel lines side by side (or stacked), and the
@@ -147,7 +147,6 @@ protected:
     void OnKeyDown(UINT nChar, UINT repeat, UINT flags) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnRButtonDown(UINT flags, CPoint point) override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     HBRUSH OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) override;
 

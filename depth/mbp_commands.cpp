@@ -65,15 +65,6 @@ void CMBP::ShowContextMenu() {
     TrackLadderColumnsMenu(menu, this, *Grid(kMbpBuyGrid), *Grid(kMbpSellGrid), names, 3, kMbpCmdBuyColumn0);
 }
 
-BOOL CMBP::OnCommand(WPARAM wParam, LPARAM lParam) {
-    const UINT id = LOWORD(wParam);
-    if (lParam == 0 && HandlesCommand(id)) {
-        OnMenuCommand(id);
-        return TRUE;
-    }
-    return CMDIChildView::OnCommand(wParam, lParam);
-}
-
 int CMBP::DefaultWidth(bool buy, int column) const { return m_DefaultWidths[buy ? 0 : 1][column]; }
 
 void CMBP::ToggleColumn(CGridCtrl* ladder, int column) {

@@ -11,7 +11,6 @@
 #include "platform/controls.h"
 #include "platform/msgbox.h"
 #include "platform/resource.h"
-#include "printing/printview.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
@@ -23,7 +22,6 @@ using namespace resources;
 constexpr int kBlCmMarket = 0;
 constexpr int kBlCoMarket = 1;
 constexpr int kBlNotForMarket = 12;  // upload status text: "Feature not available for this market."
-constexpr const char* kBlSending = "Sending Message To Host - Please wait.";
 constexpr const char* kBlModified = "Modify Successful";
 constexpr const char* kBlBadList = "Error in response - Please Try Again ";
 
@@ -59,6 +57,16 @@ constexpr int kBlSavedControls[] = {IDC_BL_BRANCHES,          IDC_BL_ASK,       
                                     IDCANCEL};
 static_assert(std::size(kBlSavedControls) == 13);
 
+LIMITS_PAGE_LAYOUT BranchLayout() {
+    return {WT_BRANCH_LIMITS, IDC_BL_CM, IDC_BL_CO, IDC_BL_BRANCHES, IDC_BL_ASK, IDC_BL_MODIFY, IDC_BL_PRINT, IDC_BL_STATUS,
+            IDC_BL_UPLOAD_FILE, IDC_BL_UPLOAD_BROWSE, IDC_BL_UPLOAD,
+            {IDC_BL_FUT_BUY_NEW, IDC_BL_FUT_SELL_NEW, IDC_BL_OPT_BUY_NEW, IDC_BL_OPT_SELL_NEW},
+            {IDC_BL_FUT_BUY_UNLIMITED, IDC_BL_FUT_SELL_UNLIMITED, IDC_BL_OPT_BUY_UNLIMITED, IDC_BL_OPT_SELL_UNLIMITED},
+            {IDC_BL_FUT_BUY_SET, IDC_BL_FUT_SELL_SET, IDC_BL_OPT_BUY_SET, IDC_BL_OPT_SELL_SET},
+            {IDC_BL_FUT_BUY_USED, IDC_BL_FUT_SELL_USED, IDC_BL_OPT_BUY_USED, IDC_BL_OPT_SELL_USED},
+            {std::begin(kBlSavedControls), std::end(kBlSavedControls)}};
+}
+
 double* RowAmounts(CBranchLimitsHelper& h, const BL_ROW& row) { return row.options ? h.m_dOptions : h.m_dFutures; }
 
 bool QualifiesFor(int market) {
@@ -74,34 +82,16 @@ int16_t HeaderField(const uint8_t* m, size_t length, size_t at) {
 
 }  // namespace
 
-CBranchLimits::CBranchLimits() : CPropertyPage(IDD_BRANCH_LIMITS) {}
-
-CBranchLimits::~CBranchLimits() {
-    if (m_bRegistered && SessionExists()) gApp.UnregisterWindow(WT_BRANCH_LIMITS, this);
-}
+CBranchLimits::CBranchLimits()
+    : CLimitsUploadPage(IDD_BRANCH_LIMITS, BranchLayout(), kBranchLimitsUploadFields, kBlCmMarket) {}
 
 BOOL CBranchLimits::OnInitDialog() {
     CPropertyPage::OnInitDialog();
-    const bool co = QualifiesFor(kBlCoMarket);
-    const bool cm = QualifiesFor(kBlCmMarket);
-    m_nMarket = kBlCoMarket;
-    if (!co) {
-        GetDlgItem(IDC_BL_CO)->EnableWindow(FALSE);
-        m_nMarket = kBlCmMarket;
-    }
-    if (!cm) {
-        GetDlgItem(IDC_BL_CM)->EnableWindow(FALSE);
-        m_nMarket = kBlCoMarket;
-    }
-    if (co && cm) m_nMarket = gApp.m_nMarket.load() == kBlCoMarket ? kBlCoMarket : kBlCmMarket;
-    m_bRegistered = gApp.RegisterWindow(WT_BRANCH_LIMITS, this) >= 0;
-    if (m_nMarket == kBlCoMarket) {
-        CheckRadioButton(IDC_BL_CM, IDC_BL_CO, IDC_BL_CO);
+    if (OpenOnMarket(QualifiesFor(kBlCoMarket), QualifiesFor(kBlCmMarket)) == kBlCoMarket) {
         SelectCO();
         return TRUE;
     }
     // No branch-limit request exists for CM: the page says so and offers nothing.
-    CheckRadioButton(IDC_BL_CM, IDC_BL_CO, IDC_BL_CM);
     ClearPage();
     m_pHelper.reset();
     for (int id : kBlSavedControls)
@@ -109,11 +99,6 @@ BOOL CBranchLimits::OnInitDialog() {
     EnableUpload(false);
     SetStatusText(CUtility::GetUploadStatusText(kBlNotForMarket));
     return TRUE;
-}
-
-BOOL CBranchLimits::OnSetActive() {
-    GetDlgItem(IDC_BL_MODIFY)->EnableWindow(FALSE);
-    return CPropertyPage::OnSetActive();
 }
 
 void CBranchLimits::ClearPage() {
@@ -139,49 +124,12 @@ void CBranchLimits::SelectCO() {
     ClearPage();
     EnableUpload(false);
     m_pHelper->RequestBranchList();
-    SetStatusText(kBlSending);
+    SetStatusText(kLimitsSendingText);
     for (int id : {IDC_BL_ASK, IDC_BL_MODIFY, IDC_BL_PRINT}) GetDlgItem(id)->EnableWindow(FALSE);
     if (!m_Upload.IsRunning()) SetDlgItemText(IDC_BL_UPLOAD_FILE, "");
 }
 
-void CBranchLimits::SetStatusText(const std::string& text) {
-    SetDlgItemText(IDC_BL_STATUS, text);
-    if (CWidgetWnd* ok = GetDlgItem(IDC_BL_ASK)) ok->SetFocus();
-}
-
-BOOL CBranchLimits::OnCommand(WPARAM wParam, LPARAM lParam) {
-    const int id = LOWORD(wParam);
-    const int code = HIWORD(wParam);
-    if (id == IDC_BL_BRANCHES && code == CBN_SELCHANGE) {
-        OnBranchChanged();
-        return TRUE;
-    }
-    if (code == EN_UPDATE) {
-        for (const BL_ROW& row : kBlRows)
-            if (id == row.newLimit) {
-                CUtility::RestrictDecimalInput(dynamic_cast<CEdit*>(GetDlgItem(id)), 9, 2);
-                return TRUE;
-            }
-    }
-    if (code == BN_CLICKED) {
-        switch (id) {
-        case IDC_BL_ASK: OnAskLimits(); return TRUE;
-        case IDC_BL_MODIFY: OnModify(); return TRUE;
-        case IDC_BL_PRINT: PrintLimits(); return TRUE;
-        case IDC_BL_UPLOAD: OnUploadButton(); return TRUE;
-        case IDC_BL_UPLOAD_BROWSE: OnBrowse(); return TRUE;
-        default: break;
-        }
-        for (const BL_ROW& row : kBlRows)
-            if (id == row.unlimited) {
-                OnUnlimitedClicked(id);
-                return TRUE;
-            }
-    }
-    return CPropertyPage::OnCommand(wParam, lParam);
-}
-
-void CBranchLimits::OnBranchChanged() {
+void CBranchLimits::OnListChanged() {
     for (int id : {IDC_BL_MODIFY, IDC_BL_PRINT}) GetDlgItem(id)->EnableWindow(FALSE);
     for (int id = IDC_BL_BRANCH_ID; id <= IDC_BL_OPT_SELL_USED; ++id)
         if (dynamic_cast<CEdit*>(GetDlgItem(id)) != nullptr) SetDlgItemText(id, "");
@@ -191,47 +139,12 @@ void CBranchLimits::OnBranchChanged() {
     }
 }
 
-void CBranchLimits::OnUnlimitedClicked(int checkId) {
-    for (const BL_ROW& row : kBlRows)
-        if (row.unlimited == checkId) limitspage::UnlimitedClicked(*this, checkId, row.newLimit);
-}
+void CBranchLimits::RequestLimits(int32_t branch) { m_pHelper->RequestBranchLimits(branch); }
 
-void CBranchLimits::OnAskLimits() {
-    if (!m_pHelper) return;
-    EnableUpload(false);
-    std::string text;
-    GetDlgItemText(IDC_BL_BRANCHES, text);
-    m_pHelper->RequestBranchLimits(std::atoi(text.c_str()));
-    SetStatusText(kBlSending);
-}
-
-LRESULT CBranchLimits::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_HOST_DATA) return OnHostData(wParam, lParam);
-    if (msg == WM_UPLOAD_NEXT_LINE) {
-        m_Upload.OnUploadNextLine();
-        return 0;
-    }
-    return CPropertyPage::WindowProc(msg, wParam, lParam);
-}
-
-LRESULT CBranchLimits::OnHostData(WPARAM wParam, LPARAM lParam) {
-    if (m_Upload.IsRunning()) {
-        m_Upload.OnUploadAnswer(wParam, lParam);
-        return 1;
-    }
-    const void* data = nullptr;
-    if (!gApp.m_Utility.LockMessage(lParam, &data, 1) || !m_pHelper) {
-        if (lParam != 0) gApp.m_Utility.ReleaseMessage(lParam, 1);
-        return 1;
-    }
-    const auto* m = static_cast<const uint8_t*>(data);
-    const size_t length = HIWORD(wParam);
+void CBranchLimits::OnHostAnswer(const uint8_t* m, size_t length) {
     const int16_t code = HeaderField(m, length, 10);
     const int16_t error = HeaderField(m, length, 12);
-    if (code == TC_BRANCH_LIMITS_SET_RESP && m_nAnswerState != 1) {
-        gApp.m_Utility.ReleaseMessage(lParam, 1);
-        return 1;
-    }
+    if (code == TC_BRANCH_LIMITS_SET_RESP && m_nAnswerState != 1) return;
     if (error != 0) {
         m_pHelper->ReadErrorText(m, length);
         SetStatusText(m_pHelper->m_strErrorText);
@@ -260,12 +173,9 @@ LRESULT CBranchLimits::OnHostData(WPARAM wParam, LPARAM lParam) {
             SetDlgItemText(IDC_BL_STATUS, code == TC_BRANCH_LIMITS_SET_RESP ? kBlModified : "");
         }
     } else {
-        gApp.m_Utility.ReleaseMessage(lParam, 1);
-        return 1;
+        return;
     }
-    gApp.m_Utility.ReleaseMessage(lParam, 1);
     EnableUpload(true);
-    return 1;
 }
 
 void CBranchLimits::ShowLimits() {
@@ -303,86 +213,31 @@ void CBranchLimits::OnModify() {
     }
     m_pHelper->SendBranchLimits();
     m_nAnswerState = 1;
-    SetStatusText(kBlSending);
+    SetStatusText(kLimitsSendingText);
     GetDlgItem(IDC_BL_MODIFY)->EnableWindow(FALSE);
     GetDlgItem(IDC_BL_PRINT)->EnableWindow(TRUE);
 }
 
 void CBranchLimits::PrintLimits() {
-    CPrintView& view = CPrintView::Get();
-    if (view.IsPrinting()) return;
-    auto text = [this](int id) {
-        std::string s;
-        GetDlgItemText(id, s);
-        return s;
-    };
-    const std::string rule(92, '-');
-    std::vector<std::string>& lines = view.m_Lines;
-    lines.clear();
-    lines.push_back("BRANCH ORDER VALUE LIMIT");
-    lines.push_back("End of Report");
-    lines.push_back("");
-    lines.push_back(rule);
-    lines.push_back(std::string(30, ' ') + "Branch Id" + std::string(2, ' ') + text(IDC_BL_BRANCH_ID) +
-                    std::string(4, ' ') + "Branch Name" + std::string(2, ' ') + text(IDC_BL_BRANCH_NAME));
-    lines.push_back(rule);
-    const std::string rows[4][2] = {{text(IDC_BL_FUT_BUY_SET), text(IDC_BL_FUT_BUY_USED)},
-                                    {text(IDC_BL_FUT_SELL_SET), text(IDC_BL_FUT_SELL_USED)},
-                                    {text(IDC_BL_OPT_BUY_SET), text(IDC_BL_OPT_BUY_USED)},
-                                    {text(IDC_BL_OPT_SELL_SET), text(IDC_BL_OPT_SELL_USED)}};
-    limitspage::AppendPrintedLimits(lines, "( Lakhs)", rows, rule);
-    view.OnCommand(ID_FILE_PRINT_PREVIEW, this);
-}
-
-void CBranchLimits::OnDestroy() {
-    m_Upload.Stop();
-    m_pHelper.reset();
-    if (m_bRegistered && SessionExists()) gApp.UnregisterWindow(WT_BRANCH_LIMITS, this);
-    m_bRegistered = false;
-    CPropertyPage::OnDestroy();
+    PrintShownLimits("BRANCH ORDER VALUE LIMIT",
+                     std::string(30, ' ') + "Branch Id" + std::string(2, ' ') + FieldText(IDC_BL_BRANCH_ID) +
+                         std::string(4, ' ') + "Branch Name" + std::string(2, ' ') + FieldText(IDC_BL_BRANCH_NAME),
+                     92, "( Lakhs)");
 }
 
 // ---- the file upload ----
 
-void CBranchLimits::OnBrowse() { limitspage::BrowseUploadFile(*this, IDC_BL_UPLOAD_FILE); }
-
-void CBranchLimits::OnUploadButton() {
-    if (m_Upload.IsRunning()) {
-        m_Upload.Stop();
-        return;
-    }
-    if (!QualifiesFor(kBlCoMarket)) return;
-    std::string path;
-    GetDlgItemText(IDC_BL_UPLOAD_FILE, path);
-    if (m_Upload.Start(path) == kUploadWrongExtension) GetDlgItem(IDC_BL_UPLOAD_FILE)->SetFocus();
-}
-
-void CBranchLimits::OnUploadRunning(bool running) {
-    limitspage::LockForUpload(*this, {std::begin(kBlSavedControls), std::end(kBlSavedControls)}, running, m_SavedEnabled,
-                              IDC_BL_UPLOAD_FILE, IDC_BL_UPLOAD_BROWSE, IDC_BL_UPLOAD);
-}
-
-void CBranchLimits::ShowUploadStatus(const std::string& text) {
-    if (GetSafeHwnd() != nullptr && GetDlgItem(IDC_BL_STATUS) != nullptr) SetStatusText(text);
-}
+bool CBranchLimits::MayUpload() const { return QualifiesFor(kBlCoMarket); }
 
 int CBranchLimits::ParseUploadLine(const std::vector<std::string>& given, BRANCH_LIMIT_UPLOAD* record) const {
-    if (given.size() > static_cast<size_t>(kBranchLimitsUploadFields)) return kBlErrorTooManyFields;
     std::vector<std::string> f;
-    for (const std::string& field : given) f.push_back(limitspage::Trimmed(field));
-    f.resize(kBranchLimitsUploadFields);
+    if (!limitspage::UploadFields(given, kBranchLimitsUploadFields, &f)) return kBlErrorTooManyFields;
     *record = BRANCH_LIMIT_UPLOAD{};
-    if (f[0].size() > 5 || f[0] != gApp.m_MarketSession[kBlCoMarket].m_strMember) return kBlErrorMember;
+    if (!limitspage::IsOwnMember(f[0])) return kBlErrorMember;
     std::memcpy(record->cMemberId, f[0].data(), f[0].size());
-    int32_t branch = 0;
-    if (!CUtility::IsValidIntegerText(f[1].c_str(), 3) || !CUtility::ParseInteger(f[1].c_str(), &branch) ||
-        branch < 1 || branch > 999)
-        return kBlErrorBranch;
-    record->lBranchId = branch;
-    double* limits[4] = {&record->dFuturesBuy, &record->dFuturesSell, &record->dOptionsBuy, &record->dOptionsSell};
-    for (size_t i = 0; i < 4; ++i)
-        if (!limitspage::ParseUploadLimit(f[2 + i], limits[i])) return kBlErrorLimits[i];
-    return 0;
+    if (!limitspage::ParseUploadNumber(f[1], 3, 999, &record->lBranchId)) return kBlErrorBranch;
+    const int wrong = limitspage::ParseUploadLimits(f, 2, *record);
+    return wrong < 0 ? 0 : kBlErrorLimits[wrong];
 }
 
 int CBranchLimits::SendUploadLine(const std::vector<std::string>& fields) {

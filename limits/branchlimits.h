@@ -11,58 +11,40 @@
 #include <vector>
 
 #include "limits/branchlimitshelper.h"
-#include "limits/limitsupload.h"
-#include "platform/dialog.h"
+#include "limits/limitspage.h"
 
 // The fields of an upload line: member, branch, and four limits in lakhs or "Unlimited".
 inline constexpr int kBranchLimitsUploadFields = 6;
 
-class CBranchLimits : public CPropertyPage, private ILimitsUploadClient {
+class CBranchLimits : public CLimitsUploadPage {
 public:
     CBranchLimits();
-    ~CBranchLimits() override;
 
     BOOL OnInitDialog() override;
-    BOOL OnSetActive() override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-    // The text on the status line; the focus goes to "&Ok".
-    void SetStatusText(const std::string& text);
     // 0 nothing sent, 1 a Modify, 2 an upload line.
     int AnswerState() const { return m_nAnswerState; }
-    int Market() const { return m_nMarket; }
     const CBranchLimitsHelper* Helper() const { return m_pHelper.get(); }
-    bool IsUploading() const { return m_Upload.IsRunning(); }
     // A line's fields checked: 0 and the record filled, or the error number of the first failure.
     int ParseUploadLine(const std::vector<std::string>& fields, BRANCH_LIMIT_UPLOAD* record) const;
-
-protected:
-    void OnDestroy() override;
 
 private:
     void SelectCO();
     void ClearPage();
-    void OnBranchChanged();
-    void OnAskLimits();
-    void OnUnlimitedClicked(int checkId);
-    LRESULT OnHostData(WPARAM wParam, LPARAM lParam);
+    void OnListChanged() override;
+    void RequestLimits(int32_t id) override;
+    void OnHostAnswer(const uint8_t* message, size_t length) override;
     void ShowLimits();
-    void OnModify();
-    void PrintLimits();
-    void EnableUpload(bool enable);
-    void OnUploadButton();
-    void OnBrowse();
+    void OnModify() override;
+    void PrintLimits() override;
+    bool HasHelper() const override { return m_pHelper != nullptr; }
+    void DropHelper() override { m_pHelper.reset(); }
+    bool MayUpload() const override;
+    void EnableUpload(bool enable) override;
     int SendUploadLine(const std::vector<std::string>& fields) override;
     bool MatchUploadAnswer(const uint8_t* message, size_t length, int* error) override;
-    void ShowUploadStatus(const std::string& text) override;
-    void OnUploadRunning(bool running) override;
 
     std::unique_ptr<CBranchLimitsHelper> m_pHelper;
-    int m_nMarket = 0;
     int m_nAnswerState = 0;
-    bool m_bRegistered = false;
-    CLimitsUploadRunner m_Upload{*this, *this, kBranchLimitsUploadFields};
-    BRANCH_LIMIT_UPLOAD m_Waiting{};    // the upload line whose answer is awaited
-    std::vector<BOOL> m_SavedEnabled;   // the controls an upload locked, as they were
+    BRANCH_LIMIT_UPLOAD m_Waiting{};  // the upload line whose answer is awaited
 };

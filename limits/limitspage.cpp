@@ -2,10 +2,15 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 #include "core/utility.h"
 #include "platform/commondlg.h"
+#include "platform/controls.h"
 #include "platform/msgbox.h"
+#include "printing/printview.h"
+#include "session/appsession.h"
 
 namespace limitspage {
 
@@ -46,6 +51,23 @@ bool ParseUploadLimit(const std::string& field, double* amount) {
         return false;
     *amount = value * kLpUnitsPerLakh;
     return true;
+}
+
+bool UploadFields(const std::vector<std::string>& given, size_t count, std::vector<std::string>* fields) {
+    if (given.size() > count) return false;
+    fields->clear();
+    for (const std::string& field : given) fields->push_back(Trimmed(field));
+    fields->resize(count);
+    return true;
+}
+
+bool IsOwnMember(const std::string& field) {
+    return field.size() <= 5 && field == gApp.m_MarketSession[1].m_strMember;
+}
+
+bool ParseUploadNumber(const std::string& field, int digits, int32_t largest, int32_t* value) {
+    return CUtility::IsValidIntegerText(field.c_str(), digits) && CUtility::ParseInteger(field.c_str(), value) &&
+           *value >= 1 && *value <= largest;
 }
 
 void UnlimitedClicked(CDialog& page, int checkId, int newLimitId) {
@@ -112,3 +134,152 @@ void AppendPrintedLimits(std::vector<std::string>& lines, const char* unit, cons
 }
 
 }  // namespace limitspage
+
+CLimitsUploadPage::CLimitsUploadPage(UINT dialogId, LIMITS_PAGE_LAYOUT layout, int uploadFields, int market)
+    : CPropertyPage(dialogId), m_Layout(std::move(layout)), m_nMarket(market), m_Upload(*this, *this, uploadFields) {}
+
+CLimitsUploadPage::~CLimitsUploadPage() {
+    if (m_bRegistered && SessionExists()) gApp.UnregisterWindow(m_Layout.windowType, this);
+}
+
+int CLimitsUploadPage::OpenOnMarket(bool coQualifies, bool cmQualifies) {
+    constexpr int kCm = 0, kCo = 1;
+    m_nMarket = kCo;
+    if (!coQualifies) {
+        GetDlgItem(m_Layout.coButton)->EnableWindow(FALSE);
+        m_nMarket = kCm;
+    }
+    if (!cmQualifies) {
+        GetDlgItem(m_Layout.cmButton)->EnableWindow(FALSE);
+        m_nMarket = kCo;
+    }
+    if (coQualifies && cmQualifies) m_nMarket = gApp.m_nMarket.load() == kCo ? kCo : kCm;
+    m_bRegistered = gApp.RegisterWindow(m_Layout.windowType, this) >= 0;
+    CheckRadioButton(m_Layout.cmButton, m_Layout.coButton, m_nMarket == kCo ? m_Layout.coButton : m_Layout.cmButton);
+    return m_nMarket;
+}
+
+BOOL CLimitsUploadPage::OnSetActive() {
+    GetDlgItem(m_Layout.modify)->EnableWindow(FALSE);
+    return CPropertyPage::OnSetActive();
+}
+
+void CLimitsUploadPage::SetStatusText(const std::string& text) {
+    SetDlgItemText(m_Layout.status, text);
+    if (CWidgetWnd* ok = GetDlgItem(m_Layout.ask)) ok->SetFocus();
+}
+
+BOOL CLimitsUploadPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const int id = LOWORD(wParam);
+    const int code = HIWORD(wParam);
+    const LIMITS_PAGE_LAYOUT& l = m_Layout;
+    if (id == l.list && code == CBN_SELCHANGE) {
+        OnListChanged();
+        return TRUE;
+    }
+    if (code == EN_UPDATE) {
+        for (int row = 0; row < 4; ++row)
+            if (id == l.newLimit[row] && (row < 2 || OptionsShown())) {
+                CUtility::RestrictDecimalInput(dynamic_cast<CEdit*>(GetDlgItem(id)), 9, 2);
+                return TRUE;
+            }
+    }
+    if (code == BN_CLICKED) {
+        if (id == l.ask) OnAskLimits();
+        else if (id == l.modify) OnModify();
+        else if (id == l.print) PrintLimits();
+        else if (id == l.upload) OnUploadButton();
+        else if (id == l.uploadBrowse) limitspage::BrowseUploadFile(*this, l.uploadFile);
+        if (id == l.ask || id == l.modify || id == l.print || id == l.upload || id == l.uploadBrowse) return TRUE;
+        for (int row = 0; row < 4; ++row)
+            if (id == l.unlimited[row]) {
+                limitspage::UnlimitedClicked(*this, id, l.newLimit[row]);
+                return TRUE;
+            }
+    }
+    return CPropertyPage::OnCommand(wParam, lParam);
+}
+
+LRESULT CLimitsUploadPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_HOST_DATA) {
+        if (m_Upload.IsRunning())
+            m_Upload.OnUploadAnswer(wParam, lParam);
+        else
+            OnHostData(lParam, HIWORD(wParam));
+        return 1;
+    }
+    if (msg == WM_UPLOAD_NEXT_LINE) {
+        m_Upload.OnUploadNextLine();
+        return 0;
+    }
+    return CPropertyPage::WindowProc(msg, wParam, lParam);
+}
+
+void CLimitsUploadPage::OnAskLimits() {
+    if (!HasHelper()) return;
+    EnableUpload(false);
+    RequestLimits(std::atoi(FieldText(m_Layout.list).c_str()));
+    SetStatusText(kLimitsSendingText);
+}
+
+void CLimitsUploadPage::OnHostData(LPARAM lParam, size_t length) {
+    const void* data = nullptr;
+    if (gApp.m_Utility.LockMessage(lParam, &data, 1) && HasHelper()) OnHostAnswer(static_cast<const uint8_t*>(data), length);
+    if (lParam != 0) gApp.m_Utility.ReleaseMessage(lParam, 1);
+}
+
+void CLimitsUploadPage::OnUploadButton() {
+    if (m_Upload.IsRunning()) {
+        m_Upload.Stop();
+        return;
+    }
+    if (!MayUpload()) return;
+    std::string path;
+    GetDlgItemText(m_Layout.uploadFile, path);
+    if (m_Upload.Start(path) == kUploadWrongExtension) GetDlgItem(m_Layout.uploadFile)->SetFocus();
+}
+
+void CLimitsUploadPage::OnUploadRunning(bool running) {
+    limitspage::LockForUpload(*this, m_Layout.uploadLocks, running, m_SavedEnabled, m_Layout.uploadFile,
+                              m_Layout.uploadBrowse, m_Layout.upload);
+}
+
+void CLimitsUploadPage::ShowUploadStatus(const std::string& text) {
+    if (GetSafeHwnd() != nullptr && GetDlgItem(m_Layout.status) != nullptr) SetStatusText(text);
+}
+
+void CLimitsUploadPage::OnDestroy() {
+    m_Upload.Stop();
+    DropHelper();
+    if (m_bRegistered && SessionExists()) gApp.UnregisterWindow(m_Layout.windowType, this);
+    m_bRegistered = false;
+    CPropertyPage::OnDestroy();
+}
+
+std::string CLimitsUploadPage::FieldText(int id) const {
+    std::string text;
+    GetDlgItemText(id, text);
+    return text;
+}
+
+void CLimitsUploadPage::PrintShownLimits(const char* title, const std::string& heading, size_t ruleWidth,
+                                         const char* unit) {
+    CPrintView& view = CPrintView::Get();
+    if (view.IsPrinting()) return;
+    const std::string rule(ruleWidth, '-');
+    std::vector<std::string>& lines = view.m_Lines;
+    lines.clear();
+    lines.push_back(title);
+    lines.push_back("End of Report");
+    lines.push_back("");
+    lines.push_back(rule);
+    lines.push_back(heading);
+    lines.push_back(rule);
+    std::string rows[4][2];
+    for (int row = 0; row < 4; ++row) {
+        rows[row][0] = FieldText(m_Layout.set[row]);
+        rows[row][1] = FieldText(m_Layout.used[row]);
+    }
+    limitspage::AppendPrintedLimits(lines, unit, rows, rule);
+    view.OnCommand(ID_FILE_PRINT_PREVIEW, this);
+}

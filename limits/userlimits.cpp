@@ -15,7 +15,6 @@
 #include "platform/controls.h"
 #include "platform/msgbox.h"
 #include "platform/resource.h"
-#include "printing/printview.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
@@ -28,7 +27,6 @@ constexpr int kUlCmMarket = 0;
 constexpr int16_t kUlDealer = 0;
 constexpr int kUlCoMarket = 1;
 constexpr int kUlStringListRefused = 11002;
-constexpr const char* kUlSending = "Sending Message To Host - Please wait.";
 constexpr const char* kUlModified = "Modify Successful";
 
 // An upload line's errors.
@@ -44,6 +42,16 @@ constexpr int kUpSavedControls[] = {IDC_UL_USERS,         IDC_UL_ASK,           
                                     IDC_UL_OPT_BUY_NEW,   IDC_UL_OPT_SELL_NEW,  IDC_UL_OPT_BUY_UNLIMITED,
                                     IDC_UL_OPT_SELL_UNLIMITED, IDC_UL_MODIFY,   IDC_UL_PRINT};
 static_assert(std::size(kUpSavedControls) == 12);
+
+LIMITS_PAGE_LAYOUT UserLayout() {
+    return {WT_USER_LIMITS, IDC_UL_CM, IDC_UL_CO, IDC_UL_USERS, IDC_UL_ASK, IDC_UL_MODIFY, IDC_UL_PRINT, IDC_UL_STATUS,
+            IDC_UL_UPLOAD_FILE, IDC_UL_UPLOAD_BROWSE, IDC_UL_UPLOAD,
+            {IDC_UL_FUT_BUY_NEW, IDC_UL_FUT_SELL_NEW, IDC_UL_OPT_BUY_NEW, IDC_UL_OPT_SELL_NEW},
+            {IDC_UL_FUT_BUY_UNLIMITED, IDC_UL_FUT_SELL_UNLIMITED, IDC_UL_OPT_BUY_UNLIMITED, IDC_UL_OPT_SELL_UNLIMITED},
+            {IDC_UL_FUT_BUY_SET, IDC_UL_FUT_SELL_SET, IDC_UL_OPT_BUY_SET, IDC_UL_OPT_SELL_SET},
+            {IDC_UL_FUT_BUY_USED, IDC_UL_FUT_SELL_USED, IDC_UL_OPT_BUY_USED, IDC_UL_OPT_SELL_USED},
+            {std::begin(kUpSavedControls), std::end(kUpSavedControls)}};
+}
 
 // One side of a segment as the page shows it: its controls and its entries of SEGMENT_LIMITS.
 struct UL_SIDE {
@@ -110,11 +118,7 @@ bool SessionAllows(int market) {
 
 }  // namespace
 
-CUserLimits::CUserLimits() : CPropertyPage(IDD_USER_LIMITS) {}
-
-CUserLimits::~CUserLimits() {
-    if (m_bRegistered && SessionExists()) gApp.UnregisterWindow(WT_USER_LIMITS, this);
-}
+CUserLimits::CUserLimits() : CLimitsUploadPage(IDD_USER_LIMITS, UserLayout(), kUserLimitsUploadFields, kUlCoMarket) {}
 
 bool CUserLimits::IsDealer() const {
     return gApp.m_MarketSession[static_cast<size_t>(m_nMarket)].m_nUserType == kUlDealer;
@@ -122,31 +126,11 @@ bool CUserLimits::IsDealer() const {
 
 BOOL CUserLimits::OnInitDialog() {
     CPropertyPage::OnInitDialog();
-    const bool co = SessionAllows(kUlCoMarket);
-    const bool cm = SessionAllows(kUlCmMarket);
-    if (!co) {
-        GetDlgItem(IDC_UL_CO)->EnableWindow(FALSE);
-        m_nMarket = kUlCmMarket;
-    }
-    if (!cm) {
-        GetDlgItem(IDC_UL_CM)->EnableWindow(FALSE);
-        m_nMarket = kUlCoMarket;
-    }
-    if (co && cm) m_nMarket = gApp.m_nMarket.load() == kUlCoMarket ? kUlCoMarket : kUlCmMarket;
-    m_bRegistered = gApp.RegisterWindow(WT_USER_LIMITS, this) >= 0;
-    if (m_nMarket == kUlCoMarket) {
-        CheckRadioButton(IDC_UL_CM, IDC_UL_CO, IDC_UL_CO);
+    if (OpenOnMarket(SessionAllows(kUlCoMarket), SessionAllows(kUlCmMarket)) == kUlCoMarket)
         SetupCO();
-    } else {
-        CheckRadioButton(IDC_UL_CM, IDC_UL_CO, IDC_UL_CM);
+    else
         SetupCM();
-    }
     return TRUE;
-}
-
-BOOL CUserLimits::OnSetActive() {
-    GetDlgItem(IDC_UL_MODIFY)->EnableWindow(FALSE);
-    return CPropertyPage::OnSetActive();
 }
 
 void CUserLimits::ClearShownFields() {
@@ -165,7 +149,7 @@ void CUserLimits::SetupCO() {
     EnableUpload(false);
     if (!IsDealer()) {
         m_pHelper->RequestUserList();
-        SetStatusText(kUlSending);
+        SetStatusText(kLimitsSendingText);
         for (int id : {IDC_UL_MODIFY, IDC_UL_ASK, IDC_UL_PRINT}) GetDlgItem(id)->EnableWindow(FALSE);
         for (const UL_SIDE& side : kUlSides) GetDlgItem(side.newLimit)->EnableWindow(TRUE);
     } else {
@@ -194,102 +178,29 @@ void CUserLimits::SetupCM() {
     EnableUpload(false);
 }
 
-void CUserLimits::SetStatusText(const std::string& text) {
-    SetDlgItemText(IDC_UL_STATUS, text);
-    if (CWidgetWnd* ok = GetDlgItem(IDC_UL_ASK)) ok->SetFocus();
-}
-
-BOOL CUserLimits::OnCommand(WPARAM wParam, LPARAM lParam) {
-    const int id = LOWORD(wParam);
-    const int code = HIWORD(wParam);
-    if (id == IDC_UL_USERS && code == CBN_SELCHANGE) {
-        OnUserChanged();
-        return TRUE;
-    }
-    if (code == EN_UPDATE) {
-        for (const UL_SIDE& side : kUlSides)
-            if (id == side.newLimit && (!side.options || m_nMarket == kUlCoMarket)) {
-                CUtility::RestrictDecimalInput(dynamic_cast<CEdit*>(GetDlgItem(id)), 9, 2);
-                return TRUE;
-            }
-    }
-    if (code == BN_CLICKED) {
-        switch (id) {
-        case IDC_UL_ASK: OnAskLimits(); return TRUE;
-        case IDC_UL_MODIFY: OnModify(); return TRUE;
-        case IDC_UL_PRINT: PrintLimits(); return TRUE;
-        case IDC_UL_UPLOAD: OnUploadButton(); return TRUE;
-        case IDC_UL_UPLOAD_BROWSE: OnBrowse(); return TRUE;
-        default: break;
-        }
-        for (const UL_SIDE& side : kUlSides)
-            if (id == side.unlimited) {
-                OnUnlimitedClicked(id);
-                return TRUE;
-            }
-    }
-    return CPropertyPage::OnCommand(wParam, lParam);
-}
-
-void CUserLimits::OnUnlimitedClicked(int checkId) {
-    for (const UL_SIDE& side : kUlSides)
-        if (side.unlimited == checkId) limitspage::UnlimitedClicked(*this, checkId, side.newLimit);
-}
-
-void CUserLimits::OnUserChanged() {
+void CUserLimits::OnListChanged() {
     for (int id : {IDC_UL_MODIFY, IDC_UL_PRINT}) GetDlgItem(id)->EnableWindow(FALSE);
     for (const UL_SIDE& side : kUlSides) GetDlgItem(side.newLimit)->EnableWindow(!IsDealer());
     ClearShownFields();
 }
 
-void CUserLimits::OnAskLimits() {
-    if (!m_pHelper) return;
-    EnableUpload(false);
-    std::string text;
-    GetDlgItemText(IDC_UL_USERS, text);
-    m_pHelper->RequestUserLimits(std::atoi(text.c_str()));
-    SetStatusText(kUlSending);
-}
+void CUserLimits::RequestLimits(int32_t user) { m_pHelper->RequestUserLimits(user); }
 
-LRESULT CUserLimits::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_HOST_DATA) return OnHostData(wParam, lParam);
-    if (msg == WM_UPLOAD_NEXT_LINE) {
-        m_Upload.OnUploadNextLine();
-        return 0;
-    }
-    return CPropertyPage::WindowProc(msg, wParam, lParam);
-}
-
-LRESULT CUserLimits::OnHostData(WPARAM wParam, LPARAM lParam) {
-    if (m_Upload.IsRunning()) {
-        m_Upload.OnUploadAnswer(wParam, lParam);
-        return 1;
-    }
-    const void* data = nullptr;
-    if (!gApp.m_Utility.LockMessage(lParam, &data, 1) || !m_pHelper) {
-        if (lParam != 0) gApp.m_Utility.ReleaseMessage(lParam, 1);
-        return 1;
-    }
-    const auto* m = static_cast<const uint8_t*>(data);
-    size_t length = HIWORD(wParam);
+void CUserLimits::OnHostAnswer(const uint8_t* m, size_t length) {
     int16_t code = 0;
     int16_t error = 0;
     if (length >= static_cast<size_t>(kHostHeaderLength)) {
         std::memcpy(&code, m + 10, 2);
         std::memcpy(&error, m + 12, 2);
     }
-    if (code == TC_USER_LIMITS_UPDATE && m_nLastRequest != 1) {
-        gApp.m_Utility.ReleaseMessage(lParam, 1);
-        return 1;
-    }
+    if (code == TC_USER_LIMITS_UPDATE && m_nLastRequest != 1) return;
     if (error != 0) {
         m_pHelper->SetErrorText(m, length);
         SetStatusText(m_pHelper->ErrorText());
         if (code == TC_USER_LIMITS_UPDATE || code == TC_USER_LIMITS_MODIFY_RESP)
             GetDlgItem(IDC_UL_MODIFY)->EnableWindow(TRUE);
-        gApp.m_Utility.ReleaseMessage(lParam, 1);
         if (!IsDealer()) EnableUpload(true);
-        return 1;
+        return;
     }
     if (code == TC_MEMBER_USERS_RESP) {
         std::vector<int32_t> ids;
@@ -312,7 +223,6 @@ LRESULT CUserLimits::OnHostData(WPARAM wParam, LPARAM lParam) {
         if (m_pHelper->ParseUserLimits(m, length) == 1) ShowLimits();
         SetStatusText(code == TC_USER_LIMITS_RESP ? "" : kUlModified);
     }
-    gApp.m_Utility.ReleaseMessage(lParam, 1);
     if (!IsDealer()) {
         EnableUpload(true);
     } else {
@@ -321,7 +231,6 @@ LRESULT CUserLimits::OnHostData(WPARAM wParam, LPARAM lParam) {
             GetDlgItem(side.unlimited)->EnableWindow(FALSE);
         }
     }
-    return 1;
 }
 
 void CUserLimits::ShowLimits() {
@@ -380,95 +289,39 @@ void CUserLimits::OnModify() {
     m_pHelper->Record() = wanted;
     m_pHelper->SendModifiedLimits();
     m_nLastRequest = 1;
-    SetStatusText(kUlSending);
+    SetStatusText(kLimitsSendingText);
     GetDlgItem(IDC_UL_MODIFY)->EnableWindow(FALSE);
     GetDlgItem(IDC_UL_PRINT)->EnableWindow(TRUE);
 }
 
 void CUserLimits::PrintLimits() {
-    CPrintView& view = CPrintView::Get();
-    if (view.IsPrinting()) return;
-    auto text = [this](int id) {
-        std::string s;
-        GetDlgItemText(id, s);
-        return s;
-    };
-    const std::string rule(90, '-');
-    std::vector<std::string>& lines = view.m_Lines;
-    lines.clear();
-    lines.push_back("USER ORDER VALUE LIMIT");
-    lines.push_back("End of Report");
-    lines.push_back("");
-    lines.push_back(rule);
-    lines.push_back(std::string(25, ' ') + "User Id" + std::string(2, ' ') + text(IDC_UL_USER_ID) + std::string(4, ' ') +
-                    "User Name" + std::string(2, ' ') + text(IDC_UL_USER_NAME) + std::string(4, ' ') + "Branch Id" +
-                    std::string(2, ' ') + text(IDC_UL_BRANCH_ID));
-    lines.push_back(rule);
-    const std::string rows[4][2] = {{text(IDC_UL_FUT_BUY_SET), text(IDC_UL_FUT_BUY_USED)},
-                                    {text(IDC_UL_FUT_SELL_SET), text(IDC_UL_FUT_SELL_USED)},
-                                    {text(IDC_UL_OPT_BUY_SET), text(IDC_UL_OPT_BUY_USED)},
-                                    {text(IDC_UL_OPT_SELL_SET), text(IDC_UL_OPT_SELL_USED)}};
-    limitspage::AppendPrintedLimits(lines, "(Lakhs)", rows, rule);
-    view.OnCommand(ID_FILE_PRINT_PREVIEW, this);
-}
-
-void CUserLimits::OnDestroy() {
-    m_Upload.Stop();
-    m_pHelper.reset();
-    if (m_bRegistered && SessionExists()) gApp.UnregisterWindow(WT_USER_LIMITS, this);
-    m_bRegistered = false;
-    CPropertyPage::OnDestroy();
+    PrintShownLimits("USER ORDER VALUE LIMIT",
+                     std::string(25, ' ') + "User Id" + std::string(2, ' ') + FieldText(IDC_UL_USER_ID) +
+                         std::string(4, ' ') + "User Name" + std::string(2, ' ') + FieldText(IDC_UL_USER_NAME) +
+                         std::string(4, ' ') + "Branch Id" + std::string(2, ' ') + FieldText(IDC_UL_BRANCH_ID),
+                     90, "(Lakhs)");
 }
 
 // ---- the file upload ----
 
-void CUserLimits::OnBrowse() { limitspage::BrowseUploadFile(*this, IDC_UL_UPLOAD_FILE); }
-
-void CUserLimits::OnUploadButton() {
-    if (m_Upload.IsRunning()) {
-        m_Upload.Stop();
-        return;
-    }
-    std::string path;
-    GetDlgItemText(IDC_UL_UPLOAD_FILE, path);
-    if (m_Upload.Start(path) == kUploadWrongExtension) GetDlgItem(IDC_UL_UPLOAD_FILE)->SetFocus();
-}
-
-void CUserLimits::OnUploadRunning(bool running) {
-    limitspage::LockForUpload(*this, {std::begin(kUpSavedControls), std::end(kUpSavedControls)}, running, m_SavedEnabled,
-                              IDC_UL_UPLOAD_FILE, IDC_UL_UPLOAD_BROWSE, IDC_UL_UPLOAD);
-}
-
-void CUserLimits::ShowUploadStatus(const std::string& text) {
-    if (GetSafeHwnd() != nullptr && GetDlgItem(IDC_UL_STATUS) != nullptr) SetStatusText(text);
-}
+bool CUserLimits::OptionsShown() const { return m_nMarket == kUlCoMarket; }
 
 int CUserLimits::ParseUploadLine(const std::vector<std::string>& given, USER_LIMIT_UPLOAD* record) const {
-    if (given.size() > static_cast<size_t>(kUserLimitsUploadFields)) return kUpErrorTooManyFields;
     std::vector<std::string> f;
-    for (const std::string& field : given) f.push_back(limitspage::Trimmed(field));
-    f.resize(kUserLimitsUploadFields);
+    if (!limitspage::UploadFields(given, kUserLimitsUploadFields, &f)) return kUpErrorTooManyFields;
     *record = USER_LIMIT_UPLOAD{};
     const CMarketSession& session = gApp.m_MarketSession[kUlCoMarket];
-    if (f[0].size() > 5 || f[0] != session.m_strMember) return kUpErrorMember;
+    if (!limitspage::IsOwnMember(f[0])) return kUpErrorMember;
     std::memcpy(record->cMemberId, f[0].data(), f[0].size());
     int32_t branch = 0;
-    if (!CUtility::IsValidIntegerText(f[1].c_str(), 3) || !CUtility::ParseInteger(f[1].c_str(), &branch) ||
-        branch < 1 || branch > 999)
-        return kUpErrorBranch;
+    if (!limitspage::ParseUploadNumber(f[1], 3, 999, &branch)) return kUpErrorBranch;
     // A branch manager reaches his own branch only.
     if (session.m_nUserType == kUserTypeBranchManager && branch != session.GetShared().nBranchNumber)
         return kUpErrorBranch;
     record->lBranchId = branch;
-    int32_t user = 0;
-    if (!CUtility::IsValidIntegerText(f[2].c_str(), 5) || !CUtility::ParseInteger(f[2].c_str(), &user) || user < 1 ||
-        user > 99999)
-        return kUpErrorUser;
-    record->lUserId = user;
-    double* limits[4] = {&record->dFuturesBuy, &record->dFuturesSell, &record->dOptionsBuy, &record->dOptionsSell};
-    for (size_t i = 0; i < 4; ++i)
-        if (!limitspage::ParseUploadLimit(f[3 + i], limits[i])) return kUpErrorLimits[i];
-    return 0;
+    if (!limitspage::ParseUploadNumber(f[2], 5, 99999, &record->lUserId)) return kUpErrorUser;
+    const int wrong = limitspage::ParseUploadLimits(f, 3, *record);
+    return wrong < 0 ? 0 : kUpErrorLimits[wrong];
 }
 
 int CUserLimits::SendUploadLine(const std::vector<std::string>& fields) {

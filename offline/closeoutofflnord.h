@@ -7,14 +7,13 @@
 
 #include "offline/closeoutofflnedit.h"
 #include "offline/closeoutofflnordlist.h"
-#include "platform/controls.h"
-#include "platform/dialog.h"
+#include "offline/offlinesheet.h"
 
 // The kind of WM_THREAD_CREATE_HANDLER and the kept-dialog slot of the sheet.
 inline constexpr int kCloseoutOfflineKind = 35;
 inline constexpr const char* kCloseoutSheetCaption = "Closeout Offline Order Entry";
 
-class CCloseoutOfflnOrd : public CPropertySheet {
+class CCloseoutOfflnOrd : public COfflineSheet {
 public:
     CCloseoutOfflnOrd();
     ~CCloseoutOfflnOrd() override;
@@ -25,27 +24,19 @@ public:
     static bool Open();
     static CCloseoutOfflnOrd* Kept();
 
-    BOOL OnInitDialog() override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-
     void ShowOrderPage(ORDER_INFO order, int row, int market);
     // The edit page's Accept: the line added or replaced, then the list page again.
     void AcceptOrder(ORDER_INFO order, int row);
-    void ShowListPage();
-    // Closing: a running send ends, the sheet's window goes, and the sheet with it.
-    void CloseSheet();
 
     CCloseoutOfflnOrdList& ListPage() { return m_List; }
     CCloseoutOfflnEdit& OrderPage() { return m_Edit; }
 
 protected:
-    void OnDestroy() override;
-    void PostNcDestroy() override;
+    void AcceptActivePage() override;
+    void PrefillActivePage(const ORDER_ACTION_REQUEST* request) override;
+    void OnClosing() override;
 
 private:
     CCloseoutOfflnOrdList m_List;
     CCloseoutOfflnEdit m_Edit;
-    CButton m_EnterButton;
-    bool m_bRegistered = false;
 };

@@ -165,8 +165,10 @@ void CCMReport::WritePageHeader(uint8_t* message) {
         ++page.nLine;  // counted as two
     }
     if (IsCMOrderOrTrade(code)) {
+        // The user who downloaded the report, whose type follows; the page's own user id moves
+        // on to the dealer of each record and heads the dealer lines instead.
         char user[16];
-        std::snprintf(user, sizeof user, "%-4d", page.nUserId);
+        std::snprintf(user, sizeof user, "%-4d", m_nUserId);
         ResetLine();
         PutText(0, CMText(61805));
         PutText(12, ReportText(page.strMemberId.data(), page.strMemberId.size()));

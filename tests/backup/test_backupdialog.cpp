@@ -666,10 +666,7 @@ protected:
     static bool Child() {
         return std::getenv(kKillHomeVariable) != nullptr && std::getenv(kKillPortVariable) != nullptr;
     }
-    static void Say(const std::string& line) {
-        std::printf("%s%s\n", kKillTag, line.c_str());
-        std::fflush(stdout);
-    }
+    static void Say(const std::string& line) { childsession::Say(kKillTag, line); }
     // A box the options a new logon restored may have checked already.
     void CheckOn(int id) {
         if (!d->IsDlgButtonChecked(id)) Click(id);
@@ -714,19 +711,9 @@ TEST_F(BackupKillSession, BacksUpEachTickUntilKilled) {
     ASSERT_EQ(Text(IDC_OB_START), "Stop") << d->StatusText();
     Say("clock " + std::to_string(gApp.m_Clock.ComputeExchangeTime()));
 
-    ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
-    std::string input;
-    QDeadlineTimer deadline(10 * kKillDeadlineMs);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        platform::PumpMessages();
-        TellNewRows();
-        char buffer[256];
-        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got == 0) break;  // the parent has gone
-        if (got > 0) input.append(buffer, static_cast<size_t>(got));
-        for (size_t end; (end = input.find('\n')) != std::string::npos; input.erase(0, end + 1)) {
-            const std::string command = input.substr(0, end);
+    childsession::ServeCommands(
+        10 * kKillDeadlineMs,
+        [&](const std::string& command) {
             if (command == "tick") {
                 platform::AdvanceFakeClock(60000);
                 Say("ran " + d->StatusText());
@@ -742,19 +729,17 @@ TEST_F(BackupKillSession, BacksUpEachTickUntilKilled) {
                     childsession::WaitToBeKilled();
                 });
             }
-        }
-        if (got < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+        },
+        [&] { TellNewRows(); });
 }
 
 // One terminal run as a child, with what it told.
-class BackupTerminal {
+class BackupTerminal : public childsession::ChildTerminal {
 public:
-    BackupTerminal(const fs::path& home, uint16_t port) {
+    BackupTerminal(const fs::path& home, uint16_t port) : ChildTerminal(kKillDeadlineMs) {
         childsession::Start(process, {{kKillHomeVariable, home.string()}, {kKillPortVariable, std::to_string(port)}},
                             "BackupKillSession.BacksUpEachTickUntilKilled");
     }
-    ~BackupTerminal() { Kill(); }
     // The rest of the child's next line that starts with what, empty at the deadline or its end;
     // the rows it tells on the way are kept.
     std::string Next(const std::string& what) {
@@ -782,15 +767,6 @@ public:
         }
         return done();
     }
-    void Send(const std::string& command) {
-        process.write((command + "\n").c_str());
-        process.waitForBytesWritten(kKillDeadlineMs);
-    }
-    void Kill() {
-        if (process.state() == QProcess::NotRunning) return;
-        process.kill();  // SIGKILL
-        process.waitForFinished(kKillDeadlineMs);
-    }
     // The child's next line; an order or a trade it tells is kept, anything else transcribed.
     std::string Keep() {
         const std::string line = process.readLine().trimmed().toStdString();
@@ -801,9 +777,6 @@ public:
         else childsession::Transcript() += line + "\n";
         return line;
     }
-    std::string Errors() { return childsession::Transcript() + process.readAllStandardError().toStdString(); }
-
-    QProcess process;
     std::set<int64_t> orders;
     std::set<int32_t> fills;
 };

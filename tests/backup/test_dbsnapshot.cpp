@@ -1006,10 +1006,7 @@ protected:
     void TearDown() override {
         if (std::getenv(kSnapKillHomeVariable) != nullptr) SnapshotTest::TearDown();
     }
-    static void Say(const std::string& line) {
-        std::printf("%s%s\n", kSnapKillTag, line.c_str());
-        std::fflush(stdout);
-    }
+    static void Say(const std::string& line) { childsession::Say(kSnapKillTag, line); }
 };
 
 TEST_F(SnapshotKillSession, TakesPassesUntilKilled) {
@@ -1024,58 +1021,32 @@ TEST_F(SnapshotKillSession, TakesPassesUntilKilled) {
     Click(IDOK);
     Say("file " + SnapshotFile().string());
     Say("ran " + d->StatusText());
-    ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
-    std::string input;
-    QDeadlineTimer deadline(10 * kSnapKillDeadlineMs);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        platform::PumpMessages();
-        char buffer[256];
-        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got == 0) break;  // the parent has gone
-        if (got > 0) input.append(buffer, static_cast<size_t>(got));
-        for (size_t end; (end = input.find('\n')) != std::string::npos; input.erase(0, end + 1)) {
-            const std::string command = input.substr(0, end);
-            if (command == "tick") {
-                ASSERT_NO_FATAL_FAILURE(Advance(30000));
-                price += 50;
-                ASSERT_NO_FATAL_FAILURE(Quote(kFuture, 1, price, 1));
-                ASSERT_NO_FATAL_FAILURE(Advance(30000));
-                Say("ran " + d->StatusText());
-            } else if (command == "stop-in-pass") {
-                CDBSnapShot::SetLinesMadeForTests([] {
-                    Say("in pass");
-                    childsession::WaitToBeKilled();
-                });
-            }
+    childsession::ServeCommands(10 * kSnapKillDeadlineMs, [&](const std::string& command) {
+        if (command == "tick") {
+            ASSERT_NO_FATAL_FAILURE(Advance(30000));
+            price += 50;
+            ASSERT_NO_FATAL_FAILURE(Quote(kFuture, 1, price, 1));
+            ASSERT_NO_FATAL_FAILURE(Advance(30000));
+            Say("ran " + d->StatusText());
+        } else if (command == "stop-in-pass") {
+            CDBSnapShot::SetLinesMadeForTests([] {
+                Say("in pass");
+                childsession::WaitToBeKilled();
+            });
         }
-        if (got < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    });
 }
 
 // One terminal run as a child.
-class SnapshotTerminal {
+class SnapshotTerminal : public childsession::ChildTerminal {
 public:
-    SnapshotTerminal(const fs::path& home, const std::string& mode) {
+    SnapshotTerminal(const fs::path& home, const std::string& mode) : ChildTerminal(kSnapKillDeadlineMs) {
         childsession::Start(process, {{kSnapKillHomeVariable, home.string()}, {kSnapKillModeVariable, mode}},
                             "SnapshotKillSession.TakesPassesUntilKilled");
     }
-    ~SnapshotTerminal() { Kill(); }
     std::string Next(const std::string& what) {
         return childsession::ReadUntil(process, kSnapKillTag, what, kSnapKillDeadlineMs);
     }
-    void Send(const std::string& command) {
-        process.write((command + "\n").c_str());
-        process.waitForBytesWritten(kSnapKillDeadlineMs);
-    }
-    void Kill() {
-        if (process.state() == QProcess::NotRunning) return;
-        process.kill();  // SIGKILL
-        process.waitForFinished(kSnapKillDeadlineMs);
-    }
-    std::string Errors() { return childsession::Transcript() + process.readAllStandardError().toStdString(); }
-
-    QProcess process;
 };
 
 // The integrity check's answer of each database file under home that is not a user's own (the

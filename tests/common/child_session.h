@@ -2,17 +2,26 @@
 // again): the lines the child prints under a tag, read as they come.
 #pragma once
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <thread>
 #include <utility>
+
+#include "platform/messages.h"
 
 namespace childsession {
 
@@ -67,5 +76,61 @@ inline void UseSharedHome(const char* variable, const std::filesystem::path& own
 [[noreturn]] inline void WaitToBeKilled() {
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
+
+// In a child: a line told to the parent, under the test's tag.
+inline void Say(const char* tag, const std::string& line) {
+    std::printf("%s%s\n", tag, line.c_str());
+    std::fflush(stdout);
+}
+
+// In a child: the parent's commands, one a line on standard input, each given to run as it comes,
+// with the event loop, the window layer's messages and eachTurn (when given) run between them;
+// until the parent goes (its end of the pipe closes), a command fails fatally, or the deadline.
+inline void ServeCommands(int deadlineMs, const std::function<void(const std::string&)>& run,
+                          const std::function<void()>& eachTurn = {}) {
+    ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+    std::string input;
+    QDeadlineTimer deadline(deadlineMs);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        platform::PumpMessages();
+        if (eachTurn) eachTurn();
+        char buffer[256];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got == 0) return;  // the parent has gone
+        if (got > 0) input.append(buffer, static_cast<size_t>(got));
+        for (size_t end; (end = input.find('\n')) != std::string::npos; input.erase(0, end + 1)) {
+            run(input.substr(0, end));
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        if (got < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// The parent's side of one child terminal: its process, the commands sent to it, its end.
+class ChildTerminal {
+public:
+    explicit ChildTerminal(int deadlineMs) : m_deadlineMs(deadlineMs) {}
+    ~ChildTerminal() { Kill(); }
+    ChildTerminal(const ChildTerminal&) = delete;
+    ChildTerminal& operator=(const ChildTerminal&) = delete;
+
+    void Send(const std::string& command) {
+        process.write((command + "\n").c_str());
+        process.waitForBytesWritten(m_deadlineMs);
+    }
+    void Kill() {
+        if (process.state() == QProcess::NotRunning) return;
+        process.kill();  // SIGKILL
+        process.waitForFinished(m_deadlineMs);
+    }
+    // What the children printed and this one's error output, for a failure's message.
+    std::string Errors() { return Transcript() + process.readAllStandardError().toStdString(); }
+
+    QProcess process;
+
+protected:
+    int m_deadlineMs;
+};
 
 }  // namespace childsession

@@ -31,6 +31,13 @@ TEST_F(CMHostDayTest, TheHostsOwnDayFillsTheCapitalMarketSectionsOfBothBranches)
         for (const char* line : {"BRANCH ID:  1", "BRANCH ID:  2", "DEALER ID:  25", "DEALER ID:  26"})
             EXPECT_NE(text->find(line), std::string::npos) << line << "\n" << *text;
         EXPECT_NE(text->find("EQUITY0 EQ"), std::string::npos);
+        // Every page is headed by the manager who downloaded it, whichever dealer's records follow.
+        size_t pages = 0;
+        for (size_t at = text->find("USER ID:"); at != std::string::npos; at = text->find("USER ID:", at + 1)) {
+            ++pages;
+            EXPECT_EQ(text->substr(at, 36), "USER ID:    20   (CORPORATE MANAGER)");
+        }
+        EXPECT_GE(pages, 1u);
     }
     // The dealers' client accounts; the modified and the withdrawn orders in the order log only.
     EXPECT_NE(open.find("CLI  ZKC1001"), std::string::npos);
