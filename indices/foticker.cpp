@@ -1,8 +1,12 @@
 #include "indices/foticker.h"
 
 #include <array>
+#include <charconv>
+#include <cstddef>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "core/utility.h"
@@ -39,7 +43,8 @@ void AppendPrintable(std::string& out, const char* field, size_t size) {
 }
 
 void AppendPrice(std::string& out, int32_t hundredths, int decimals) {
-    char text[32] = {};
+    // As long as a price text of the contract's decimals can be.
+    char text[CUtility::kFixedTextSize] = {};
     CUtility::FormatPriceField(hundredths, text, decimals, 1);
     out += text;
 }
@@ -68,15 +73,157 @@ const std::string& ExpiryText(int32_t seconds) {
     return k.text;
 }
 
-// What the ticker thread handler calls: the queue, apart from the window.
+// The contract's part of an item: instrument, symbol, expiry, and an option's strike and type,
+// each followed by a blank.
+std::string ContractText(const ldb_security_info& contract) {
+    std::string text;
+    text.reserve(64);
+    text += ' ';
+    const size_t instrument = text.size();
+    AppendPrintable(text, contract.cInstrumentName, 6);
+    const bool future = text.compare(instrument, 3, "FUT") == 0;
+    text += ' ';
+    AppendPrintable(text, contract.cSymbol, 10);
+    text += ' ';
+    const std::string& expiry = ExpiryText(contract.lExpiryDate);
+    AppendPrintable(text, expiry.c_str(), std::min<size_t>(expiry.size(), 20));
+    if (!future) {
+        text += ' ';
+        AppendPrice(text, contract.lStrikePrice, contract.iPricePrecision);
+        text += ' ';
+        text.append(contract.cOptionType, 2);
+    }
+    text += ' ';
+    return text;
+}
+
+// The trade's part: the market letter, the quantity and the price text.
+void AppendTrade(std::string& text, int16_t marketType, int32_t quantity, const char* price) {
+    text += MarketLetter(marketType);
+    text += ' ';
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, quantity).ptr;
+    text.append(digits, end);
+    text += " @ ";
+    text += price;
+}
+
+// What the ticker thread handler calls: the queue, apart from the window. Trades come in bursts
+// over a few contracts and prices, so it keeps each contract's text, flags and width while the
+// stored securities' stamp stays, and the last price texts; each call's items join the queue
+// under one hold of its lock.
 class CFOTickerSink : public ITickerEntrySink {
 public:
     explicit CFOTickerSink(std::shared_ptr<CTickerQueue> queue) : m_queue(std::move(queue)) {}
-    void AddTickerEntry(const uint8_t* record) override { CFOTicker::AddTickerEntry(*m_queue, record); }
+    void AddTickerEntry(const uint8_t* record) override { AddTickerEntries(record, 1, kTickerRecordCO); }
+    void AddTickerEntries(const uint8_t* records, int count, int size) override;
 
 private:
+    struct Contract {
+        uint64_t stamp = 0;
+        uint16_t flags = 0;
+        int decimals = 0;
+        std::string text;
+        qreal width = 0;  // the text's advances added up, unrounded
+        bool measured = false;  // false: a character outside the table, the item is measured whole
+    };
+    struct PriceKept {
+        bool set = false;
+        int32_t hundredths = 0;
+        int decimals = 0;
+        char text[CUtility::kFixedTextSize] = {};
+    };
+    struct Prepared {
+        uint16_t width = 0;
+        uint16_t length = 0;
+        char text[sizeof TICKER_ITEM::szText] = {};
+    };
+    static constexpr size_t kMostContractsKept = 4096;
+
+    const Contract* ContractOf(int32_t token, uint64_t stamp);
+    const char* PriceText(int32_t hundredths, int decimals);
+
     std::shared_ptr<CTickerQueue> m_queue;
+    // The handler's thread, or the window's own for a broadcast posted to it.
+    std::mutex m_lock;
+    std::unordered_map<int32_t, Contract> m_contracts;
+    Contract m_unkept;  // read while a write of the securities is open: kept for one record only
+    std::array<PriceKept, 256> m_prices;
+    std::string m_text;
+    std::vector<Prepared> m_prepared;
 };
+
+const CFOTickerSink::Contract* CFOTickerSink::ContractOf(int32_t token, uint64_t stamp) {
+    if (stamp != 0) {
+        auto it = m_contracts.find(token);
+        if (it != m_contracts.end() && it->second.stamp == stamp) return &it->second;
+    }
+    ldb_security_info contract{};
+    // The thread handler holds the securities' read lock: no lock of our own.
+    if (gApp.m_pDB->GetSecInfobLock(token, &contract, 0) != 0) return nullptr;
+    if (stamp != 0 && m_contracts.size() >= kMostContractsKept) m_contracts.clear();
+    Contract& c = stamp != 0 ? m_contracts[token] : m_unkept;
+    c.stamp = stamp;
+    c.flags = static_cast<uint16_t>(contract.iRecordKind);
+    c.decimals = contract.iPricePrecision;
+    c.text = ContractText(contract);
+    c.width = 0;
+    c.measured = m_queue->AddAdvances(c.width, c.text.data(), c.text.size());
+    return &c;
+}
+
+const char* CFOTickerSink::PriceText(int32_t hundredths, int decimals) {
+    PriceKept& p = m_prices[((static_cast<uint32_t>(hundredths) * 2654435761u) >> 24 ^ static_cast<uint32_t>(decimals)) %
+                            m_prices.size()];
+    if (!p.set || p.hundredths != hundredths || p.decimals != decimals) {
+        std::memset(p.text, 0, sizeof p.text);
+        CUtility::FormatPriceField(hundredths, p.text, decimals, 1);
+        p.set = true;
+        p.hundredths = hundredths;
+        p.decimals = decimals;
+    }
+    return p.text;
+}
+
+void CFOTickerSink::AddTickerEntries(const uint8_t* records, int count, int size) {
+    CTickerQueue& queue = *m_queue;
+    // Items only while the bar shows.
+    if (!queue.Shown() || gApp.m_pDB == nullptr) return;
+    std::lock_guard guard(m_lock);
+    const uint64_t stamp = gApp.m_pDB->SecurityRowsStamp();
+    m_prepared.clear();
+    for (int i = 0; i < count && !Withdrawn(); ++i) {
+        const uint8_t* record = records + static_cast<ptrdiff_t>(i) * size;
+        const auto token = static_cast<int32_t>(ReadBE32(record));
+        const auto marketType = static_cast<int16_t>(ReadBE16(record + 4));
+        const auto price = static_cast<int32_t>(ReadBE32(record + 6));
+        const auto quantity = static_cast<int32_t>(ReadBE32(record + 10));
+        if (token < kFirstContractToken || quantity == 0) continue;
+        const auto bit = static_cast<uint16_t>(CTickerSelector::MarketTypeBit(marketType));
+        if (bit == 0) continue;
+        const Contract* contract = ContractOf(token, stamp);
+        if (contract == nullptr || (contract->flags & bit) == 0) continue;
+        m_text = contract->text;
+        const size_t trade = m_text.size();
+        AppendTrade(m_text, marketType, quantity, PriceText(price, contract->decimals));
+        // Without kerning the contract's advances and the trade's add up to the text's.
+        qreal width = contract->width;
+        const bool measured = contract->measured && queue.AddAdvances(width, m_text.data() + trade, m_text.size() - trade);
+        Prepared& item = m_prepared.emplace_back();
+        item.width = static_cast<uint16_t>(measured ? qRound(width) : queue.MeasureWhole(m_text));
+        // The text up to its first NUL, as much as the item holds.
+        item.length = static_cast<uint16_t>(strnlen(m_text.c_str(), sizeof item.text - 1));
+        std::memcpy(item.text, m_text.data(), item.length);
+    }
+    if (m_prepared.empty()) return;
+    std::lock_guard queueGuard(queue.Lock());
+    for (const Prepared& p : m_prepared) {
+        TICKER_ITEM* item = queue.NewItem();
+        std::memcpy(item->szText, p.text, sizeof item->szText);
+        item->nLength = p.length;
+        item->nWidth = p.width;
+    }
+}
 
 }  // namespace
 
@@ -90,7 +237,8 @@ CFOTicker::~CFOTicker() = default;
 
 int CFOTicker::OnCreate(CREATESTRUCT* cs) {
     if (CGTicker::OnCreate(cs) == -1) return -1;
-    CTickerThrdHndlr::PublishTickerSink(GetSafeHwnd(), std::make_shared<CFOTickerSink>(m_queue));
+    m_sink = std::make_shared<CFOTickerSink>(m_queue);
+    CTickerThrdHndlr::PublishTickerSink(GetSafeHwnd(), m_sink);
     return 0;
 }
 
@@ -115,61 +263,20 @@ int CFOTicker::OnHostData(WPARAM wParam, LPARAM lParam) {
         if (code == TC_TICKER_BCAST && length >= 42) {
             const int count = static_cast<int16_t>(ReadBE16(msg + 40));
             const int records = std::min<int>(count, static_cast<int>((length - 42) / kTickerRecordCO));
-            for (int i = 0; i < records; ++i) AddTickerEntry(*m_queue, msg + 42 + i * kTickerRecordCO);
+            if (records > 0 && m_sink) m_sink->AddTickerEntries(msg + 42, records, kTickerRecordCO);
         }
     }
     gApp.m_Utility.ReleaseMessage(lParam, 1);
     return 1;
 }
 
-void CFOTicker::AddTickerEntry(CTickerQueue& queue, const uint8_t* record) {
-    const auto token = static_cast<int32_t>(ReadBE32(record));
-    const auto marketType = static_cast<int16_t>(ReadBE16(record + 4));
-    const auto price = static_cast<int32_t>(ReadBE32(record + 6));
-    const auto quantity = static_cast<int32_t>(ReadBE32(record + 10));
-    if (!queue.Shown() || token < kFirstContractToken || quantity == 0) return;
-    const auto bit = static_cast<uint16_t>(CTickerSelector::MarketTypeBit(marketType));
-    ldb_security_info contract{};
-    // The thread handler holds the securities' read lock: no lock of our own.
-    if (bit == 0 || gApp.m_pDB == nullptr || gApp.m_pDB->GetSecInfobLock(token, &contract, 0) != 0) return;
-    if ((static_cast<uint16_t>(contract.iRecordKind) & bit) == 0) return;
-    const std::string text = FormatItem(contract, marketType, quantity, price);
-    const int width = queue.Measure(text);
-    std::lock_guard guard(queue.Lock());
-    TICKER_ITEM* item = queue.NewItem();
-    std::strncpy(item->szText, text.c_str(), sizeof item->szText - 1);
-    item->nLength = static_cast<uint16_t>(std::strlen(item->szText));
-    item->nWidth = static_cast<uint16_t>(width);
-}
-
 std::string CFOTicker::FormatItem(const ldb_security_info& contract, int16_t marketType, int32_t quantity,
                                   int32_t price) {
-    const int decimals = contract.iPricePrecision;
-    // Built in place: this runs for every trade of the feed.
-    std::string text;
-    text.reserve(96);
-    text += ' ';
-    const size_t instrument = text.size();
-    AppendPrintable(text, contract.cInstrumentName, 6);
-    const bool future = text.compare(instrument, 3, "FUT") == 0;
-    text += ' ';
-    AppendPrintable(text, contract.cSymbol, 10);
-    text += ' ';
-    const std::string& expiry = ExpiryText(contract.lExpiryDate);
-    AppendPrintable(text, expiry.c_str(), std::min<size_t>(expiry.size(), 20));
-    if (!future) {
-        text += ' ';
-        AppendPrice(text, contract.lStrikePrice, decimals);
-        text += ' ';
-        text.append(contract.cOptionType, 2);
-    }
-    text += ' ';
-    text += MarketLetter(marketType);
-    text += ' ';
-    text += std::to_string(quantity);
-    text += " @ ";
-    AppendPrice(text, price, decimals);
-    return text;
+    char text[CUtility::kFixedTextSize] = {};
+    CUtility::FormatPriceField(price, text, contract.iPricePrecision, 1);
+    std::string item = ContractText(contract);
+    AppendTrade(item, marketType, quantity, text);
+    return item;
 }
 
 void CFOTicker::SetFrameState() {
