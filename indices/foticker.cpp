@@ -134,9 +134,9 @@ private:
         char text[CUtility::kFixedTextSize] = {};
     };
     struct Prepared {
-        uint16_t width = 0;
-        uint16_t length = 0;
-        char text[sizeof TICKER_ITEM::szText] = {};
+        uint16_t width;
+        uint16_t length;
+        char text[sizeof TICKER_ITEM::szText];  // length characters of it
     };
     static constexpr size_t kMostContractsKept = 4096;
 
@@ -191,7 +191,8 @@ void CFOTickerSink::AddTickerEntries(const uint8_t* records, int count, int size
     if (!queue.Shown() || gApp.m_pDB == nullptr) return;
     std::lock_guard guard(m_lock);
     const uint64_t stamp = gApp.m_pDB->SecurityRowsStamp();
-    m_prepared.clear();
+    if (m_prepared.size() < static_cast<size_t>(count)) m_prepared.resize(static_cast<size_t>(count));
+    size_t used = 0;
     for (int i = 0; i < count && !Withdrawn(); ++i) {
         const uint8_t* record = records + static_cast<ptrdiff_t>(i) * size;
         const auto token = static_cast<int32_t>(ReadBE32(record));
@@ -209,17 +210,19 @@ void CFOTickerSink::AddTickerEntries(const uint8_t* records, int count, int size
         // Without kerning the contract's advances and the trade's add up to the text's.
         qreal width = contract->width;
         const bool measured = contract->measured && queue.AddAdvances(width, m_text.data() + trade, m_text.size() - trade);
-        Prepared& item = m_prepared.emplace_back();
+        Prepared& item = m_prepared[used++];
         item.width = static_cast<uint16_t>(measured ? qRound(width) : queue.MeasureWhole(m_text));
         // The text up to its first NUL, as much as the item holds.
         item.length = static_cast<uint16_t>(strnlen(m_text.c_str(), sizeof item.text - 1));
         std::memcpy(item.text, m_text.data(), item.length);
     }
-    if (m_prepared.empty()) return;
+    if (used == 0) return;
     std::lock_guard queueGuard(queue.Lock());
-    for (const Prepared& p : m_prepared) {
+    for (size_t i = 0; i < used; ++i) {
+        const Prepared& p = m_prepared[i];
+        // A new item's text is all NULs: the text alone goes in.
         TICKER_ITEM* item = queue.NewItem();
-        std::memcpy(item->szText, p.text, sizeof item->szText);
+        std::memcpy(item->szText, p.text, p.length);
         item->nLength = p.length;
         item->nWidth = p.width;
     }

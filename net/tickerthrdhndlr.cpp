@@ -1,6 +1,7 @@
 #include "net/tickerthrdhndlr.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -20,6 +21,8 @@ constexpr int16_t kCommonDatabase = -1;
 std::mutex gHookLock;
 CTickerThrdHndlr::LockFn gLockHook;
 CTickerThrdHndlr::LockFn gFreeHook;
+// Whether tests installed hooks: without them each step goes straight to the database.
+std::atomic<bool> gHooksInstalled{false};
 
 std::mutex gSinkLock;
 std::map<HWND, std::shared_ptr<ITickerEntrySink>> gSinks;
@@ -40,12 +43,14 @@ int SinksOf(int type, std::shared_ptr<ITickerEntrySink>* out, int max) {
 // The installed hook when there is one, else the database object's call (true on success).
 template <typename DbCall>
 bool RunLockStep(const CTickerThrdHndlr::LockFn& installed, DbCall dbCall) {
-    CTickerThrdHndlr::LockFn hook;
-    {
-        std::lock_guard guard(gHookLock);
-        hook = installed;
+    if (gHooksInstalled.load(std::memory_order_acquire)) {
+        CTickerThrdHndlr::LockFn hook;
+        {
+            std::lock_guard guard(gHookLock);
+            hook = installed;
+        }
+        if (hook) return hook();
     }
-    if (hook) return hook();
     CRazeVuroDB* db = gApp.m_pDB;
     return db && (dbCall(*db) & 0xFFFF) == 0;
 }
@@ -66,6 +71,7 @@ void CTickerThrdHndlr::SetSecurityLockHooks(LockFn lock, LockFn free) {
     std::lock_guard guard(gHookLock);
     gLockHook = std::move(lock);
     gFreeHook = std::move(free);
+    gHooksInstalled.store(gLockHook || gFreeHook, std::memory_order_release);
 }
 
 void CTickerThrdHndlr::PublishTickerSink(HWND tickerWindow, std::shared_ptr<ITickerEntrySink> sink) {
