@@ -97,15 +97,20 @@ std::string ContractText(const ldb_security_info& contract) {
     return text;
 }
 
-// The trade's part: the market letter, the quantity and the price text.
-void AppendTrade(std::string& text, int16_t marketType, int32_t quantity, const char* price) {
-    text += MarketLetter(marketType);
-    text += ' ';
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, quantity).ptr;
-    text.append(digits, end);
-    text += " @ ";
-    text += price;
+// The longest trade's part: letter, blank, quantity, " @ " and a price text.
+constexpr size_t kTradeTextSize = 16 + 16 + CUtility::kFixedTextSize;
+
+// Writes the trade's part at out (kTradeTextSize at most): the market letter, the quantity and the
+// price text. Returns its end.
+char* AppendTrade(char* out, int16_t marketType, int32_t quantity, const char* price) {
+    *out++ = MarketLetter(marketType)[0];
+    *out++ = ' ';
+    out = std::to_chars(out, out + 16, quantity).ptr;
+    std::memcpy(out, " @ ", 3);
+    out += 3;
+    const size_t n = strnlen(price, CUtility::kFixedTextSize - 1);
+    std::memcpy(out, price, n);
+    return out + n;
 }
 
 // What the ticker thread handler calls: the queue, apart from the window. Trades come in bursts
@@ -133,14 +138,23 @@ private:
         int decimals = 0;
         char text[CUtility::kFixedTextSize] = {};
     };
+    // The longest contract text the items are built from here (no contract's fields make one
+    // this long).
+    static constexpr size_t kContractTextMost = 128;
+    // An item's whole text, then what of it the item takes.
     struct Prepared {
         uint16_t width;
         uint16_t length;
-        char text[sizeof TICKER_ITEM::szText];  // length characters of it
+        char text[kContractTextMost + kTradeTextSize];
     };
     static constexpr size_t kMostContractsKept = 4096;
 
     const Contract* ContractOf(int32_t token, uint64_t stamp);
+    static std::string FullText(const Contract& c, const char* trade, const char* end) {
+        std::string text = c.text;
+        text.append(trade, end);
+        return text;
+    }
     const char* PriceText(int32_t hundredths, int decimals);
 
     std::shared_ptr<CTickerQueue> m_queue;
@@ -149,7 +163,6 @@ private:
     std::unordered_map<int32_t, Contract> m_contracts;
     Contract m_unkept;  // read while a write of the securities is open: kept for one record only
     std::array<PriceKept, 256> m_prices;
-    std::string m_text;
     std::vector<Prepared> m_prepared;
 };
 
@@ -204,17 +217,20 @@ void CFOTickerSink::AddTickerEntries(const uint8_t* records, int count, int size
         if (bit == 0) continue;
         const Contract* contract = ContractOf(token, stamp);
         if (contract == nullptr || (contract->flags & bit) == 0) continue;
-        m_text = contract->text;
-        const size_t trade = m_text.size();
-        AppendTrade(m_text, marketType, quantity, PriceText(price, contract->decimals));
-        // Without kerning the contract's advances and the trade's add up to the text's.
-        qreal width = contract->width;
-        const bool measured = contract->measured && queue.AddAdvances(width, m_text.data() + trade, m_text.size() - trade);
         Prepared& item = m_prepared[used++];
-        item.width = static_cast<uint16_t>(measured ? qRound(width) : queue.MeasureWhole(m_text));
-        // The text up to its first NUL, as much as the item holds.
-        item.length = static_cast<uint16_t>(strnlen(m_text.c_str(), sizeof item.text - 1));
-        std::memcpy(item.text, m_text.data(), item.length);
+        char* const text = item.text;
+        const size_t contractLength = std::min(contract->text.size(), kContractTextMost);
+        std::memcpy(text, contract->text.data(), contractLength);
+        char* const end = AppendTrade(text + contractLength, marketType, quantity, PriceText(price, contract->decimals));
+        const auto length = static_cast<size_t>(end - text);
+        // Without kerning the contract's advances and the trade's add up to the text's (a longer
+        // contract text than the buffer's, which no field allows, is measured whole).
+        qreal width = contract->width;
+        const bool measured = contract->text.size() <= kContractTextMost && contract->measured &&
+                              queue.AddAdvances(width, text + contractLength, length - contractLength);
+        item.width = static_cast<uint16_t>(measured ? qRound(width) : queue.MeasureWhole(FullText(*contract, text + contractLength, end)));
+        // The text up to its first NUL, as much as an item holds.
+        item.length = static_cast<uint16_t>(strnlen(text, std::min(length, sizeof TICKER_ITEM::szText - 1)));
     }
     if (used == 0) return;
     std::lock_guard queueGuard(queue.Lock());
@@ -278,7 +294,8 @@ std::string CFOTicker::FormatItem(const ldb_security_info& contract, int16_t mar
     char text[CUtility::kFixedTextSize] = {};
     CUtility::FormatPriceField(price, text, contract.iPricePrecision, 1);
     std::string item = ContractText(contract);
-    AppendTrade(item, marketType, quantity, text);
+    char trade[kTradeTextSize];
+    item.append(trade, AppendTrade(trade, marketType, quantity, text));
     return item;
 }
 
