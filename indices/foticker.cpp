@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 #include "core/utility.h"
@@ -124,13 +123,19 @@ public:
     void AddTickerEntries(const uint8_t* records, int count, int size) override;
 
 private:
+    // The longest contract text: each field is bounded, the strike's text by the price texts'.
+    static constexpr size_t kContractTextMost = 1 + 6 + 1 + 10 + 1 + 20 + 1 + CUtility::kFixedTextSize + 1 + 2 + 1;
+    // What the sink keeps of a contract, in one place (a burst's contracts are looked up from
+    // memory that other work has since taken over).
     struct Contract {
-        uint64_t stamp = 0;
+        int32_t token = 0;
         uint16_t flags = 0;
-        int decimals = 0;
-        std::string text;
-        qreal width = 0;  // the text's advances added up, unrounded
         bool measured = false;  // false: a character outside the table, the item is measured whole
+        uint8_t length = 0;
+        int decimals = 0;
+        uint64_t stamp = 0;
+        qreal width = 0;  // the text's advances added up, unrounded
+        char text[kContractTextMost];
     };
     struct PriceKept {
         bool set = false;
@@ -138,50 +143,43 @@ private:
         int decimals = 0;
         char text[CUtility::kFixedTextSize] = {};
     };
-    // The longest contract text the items are built from here (no contract's fields make one
-    // this long).
-    static constexpr size_t kContractTextMost = 128;
     // An item's whole text, then what of it the item takes.
     struct Prepared {
         uint16_t width;
         uint16_t length;
         char text[kContractTextMost + kTradeTextSize];
     };
-    static constexpr size_t kMostContractsKept = 4096;
+    // Contracts kept by token, one a slot: a market's consecutive tokens take slots of their own.
+    static constexpr size_t kContractSlots = 2048;
 
     const Contract* ContractOf(int32_t token, uint64_t stamp);
-    static std::string FullText(const Contract& c, const char* trade, const char* end) {
-        std::string text = c.text;
-        text.append(trade, end);
-        return text;
-    }
     const char* PriceText(int32_t hundredths, int decimals);
 
     std::shared_ptr<CTickerQueue> m_queue;
     // The handler's thread, or the window's own for a broadcast posted to it.
     std::mutex m_lock;
-    std::unordered_map<int32_t, Contract> m_contracts;
+    std::vector<Contract> m_contracts = std::vector<Contract>(kContractSlots);
     Contract m_unkept;  // read while a write of the securities is open: kept for one record only
     std::array<PriceKept, 256> m_prices;
     std::vector<Prepared> m_prepared;
 };
 
 const CFOTickerSink::Contract* CFOTickerSink::ContractOf(int32_t token, uint64_t stamp) {
-    if (stamp != 0) {
-        auto it = m_contracts.find(token);
-        if (it != m_contracts.end() && it->second.stamp == stamp) return &it->second;
-    }
+    Contract& slot = m_contracts[static_cast<uint32_t>(token) % kContractSlots];
+    if (stamp != 0 && slot.token == token && slot.stamp == stamp) return &slot;
     ldb_security_info contract{};
     // The thread handler holds the securities' read lock: no lock of our own.
     if (gApp.m_pDB->GetSecInfobLock(token, &contract, 0) != 0) return nullptr;
-    if (stamp != 0 && m_contracts.size() >= kMostContractsKept) m_contracts.clear();
-    Contract& c = stamp != 0 ? m_contracts[token] : m_unkept;
+    Contract& c = stamp != 0 ? slot : m_unkept;
+    const std::string text = ContractText(contract);
+    c.token = token;
     c.stamp = stamp;
     c.flags = static_cast<uint16_t>(contract.iRecordKind);
     c.decimals = contract.iPricePrecision;
-    c.text = ContractText(contract);
+    c.length = static_cast<uint8_t>(std::min(text.size(), kContractTextMost));
+    std::memcpy(c.text, text.data(), c.length);
     c.width = 0;
-    c.measured = m_queue->AddAdvances(c.width, c.text.data(), c.text.size());
+    c.measured = m_queue->AddAdvances(c.width, c.text, c.length);
     return &c;
 }
 
@@ -219,16 +217,13 @@ void CFOTickerSink::AddTickerEntries(const uint8_t* records, int count, int size
         if (contract == nullptr || (contract->flags & bit) == 0) continue;
         Prepared& item = m_prepared[used++];
         char* const text = item.text;
-        const size_t contractLength = std::min(contract->text.size(), kContractTextMost);
-        std::memcpy(text, contract->text.data(), contractLength);
-        char* const end = AppendTrade(text + contractLength, marketType, quantity, PriceText(price, contract->decimals));
+        std::memcpy(text, contract->text, contract->length);
+        char* const end = AppendTrade(text + contract->length, marketType, quantity, PriceText(price, contract->decimals));
         const auto length = static_cast<size_t>(end - text);
-        // Without kerning the contract's advances and the trade's add up to the text's (a longer
-        // contract text than the buffer's, which no field allows, is measured whole).
+        // Without kerning the contract's advances and the trade's add up to the text's.
         qreal width = contract->width;
-        const bool measured = contract->text.size() <= kContractTextMost && contract->measured &&
-                              queue.AddAdvances(width, text + contractLength, length - contractLength);
-        item.width = static_cast<uint16_t>(measured ? qRound(width) : queue.MeasureWhole(FullText(*contract, text + contractLength, end)));
+        const bool measured = contract->measured && queue.AddAdvances(width, text + contract->length, length - contract->length);
+        item.width = static_cast<uint16_t>(measured ? qRound(width) : queue.MeasureWhole(std::string(text, length)));
         // The text up to its first NUL, as much as an item holds.
         item.length = static_cast<uint16_t>(strnlen(text, std::min(length, sizeof TICKER_ITEM::szText - 1)));
     }
