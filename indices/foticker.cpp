@@ -1,8 +1,11 @@
 #include "indices/foticker.h"
 
 #include <array>
+#include <charconv>
+#include <cstddef>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/utility.h"
@@ -39,7 +42,8 @@ void AppendPrintable(std::string& out, const char* field, size_t size) {
 }
 
 void AppendPrice(std::string& out, int32_t hundredths, int decimals) {
-    char text[32] = {};
+    // As long as a price text of the contract's decimals can be.
+    char text[CUtility::kFixedTextSize] = {};
     CUtility::FormatPriceField(hundredths, text, decimals, 1);
     out += text;
 }
@@ -68,15 +72,172 @@ const std::string& ExpiryText(int32_t seconds) {
     return k.text;
 }
 
-// What the ticker thread handler calls: the queue, apart from the window.
+// The contract's part of an item: instrument, symbol, expiry, and an option's strike and type,
+// each followed by a blank.
+std::string ContractText(const ldb_security_info& contract) {
+    std::string text;
+    text.reserve(64);
+    text += ' ';
+    const size_t instrument = text.size();
+    AppendPrintable(text, contract.cInstrumentName, 6);
+    const bool future = text.compare(instrument, 3, "FUT") == 0;
+    text += ' ';
+    AppendPrintable(text, contract.cSymbol, 10);
+    text += ' ';
+    const std::string& expiry = ExpiryText(contract.lExpiryDate);
+    AppendPrintable(text, expiry.c_str(), std::min<size_t>(expiry.size(), 20));
+    if (!future) {
+        text += ' ';
+        AppendPrice(text, contract.lStrikePrice, contract.iPricePrecision);
+        text += ' ';
+        text.append(contract.cOptionType, 2);
+    }
+    text += ' ';
+    return text;
+}
+
+// The longest trade's part: letter, blank, quantity, " @ " and a price text.
+constexpr size_t kTradeTextSize = 16 + 16 + CUtility::kFixedTextSize;
+
+// Writes the trade's part at out (kTradeTextSize at most): the market letter, the quantity and the
+// price text. Returns its end.
+char* AppendTrade(char* out, int16_t marketType, int32_t quantity, const char* price) {
+    *out++ = MarketLetter(marketType)[0];
+    *out++ = ' ';
+    out = std::to_chars(out, out + 16, quantity).ptr;
+    std::memcpy(out, " @ ", 3);
+    out += 3;
+    const size_t n = strnlen(price, CUtility::kFixedTextSize - 1);
+    std::memcpy(out, price, n);
+    return out + n;
+}
+
+// What the ticker thread handler calls: the queue, apart from the window. Trades come in bursts
+// over a few contracts and prices, so it keeps each contract's text, flags and width while the
+// stored securities' stamp stays, and the last price texts; each call's items join the queue
+// under one hold of its lock.
 class CFOTickerSink : public ITickerEntrySink {
 public:
     explicit CFOTickerSink(std::shared_ptr<CTickerQueue> queue) : m_queue(std::move(queue)) {}
-    void AddTickerEntry(const uint8_t* record) override { CFOTicker::AddTickerEntry(*m_queue, record); }
+    void AddTickerEntry(const uint8_t* record) override { AddTickerEntries(record, 1, kTickerRecordCO); }
+    void AddTickerEntries(const uint8_t* records, int count, int size) override;
 
 private:
+    // The longest contract text: each field is bounded, the strike's text by the price texts'.
+    static constexpr size_t kContractTextMost = 1 + 6 + 1 + 10 + 1 + 20 + 1 + CUtility::kFixedTextSize + 1 + 2 + 1;
+    // What the sink keeps of a contract, in one place (a burst's contracts are looked up from
+    // memory that other work has since taken over).
+    struct Contract {
+        int32_t token = 0;
+        uint16_t flags = 0;
+        bool measured = false;  // false: a character outside the table, the item is measured whole
+        uint8_t length = 0;
+        int decimals = 0;
+        uint64_t stamp = 0;
+        qreal width = 0;  // the text's advances added up, unrounded
+        char text[kContractTextMost];
+    };
+    struct PriceKept {
+        bool set = false;
+        int32_t hundredths = 0;
+        int decimals = 0;
+        char text[CUtility::kFixedTextSize] = {};
+    };
+    // An item's whole text, then what of it the item takes.
+    struct Prepared {
+        uint16_t width;
+        uint16_t length;
+        char text[kContractTextMost + kTradeTextSize];
+    };
+    // Contracts kept by token, one a slot: a market's consecutive tokens take slots of their own.
+    static constexpr size_t kContractSlots = 2048;
+
+    const Contract* ContractOf(int32_t token, uint64_t stamp);
+    const char* PriceText(int32_t hundredths, int decimals);
+
     std::shared_ptr<CTickerQueue> m_queue;
+    // The handler's thread, or the window's own for a broadcast posted to it.
+    std::mutex m_lock;
+    std::vector<Contract> m_contracts = std::vector<Contract>(kContractSlots);
+    Contract m_unkept;  // read while a write of the securities is open: kept for one record only
+    std::array<PriceKept, 256> m_prices;
+    std::vector<Prepared> m_prepared;
 };
+
+const CFOTickerSink::Contract* CFOTickerSink::ContractOf(int32_t token, uint64_t stamp) {
+    Contract& slot = m_contracts[static_cast<uint32_t>(token) % kContractSlots];
+    if (stamp != 0 && slot.token == token && slot.stamp == stamp) return &slot;
+    ldb_security_info contract{};
+    // The thread handler holds the securities' read lock: no lock of our own.
+    if (gApp.m_pDB->GetSecInfobLock(token, &contract, 0) != 0) return nullptr;
+    Contract& c = stamp != 0 ? slot : m_unkept;
+    const std::string text = ContractText(contract);
+    c.token = token;
+    c.stamp = stamp;
+    c.flags = static_cast<uint16_t>(contract.iRecordKind);
+    c.decimals = contract.iPricePrecision;
+    c.length = static_cast<uint8_t>(std::min(text.size(), kContractTextMost));
+    std::memcpy(c.text, text.data(), c.length);
+    c.width = 0;
+    c.measured = m_queue->AddAdvances(c.width, c.text, c.length);
+    return &c;
+}
+
+const char* CFOTickerSink::PriceText(int32_t hundredths, int decimals) {
+    PriceKept& p = m_prices[((static_cast<uint32_t>(hundredths) * 2654435761u) >> 24 ^ static_cast<uint32_t>(decimals)) %
+                            m_prices.size()];
+    if (!p.set || p.hundredths != hundredths || p.decimals != decimals) {
+        std::memset(p.text, 0, sizeof p.text);
+        CUtility::FormatPriceField(hundredths, p.text, decimals, 1);
+        p.set = true;
+        p.hundredths = hundredths;
+        p.decimals = decimals;
+    }
+    return p.text;
+}
+
+void CFOTickerSink::AddTickerEntries(const uint8_t* records, int count, int size) {
+    CTickerQueue& queue = *m_queue;
+    // Items only while the bar shows.
+    if (!queue.Shown() || gApp.m_pDB == nullptr) return;
+    std::lock_guard guard(m_lock);
+    const uint64_t stamp = gApp.m_pDB->SecurityRowsStamp();
+    if (m_prepared.size() < static_cast<size_t>(count)) m_prepared.resize(static_cast<size_t>(count));
+    size_t used = 0;
+    for (int i = 0; i < count && !Withdrawn(); ++i) {
+        const uint8_t* record = records + static_cast<ptrdiff_t>(i) * size;
+        const auto token = static_cast<int32_t>(ReadBE32(record));
+        const auto marketType = static_cast<int16_t>(ReadBE16(record + 4));
+        const auto price = static_cast<int32_t>(ReadBE32(record + 6));
+        const auto quantity = static_cast<int32_t>(ReadBE32(record + 10));
+        if (token < kFirstContractToken || quantity == 0) continue;
+        const auto bit = static_cast<uint16_t>(CTickerSelector::MarketTypeBit(marketType));
+        if (bit == 0) continue;
+        const Contract* contract = ContractOf(token, stamp);
+        if (contract == nullptr || (contract->flags & bit) == 0) continue;
+        Prepared& item = m_prepared[used++];
+        char* const text = item.text;
+        std::memcpy(text, contract->text, contract->length);
+        char* const end = AppendTrade(text + contract->length, marketType, quantity, PriceText(price, contract->decimals));
+        const auto length = static_cast<size_t>(end - text);
+        // Without kerning the contract's advances and the trade's add up to the text's.
+        qreal width = contract->width;
+        const bool measured = contract->measured && queue.AddAdvances(width, text + contract->length, length - contract->length);
+        item.width = static_cast<uint16_t>(measured ? qRound(width) : queue.MeasureWhole(std::string(text, length)));
+        // The text up to its first NUL, as much as an item holds.
+        item.length = static_cast<uint16_t>(strnlen(text, std::min(length, sizeof TICKER_ITEM::szText - 1)));
+    }
+    if (used == 0) return;
+    std::lock_guard queueGuard(queue.Lock());
+    for (size_t i = 0; i < used; ++i) {
+        const Prepared& p = m_prepared[i];
+        // A new item's text is all NULs: the text alone goes in.
+        TICKER_ITEM* item = queue.NewItem();
+        std::memcpy(item->szText, p.text, p.length);
+        item->nLength = p.length;
+        item->nWidth = p.width;
+    }
+}
 
 }  // namespace
 
@@ -90,7 +251,8 @@ CFOTicker::~CFOTicker() = default;
 
 int CFOTicker::OnCreate(CREATESTRUCT* cs) {
     if (CGTicker::OnCreate(cs) == -1) return -1;
-    CTickerThrdHndlr::PublishTickerSink(GetSafeHwnd(), std::make_shared<CFOTickerSink>(m_queue));
+    m_sink = std::make_shared<CFOTickerSink>(m_queue);
+    CTickerThrdHndlr::PublishTickerSink(GetSafeHwnd(), m_sink);
     return 0;
 }
 
@@ -115,61 +277,21 @@ int CFOTicker::OnHostData(WPARAM wParam, LPARAM lParam) {
         if (code == TC_TICKER_BCAST && length >= 42) {
             const int count = static_cast<int16_t>(ReadBE16(msg + 40));
             const int records = std::min<int>(count, static_cast<int>((length - 42) / kTickerRecordCO));
-            for (int i = 0; i < records; ++i) AddTickerEntry(*m_queue, msg + 42 + i * kTickerRecordCO);
+            if (records > 0 && m_sink) m_sink->AddTickerEntries(msg + 42, records, kTickerRecordCO);
         }
     }
     gApp.m_Utility.ReleaseMessage(lParam, 1);
     return 1;
 }
 
-void CFOTicker::AddTickerEntry(CTickerQueue& queue, const uint8_t* record) {
-    const auto token = static_cast<int32_t>(ReadBE32(record));
-    const auto marketType = static_cast<int16_t>(ReadBE16(record + 4));
-    const auto price = static_cast<int32_t>(ReadBE32(record + 6));
-    const auto quantity = static_cast<int32_t>(ReadBE32(record + 10));
-    if (!queue.Shown() || token < kFirstContractToken || quantity == 0) return;
-    const auto bit = static_cast<uint16_t>(CTickerSelector::MarketTypeBit(marketType));
-    ldb_security_info contract{};
-    // The thread handler holds the securities' read lock: no lock of our own.
-    if (bit == 0 || gApp.m_pDB == nullptr || gApp.m_pDB->GetSecInfobLock(token, &contract, 0) != 0) return;
-    if ((static_cast<uint16_t>(contract.iRecordKind) & bit) == 0) return;
-    const std::string text = FormatItem(contract, marketType, quantity, price);
-    const int width = queue.Measure(text);
-    std::lock_guard guard(queue.Lock());
-    TICKER_ITEM* item = queue.NewItem();
-    std::strncpy(item->szText, text.c_str(), sizeof item->szText - 1);
-    item->nLength = static_cast<uint16_t>(std::strlen(item->szText));
-    item->nWidth = static_cast<uint16_t>(width);
-}
-
 std::string CFOTicker::FormatItem(const ldb_security_info& contract, int16_t marketType, int32_t quantity,
                                   int32_t price) {
-    const int decimals = contract.iPricePrecision;
-    // Built in place: this runs for every trade of the feed.
-    std::string text;
-    text.reserve(96);
-    text += ' ';
-    const size_t instrument = text.size();
-    AppendPrintable(text, contract.cInstrumentName, 6);
-    const bool future = text.compare(instrument, 3, "FUT") == 0;
-    text += ' ';
-    AppendPrintable(text, contract.cSymbol, 10);
-    text += ' ';
-    const std::string& expiry = ExpiryText(contract.lExpiryDate);
-    AppendPrintable(text, expiry.c_str(), std::min<size_t>(expiry.size(), 20));
-    if (!future) {
-        text += ' ';
-        AppendPrice(text, contract.lStrikePrice, decimals);
-        text += ' ';
-        text.append(contract.cOptionType, 2);
-    }
-    text += ' ';
-    text += MarketLetter(marketType);
-    text += ' ';
-    text += std::to_string(quantity);
-    text += " @ ";
-    AppendPrice(text, price, decimals);
-    return text;
+    char text[CUtility::kFixedTextSize] = {};
+    CUtility::FormatPriceField(price, text, contract.iPricePrecision, 1);
+    std::string item = ContractText(contract);
+    char trade[kTradeTextSize];
+    item.append(trade, AppendTrade(trade, marketType, quantity, text));
+    return item;
 }
 
 void CFOTicker::SetFrameState() {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "indices/ticker.h"
+#include "net/tickerthrdhndlr.h"
 
 struct ldb_security_info;
 
@@ -19,9 +21,6 @@ public:
 
     void SetFrameState() override;
 
-    // One 26-byte record, big-endian as received; called on the ticker thread handler's thread
-    // while it holds the securities' read lock. Items only while the bar shows.
-    static void AddTickerEntry(CTickerQueue& queue, const uint8_t* record);
     // The item's text for a record and its contract.
     static std::string FormatItem(const ldb_security_info& contract, int16_t marketType, int32_t quantity,
                                   int32_t price);
@@ -33,4 +32,8 @@ protected:
 
 private:
     int OnHostData(WPARAM wParam, LPARAM lParam);
+
+    // What the ticker thread handler gives the records of its broadcasts (26 bytes each,
+    // big-endian as received), published while the window lives.
+    std::shared_ptr<ITickerEntrySink> m_sink;
 };

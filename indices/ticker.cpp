@@ -58,13 +58,20 @@ CTickerQueue::~CTickerQueue() {
 
 int CTickerQueue::Measure(const std::string& text) const {
     qreal width = 0;
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        // A character outside the table (control or beyond ASCII): the text is measured whole.
-        if (u >= m_advances.size() || m_advances[u] < 0) return QFontMetrics(m_font).horizontalAdvance(QString::fromStdString(text));
+    return AddAdvances(width, text.data(), text.size()) ? qRound(width) : MeasureWhole(text);
+}
+
+bool CTickerQueue::AddAdvances(qreal& width, const char* text, size_t n) const {
+    for (size_t i = 0; i < n; ++i) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        if (u >= m_advances.size() || m_advances[u] < 0) return false;
         width += m_advances[u];
     }
-    return qRound(width);
+    return true;
+}
+
+int CTickerQueue::MeasureWhole(const std::string& text) const {
+    return QFontMetrics(m_font).horizontalAdvance(QString::fromStdString(text));
 }
 
 TICKER_ITEM* CTickerQueue::NewItem() {

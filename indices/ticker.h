@@ -55,6 +55,10 @@ public:
     // The font every item is measured and painted with (a copy per thread that measures).
     QFont Font() const { return m_font; }
     int Measure(const std::string& text) const;
+    // Adds the advances of n characters to width, in order; false when one lies outside the table
+    // (such a text is measured whole: MeasureWhole). What Measure rounds.
+    bool AddAdvances(qreal& width, const char* text, size_t n) const;
+    int MeasureWhole(const std::string& text) const;
     // Whether the bar shows: records that arrive while it is hidden are not queued.
     bool Shown() const { return m_bShown.load(std::memory_order_relaxed); }
     void SetShown(bool shown) { m_bShown.store(shown, std::memory_order_relaxed); }

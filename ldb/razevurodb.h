@@ -279,6 +279,9 @@ public:
     virtual int GetContractInfo(int32_t token, ldb_security_info* rec) = 0;
     virtual int GetSecInfo(int32_t token, ldb_security_info* rec) = 0;
     virtual int GetSecInfobLock(int32_t token, ldb_security_info* rec, int lock) = 0;
+    // The stamp of the stored securities, as the calling thread's common database sees it: it
+    // moves after every write of them ends; 0 while one is open or unknown (keep nothing read then).
+    virtual uint64_t SecurityRowsStamp() = 0;
     virtual int GetSecurityFieldsByToken(int32_t token, ldb_security_info* rec) = 0;
     virtual int GetSecuritySummaryByToken(int32_t token, ldb_security_info* rec) = 0;
     virtual int GetSecurityData(int32_t token, ldb_security_info* rec) = 0;

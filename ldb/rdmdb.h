@@ -80,6 +80,7 @@ public:
     int GetContractInfo(int32_t token, ldb_security_info* rec) override;
     int GetSecInfo(int32_t token, ldb_security_info* rec) override;
     int GetSecInfobLock(int32_t token, ldb_security_info* rec, int lock) override;
+    uint64_t SecurityRowsStamp() override;
     int GetSecurityFieldsByToken(int32_t token, ldb_security_info* rec) override;
     int GetSecuritySummaryByToken(int32_t token, ldb_security_info* rec) override;
     int GetSecurityData(int32_t token, ldb_security_info* rec) override;

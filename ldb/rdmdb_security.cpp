@@ -97,6 +97,11 @@ int CRDMDB::GetSecInfobLock(int32_t token, ldb_security_info* rec, int lock) {
     return rc == LDB_ABSENT ? 1 : rc;
 }
 
+uint64_t CRDMDB::SecurityRowsStamp() {
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    return ctx != nullptr ? m_AppDb.RecordTypeStamp(kSecurityType, ctx) : 0;
+}
+
 int CRDMDB::GetSecurityFieldsByToken(int32_t token, ldb_security_info* rec) {
     m_AppDb.TraceCall("GetSecurityFieldsByToken");
     ldb_security_info found{};

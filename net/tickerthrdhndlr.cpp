@@ -1,6 +1,7 @@
 #include "net/tickerthrdhndlr.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -20,34 +21,36 @@ constexpr int16_t kCommonDatabase = -1;
 std::mutex gHookLock;
 CTickerThrdHndlr::LockFn gLockHook;
 CTickerThrdHndlr::LockFn gFreeHook;
+// Whether tests installed hooks: without them each step goes straight to the database.
+std::atomic<bool> gHooksInstalled{false};
 
 std::mutex gSinkLock;
 std::map<HWND, std::shared_ptr<ITickerEntrySink>> gSinks;
 
-std::shared_ptr<ITickerEntrySink> SinkOf(HWND window) {
-    std::lock_guard guard(gSinkLock);
-    auto it = gSinks.find(window);
-    return it == gSinks.end() ? nullptr : it->second;
-}
-
-// Gives the record to the sink of each live ticker window of the type, by handle only.
-void HandToTickers(int type, const uint8_t* record) {
+// The sinks of the live ticker windows of the type, looked up by handle once per message.
+int SinksOf(int type, std::shared_ptr<ITickerEntrySink>* out, int max) {
     WINDOW_SNAPSHOT windows[kMaxWindowSlots];
-    const int count = gApp.SnapshotWindows(type, windows, kMaxWindowSlots);
+    const int count = gApp.SnapshotWindows(type, windows, std::min(max, kMaxWindowSlots));
+    int n = 0;
+    std::lock_guard guard(gSinkLock);
     for (int w = 0; w < count; ++w) {
-        if (std::shared_ptr<ITickerEntrySink> sink = SinkOf(windows[w].hWnd)) sink->AddTickerEntry(record);
+        auto it = gSinks.find(windows[w].hWnd);
+        if (it != gSinks.end()) out[n++] = it->second;
     }
+    return n;
 }
 
 // The installed hook when there is one, else the database object's call (true on success).
 template <typename DbCall>
 bool RunLockStep(const CTickerThrdHndlr::LockFn& installed, DbCall dbCall) {
-    CTickerThrdHndlr::LockFn hook;
-    {
-        std::lock_guard guard(gHookLock);
-        hook = installed;
+    if (gHooksInstalled.load(std::memory_order_acquire)) {
+        CTickerThrdHndlr::LockFn hook;
+        {
+            std::lock_guard guard(gHookLock);
+            hook = installed;
+        }
+        if (hook) return hook();
     }
-    if (hook) return hook();
     CRazeVuroDB* db = gApp.m_pDB;
     return db && (dbCall(*db) & 0xFFFF) == 0;
 }
@@ -68,17 +71,24 @@ void CTickerThrdHndlr::SetSecurityLockHooks(LockFn lock, LockFn free) {
     std::lock_guard guard(gHookLock);
     gLockHook = std::move(lock);
     gFreeHook = std::move(free);
+    gHooksInstalled.store(gLockHook || gFreeHook, std::memory_order_release);
 }
 
 void CTickerThrdHndlr::PublishTickerSink(HWND tickerWindow, std::shared_ptr<ITickerEntrySink> sink) {
     std::lock_guard guard(gSinkLock);
     // Sinks of windows that have gone without withdrawing them are dropped here.
-    std::erase_if(gSinks, [](const auto& entry) { return !IsWindow(entry.first); });
+    std::erase_if(gSinks, [](const auto& entry) {
+        if (IsWindow(entry.first)) return false;
+        entry.second->Withdraw();
+        return true;
+    });
     if (!tickerWindow) return;
-    if (sink)
-        gSinks[tickerWindow] = std::move(sink);
-    else
-        gSinks.erase(tickerWindow);
+    auto it = gSinks.find(tickerWindow);
+    if (it != gSinks.end() && it->second != sink) {
+        it->second->Withdraw();
+        gSinks.erase(it);
+    }
+    if (sink) gSinks[tickerWindow] = std::move(sink);
 }
 
 LRESULT CTickerThrdHndlr::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -105,14 +115,20 @@ void CTickerThrdHndlr::OnHostData(WPARAM wParam, LPARAM lParam) {
             // Only records that lie within the message are read.
             const int records = std::min<int>(count, (available - 42) / size);
             const int type = market == 0 ? kWtCMTicker : kWtCOTicker;
+            std::shared_ptr<ITickerEntrySink> sinks[kMaxWindowSlots];
+            const int sinkCount = records > 0 ? SinksOf(type, sinks, kMaxWindowSlots) : 0;
+            // The securities stay read-locked for ten records at a time, each sink given them together.
             bool held = false;
-            for (int i = 0; i < records; ++i) {
-                if (!held) {
-                    held = LockSecurities();
-                    if (!held) continue;
+            for (int i = 0; i < records;) {
+                if (!held && !(held = LockSecurities())) {
+                    ++i;
+                    continue;
                 }
-                HandToTickers(type, msg + 42 + i * size);
-                if ((i % kTickerLockBatch == kTickerLockBatch - 1 || i == records - 1) && FreeSecurities()) held = false;
+                const int n = std::min(kTickerLockBatch, records - i);
+                for (int k = 0; k < sinkCount; ++k)
+                    if (!sinks[k]->Withdrawn()) sinks[k]->AddTickerEntries(msg + 42 + i * size, n, size);
+                i += n;
+                if (FreeSecurities()) held = false;
             }
             if (held) FreeSecurities();
         }

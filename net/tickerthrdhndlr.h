@@ -2,6 +2,7 @@
 // ticker windows of its market, holding the security table's read lock ten records at a time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,17 @@ public:
     virtual ~ITickerEntrySink() = default;
     // One ticker record (16 bytes for market 0, 26 for market 1), big-endian as received.
     virtual void AddTickerEntry(const uint8_t* record) = 0;
+    // The records of one message that lie under one hold of the securities' read lock, in order
+    // (size bytes apart). By default one at a time, up to the sink's withdrawal.
+    virtual void AddTickerEntries(const uint8_t* records, int count, int size) {
+        for (int i = 0; i < count && !Withdrawn(); ++i) AddTickerEntry(records + i * size);
+    }
+    // Set for good once its window withdrew it or went: a call in flight stops giving it records.
+    bool Withdrawn() const { return m_bWithdrawn.load(std::memory_order_acquire); }
+    void Withdraw() { m_bWithdrawn.store(true, std::memory_order_release); }
+
+private:
+    std::atomic<bool> m_bWithdrawn{false};
 };
 
 inline constexpr int16_t TC_TICKER_BCAST = 7202;

@@ -109,6 +109,36 @@ TEST_F(TickerTest, TradesAtTheHostBecomeItemsWithTheContractTheLetterTheQuantity
     EXPECT_EQ(ticker->ItemTexts().back(), " FUTIDX " + future.symbol + " " + expiry + " N 6 @  124.00");
 }
 
+// A broadcast of many trades, more than one hold of the securities' read lock takes, gives an
+// item for each record in order, a contract twice within it too, each as its trade alone gave it.
+TEST_F(TickerTest, ABroadcastOfManyTradesGivesAnItemPerRecordInOrder) {
+    ASSERT_NO_FATAL_FAILURE(ShowBar());
+    std::vector<int32_t> tokens;
+    host.EditMarket([&](testhost::HostMarket& m) {
+        for (const testhost::ContractLine& c : m.contracts)
+            if (c.token > 1000 && tokens.size() < 12) tokens.push_back(c.token);
+    });
+    ASSERT_EQ(tokens.size(), 12u);
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        host.RecordTrade(tokens[i], static_cast<int32_t>(10000 + 5 * i), static_cast<int32_t>(10 + i));
+        ASSERT_TRUE(PumpUntil([&] { return ticker->ItemCount() == static_cast<int>(i) + 1; }));
+    }
+    const std::vector<std::string> alone = ticker->ItemTexts();
+    std::vector<int32_t> burst = tokens;
+    burst.push_back(tokens[0]);
+    ASSERT_TRUE(host.BroadcastMarketData(7202, burst));
+    ASSERT_TRUE(PumpUntil([&] { return ticker->ItemCount() == 25; })) << ticker->ItemCount();
+    std::vector<std::string> expected = alone;
+    expected.insert(expected.end(), alone.begin(), alone.end());
+    expected.push_back(alone.front());
+    EXPECT_EQ(ticker->ItemTexts(), expected);
+    // Every item steps by the width its text paints with.
+    std::lock_guard guard(ticker->Queue()->Lock());
+    const QFontMetrics metrics(ticker->Queue()->Font());
+    for (TICKER_ITEM* item = ticker->Queue()->m_pHead; item != nullptr && item->nState != -1; item = item->pNext)
+        EXPECT_EQ(item->nWidth, metrics.horizontalAdvance(QString::fromLatin1(item->szText))) << item->szText;
+}
+
 // The mouse and the menu: holding pauses, a drag of 10 pixels turns the bar, Ctrl+clicks set a
 // manual speed within 1 to 100, the menu's marks follow the state; Escape and a right
 // double-click change nothing.
