@@ -2,6 +2,8 @@
 // row-drag line, in the order the grid draws them, limited to the damaged rectangle.
 #include "controls/gridcore.h"
 
+#include <algorithm>
+
 #include "controls/gridtext.h"
 
 namespace {
@@ -83,12 +85,6 @@ void CGridCore::Paint(CDC& dc, const std::vector<RECT>& damage) {
     if (damage.empty()) return;
     CRect clip(damage.front());
     for (const RECT& r : damage) clip.UnionRect(clip, r);
-    auto damaged = [&](const RECT& r) {
-        if (!Overlaps(r, clip)) return false;
-        for (const RECT& d : damage)
-            if (Overlaps(r, d)) return true;
-        return false;
-    };
     const RECT client = m_host ? m_host->ClientRect() : RECT(clip);
     CFont* oldFont = m_font ? dc.SelectObject(m_font) : nullptr;
     dc.SetBkMode(TRANSPARENT);
@@ -111,79 +107,121 @@ void CGridCore::Paint(CDC& dc, const std::vector<RECT>& damage) {
         if (frozen && q == lastFrozen && m_optVertLines && m_vLineWidth > 0) m_freezeLineX = fullX;
     }
 
-    int y = header, xReached = 0;
-    for (int p = m_topRow; p < m_rows && y < client.bottom; ++p) {
-        const int row = m_rowOrder[static_cast<size_t>(p)];
-        const int h = m_rowHeights[static_cast<size_t>(row)];
-        const bool rowDamaged = damaged(RECT{clip.left, y, clip.right, y + h + lineH});
-        const int span = m_spanColumns[static_cast<size_t>(row)];
-        if (!rowDamaged && span < 0) {
-            xReached = fullX;
+    // Cells, what they leave and the row lines, drawn for the damage given.
+    auto drawPass = [&](const std::vector<RECT>& passDamage) {
+        CRect passClip(passDamage.front());
+        for (const RECT& r : passDamage) passClip.UnionRect(passClip, r);
+        auto passDamaged = [&](const RECT& r) {
+            if (!Overlaps(r, passClip)) return false;
+            for (const RECT& d : passDamage)
+                if (Overlaps(r, d)) return true;
+            return false;
+        };
+        // The damaged rectangles that cross the row being drawn: its cells are checked against these.
+        std::vector<RECT> rowDamage;
+        auto cellDamaged = [&](const RECT& r) {
+            for (const RECT& d : rowDamage)
+                if (Overlaps(r, d)) return true;
+            return false;
+        };
+        int y = header, xReached = 0;
+        for (int p = m_topRow; p < m_rows && y < client.bottom; ++p) {
+            const int row = m_rowOrder[static_cast<size_t>(p)];
+            const int h = m_rowHeights[static_cast<size_t>(row)];
+            const RECT band{passClip.left, y, passClip.right, y + h + lineH};
+            rowDamage.clear();
+            if (Overlaps(band, passClip))
+                for (const RECT& d : passDamage)
+                    if (Overlaps(band, d)) rowDamage.push_back(d);
+            const bool rowDamaged = !rowDamage.empty();
+            const int span = m_spanColumns[static_cast<size_t>(row)];
+            if (!rowDamaged && span < 0) {
+                xReached = fullX;
+                y += h + lineH;
+                continue;
+            }
+            const int spanPos = span >= 0 ? m_colPos[static_cast<size_t>(span)] : m_cols;
+            int x = 0;
+            for (int q = m_leftCol; q < m_cols && x < client.right; ++q) {
+                const int column = m_colOrder[static_cast<size_t>(q)];
+                const int width = m_colWidths[static_cast<size_t>(column)];
+                const bool spanning = q >= spanPos;
+                int cellWidth = width < 0 ? 0 : width;
+                if (spanning) {
+                    cellWidth = 0;
+                    for (int j = q; j < m_cols; ++j) {
+                        const int w = m_colWidths[static_cast<size_t>(m_colOrder[static_cast<size_t>(j)])];
+                        cellWidth += (w >= 1 ? w : 0) + lineV;
+                    }
+                }
+                const RECT cell{x, y, x + cellWidth, y + h};
+                // A hidden column takes no room and shows nothing.
+                if (rowDamaged && cellWidth > 0 && cellDamaged(cell)) {
+                    COLORREF text = 0, back = 0;
+                    CellColors(row, column, !spanning, text, back);
+                    dc.FillSolidRect(cell, back);
+                    RECT textRect = cell;
+                    const uint16_t margins = m_colMargins[static_cast<size_t>(column)];
+                    const int l = margins >> 8, r = margins & 0xFF;
+                    if (spanning || l + r < cellWidth) {
+                        textRect.left += l;
+                        textRect.right -= r;
+                    }
+                    dc.SetTextColor(text);
+                    const GRIDCELL& shown = Cell(row, spanning ? span : column);
+                    const int align = (Cell(row, column).flags & 2) ? 6 : (Cell(row, column).flags & 1) ? 2 : 0;
+                    DrawCellText(dc, column, shown.Text(), textRect, align);
+                }
+                x += spanning ? cellWidth : width + lineV;
+                if (m_optVertLines && m_vLineWidth > 0) {
+                    const bool freezeLine = frozen && q == lastFrozen;
+                    if (freezeLine) m_freezeLineX = x;
+                    const bool coversFreezeLine = frozen && !freezeLine && x == m_freezeLineX;
+                    const RECT stroke{x - 1, y, x - 1 + m_vLineWidth, y + h + lineH};
+                    if (!coversFreezeLine && rowDamaged && cellDamaged(stroke))
+                        painter.Line(x - 1, y, x - 1, y + h + lineH, m_vLineWidth,
+                                     freezeLine ? m_freezeLineColor : m_gridLineColor);
+                }
+                if (spanning) break;
+            }
+            xReached = x;
             y += h + lineH;
-            continue;
         }
-        const int spanPos = span >= 0 ? m_colPos[static_cast<size_t>(span)] : m_cols;
-        int x = 0;
-        for (int q = m_leftCol; q < m_cols && x < client.right; ++q) {
-            const int column = m_colOrder[static_cast<size_t>(q)];
-            const int width = m_colWidths[static_cast<size_t>(column)];
-            const bool spanning = q >= spanPos;
-            int cellWidth = width < 0 ? 0 : width;
-            if (spanning) {
-                cellWidth = 0;
-                for (int j = q; j < m_cols; ++j) {
-                    const int w = m_colWidths[static_cast<size_t>(m_colOrder[static_cast<size_t>(j)])];
-                    cellWidth += (w >= 1 ? w : 0) + lineV;
-                }
-            }
-            const RECT cell{x, y, x + cellWidth, y + h};
-            // A hidden column takes no room and shows nothing.
-            if (rowDamaged && cellWidth > 0 && damaged(cell)) {
-                COLORREF text = 0, back = 0;
-                CellColors(row, column, !spanning, text, back);
-                dc.FillSolidRect(cell, back);
-                RECT textRect = cell;
-                const uint16_t margins = m_colMargins[static_cast<size_t>(column)];
-                const int l = margins >> 8, r = margins & 0xFF;
-                if (spanning || l + r < cellWidth) {
-                    textRect.left += l;
-                    textRect.right -= r;
-                }
-                dc.SetTextColor(text);
-                const GRIDCELL& shown = Cell(row, spanning ? span : column);
-                const int align = (Cell(row, column).flags & 2) ? 6 : (Cell(row, column).flags & 1) ? 2 : 0;
-                DrawCellText(dc, column, shown.Text(), textRect, align);
-            }
-            x += spanning ? cellWidth : width + lineV;
-            if (m_optVertLines && m_vLineWidth > 0) {
-                const bool freezeLine = frozen && q == lastFrozen;
-                if (freezeLine) m_freezeLineX = x;
-                const bool coversFreezeLine = frozen && !freezeLine && x == m_freezeLineX;
-                const RECT stroke{x - 1, y, x - 1 + m_vLineWidth, y + h + lineH};
-                if (!coversFreezeLine && rowDamaged && damaged(stroke))
-                    painter.Line(x - 1, y, x - 1, y + h + lineH, m_vLineWidth,
-                                 freezeLine ? m_freezeLineColor : m_gridLineColor);
-            }
-            if (spanning) break;
-        }
-        xReached = x;
-        y += h + lineH;
-    }
-    m_rowsEndY = y;
+        m_rowsEndY = y;
 
-    // What the cells leave: right of the last column and below the last row.
-    const CRect right(xReached, header, client.right, y), below(0, y, client.right, client.bottom);
-    if (!right.IsRectEmpty() && damaged(right)) dc.FillSolidRect(right, m_bkColor);
-    if (!below.IsRectEmpty() && damaged(below)) dc.FillSolidRect(below, m_bkColor);
+        // What the cells leave: right of the last column and below the last row.
+        const CRect right(xReached, header, client.right, y), below(0, y, client.right, client.bottom);
+        if (!right.IsRectEmpty() && passDamaged(right)) dc.FillSolidRect(right, m_bkColor);
+        if (!below.IsRectEmpty() && passDamaged(below)) dc.FillSolidRect(below, m_bkColor);
 
-    if (m_optHorzLines && m_hLineWidth > 0) {
-        int ly = header;
-        // Lines below the damaged rectangle would be clipped: the walk ends there.
-        for (int p = m_topRow; p < m_rows && ly <= clip.bottom; ++p) {
-            ly += m_rowHeights[static_cast<size_t>(m_rowOrder[static_cast<size_t>(p)])] + m_hLineWidth;
-            if (damaged(RECT{0, ly - 1, LineEnd(), ly - 1 + m_hLineWidth}))
-                painter.Line(0, ly - 1, LineEnd(), ly - 1, m_hLineWidth, m_gridLineColor);
+        if (m_optHorzLines && m_hLineWidth > 0) {
+            int ly = header;
+            const int end = LineEnd();
+            // Lines below the damaged rectangle would be clipped: the walk ends there. A line is drawn
+            // only across the damaged rectangles it crosses (a pixel past each, clipped again), since
+            // the painter clips a line across the whole view to them at a cost that grows with it.
+            for (int p = m_topRow; p < m_rows && ly <= passClip.bottom; ++p) {
+                ly += m_rowHeights[static_cast<size_t>(m_rowOrder[static_cast<size_t>(p)])] + m_hLineWidth;
+                const RECT line{0, ly - 1, end, ly - 1 + m_hLineWidth};
+                if (!Overlaps(line, passClip)) continue;
+                for (const RECT& d : passDamage)
+                    if (Overlaps(line, d))
+                        painter.Line(std::max(0, static_cast<int>(d.left) - 1), ly - 1,
+                                     std::min(end, static_cast<int>(d.right) + 1), ly - 1, m_hLineWidth, m_gridLineColor);
+            }
         }
+    };
+    // Drawn inside one rectangle the painter takes its fast paths; inside a region of many (the
+    // cells a tick changed) it clips every glyph, fill and line span by span. So each of the
+    // region's rectangles, which do not overlap, is drawn on its own: the same pixels.
+    if (damage.size() > 1 && painter.CanClip()) {
+        for (const RECT& d : damage) {
+            painter.ClipTo(&d);
+            drawPass(std::vector<RECT>{d});
+        }
+        painter.ClipTo(nullptr);
+    } else {
+        drawPass(damage);
     }
 
     if (m_optShowSelection && !CRect(m_selRect).IsRectEmpty()) {

@@ -19,8 +19,15 @@ void CGridTextPainter::Begin(CDC& dc) {
     m_painter = dc.GetPainter();
     if (m_painter == nullptr) return;
     m_painter->save();
+    m_canClip = !m_painter->hasClipping();
     m_painterFace = nullptr;
-    for (Face& face : m_faces) face.layoutAscent = -1;
+    for (Face& face : m_faces) face.drawn = false;
+    const QPaintDevice* device = m_painter->device();
+    const int dpi = device != nullptr ? device->logicalDpiY() : 0;
+    if (dpi != m_layoutDpi) {
+        m_layoutDpi = dpi;
+        for (Face& face : m_faces) face.layoutAscent = -1;
+    }
     m_textColor = 0xFFFFFFFF;
     m_lineWidth = -1;
 }
@@ -29,6 +36,14 @@ void CGridTextPainter::End() {
     if (m_painter != nullptr) m_painter->restore();
     m_painter = nullptr;
     m_dc = nullptr;
+    m_canClip = false;
+}
+
+void CGridTextPainter::ClipTo(const RECT* rect) {
+    if (m_painter == nullptr || !m_canClip) return;
+    // The painter had no clip of its own: the paint's region alone limits it again.
+    if (rect == nullptr) m_painter->setClipping(false);
+    else m_painter->setClipRect(ToQRect(*rect), Qt::ReplaceClip);
 }
 
 CGridTextPainter::Face& CGridTextPainter::CurrentFace() {
@@ -38,8 +53,8 @@ CGridTextPainter::Face& CGridTextPainter::CurrentFace() {
     // A new font takes a free slot, else that of a font not drawn in this paint; its widths are
     // measured again.
     Face& face = !m_faces[0].set ? m_faces[0]
-                 : !m_faces[1].set || m_faces[0].layoutAscent >= 0 ? m_faces[1]
-                                                                    : m_faces[0];
+                 : !m_faces[1].set || m_faces[0].drawn ? m_faces[1]
+                                                         : m_faces[0];
     if (&face == m_painterFace) m_painterFace = nullptr;
     face.texts.clear();
     face.older.clear();
@@ -95,6 +110,7 @@ void CGridTextPainter::DrawText(const std::string& text, const RECT& rect, UINT 
     if (m_painterFace != face) {
         m_painter->setFont(face->font);
         m_painterFace = face;
+        face->drawn = true;
         if (face->layoutAscent < 0) face->layoutAscent = QFontMetricsF(m_painter->font()).ascent();
     }
     const int y = box.top + (box.Height() - face->height) / 2;

@@ -33,6 +33,11 @@ public:
     int TextWidth(const std::string& text);
     // MoveTo(x1, y1), LineTo(x2, y2) with a solid pen of the width and colour.
     void Line(int x1, int y1, int x2, int y2, int width, COLORREF color);
+    // Whether the drawing can be limited to a rectangle of the paint's region: a painter without
+    // a clip of its own.
+    bool CanClip() const { return m_canClip; }
+    // Limits what is drawn to the rectangle (within the paint's region), or lifts the limit (null).
+    void ClipTo(const RECT* rect);
 
 private:
     struct Kept {
@@ -49,6 +54,7 @@ private:
         // Where a kept layout puts its baseline below its top, in the painter's font made for
         // the device; < 0 until the face is first drawn in a paint.
         qreal layoutAscent = -1;
+        bool drawn = false;  // drawn in this paint
         std::unordered_map<std::string, Kept> texts, older;
     };
     Face& CurrentFace();
@@ -56,6 +62,9 @@ private:
 
     CDC* m_dc = nullptr;
     QPainter* m_painter = nullptr;
+    bool m_canClip = false;
+    // The resolution the faces' layout ascents were measured at: they stay while it does.
+    int m_layoutDpi = 0;
     Face m_faces[2];
     const Face* m_painterFace = nullptr;
     COLORREF m_textColor = 0xFFFFFFFF;

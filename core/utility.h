@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/wire.h"
@@ -328,11 +329,13 @@ public:
 
     // ---- helper object state ----
     std::atomic<int32_t> m_bOrderWindowWait{0};
-    std::map<std::string, int32_t> m_mapContractToken;
+    // One entry per contract (a hundred thousand at a busy exchange), looked up, never walked:
+    // hashed, so that the logon's download adds each at a constant cost.
+    std::unordered_map<std::string, int32_t> m_mapContractToken;
     std::atomic<int16_t> m_nSendCredit[2] = {0, 0};
-    std::map<int32_t, int> m_mapTokenPrec;
+    std::unordered_map<int32_t, int> m_mapTokenPrec;
     std::map<std::string, int> m_mapSymbolPrec;
-    std::map<int32_t, MULTPREC> m_mapTokenMultPrec;
+    std::unordered_map<int32_t, MULTPREC> m_mapTokenMultPrec;
     std::map<std::string, MULTPREC> m_mapSymbolMultPrec;
     std::map<std::string, std::string> m_mapSymbolExpiry;
     std::map<std::string, int> m_mapBookTypeNames;

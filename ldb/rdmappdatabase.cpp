@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <type_traits>
 
 #include "core/applog.h"
 #include "ldb/catalogue.h"
@@ -165,17 +167,25 @@ int WaitWhileBusy(Call call, Describe describe) {
 
 const char* NameOf(const DB_CONTEXT* ctx) { return ctx ? ctx->name : ""; }
 
-// A write that waits for the writer: the text names the operation and the database.
-template <typename Call>
-int16_t WaitForWriter(const char* what, const DB_CONTEXT* ctx, Call call) {
+// A write that waits for the writer: the text names the operation and the database. What is the
+// operation's name, or what makes it, called only when a wait is reported.
+template <typename What, typename Call>
+int16_t WaitForWriter(const What& what, const DB_CONTEXT* ctx, Call call) {
     return WaitWhileBusy(call, [&](long long ms) {
-               char text[160];
-               std::snprintf(text, sizeof text, "%s in %s still waiting for the database writer after %lld ms", what,
-                             NameOf(ctx), ms);
+               std::string name;
+               if constexpr (std::is_invocable_v<What>) name = what();
+               else name = what;
+               char text[200];
+               std::snprintf(text, sizeof text, "%s in %s still waiting for the database writer after %lld ms",
+                             name.c_str(), NameOf(ctx), ms);
                return std::string(text);
            }) == DB_OKAY
                ? 0
                : 1;
+}
+
+auto NewRecordOf(int rectype) {
+    return [rectype] { return "New record of type " + std::to_string(rectype); };
 }
 
 }  // namespace
@@ -265,9 +275,16 @@ int16_t CRDMAppDatabase::FreeRecordType(int rectype, int16_t dbn, DB_CONTEXT* ct
 }
 
 int16_t CRDMAppDatabase::FillNewRecord(int rectype, int16_t dbn, const void* rec, DB_CONTEXT* ctx) {
-    char what[48];
-    std::snprintf(what, sizeof what, "New record of type %d", rectype);
-    return WaitForWriter(what, ctx, [&] { return d_fillnew(rectype, rec, ctx ? ctx->task : nullptr, dbn); });
+    return WaitForWriter(NewRecordOf(rectype), ctx,
+                         [&] { return d_fillnew(rectype, rec, ctx ? ctx->task : nullptr, dbn); });
+}
+
+int16_t CRDMAppDatabase::FillNewUniqueRecord(int rectype, int16_t dbn, const void* rec, DB_CONTEXT* ctx) {
+    int status = DB_OKAY;
+    const int16_t flag = WaitForWriter(NewRecordOf(rectype), ctx, [&] {
+        return status = d_fillnew(rectype, rec, ctx ? ctx->task : nullptr, dbn);
+    });
+    return status == DB_DUPLICATE ? 2 : flag;
 }
 
 int16_t CRDMAppDatabase::WriteRecord(int16_t dbn, const void* rec, DB_CONTEXT* ctx) {

@@ -65,6 +65,9 @@ public:
 
     // The writes wait, as a lock does, while another task holds the database's writer.
     int16_t FillNewRecord(int rectype, int16_t dbn, const void* rec, DB_CONTEXT* ctx);
+    // The same, but 2 when a unique key of the record already holds its value: nothing is
+    // written and the current record stays, so the caller finds the stored one only then.
+    int16_t FillNewUniqueRecord(int rectype, int16_t dbn, const void* rec, DB_CONTEXT* ctx);
     int16_t WriteRecord(int16_t dbn, const void* rec, DB_CONTEXT* ctx);
     int16_t DeleteRecord(int16_t dbn, DB_CONTEXT* ctx);
     int16_t ReadRecord(int16_t dbn, void* rec, DB_CONTEXT* ctx);

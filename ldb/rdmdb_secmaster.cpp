@@ -49,6 +49,13 @@ ldb_contract_key CleanKey(const ldb_contract_key& given, bool withLevel) {
     return k;
 }
 
+// A contract new to the master: its kind, and its asset's multiplier and precision.
+void NewContractFields(ldb_security_info& s, const ldb_asset_info& asset) {
+    s.iRecordKind = 15;
+    s.lPriceMultiplier = asset.lAssetValueB;
+    s.iPricePrecision = asset.iAssetValueA;
+}
+
 struct SymbolSeriesKey {
     char cSymbol[11];
     char cSeries[3];
@@ -328,8 +335,18 @@ int CRDMDB::WriteSecurityRecord(const ldb_security_download* download) {
     }
     DB_CONTEXT* ctx = BeginWriteLocked(LDB_COMMON, kSecurityType);
     if (ctx == nullptr) return LDB_ABSENT;
+    // A contract the master may take is added at once (a download into empty masters adds every
+    // one); the stored record is looked for only when a unique key of it is already held.
+    int16_t added = 2;
+    if (deleteFlag == 0 && assetKnown) {
+        ldb_security_info fresh = next;
+        NewContractFields(fresh, asset);
+        added = m_AppDb.FillNewUniqueRecord(kSecurityType, ctx->number, &fresh, ctx);
+        if (added != 2) next = fresh;
+    }
     ldb_security_info stored{};
-    const bool present = m_AppDb.FindKeyAndRead(ctx->number, kKeyToken, &next.lToken, &stored, ctx) == 0;
+    const bool present =
+        added == 2 && m_AppDb.FindKeyAndRead(ctx->number, kKeyToken, &next.lToken, &stored, ctx) == 0;
     if (present) {
         next.lPriceMultiplier = stored.lPriceMultiplier;
         next.iPricePrecision = stored.iPricePrecision;
@@ -339,15 +356,14 @@ int CRDMDB::WriteSecurityRecord(const ldb_security_download* download) {
                             (next.MarketTypes[0].cEligibility == '0' ||
                              next.lMasterFileNumberC != stored.lMasterFileNumberC || next.lRegularLot != stored.lRegularLot ||
                              next.lTickSize != stored.lTickSize || deleteFlag == 1);
-    int16_t flag = 0;
-    bool created = false;
+    int16_t flag = added == 2 ? 0 : added;
+    bool created = added == 0;
     if (present) {
         flag = deleteFlag != 0 || next.iCALevel != 0 ? m_AppDb.DeleteRecord(ctx->number, ctx)
                                                      : m_AppDb.WriteRecord(ctx->number, &next, ctx);
-    } else if (deleteFlag == 0 && assetKnown) {
-        next.iRecordKind = 15;
-        next.lPriceMultiplier = asset.lAssetValueB;
-        next.iPricePrecision = asset.iAssetValueA;
+    } else if (added == 2 && deleteFlag == 0 && assetKnown) {
+        // Another unique key holds the contract's value: the add fails as it did above.
+        NewContractFields(next, asset);
         flag = m_AppDb.FillNewRecord(kSecurityType, ctx->number, &next, ctx);
         created = flag == 0;
     }

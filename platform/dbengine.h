@@ -188,6 +188,8 @@ int CreateDatabase(const std::filesystem::path& folder, const std::string& name,
 
 // Order-preserving encoding of a key, from a record or from a key value.
 std::string EncodeKeyFromRecord(const DbKeyDesc& key, const void* rec);
+// The same into out, whose buffer is reused.
+void EncodeKeyFromRecordInto(const DbKeyDesc& key, const void* rec, std::string& out);
 std::string EncodeKeyFromValue(const DbKeyDesc& key, const void* value);
 
 }  // namespace dbengine

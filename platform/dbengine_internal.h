@@ -68,6 +68,9 @@ struct RecStmts {
     sqlite3_stmt* first = nullptr;
     sqlite3_stmt* next = nullptr;
     sqlite3_stmt* clear = nullptr;
+    // The encoded keys of the write being bound, one per key: bound without a copy, they stay
+    // until the statement has run.
+    std::vector<std::string> keyBuffers;
 };
 
 // A key position: the key bytes and record id of the last key visited, or "between" (id 0)

@@ -72,9 +72,14 @@ void EncodePart(std::string& out, const DbKeyPart& part, const unsigned char* sr
 
 std::string EncodeKeyFromRecord(const DbKeyDesc& key, const void* rec) {
     std::string out;
+    EncodeKeyFromRecordInto(key, rec, out);
+    return out;
+}
+
+void EncodeKeyFromRecordInto(const DbKeyDesc& key, const void* rec, std::string& out) {
+    out.clear();
     const auto* base = static_cast<const unsigned char*>(rec);
     for (const DbKeyPart& p : key.parts) EncodePart(out, p, p.recOffset < 0 ? nullptr : base + p.recOffset);
-    return out;
 }
 
 bool RecordHoldsKey(const DbKeyDesc& key, const void* rec) {

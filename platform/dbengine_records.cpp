@@ -9,14 +9,18 @@ using namespace dbengine::detail;
 
 namespace {
 
-void BindKeys(sqlite3_stmt* stmt, const DbRecordDesc& desc, const void* rec, int firstParam) {
+// RunWrite steps the statement and clears its bindings before the buffers are used again.
+void BindKeys(sqlite3_stmt* stmt, RecStmts& r, const void* rec, int firstParam) {
+    const DbRecordDesc& desc = *r.desc;
+    r.keyBuffers.resize(desc.keys.size());
     for (size_t i = 0; i < desc.keys.size(); ++i) {
         if (!dbengine::RecordHoldsKey(desc.keys[i], rec)) {
             sqlite3_bind_null(stmt, firstParam + int(i));
             continue;
         }
-        std::string key = dbengine::EncodeKeyFromRecord(desc.keys[i], rec);
-        sqlite3_bind_blob(stmt, firstParam + int(i), key.data(), int(key.size()), SQLITE_TRANSIENT);
+        std::string& key = r.keyBuffers[i];
+        dbengine::EncodeKeyFromRecordInto(desc.keys[i], rec, key);
+        sqlite3_bind_blob(stmt, firstParam + int(i), key.data(), int(key.size()), SQLITE_STATIC);
     }
 }
 
@@ -71,7 +75,7 @@ int d_fillnew(int rectype, const void* rec, DB_TASK* task, int dbn) {
     RecStmts* r = GetRec(db, rectype, st);
     if (r == nullptr) return st;
     sqlite3_bind_blob(r->insert, 1, rec, r->desc->size, SQLITE_STATIC);
-    BindKeys(r->insert, *r->desc, rec, 2);
+    BindKeys(r->insert, *r, rec, 2);
     int64_t id = 0;
     st = RunWrite(db, rectype, r->insert, &id);
     if (st == DB_OKAY) {
@@ -88,7 +92,7 @@ int d_recwrite(const void* rec, DB_TASK* task, int dbn) {
     if (db == nullptr) return st;
     if (rec == nullptr) return Fail(task, DB_EBADARG, "record buffer");
     sqlite3_bind_blob(r->update, 1, rec, r->desc->size, SQLITE_STATIC);
-    BindKeys(r->update, *r->desc, rec, 2);
+    BindKeys(r->update, *r, rec, 2);
     sqlite3_bind_int64(r->update, int(r->desc->keys.size()) + 2, db->curId);
     st = RunWrite(db, r->desc->type, r->update);
     if (st == DB_OKAY && sqlite3_changes(db->conn) == 0) {

@@ -501,6 +501,43 @@ TEST_F(GridWindowPathsTest, APaintCoversAllOfItsRegionNotOnlyTheCellsTheGridNote
     EXPECT_EQ(at(72, 20), QColor(255, 0, 0));   // and the noted cell's own line
 }
 
+TEST_F(GridWindowPathsTest, APaintOfScatteredCellsShowsWhatAWholeRepaintShows) {
+    grid->SetRowCount(8);
+    grid->SetGridLineColor(RGB(255, 0, 0), 1);
+    Settle();
+    QWidget* view = grid->ClientWidget();
+    const QPoint origin = view->mapTo(view->window(), QPoint(0, 0));
+    // What the window shows (its backing store), the view's part of it.
+    auto shown = [&] {
+        Settle();
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(view->window()->winId())
+            .toImage()
+            .copy(QRect(origin, view->size()));
+    };
+    auto sameAsWhole = [&](const char* after) {
+        const QImage scattered = shown();
+        ASSERT_FALSE(scattered.isNull());
+        grid->Invalidate(FALSE);
+        const QImage whole = shown();
+        int wrong = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                if (scattered.pixel(x, y) != whole.pixel(x, y)) ++wrong;
+        EXPECT_EQ(wrong, 0) << after;
+    };
+    // Cells apart from one another, marked, written in one pass: a region of several rectangles.
+    grid->SetItemText(0, 0, "101.25", 1);
+    grid->SetItemText(2, 2, "ECHO", 1);
+    grid->SetItemText(5, 1, "7.5", 1);
+    grid->SetItemText(7, 0, "-0.05", 1);
+    sameAsWhole("the writes");
+    // Their marks end in another pass, and a new write is marked beside them.
+    grid->DecayChangeMarks();
+    grid->SetItemText(3, 1, "99.95", 1);
+    sameAsWhole("the marks' end");
+}
+
 TEST_F(GridWindowPathsTest, AGridWithoutColumnsOrRowsGivesNoBlockText) {
     std::vector<std::string> lines{"kept"};
     grid->SetColumnCount(0);
