@@ -232,6 +232,58 @@ void AddOptionMarket(HostMarket& h, const MarketSpec& spec) {
     h.assets.push_back(HostAsset{"ABACUS", kSecondStockAsset, 2, 3000, 100, 750});
 }
 
+// The option chain's currency family of spec.chainFamilies: DINARO, quoted to four decimals (its
+// asset's precision, which the terminal gives its contracts), with the future and the options of
+// one expiry.
+constexpr int32_t kCurrencyAsset = 42;
+constexpr int32_t kFirstCurrencyToken = 62001;
+
+void AddCurrencyOptions(HostMarket& h, const MarketSpec& spec) {
+    if (!spec.chainFamilies) return;
+    h.instruments.push_back({121, "UNDCUR", "UNDERLYING CURRENCY", spec.changeTime, 'N'});
+    h.instruments.push_back({1003, "OPTCUR", "OPTIONS ON CURRENCY", spec.changeTime, 'N'});
+    ContractLine currency;
+    currency.token = kCurrencyAsset;
+    currency.assetToken = kCurrencyAsset;
+    currency.instrument = "UNDCUR";
+    currency.symbol = "DINARO";
+    currency.series = "XX";
+    currency.optionType = "XX";
+    currency.precision = 4;
+    currency.changeTime = spec.changeTime;
+    currency.name = "DINARO SPOT";
+    h.contracts.push_back(currency);
+    ContractLine fut = currency;
+    fut.token = kFirstCurrencyToken;
+    fut.instrument = "FUTCUR";
+    fut.expiry = spec.firstExpiry;
+    fut.valueDate = fut.expiry + 86400;
+    fut.strike = -1;
+    fut.minimumLot = fut.regularLot = 1000;
+    fut.tickSize = 1;
+    fut.basePrice = 8200;
+    fut.bandLow = 7400;
+    fut.bandHigh = 9000;
+    fut.name = "DINARO FUT";
+    h.contracts.push_back(fut);
+    int32_t token = kFirstCurrencyToken + 1;
+    for (int32_t strike = 8100; strike <= 8300; strike += 50) {
+        for (const char* type : {"CE", "PE"}) {
+            ContractLine opt = fut;
+            opt.token = token++;
+            opt.instrument = "OPTCUR";
+            opt.strike = strike;
+            opt.optionType = type;
+            opt.basePrice = 100;
+            opt.bandLow = 1;
+            opt.bandHigh = 1000;
+            opt.name = "DINARO OPT " + std::to_string(opt.token);
+            h.contracts.push_back(opt);
+        }
+    }
+    h.assets.push_back(HostAsset{"DINARO", kCurrencyAsset, 4, 800, 1000, 600});
+}
+
 HostMarket BuildHostMarket(const MarketSpec& spec) {
     HostMarket h;
     const GeneratedMarket g = GenerateMarket(spec);
@@ -275,6 +327,7 @@ HostMarket BuildHostMarket(const MarketSpec& spec) {
     h.assetTime = spec.changeTime;
     AddOrderEntryMarket(h, spec);
     AddOptionMarket(h, spec);
+    AddCurrencyOptions(h, spec);
     // One multiplier per contract, the one the terminal keeps: its asset's.
     for (ContractLine& c : h.contracts) c.multiplier = h.MultiplierOf(c);
     return h;

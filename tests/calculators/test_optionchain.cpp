@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "calculators/optionchain.h"
 #include "controls/contractfields.h"
 #include "controls/gridctrl.h"
+#include "inquiry/cominquirywnd.h"
 #include "ldb/razevurodb.h"
 #include "orderentry/orderwindow.h"
 #include "orderentry/otinitiator.h"
@@ -20,12 +22,15 @@
 #include "platform/sysmetrics.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
+#include "shell/appcommands.h"
+#include "shell/appfactory.h"
 #include "tests/common/dialog_clicks.h"
 #include "session/windowtypes.h"
 #include "shell/mdichild.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/pump_until.h"
 #include "tests/marketwatch/mw_broadcast.h"
+#include "tests/marketwatch/mw_keys.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
 
 using namespace mwtest;
@@ -40,6 +45,12 @@ constexpr int32_t kPut100 = 60005;
 constexpr int32_t kCall120 = 60008;
 constexpr int32_t kCallCA130 = 60009;
 constexpr int32_t kPutPA130 = 60010;
+// The chain families (MarketSpec::chainFamilies): ORVANA's first call of twelve strikes, DINARO's
+// future and its first call, quoted to four decimals.
+constexpr int32_t kOrvanaFuture = 61001;
+constexpr int32_t kOrvanaCall970 = 61002;
+constexpr int32_t kDinaroFuture = 62001;
+constexpr int32_t kDinaroCall8100 = 62002;
 
 std::string Text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
 
@@ -79,12 +90,13 @@ protected:
     void LogOnWithChainRows() {
         spec = testhost::MarketSpecAhead(30);
         spec.optionMarket = true;
+        spec.chainFamilies = true;
         ASSERT_NO_FATAL_FAILURE(LogOnWithRows(1));
         ASSERT_TRUE(PumpUntil([] {
             ldb_security_info s{};
             return gApp.m_pDB->GetSecurityByToken(kPutPA130, &s) == LDB_OK;
         }));
-        ASSERT_TRUE(list->SetTo(watch, {kCall100, kStockFutures}, 0));
+        ASSERT_TRUE(list->SetTo(watch, {kCall100, kStockFutures, kOrvanaCall970, kDinaroCall8100}, 0));
         broadcast.Open(host);
         chain = dynamic_cast<COptionChain*>(gApp.GetWindow(WT_OPTION_CHAIN, 0));
         ASSERT_NE(chain, nullptr);
@@ -155,9 +167,12 @@ TEST_F(OptionChainTest, CtrlShiftF7SetsTheChainUpFromTheWatchsRowOrRefusesIt) {
             c.refused ? std::vector<std::string>{"Options Chain can be invoked only from Options Contracts or Blank Rows."}
                       : std::vector<std::string>{};
         EXPECT_EQ(boxes, expected);
-        // A refused row leaves the chain as it was (the shell hid it before asking).
-        if (!c.refused) {
-            EXPECT_TRUE(chain->IsWindowVisible());
+        // A refused row leaves the chain as it was (the shell hid it before asking): shown, with
+        // the keyboard.
+        EXPECT_TRUE(chain->IsWindowVisible());
+        EXPECT_TRUE(Chain()->GetSafeWidget()->isVisible() == c.gridShown);
+        if (c.refused) {
+            EXPECT_EQ(CWidgetWnd::GetFocus(), Chain());
         }
         EXPECT_EQ(chain->FieldText(COptionChain::kInstrument), c.instrument);
         EXPECT_EQ(chain->FieldText(COptionChain::kSymbol), c.symbol);
@@ -563,6 +578,256 @@ TEST_F(OptionChainTest, TheOrderKeysFillFromTheSelectedCellAndADoubleClickNeedsA
     ChainRequests().clear();
     QTest::mouseDClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(row, 7));
     platform::PumpMessages();
+    EXPECT_TRUE(ChainRequests().empty());
+}
+
+// The host's chain families: ORVANA's dozen strikes an expiry and DINARO's four decimals, each
+// with its future.
+TEST_F(OptionChainTest, TheDozenStrikeAndTheFourDecimalCurrencyFamiliesShowAsChains) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    struct Case {
+        const char* name;
+        int position;
+        const char* instrument;
+        const char* symbol;
+        std::vector<std::string> strikes;
+        int32_t future;
+        int32_t firstCall;
+    };
+    const Case cases[] = {
+        {"the dozen strikes", 2, "OPTIDX", "ORVANA",
+         {"970.00", "980.00", "990.00", "1000.00", "1010.00", "1020.00", "1030.00", "1040.00", "1050.00", "1060.00",
+          "1070.00", "1080.00"},
+         kOrvanaFuture, kOrvanaCall970},
+        {"the currency", 3, "OPTCUR", "DINARO", {"81.0000", "81.5000", "82.0000", "82.5000", "83.0000"}, kDinaroFuture,
+         kDinaroCall8100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(OpenFromRow(c.position));
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+        EXPECT_EQ(chain->LabelText(COptionChain::kLblShownInstrument), c.instrument);
+        EXPECT_EQ(chain->LabelText(COptionChain::kLblShownSymbol), c.symbol);
+        std::vector<std::string> strikes;
+        for (int r = 0; r < Chain()->GetRowCount(); ++r) strikes.push_back(Cell(r, COptionChain::kStrikeColumn));
+        EXPECT_EQ(strikes, c.strikes);
+        EXPECT_EQ(Chain()->GetRowData(0, 0), c.firstCall);
+        EXPECT_EQ(Chain()->GetRowData(0, 2), c.firstCall + 1);
+        EXPECT_EQ(chain->Data().GetFuturesToken(), c.future);
+        // The watch's row is the first strike's call.
+        EXPECT_EQ(Chain()->GetSelectedRow(), 0);
+        EXPECT_EQ(chain->Divider().GetActiveSide(), 1);
+        ASSERT_TRUE(dealerkeys::Press(chain->GetSafeWidget(), Qt::Key_Escape));
+        platform::PumpMessages();
+    }
+}
+
+// Hidden by the shell (Escape, or its opening key while shown) and shown again, the chain's view
+// and grid are shown with their frame; without a visible watch it opens with the placeholders.
+TEST_F(OptionChainTest, TheChainIsShownWholeAfterTheShellHidItAndOpensEmptyWithoutAWatch) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    auto shownWhole = [&] {
+        return chain->GetFrame()->IsWindowVisible() && chain->GetSafeWidget()->isVisible() &&
+               Chain()->GetSafeWidget()->isVisible();
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    EXPECT_TRUE(shownWhole());
+    PressInChain(Qt::Key_Escape);
+    ASSERT_FALSE(chain->GetFrame()->IsWindowVisible());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    EXPECT_TRUE(shownWhole());
+    EXPECT_EQ(CWidgetWnd::GetFocus(), Chain());
+    // The opening key while shown: the shell hides the frame before it opens it again.
+    ASSERT_NO_FATAL_FAILURE(PressCtrlShiftF7());
+    EXPECT_TRUE(shownWhole());
+    EXPECT_EQ(Chain()->GetRowData(RowOfStrike("100.00"), 0), kCall100);
+
+    // No watch shown: the fields' placeholders, no chain, the watch's frame still disabled.
+    PressInChain(Qt::Key_Escape);
+    watch->GetFrame()->ShowWindow(SW_HIDE);
+    ASSERT_FALSE(watch->IsWindowVisible());
+    boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(PressCtrlShiftF7());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(chain->GetFrame()->IsWindowVisible());
+    EXPECT_TRUE(chain->GetSafeWidget()->isVisible());
+    EXPECT_EQ(chain->FieldText(COptionChain::kInstrument), "OPTCUR");
+    EXPECT_EQ(chain->FieldText(COptionChain::kSymbol), "SYMBOL");
+    EXPECT_EQ(chain->FieldText(COptionChain::kExpiry), "DDMMMYYYY");
+    EXPECT_EQ(chain->LabelText(COptionChain::kLblShownInstrument), "-");
+    EXPECT_FALSE(Chain()->IsWindowEnabled());
+    EXPECT_EQ(gApp.IsOptionChainActive(), 1);
+}
+
+// The chain's quotes beside the three colour cases: what must change nothing, and the labels.
+TEST_F(OptionChainTest, QuotesThatMustChangeNothingAndThePriceLabels) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const int row = RowOfStrike("100.00");
+    ASSERT_GE(row, 0);
+    host.SetMarketDataFeed(true);
+    host.QuoteMarket({{kCall100, 10000, 10500, 100, 1}});
+    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 6) == "100.00" && Cell(row, 7) == "105.00"; }));
+    auto rowCells = [&] {
+        std::vector<std::string> cells;
+        for (int r = 0; r < Chain()->GetRowCount(); ++r)
+            for (int c = 0; c < COptionChain::kColumns; ++c) cells.push_back(Cell(r, c));
+        return cells;
+    };
+    // The series' other expiry, and the other stock's contracts, are no rows of this chain; a
+    // quote of one changes nothing. The call of 100 quoted after it shows both were read.
+    const int32_t otherExpiryCall100 = kCall100 + 11;
+    struct Case {
+        const char* name;
+        std::function<void()> send;
+    };
+    const Case cases[] = {
+        {"a token outside the grid", [&] { host.QuoteMarket({{otherExpiryCall100, 20000, 20500, 300, 1}}); }},
+        {"a trade of the other expiry's future", [&] { host.RecordTrade(kStockFutures + 11, 11100, 10); }},
+    };
+    int32_t bid = 10000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> before = rowCells();
+        const std::string future = chain->LabelText(COptionChain::kLblFuturePrice);
+        c.send();
+        bid += 100;
+        host.QuoteMarket({{kCall100, bid, 10500, 100, 1}});
+        char text[16];
+        std::snprintf(text, sizeof text, "%.2f", bid / 100.0);
+        ASSERT_TRUE(PumpUntil([&] { return Cell(row, 6) == text; }));
+        std::vector<std::string> after = rowCells();
+        after[static_cast<size_t>(row * COptionChain::kColumns + 6)] = before[static_cast<size_t>(row * COptionChain::kColumns + 6)];
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(chain->LabelText(COptionChain::kLblFuturePrice), future);
+    }
+}
+
+// The order from the selected cell (a double-click) goes to the open order-related window, each
+// with its kind; a shown common inquiry window takes the cell itself instead.
+TEST_F(OptionChainTest, ADoubleClickGoesToTheOpenOrderRelatedWindowWithItsKind) {
+    // The multi-leg order window stands in as a frame of its type; the dialogs as kept windows.
+    CAppFactory::RegisterViewClass("CMultiLegOrderWindow", [] {
+        return static_cast<CMDIChildView*>(new shelltest::CStandInView(WT_MULTI_LEG_ORDER));
+    });
+    ChainRequests().clear();
+    DeleteOTInitiator();
+    InstallOTInitiatorMaker([]() -> COTInitiator* { return new CChainRequestRecorder(); });
+    CWnd dialog, tradeCancel;
+    struct Restore {
+        CWnd* tradeCancel;
+        ~Restore() {
+            if (SessionExists()) {
+                for (int slot : {8, 30}) gApp.SetDialog(slot, nullptr, nullptr);
+                gApp.UnregisterWindow(WT_MULTIPLE_TRADE_CANCEL, tradeCancel);
+            }
+            DeleteOTInitiator();
+            InstallOTInitiatorMaker(nullptr);
+            CAppFactory::UnregisterClass("CMultiLegOrderWindow");
+        }
+    } restore{&tradeCancel};
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_TRUE(dialog.CreateHidden("dialog"));
+    ASSERT_TRUE(tradeCancel.CreateHidden("multiple trade cancellation"));
+    if (gApp.GetWindow(WT_MULTI_LEG_ORDER, 0) == nullptr) {
+        CAppFactory factory;
+        ASSERT_NE(factory.CreateMultiLegOrderWindow(1), nullptr);
+    }
+    auto* multiLeg = dynamic_cast<CMDIChildView*>(gApp.GetWindow(WT_MULTI_LEG_ORDER, 0));
+    ASSERT_NE(multiLeg, nullptr);
+    multiLeg->GetFrame()->ShowWindow(SW_HIDE);
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const int row = RowOfStrike("110.00");
+    ASSERT_GE(row, 0);
+    auto doubleClick = [&] { DoubleClickAt(Chain()->ClientWidget(), CellPoint(row, 12)); };
+    // Nothing open: nothing asked.
+    doubleClick();
+    EXPECT_TRUE(ChainRequests().empty());
+    // Each window opened in turn comes before those opened already.
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        int16_t action;
+    };
+    const Case cases[] = {
+        {"a multiple trade cancellation window", [&] { gApp.RegisterWindow(WT_MULTIPLE_TRADE_CANCEL, &tradeCancel); },
+         kActionMultipleTradeCancel},
+        {"the close-out order dialog", [&] { gApp.SetDialog(30, &dialog, &dialog); }, kActionCloseoutOrder},
+        {"the offline order sheet", [&] { gApp.SetDialog(8, &dialog, &dialog); }, kActionOfflineOrder},
+        {"a shown multi-leg order window",
+         [&] { multiLeg->GetFrame()->ShowChild(SW_SHOW); },
+         kActionSpreadOrder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        ChainRequests().clear();
+        doubleClick();
+        ASSERT_EQ(ChainRequests().size(), 1u);
+        const ORDER_ACTION_REQUEST& r = ChainRequests().front();
+        EXPECT_EQ(r.nAction, c.action);
+        EXPECT_EQ(r.nSide, 1);
+        EXPECT_EQ(r.nRequester, 2);
+        EXPECT_EQ(Text(r.cStrikePrice, sizeof r.cStrikePrice), "110.00");
+        EXPECT_EQ(Text(r.cOptionType, sizeof r.cOptionType), "PE");
+    }
+}
+
+// F6 while the chain is the contract source: the common inquiry window opens on the chain's
+// selected cell; a double-click hands it another cell (WM_USER+248) and nothing to the order
+// initiator; Escape in the chain goes to the inquiry window and leaves the chain shown.
+TEST_F(OptionChainTest, F6OpensTheCommonInquiryOnTheChainsCellAndADoubleClickHandsItAnother) {
+    CComInquiryWnd::Register();
+    struct Unregister {
+        ~Unregister() {
+            DeleteOTInitiator();
+            InstallOTInitiatorMaker(nullptr);
+            CAppFactory::UnregisterClass("CComInquiryWnd");
+        }
+    } unregister;
+    ChainRequests().clear();
+    DeleteOTInitiator();
+    InstallOTInitiatorMaker([]() -> COTInitiator* { return new CChainRequestRecorder(); });
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    gApp.m_bDisablePrimary = 0;
+    auto* inquiry = dynamic_cast<CComInquiryWnd*>(gApp.GetWindow(WT_COMMON_INQUIRY, 0));
+    ASSERT_NE(inquiry, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const int row = RowOfStrike("110.00");
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(row, 12));
+    platform::PumpMessages();
+    PressInChain(Qt::Key_F6);
+    ASSERT_TRUE(PumpUntil([&] { return inquiry->GetFrame() != nullptr && inquiry->GetFrame()->IsWindowVisible(); }));
+    EXPECT_TRUE(inquiry->GetSafeWidget()->isVisible());
+    EXPECT_EQ(inquiry->EntryText(IC_INSTRUMENT), "OPTSTK");
+    EXPECT_EQ(inquiry->EntryText(IC_SYMBOL), "ABRIX");
+    EXPECT_EQ(inquiry->EntryText(IC_STRIKE), "110.00");
+    EXPECT_EQ(inquiry->EntryText(IC_OPTTYPE), "PE");
+    EXPECT_EQ(inquiry->EntryText(IC_EXPIRY), chain->LabelText(COptionChain::kLblShownExpiry));
+
+    // Escape in the chain (clicked back into) while the inquiry window is shown goes to that
+    // window; the chain stays shown and keeps the keyboard.
+    QTest::mouseClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(row, 12));
+    platform::PumpMessages();
+    PressInChain(Qt::Key_Escape);
+    EXPECT_TRUE(chain->IsWindowVisible());
+    EXPECT_EQ(gApp.IsOptionChainActive(), 1);
+    EXPECT_EQ(CWidgetWnd::GetFocus(), Chain());
+
+    // The spread inquiry (Ctrl+F7) takes its first leg from the chain's cell; the call of 90,
+    // double-clicked, is its second leg (WM_USER+248), and the initiator gets nothing.
+    PressInChain(Qt::Key_F7, Qt::ControlModifier);
+    ASSERT_TRUE(PumpUntil([&] { return inquiry->GetFrame()->IsWindowVisible() && inquiry->GetKind() == 3; }));
+    EXPECT_EQ(inquiry->EntryText(IC_STRIKE), "110.00");
+    EXPECT_EQ(inquiry->EntryText(IC_OPTTYPE), "PE");
+    const int low = RowOfStrike("90.00");
+    DoubleClickAt(Chain()->ClientWidget(), CellPoint(low, 7));
+    EXPECT_EQ(inquiry->EntryText(IC_LEG2_INSTRUMENT), "OPTSTK");
+    EXPECT_EQ(inquiry->EntryText(IC_LEG2_SYMBOL), "ABRIX");
+    EXPECT_EQ(inquiry->EntryText(IC_LEG2_STRIKE), "90.00");
+    EXPECT_EQ(inquiry->EntryText(IC_LEG2_OPTTYPE), "CE");
     EXPECT_TRUE(ChainRequests().empty());
 }
 
