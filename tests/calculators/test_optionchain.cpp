@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "calculators/optionchain.h"
 #include "controls/contractfields.h"
 #include "controls/gridctrl.h"
+#include "inquiry/assetwindow.h"
 #include "inquiry/cominquirywnd.h"
 #include "ldb/razevurodb.h"
 #include "orderentry/orderwindow.h"
@@ -24,6 +26,7 @@
 #include "resources/resources.h"
 #include "shell/appcommands.h"
 #include "shell/appfactory.h"
+#include "testhost/marketdata.h"
 #include "tests/common/dialog_clicks.h"
 #include "session/windowtypes.h"
 #include "shell/mdichild.h"
@@ -829,6 +832,136 @@ TEST_F(OptionChainTest, F6OpensTheCommonInquiryOnTheChainsCellAndADoubleClickHan
     EXPECT_EQ(inquiry->EntryText(IC_LEG2_STRIKE), "90.00");
     EXPECT_EQ(inquiry->EntryText(IC_LEG2_OPTTYPE), "CE");
     EXPECT_TRUE(ChainRequests().empty());
+}
+
+// The underlying's value (7213) shows in its label, another underlying's changes nothing; the
+// asset window keeps it as the underlying's price. A traded option's implied volatility follows
+// the model chosen by its button (Black Scholes and Garman Kohlhagen on that price, Black76 on the
+// future's); a futures trade refreshes it in the cells under Black76 and, under the others, only
+// the future's label.
+TEST_F(OptionChainTest, TheUnderlyingsValueAndTheImpliedVolatilitiesByModel) {
+    CAssetWindow::Register();
+    struct Unregister {
+        ~Unregister() { CAssetWindow::Unregister(); }
+    } unregister;
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const int row = RowOfStrike("100.00");
+    ASSERT_GE(row, 0);
+    host.SetMarketDataFeed(true);
+    struct Value {
+        const char* name;
+        int32_t token;
+        int32_t value;
+        int32_t bidPrice;
+        const char* label;
+    };
+    // Each followed by a quote of the chain's call, so that the chain has read it.
+    for (const Value& v : {Value{"another underlying", 1, 155000, 10005, "-"},
+                           Value{"the chain's underlying", 21, 10250, 10010, "102.50"}}) {
+        SCOPED_TRACE(v.name);
+        testhost::IndexValue index;
+        index.token = v.token;
+        index.value = v.value;
+        index.close = v.value;
+        ASSERT_TRUE(host.BroadcastIndex(index));
+        host.QuoteMarket({{kCall100, v.bidPrice, 10500, 100, 1}});
+        char bid[16];
+        std::snprintf(bid, sizeof bid, "%.2f", v.bidPrice / 100.0);
+        ASSERT_TRUE(PumpUntil([&] { return Cell(row, 6) == bid; }));
+        EXPECT_EQ(chain->LabelText(COptionChain::kLblUnderlyingPrice), v.label);
+    }
+    host.RecordTrade(kStockFutures, 10100, 10);
+    ASSERT_TRUE(PumpUntil([&] { return chain->LabelText(COptionChain::kLblFuturePrice) == "101.00"; }));
+    host.RecordTrade(kCall100, 500, 10);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 1) == "5.00"; }));
+
+    // A call priced on a higher future needs less volatility for the same premium.
+    struct Case {
+        const char* name;
+        int button;
+        bool refreshed;  // by a futures trade
+    };
+    const Case cases[] = {
+        {"Black Scholes", COptionChain::kBlackScholes, false},
+        {"Garman Kohlhagen", COptionChain::kGarman, false},
+        {"Black76", COptionChain::kBlack76, true},
+    };
+    std::set<std::string> volatilities;
+    int32_t future = 10100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* radio = chain->GetControl(c.button)->GetSafeWidget();
+        QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
+        platform::PumpMessages();
+        const std::string before = Cell(row, 0);
+        EXPECT_GT(std::stod(before), 5.0);
+        volatilities.insert(before);
+        // The put has not traded: no volatility.
+        EXPECT_EQ(Cell(row, 18), "0.00");
+        future += 50;
+        host.RecordTrade(kStockFutures, future, 10);
+        char label[16];
+        std::snprintf(label, sizeof label, "%.2f", future / 100.0);
+        ASSERT_TRUE(PumpUntil([&] { return chain->LabelText(COptionChain::kLblFuturePrice) == label; }));
+        platform::PumpMessages();
+        if (c.refreshed) {
+            EXPECT_LT(std::stod(Cell(row, 0)), std::stod(before));
+            EXPECT_TRUE(Chain()->IsItemMarked(row, 0));
+        } else {
+            EXPECT_EQ(Cell(row, 0), before);
+        }
+    }
+    // Each model its own value.
+    EXPECT_EQ(volatilities.size(), 3u);
+}
+
+// The open interest from the normal market's ticker only; withdrawn quotes empty the prices.
+TEST_F(OptionChainTest, OpenInterestComesFromTheNormalMarketsTickerOnlyAndWithdrawnQuotesEmptyThePrices) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const int row = RowOfStrike("100.00");
+    ASSERT_GE(row, 0);
+    host.SetMarketDataFeed(true);
+    host.QuoteMarket({{kCall100, 10000, 10500, 100, 1}});
+    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 6) == "100.00" && Cell(row, 5) == "100"; }));
+    struct Case {
+        const char* name;
+        std::function<void()> send;
+        int column;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"the open interest of the normal market's ticker",
+         [&] {
+             host.SetOpenInterest(kCall100, 4300);
+             host.BroadcastMarketData(7202, {kCall100});
+         },
+         4, "4300"},
+        {"the open interest of the odd-lot market's ticker",
+         [&] {
+             host.EditMarketData(kCall100, 2, [](testhost::TokenMarketData& d) { d.openInterest = 9900; });
+             host.BroadcastMarketData(7202, {kCall100}, testhost::FeedLayout::CO, 2);
+         },
+         4, "4300"},
+    };
+    int32_t offer = 10500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.send();
+        // The offer quoted after it shows the chain has read it.
+        offer -= 5;
+        host.QuoteMarket({{kCall100, 10000, offer, 100, 1}});
+        char text[16];
+        std::snprintf(text, sizeof text, "%.2f", offer / 100.0);
+        ASSERT_TRUE(PumpUntil([&] { return Cell(row, 7) == text; }));
+        EXPECT_EQ(Cell(row, c.column), c.shown);
+        EXPECT_EQ(Cell(row, 6), "100.00");
+    }
+    // The quotes withdrawn: a price of 0 with a quantity of 0 empties the price.
+    host.QuoteMarket({{kCall100, 0, 0, 0, 0}});
+    EXPECT_TRUE(PumpUntil([&] { return Cell(row, 6) == "0.00" && Cell(row, 7) == "0.00"; }));
+    EXPECT_EQ(Cell(row, 5), "0");
 }
 
 }  // namespace optionchaintest
