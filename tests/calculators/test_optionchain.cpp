@@ -14,6 +14,7 @@
 #include "calculators/faocalc.h"
 #include "calculators/optionchain.h"
 #include "controls/contractfields.h"
+#include "config/colorscheme.h"
 #include "controls/gridctrl.h"
 #include "inquiry/assetwindow.h"
 #include "inquiry/cominquirywnd.h"
@@ -24,6 +25,7 @@
 #include "platform/sysmetrics.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
+#include "shell/app.h"
 #include "shell/appcommands.h"
 #include "shell/appfactory.h"
 #include "testhost/marketdata.h"
@@ -962,6 +964,47 @@ TEST_F(OptionChainTest, OpenInterestComesFromTheNormalMarketsTickerOnlyAndWithdr
     host.QuoteMarket({{kCall100, 0, 0, 0, 0}});
     EXPECT_TRUE(PumpUntil([&] { return Cell(row, 6) == "0.00" && Cell(row, 7) == "0.00"; }));
     EXPECT_EQ(Cell(row, 5), "0");
+}
+
+// "System Configuration" from the chain's menu opens the sheet for the chain; a colour scheme
+// the sheet applies (the colour page's tables written to the open windows) colours the chain.
+TEST_F(OptionChainTest, TheConfigurationCommandOpensTheSheetForTheChainAndASchemeColoursIt) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    constexpr COLORREF kBack = RGB(10, 20, 30), kIncrease = RGB(40, 50, 60);
+    int opened = 0, type = -1, slot = -1, mode = -1;
+    VEVARORADEre::SetConfigurationSheet([&](CWnd*) -> INT_PTR {
+        ++opened;
+        type = gApp.m_nConfigWindowType;
+        slot = gApp.m_nConfigWindowSlot;
+        mode = gApp.m_nConfigMode;
+        CColorScheme scheme;
+        scheme.CollectOpenWindows();
+        scheme.CaptureWindowColours();
+        COLOR_OPTIONCHAIN& block = scheme.m_Tables.arrOptionChain[0];
+        block.c[COptionChain::kBackground] = kBack;
+        block.c[COptionChain::kIncBack] = kIncrease;
+        scheme.ApplyTablesToWindows();
+        return IDOK;
+    });
+    struct Restore {
+        ~Restore() { VEVARORADEre::SetConfigurationSheet(nullptr); }
+    } restore;
+    platform::SetPopupMenuHook([](const platform::PopupMenuRequest& request) -> UINT {
+        for (const platform::PopupMenuItem& i : request.items)
+            if (i.text == "System Config&uration") return i.id;
+        return 0;
+    });
+    QTest::mouseClick(Chain()->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(0, 1));
+    platform::PumpMessages();
+    platform::SetPopupMenuHook(nullptr);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(type, WT_OPTION_CHAIN);
+    EXPECT_EQ(slot, 0);
+    EXPECT_EQ(mode, 2);
+    EXPECT_EQ(chain->Colours().c[COptionChain::kBackground], kBack);
+    EXPECT_EQ(Chain()->GetBkColor(), kBack);
+    EXPECT_EQ(Chain()->GetMarkBkColor(2), kIncrease);
 }
 
 }  // namespace optionchaintest
