@@ -3,6 +3,7 @@
 // rows of the series, the host's quotes reaching the cells through the broadcast channel and
 // thread 5, the model buttons, the grid's keys and Escape.
 #include <QApplication>
+#include <QProcess>
 #include <QTest>
 
 #include <cstring>
@@ -29,7 +30,9 @@
 #include "shell/appcommands.h"
 #include "shell/appfactory.h"
 #include "testhost/marketdata.h"
+#include "tests/common/child_session.h"
 #include "tests/common/dialog_clicks.h"
+#include "tests/config/appearance_page.h"
 #include "session/windowtypes.h"
 #include "shell/mdichild.h"
 #include "tests/common/dealer_keys.h"
@@ -966,45 +969,93 @@ TEST_F(OptionChainTest, OpenInterestComesFromTheNormalMarketsTickerOnlyAndWithdr
     EXPECT_EQ(Cell(row, 5), "0");
 }
 
-// "System Configuration" from the chain's menu opens the sheet for the chain; a colour scheme
-// the sheet applies (the colour page's tables written to the open windows) colours the chain.
-TEST_F(OptionChainTest, TheConfigurationCommandOpensTheSheetForTheChainAndASchemeColoursIt) {
+// "System Configuration" from the chain's menu opens the appearance page on the chain, its colour
+// items listed; a colour chosen and applied there colours the chain.
+TEST_F(OptionChainTest, SystemConfigurationFromTheMenuColoursTheChain) {
+    const appearancetest::InstalledAppearancePage installed;
     ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
     ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
-    constexpr COLORREF kBack = RGB(10, 20, 30), kIncrease = RGB(40, 50, 60);
-    int opened = 0, type = -1, slot = -1, mode = -1;
-    VEVARORADEre::SetConfigurationSheet([&](CWnd*) -> INT_PTR {
-        ++opened;
-        type = gApp.m_nConfigWindowType;
-        slot = gApp.m_nConfigWindowSlot;
-        mode = gApp.m_nConfigMode;
-        CColorScheme scheme;
-        scheme.CollectOpenWindows();
-        scheme.CaptureWindowColours();
-        COLOR_OPTIONCHAIN& block = scheme.m_Tables.arrOptionChain[0];
-        block.c[COptionChain::kBackground] = kBack;
-        block.c[COptionChain::kIncBack] = kIncrease;
-        scheme.ApplyTablesToWindows();
-        return IDOK;
-    });
-    struct Restore {
-        ~Restore() { VEVARORADEre::SetConfigurationSheet(nullptr); }
-    } restore;
-    platform::SetPopupMenuHook([](const platform::PopupMenuRequest& request) -> UINT {
-        for (const platform::PopupMenuItem& i : request.items)
-            if (i.text == "System Config&uration") return i.id;
-        return 0;
-    });
-    QTest::mouseClick(Chain()->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(0, 1));
-    platform::PumpMessages();
+    constexpr COLORREF kChosen = RGB(20, 40, 60);
+    platform::SetColorDialogHook([&](COLORREF, DWORD) { return platform::ColorDialogAnswer{true, kChosen}; });
+    const bool looked = modaltest::WithModalDialog<CSysConfiguration>(
+        [&] {
+            platform::SetPopupMenuHook([](const platform::PopupMenuRequest& request) -> UINT {
+                for (const platform::PopupMenuItem& i : request.items)
+                    if (i.text == "System Config&uration") return i.id;
+                return 0;
+            });
+            QTest::mouseClick(Chain()->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(0, 1));
+            platform::PumpMessages();
+        },
+        [&](CSysConfiguration& sheet) {
+            platform::SetPopupMenuHook(nullptr);
+            sysconfigtest::SheetHand h(sheet);
+            QApplication::setActiveWindow(h.Window());
+            platform::PumpMessages();
+            ASSERT_NE(dynamic_cast<CColorConfig*>(sheet.GetActivePage()), nullptr);
+            CComboBox* windows = h.Combo(resources::IDC_CC_WINDOW);
+            ASSERT_NE(windows, nullptr);
+            ASSERT_GE(windows->GetCurSel(), 0);
+            EXPECT_EQ(windows->GetItemData(windows->GetCurSel()), static_cast<DWORD_PTR>(WT_OPTION_CHAIN));
+            EXPECT_EQ(h.Entries(resources::IDC_CC_ITEM), SchemeItemNames(WT_OPTION_CHAIN));
+            h.Press(resources::IDC_CC_COLOUR);
+            h.Press(static_cast<int>(ID_APPLY_NOW));
+            h.Press(IDCANCEL);
+        });
     platform::SetPopupMenuHook(nullptr);
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(type, WT_OPTION_CHAIN);
-    EXPECT_EQ(slot, 0);
-    EXPECT_EQ(mode, 2);
-    EXPECT_EQ(chain->Colours().c[COptionChain::kBackground], kBack);
-    EXPECT_EQ(Chain()->GetBkColor(), kBack);
-    EXPECT_EQ(Chain()->GetMarkBkColor(2), kIncrease);
+    platform::SetColorDialogHook(nullptr);
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(PumpUntil([&] { return chain->Colours().c[COptionChain::kBackground] == kChosen; }));
+    EXPECT_EQ(Chain()->GetBkColor(), kChosen);
+}
+
+// The chain's layout by the screen scale: the default column widths and the first labels' places,
+// on the suite's 800 x 600 screen and, run again by the test below, on a 640 x 480 one.
+TEST_F(OptionChainTest, TheLayoutFollowsTheScreenScale) {
+    gApp.InitScreenScale();  // as the program's start takes the screen
+    struct Case {
+        float scale;
+        int strike, traded, volatility;  // column widths
+        RECT instrumentLabel, showingLabel;
+    };
+    const Case cases[] = {
+        {1.0f, 47, 42, 27, RECT{10, 28, 84, 46}, RECT{10, 62, 190, 80}},
+        {0.8f, 44, 36, 21, RECT{6, 28, 65, 46}, RECT{6, 58, 150, 76}},
+    };
+    const Case* c = nullptr;
+    for (const Case& k : cases)
+        if (k.scale == gApp.m_fXFactor) c = &k;
+    ASSERT_NE(c, nullptr) << gApp.m_fXFactor;
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    EXPECT_EQ(Chain()->GetColumnWidth(COptionChain::kStrikeColumn), c->strike);
+    EXPECT_EQ(Chain()->GetColumnWidth(3), c->traded);
+    EXPECT_EQ(Chain()->GetColumnWidth(15), c->traded);
+    EXPECT_EQ(Chain()->GetColumnWidth(0), c->volatility);
+    auto place = [&](int label) {
+        RECT r{};
+        chain->GetLabel(label)->GetWindowRect(&r);
+        chain->ScreenToClient(&r);
+        return r;
+    };
+    for (const auto& [label, expected] : {std::pair{int{COptionChain::kLblInstrument}, c->instrumentLabel},
+                                          std::pair{int{COptionChain::kLblShowing}, c->showingLabel}}) {
+        SCOPED_TRACE(label);
+        const RECT r = place(label);
+        EXPECT_EQ(r.left, expected.left);
+        EXPECT_EQ(r.top, expected.top);
+        EXPECT_EQ(r.right, expected.right);
+        EXPECT_EQ(r.bottom, expected.bottom);
+    }
+}
+
+TEST(OptionChainNarrowScreen, TheLayoutOnA640PixelScreen) {
+    QProcess child;
+    childsession::Start(child, {{"ZORTCO_PINNED_SCREEN", "640x480"}}, "OptionChainTest.TheLayoutFollowsTheScreenScale");
+    ASSERT_TRUE(child.waitForFinished(300000));
+    const std::string out = child.readAllStandardOutput().toStdString() + child.readAllStandardError().toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
 }
 
 }  // namespace optionchaintest
