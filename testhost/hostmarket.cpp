@@ -177,16 +177,7 @@ void AddOptionMarket(HostMarket& h, const MarketSpec& spec) {
     if (!spec.optionMarket) return;
     h.instruments.push_back({207, "FUTSTK", "FUTURES ON STOCK", spec.changeTime, 'N'});
     h.instruments.push_back({1002, "OPTSTK", "OPTIONS ON STOCK", spec.changeTime, 'N'});
-    ContractLine stock;
-    stock.token = kStockAsset;
-    stock.assetToken = kStockAsset;
-    stock.instrument = "EQUITY";
-    stock.symbol = "ABRIX";
-    stock.series = "EQ";
-    stock.optionType = "XX";
-    stock.changeTime = spec.changeTime;
-    stock.name = "ABRIX LTD";
-    h.contracts.push_back(stock);
+    h.contracts.push_back(UnderlyingLine(kStockAsset, "EQUITY", "ABRIX", "EQ", "ABRIX LTD", spec.changeTime));
     int32_t token = kFirstStockOption;
     constexpr int32_t kDaySeconds = 86400;
     for (int e = 0; e < 2; ++e) {
@@ -242,16 +233,8 @@ void AddCurrencyOptions(HostMarket& h, const MarketSpec& spec) {
     if (!spec.chainFamilies) return;
     h.instruments.push_back({121, "UNDCUR", "UNDERLYING CURRENCY", spec.changeTime, 'N'});
     h.instruments.push_back({1003, "OPTCUR", "OPTIONS ON CURRENCY", spec.changeTime, 'N'});
-    ContractLine currency;
-    currency.token = kCurrencyAsset;
-    currency.assetToken = kCurrencyAsset;
-    currency.instrument = "UNDCUR";
-    currency.symbol = "DINARO";
-    currency.series = "XX";
-    currency.optionType = "XX";
+    ContractLine currency = UnderlyingLine(kCurrencyAsset, "UNDCUR", "DINARO", "XX", "DINARO SPOT", spec.changeTime);
     currency.precision = 4;
-    currency.changeTime = spec.changeTime;
-    currency.name = "DINARO SPOT";
     h.contracts.push_back(currency);
     ContractLine fut = currency;
     fut.token = kFirstCurrencyToken;

@@ -259,6 +259,20 @@ MarketSpec MarketSpecAhead(int days) {
     return spec;
 }
 
+ContractLine UnderlyingLine(int32_t token, const std::string& instrument, const std::string& symbol,
+                            const std::string& series, const std::string& name, int32_t changeTime) {
+    ContractLine c;
+    c.token = token;
+    c.assetToken = token;
+    c.instrument = instrument;
+    c.symbol = symbol;
+    c.series = series;
+    c.optionType = "XX";
+    c.changeTime = changeTime;
+    c.name = name;
+    return c;
+}
+
 MarketSpec DealerMarketSpec() {
     MarketSpec spec = MarketSpecAhead(30);
     spec.demoPrices = true;
@@ -288,15 +302,7 @@ GeneratedMarket GenerateMarket(const MarketSpec& spec) {
     }
     if (spec.chainFamilies) {
         // Among the other indices, the assets ahead of every contract.
-        ContractLine index;
-        index.token = kChainIndexAsset;
-        index.instrument = "INDEX";
-        index.symbol = "ORVANA";
-        index.series = "EQ";
-        index.optionType = "XX";
-        index.changeTime = spec.changeTime;
-        index.name = "ORVANA INDEX";
-        m.contracts.push_back(index);
+        m.contracts.push_back(UnderlyingLine(kChainIndexAsset, "INDEX", "ORVANA", "EQ", "ORVANA INDEX", spec.changeTime));
     }
     int32_t token = 1001;
     std::vector<std::vector<size_t>> futuresOf(static_cast<size_t>(spec.assets));

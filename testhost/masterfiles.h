@@ -133,6 +133,9 @@ std::string FormatParticipantLine(const std::string& id, const std::string& name
 std::string FormatSecurityLine(int32_t token, const std::string& symbol, const std::string& series, int32_t changeTime,
                                char deleteFlag = 'N');
 
+// An underlying's own line (its own asset, no expiry, strike or option type).
+ContractLine UnderlyingLine(int32_t token, const std::string& instrument, const std::string& symbol,
+                            const std::string& series, const std::string& name, int32_t changeTime);
 // Builds the market's lines without writing them.
 GeneratedMarket GenerateMarket(const MarketSpec& spec);
 // The demo market's opening prices, in hundredths: the level of the nth index (0, 1, ...), and an

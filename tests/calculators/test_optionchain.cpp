@@ -136,6 +136,16 @@ protected:
         ASSERT_TRUE(dealerkeys::Press(Chain()->GetSafeWidget(), key, modifiers));
         platform::PumpMessages();
     }
+    // The chain of the watch's call of 100 shown, the host quoting that call (bid 100 at 100.00,
+    // offer at 105.00) with its feed on; the call's row.
+    int OpenQuotedCall100() {
+        OpenFromRow(0);
+        const int row = RowOfStrike("100.00");
+        host.SetMarketDataFeed(true);
+        host.QuoteMarket({{kCall100, 10000, 10500, 100, 1}});
+        EXPECT_TRUE(PumpUntil([&] { return Cell(row, 6) == "100.00" && Cell(row, 7) == "105.00" && Cell(row, 5) == "100"; }));
+        return row;
+    }
     QPoint CellPoint(int row, int column) const {
         const RECT r = Chain()->GetCellRect(row, column);
         return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -466,6 +476,8 @@ TEST_F(OptionChainTest, TheFuturesTradesShowInTheFuturePriceLabel) {
         QWidget* radio = chain->GetControl(model)->GetSafeWidget();
         QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
         platform::PumpMessages();
+        // Thread 5 has the rebuilt chain's subscriptions before the host trades.
+        ASSERT_TRUE(OnHandler([](const CMktWatchThrdHndlr&) {}));
         host.RecordTrade(kStockFutures, price, 10);
         EXPECT_TRUE(PumpUntil([&] { return chain->LabelText(COptionChain::kLblFuturePrice) == text; }))
             << chain->LabelText(COptionChain::kLblFuturePrice);
@@ -671,12 +683,9 @@ TEST_F(OptionChainTest, TheChainIsShownWholeAfterTheShellHidItAndOpensEmptyWitho
 // The chain's quotes beside the three colour cases: what must change nothing, and the labels.
 TEST_F(OptionChainTest, QuotesThatMustChangeNothingAndThePriceLabels) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
-    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
-    const int row = RowOfStrike("100.00");
+    const int row = OpenQuotedCall100();
+    ASSERT_FALSE(HasFailure());
     ASSERT_GE(row, 0);
-    host.SetMarketDataFeed(true);
-    host.QuoteMarket({{kCall100, 10000, 10500, 100, 1}});
-    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 6) == "100.00" && Cell(row, 7) == "105.00"; }));
     auto rowCells = [&] {
         std::vector<std::string> cells;
         for (int r = 0; r < Chain()->GetRowCount(); ++r)
@@ -899,6 +908,8 @@ TEST_F(OptionChainTest, TheUnderlyingsValueAndTheImpliedVolatilitiesByModel) {
         QWidget* radio = chain->GetControl(c.button)->GetSafeWidget();
         QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
         platform::PumpMessages();
+        // Thread 5 has the rebuilt chain's subscriptions before the host trades.
+        ASSERT_TRUE(OnHandler([](const CMktWatchThrdHndlr&) {}));
         const std::string before = Cell(row, 0);
         EXPECT_GT(std::stod(before), 5.0);
         volatilities.insert(before);
@@ -924,12 +935,9 @@ TEST_F(OptionChainTest, TheUnderlyingsValueAndTheImpliedVolatilitiesByModel) {
 // The open interest from the normal market's ticker only; withdrawn quotes empty the prices.
 TEST_F(OptionChainTest, OpenInterestComesFromTheNormalMarketsTickerOnlyAndWithdrawnQuotesEmptyThePrices) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
-    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
-    const int row = RowOfStrike("100.00");
+    const int row = OpenQuotedCall100();
+    ASSERT_FALSE(HasFailure());
     ASSERT_GE(row, 0);
-    host.SetMarketDataFeed(true);
-    host.QuoteMarket({{kCall100, 10000, 10500, 100, 1}});
-    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 6) == "100.00" && Cell(row, 5) == "100"; }));
     struct Case {
         const char* name;
         std::function<void()> send;
