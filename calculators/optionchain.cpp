@@ -623,6 +623,8 @@ bool COptionChain::TakeWatchContract(CONTRACT_SELECTION* contract, bool* complet
     if (!instrument.empty() && !option) {
         if (kind >= 0) {
             AfxMessageBox(Str(IDS_OC_NOT_FROM_HERE), MB_OK);
+            // The shell hid an active chain before asking: refused, it stays as it was.
+            if (SessionExists() && gApp.IsOptionChainActive() && GetFrame()) GetFrame()->ShowChild(SW_SHOW);
             if (SessionExists()) gApp.m_Utility.FocusDefaultWindow();
             return false;
         }
@@ -700,21 +702,6 @@ BOOL COptionChain::OpenView(WPARAM, LPARAM) {
 }
 
 void COptionChain::FocusChain() {
-    if (CMDIChild* frame = GetFrame()) {
-        // Shown again right after the shell hid it, the frame can be left out of its sub-window's
-        // showing: it is shown once more.
-        frame->ActivateFrame(SW_SHOW);
-        // Shown again after the shell hid it, the frame's client can stay out of the showing of
-        // its sub-window: whatever lies between the view and the sub-window is shown once more.
-        std::vector<QWidget*> between;
-        for (QWidget* w = GetSafeWidget(); w != nullptr && w != frame->SubWindow(); w = w->parentWidget())
-            between.push_back(w);
-        for (auto it = between.rbegin(); it != between.rend(); ++it)
-            if (!(*it)->isVisible() && !(*it)->isHidden()) {
-                (*it)->setVisible(false);
-                (*it)->setVisible(true);
-            }
-    }
     if (m_pGrid && m_pGrid->IsWindowEnabled() && m_pGrid->IsWindowVisible())
         m_pGrid->SetFocus();
     else if (CWidgetWnd* instrument = GetControl(kInstrument))

@@ -20,8 +20,12 @@ BOOL CUtility::FocusDefaultWindow() {
         return 1;
     };
     try {
+        // The chain only while it is shown: being hidden, it hands the keyboard on.
         if (gApp.m_bOptionChainActive == 1) {
-            if (CWnd* chain = gApp.GetWindow(kWtOptionChain, 0)) return focus(chain, false);
+            CWnd* chain = gApp.GetWindow(kWtOptionChain, 0);
+            auto* info = dynamic_cast<ISessionFrame*>(chain);
+            auto* frame = info ? dynamic_cast<ISessionFrame*>(info->GetSessionFrame()) : nullptr;
+            if (frame && frame->IsFrameVisible()) return focus(chain, false);
         }
         if (CWnd* watch = gApp.GetWindow(kWtMarketWatch, 0)) return focus(watch, true);
     } catch (...) {

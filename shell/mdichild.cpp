@@ -652,7 +652,12 @@ void CMDIChild::OnHScroll(UINT code, UINT pos, CWidgetWnd* scrollBar) {
 
 void CMDIChild::OnShowWindow(BOOL show, UINT status) {
     CWidgetWnd::OnShowWindow(show, status);
-    if (!show && SessionExists()) gApp.FocusNextWindow(GetSafeHwnd());
+    if (!show && SessionExists()) {
+        const bool wasHiding = m_bHiding;
+        m_bHiding = true;
+        gApp.FocusNextWindow(GetSafeHwnd());
+        m_bHiding = wasHiding;
+    }
 }
 
 void CMDIChild::OnClose() { DestroyWindow(); }
@@ -830,6 +835,7 @@ void CMDIChild::FocusFrameView() {
 }
 
 void CMDIChild::ActivateFrame(int show) {
+    if (m_bHiding) return;
     if (QMdiSubWindow* sub = SubWindow()) {
         if (show != SW_HIDE && !sub->isVisible()) sub->show();
         if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);

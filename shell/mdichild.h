@@ -197,6 +197,10 @@ private:
     bool m_bSwallowPress = false;
     // While the application makes the frame, a failed creation leaves the object to it.
     bool m_bCreating = false;
+    // While the frame's hide moves the focus on: the window system hides its children only after
+    // that notification, so a frame shown again from inside it would stay shown with its client
+    // hidden. The frame is not shown again until its hide is done.
+    bool m_bHiding = false;
 };
 
 // The application's child frame for the window factory: the frame made from the context (which it

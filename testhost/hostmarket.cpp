@@ -177,16 +177,7 @@ void AddOptionMarket(HostMarket& h, const MarketSpec& spec) {
     if (!spec.optionMarket) return;
     h.instruments.push_back({207, "FUTSTK", "FUTURES ON STOCK", spec.changeTime, 'N'});
     h.instruments.push_back({1002, "OPTSTK", "OPTIONS ON STOCK", spec.changeTime, 'N'});
-    ContractLine stock;
-    stock.token = kStockAsset;
-    stock.assetToken = kStockAsset;
-    stock.instrument = "EQUITY";
-    stock.symbol = "ABRIX";
-    stock.series = "EQ";
-    stock.optionType = "XX";
-    stock.changeTime = spec.changeTime;
-    stock.name = "ABRIX LTD";
-    h.contracts.push_back(stock);
+    h.contracts.push_back(UnderlyingLine(kStockAsset, "EQUITY", "ABRIX", "EQ", "ABRIX LTD", spec.changeTime));
     int32_t token = kFirstStockOption;
     constexpr int32_t kDaySeconds = 86400;
     for (int e = 0; e < 2; ++e) {
@@ -232,6 +223,50 @@ void AddOptionMarket(HostMarket& h, const MarketSpec& spec) {
     h.assets.push_back(HostAsset{"ABACUS", kSecondStockAsset, 2, 3000, 100, 750});
 }
 
+// The option chain's currency family of spec.chainFamilies: DINARO, quoted to four decimals (its
+// asset's precision, which the terminal gives its contracts), with the future and the options of
+// one expiry.
+constexpr int32_t kCurrencyAsset = 42;
+constexpr int32_t kFirstCurrencyToken = 62001;
+
+void AddCurrencyOptions(HostMarket& h, const MarketSpec& spec) {
+    if (!spec.chainFamilies) return;
+    h.instruments.push_back({121, "UNDCUR", "UNDERLYING CURRENCY", spec.changeTime, 'N'});
+    h.instruments.push_back({1003, "OPTCUR", "OPTIONS ON CURRENCY", spec.changeTime, 'N'});
+    ContractLine currency = UnderlyingLine(kCurrencyAsset, "UNDCUR", "DINARO", "XX", "DINARO SPOT", spec.changeTime);
+    currency.precision = 4;
+    h.contracts.push_back(currency);
+    ContractLine fut = currency;
+    fut.token = kFirstCurrencyToken;
+    fut.instrument = "FUTCUR";
+    fut.expiry = spec.firstExpiry;
+    fut.valueDate = fut.expiry + 86400;
+    fut.strike = -1;
+    fut.minimumLot = fut.regularLot = 1000;
+    fut.tickSize = 1;
+    fut.basePrice = 8200;
+    fut.bandLow = 7400;
+    fut.bandHigh = 9000;
+    fut.name = "DINARO FUT";
+    h.contracts.push_back(fut);
+    int32_t token = kFirstCurrencyToken + 1;
+    for (int32_t strike = 8100; strike <= 8300; strike += 50) {
+        for (const char* type : {"CE", "PE"}) {
+            ContractLine opt = fut;
+            opt.token = token++;
+            opt.instrument = "OPTCUR";
+            opt.strike = strike;
+            opt.optionType = type;
+            opt.basePrice = 100;
+            opt.bandLow = 1;
+            opt.bandHigh = 1000;
+            opt.name = "DINARO OPT " + std::to_string(opt.token);
+            h.contracts.push_back(opt);
+        }
+    }
+    h.assets.push_back(HostAsset{"DINARO", kCurrencyAsset, 4, 800, 1000, 600});
+}
+
 HostMarket BuildHostMarket(const MarketSpec& spec) {
     HostMarket h;
     const GeneratedMarket g = GenerateMarket(spec);
@@ -275,6 +310,7 @@ HostMarket BuildHostMarket(const MarketSpec& spec) {
     h.assetTime = spec.changeTime;
     AddOrderEntryMarket(h, spec);
     AddOptionMarket(h, spec);
+    AddCurrencyOptions(h, spec);
     // One multiplier per contract, the one the terminal keeps: its asset's.
     for (ContractLine& c : h.contracts) c.multiplier = h.MultiplierOf(c);
     return h;

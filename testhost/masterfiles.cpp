@@ -177,6 +177,13 @@ int32_t OnTick(int32_t price, int32_t tick) { return std::max((price + tick / 2)
 
 namespace {
 
+// The chain families' index and its strikes (hundredths).
+constexpr int32_t kChainIndexAsset = 41;
+constexpr int32_t kFirstChainIndexToken = 61001;
+constexpr int kChainStrikes = 12;
+constexpr int32_t kChainFirstStrike = 97000;
+constexpr int32_t kChainStrikeStep = 1000;
+
 bool IsIndexDerivative(const ContractLine& c) { return c.instrument == "FUTIDX" || c.instrument == "OPTIDX"; }
 
 // Base prices at the demo's opening quotes; a future's band 20 % either way, an option's from one
@@ -202,6 +209,44 @@ void ApplyDemoPrices(GeneratedMarket& m) {
     }
 }
 
+// The option chain's dozen-strike index family: ORVANA's futures and options of two expiries,
+// strikes round the level the demo quotes the index at.
+void AddChainIndexFamily(GeneratedMarket& m, const MarketSpec& spec) {
+    const ContractLine* index = nullptr;
+    for (const ContractLine& c : m.contracts)
+        if (c.token == kChainIndexAsset) index = &c;
+    if (index == nullptr) return;
+    const ContractLine underlying = *index;
+    int32_t token = kFirstChainIndexToken;
+    for (int e = 0; e < 2; ++e) {
+        ContractLine fut;
+        fut.token = token++;
+        fut.assetToken = underlying.token;
+        fut.instrument = "FUTIDX";
+        fut.symbol = underlying.symbol;
+        fut.series = "XX";
+        fut.expiry = spec.firstExpiry + 30 * kDay * e;
+        fut.valueDate = fut.expiry + kDay;
+        fut.strike = -1;
+        fut.optionType = "XX";
+        fut.changeTime = spec.changeTime;
+        fut.name = fut.symbol + " FUT " + std::to_string(e);
+        fut.multiplier = underlying.multiplier;
+        m.contracts.push_back(fut);
+        for (int s = 0; s < kChainStrikes; ++s) {
+            for (const char* type : {"CE", "PE"}) {
+                ContractLine opt = fut;
+                opt.token = token++;
+                opt.instrument = "OPTIDX";
+                opt.strike = kChainFirstStrike + kChainStrikeStep * s;
+                opt.optionType = type;
+                opt.name = fut.symbol + " OPT " + std::to_string(opt.token);
+                m.contracts.push_back(opt);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int32_t ExpiryAhead(int days, int32_t today) { return CUtility::AddExpiryTimeOfDay((today / kDay + days) * kDay); }
@@ -214,9 +259,24 @@ MarketSpec MarketSpecAhead(int days) {
     return spec;
 }
 
+ContractLine UnderlyingLine(int32_t token, const std::string& instrument, const std::string& symbol,
+                            const std::string& series, const std::string& name, int32_t changeTime) {
+    ContractLine c;
+    c.token = token;
+    c.assetToken = token;
+    c.instrument = instrument;
+    c.symbol = symbol;
+    c.series = series;
+    c.optionType = "XX";
+    c.changeTime = changeTime;
+    c.name = name;
+    return c;
+}
+
 MarketSpec DealerMarketSpec() {
     MarketSpec spec = MarketSpecAhead(30);
     spec.demoPrices = true;
+    spec.chainFamilies = true;
     return spec;
 }
 
@@ -239,6 +299,10 @@ GeneratedMarket GenerateMarket(const MarketSpec& spec) {
         c.changeTime = spec.changeTime;
         c.name = c.symbol + " INDEX";
         m.contracts.push_back(c);
+    }
+    if (spec.chainFamilies) {
+        // Among the other indices, the assets ahead of every contract.
+        m.contracts.push_back(UnderlyingLine(kChainIndexAsset, "INDEX", "ORVANA", "EQ", "ORVANA INDEX", spec.changeTime));
     }
     int32_t token = 1001;
     std::vector<std::vector<size_t>> futuresOf(static_cast<size_t>(spec.assets));
@@ -273,6 +337,7 @@ GeneratedMarket GenerateMarket(const MarketSpec& spec) {
             }
         }
     }
+    if (spec.chainFamilies) AddChainIndexFamily(m, spec);
     if (spec.rateAndAuctionContracts) {
         // Quoted as 100 less the rate: below the face value of 100.00.
         ContractLine irf;

@@ -37,6 +37,12 @@ struct MarketSpec {
     // and "PA" at 130.00 and a call at 140.00 not eligible in the normal market; and an asset
     // "ABACUS" (22) with no contracts.
     bool optionMarket = false;
+    // Adds the families an option chain is shown with: an index "ORVANA" (asset 41) with "FUTIDX"
+    // futures and "OPTIDX" options of two expiries, a dozen strikes each expiry (970.00 to
+    // 1080.00, calls and puts, tokens from 61001); and a currency "DINARO" (asset 42) quoted to
+    // four decimals with its "FUTCUR" future and "OPTCUR" options of the first expiry (calls and
+    // puts at 81.00 to 83.00, tokens from 62001).
+    bool chainFamilies = false;
 };
 
 // The instant `days` days after the host's today (or after `today`, seconds at any time within
@@ -127,6 +133,9 @@ std::string FormatParticipantLine(const std::string& id, const std::string& name
 std::string FormatSecurityLine(int32_t token, const std::string& symbol, const std::string& series, int32_t changeTime,
                                char deleteFlag = 'N');
 
+// An underlying's own line (its own asset, no expiry, strike or option type).
+ContractLine UnderlyingLine(int32_t token, const std::string& instrument, const std::string& symbol,
+                            const std::string& series, const std::string& name, int32_t changeTime);
 // Builds the market's lines without writing them.
 GeneratedMarket GenerateMarket(const MarketSpec& spec);
 // The demo market's opening prices, in hundredths: the level of the nth index (0, 1, ...), and an

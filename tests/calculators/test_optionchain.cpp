@@ -3,16 +3,22 @@
 // rows of the series, the host's quotes reaching the cells through the broadcast channel and
 // thread 5, the model buttons, the grid's keys and Escape.
 #include <QApplication>
+#include <QProcess>
 #include <QTest>
 
 #include <cstring>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "calculators/faocalc.h"
 #include "calculators/optionchain.h"
 #include "controls/contractfields.h"
+#include "config/colorscheme.h"
 #include "controls/gridctrl.h"
+#include "inquiry/assetwindow.h"
+#include "inquiry/cominquirywnd.h"
 #include "ldb/razevurodb.h"
 #include "orderentry/orderwindow.h"
 #include "orderentry/otinitiator.h"
@@ -20,12 +26,19 @@
 #include "platform/sysmetrics.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
+#include "shell/app.h"
+#include "shell/appcommands.h"
+#include "shell/appfactory.h"
+#include "testhost/marketdata.h"
+#include "tests/common/child_session.h"
 #include "tests/common/dialog_clicks.h"
+#include "tests/config/appearance_page.h"
 #include "session/windowtypes.h"
 #include "shell/mdichild.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/pump_until.h"
 #include "tests/marketwatch/mw_broadcast.h"
+#include "tests/marketwatch/mw_keys.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
 
 using namespace mwtest;
@@ -40,6 +53,12 @@ constexpr int32_t kPut100 = 60005;
 constexpr int32_t kCall120 = 60008;
 constexpr int32_t kCallCA130 = 60009;
 constexpr int32_t kPutPA130 = 60010;
+// The chain families (MarketSpec::chainFamilies): ORVANA's first call of twelve strikes, DINARO's
+// future and its first call, quoted to four decimals.
+constexpr int32_t kOrvanaFuture = 61001;
+constexpr int32_t kOrvanaCall970 = 61002;
+constexpr int32_t kDinaroFuture = 62001;
+constexpr int32_t kDinaroCall8100 = 62002;
 
 std::string Text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
 
@@ -79,12 +98,13 @@ protected:
     void LogOnWithChainRows() {
         spec = testhost::MarketSpecAhead(30);
         spec.optionMarket = true;
+        spec.chainFamilies = true;
         ASSERT_NO_FATAL_FAILURE(LogOnWithRows(1));
         ASSERT_TRUE(PumpUntil([] {
             ldb_security_info s{};
             return gApp.m_pDB->GetSecurityByToken(kPutPA130, &s) == LDB_OK;
         }));
-        ASSERT_TRUE(list->SetTo(watch, {kCall100, kStockFutures}, 0));
+        ASSERT_TRUE(list->SetTo(watch, {kCall100, kStockFutures, kOrvanaCall970, kDinaroCall8100}, 0));
         broadcast.Open(host);
         chain = dynamic_cast<COptionChain*>(gApp.GetWindow(WT_OPTION_CHAIN, 0));
         ASSERT_NE(chain, nullptr);
@@ -115,6 +135,16 @@ protected:
     void PressInChain(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         ASSERT_TRUE(dealerkeys::Press(Chain()->GetSafeWidget(), key, modifiers));
         platform::PumpMessages();
+    }
+    // The chain of the watch's call of 100 shown, the host quoting that call (bid 100 at 100.00,
+    // offer at 105.00) with its feed on; the call's row.
+    int OpenQuotedCall100() {
+        OpenFromRow(0);
+        const int row = RowOfStrike("100.00");
+        host.SetMarketDataFeed(true);
+        host.QuoteMarket({{kCall100, 10000, 10500, 100, 1}});
+        EXPECT_TRUE(PumpUntil([&] { return Cell(row, 6) == "100.00" && Cell(row, 7) == "105.00" && Cell(row, 5) == "100"; }));
+        return row;
     }
     QPoint CellPoint(int row, int column) const {
         const RECT r = Chain()->GetCellRect(row, column);
@@ -155,9 +185,12 @@ TEST_F(OptionChainTest, CtrlShiftF7SetsTheChainUpFromTheWatchsRowOrRefusesIt) {
             c.refused ? std::vector<std::string>{"Options Chain can be invoked only from Options Contracts or Blank Rows."}
                       : std::vector<std::string>{};
         EXPECT_EQ(boxes, expected);
-        // A refused row leaves the chain as it was (the shell hid it before asking).
-        if (!c.refused) {
-            EXPECT_TRUE(chain->IsWindowVisible());
+        // A refused row leaves the chain as it was (the shell hid it before asking): shown, with
+        // the keyboard.
+        EXPECT_TRUE(chain->IsWindowVisible());
+        EXPECT_TRUE(Chain()->GetSafeWidget()->isVisible() == c.gridShown);
+        if (c.refused) {
+            EXPECT_EQ(CWidgetWnd::GetFocus(), Chain());
         }
         EXPECT_EQ(chain->FieldText(COptionChain::kInstrument), c.instrument);
         EXPECT_EQ(chain->FieldText(COptionChain::kSymbol), c.symbol);
@@ -443,6 +476,8 @@ TEST_F(OptionChainTest, TheFuturesTradesShowInTheFuturePriceLabel) {
         QWidget* radio = chain->GetControl(model)->GetSafeWidget();
         QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
         platform::PumpMessages();
+        // Thread 5 has the rebuilt chain's subscriptions before the host trades.
+        ASSERT_TRUE(OnHandler([](const CMktWatchThrdHndlr&) {}));
         host.RecordTrade(kStockFutures, price, 10);
         EXPECT_TRUE(PumpUntil([&] { return chain->LabelText(COptionChain::kLblFuturePrice) == text; }))
             << chain->LabelText(COptionChain::kLblFuturePrice);
@@ -564,6 +599,471 @@ TEST_F(OptionChainTest, TheOrderKeysFillFromTheSelectedCellAndADoubleClickNeedsA
     QTest::mouseDClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(row, 7));
     platform::PumpMessages();
     EXPECT_TRUE(ChainRequests().empty());
+}
+
+// The host's chain families: ORVANA's dozen strikes an expiry and DINARO's four decimals, each
+// with its future.
+TEST_F(OptionChainTest, TheDozenStrikeAndTheFourDecimalCurrencyFamiliesShowAsChains) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    struct Case {
+        const char* name;
+        int position;
+        const char* instrument;
+        const char* symbol;
+        std::vector<std::string> strikes;
+        int32_t future;
+        int32_t firstCall;
+    };
+    const Case cases[] = {
+        {"the dozen strikes", 2, "OPTIDX", "ORVANA",
+         {"970.00", "980.00", "990.00", "1000.00", "1010.00", "1020.00", "1030.00", "1040.00", "1050.00", "1060.00",
+          "1070.00", "1080.00"},
+         kOrvanaFuture, kOrvanaCall970},
+        {"the currency", 3, "OPTCUR", "DINARO", {"81.0000", "81.5000", "82.0000", "82.5000", "83.0000"}, kDinaroFuture,
+         kDinaroCall8100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(OpenFromRow(c.position));
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+        EXPECT_EQ(chain->LabelText(COptionChain::kLblShownInstrument), c.instrument);
+        EXPECT_EQ(chain->LabelText(COptionChain::kLblShownSymbol), c.symbol);
+        std::vector<std::string> strikes;
+        for (int r = 0; r < Chain()->GetRowCount(); ++r) strikes.push_back(Cell(r, COptionChain::kStrikeColumn));
+        EXPECT_EQ(strikes, c.strikes);
+        EXPECT_EQ(Chain()->GetRowData(0, 0), c.firstCall);
+        EXPECT_EQ(Chain()->GetRowData(0, 2), c.firstCall + 1);
+        EXPECT_EQ(chain->Data().GetFuturesToken(), c.future);
+        // The watch's row is the first strike's call.
+        EXPECT_EQ(Chain()->GetSelectedRow(), 0);
+        EXPECT_EQ(chain->Divider().GetActiveSide(), 1);
+        ASSERT_TRUE(dealerkeys::Press(chain->GetSafeWidget(), Qt::Key_Escape));
+        platform::PumpMessages();
+    }
+}
+
+// Hidden by the shell (Escape, or its opening key while shown) and shown again, the chain's view
+// and grid are shown with their frame; without a visible watch it opens with the placeholders.
+TEST_F(OptionChainTest, TheChainIsShownWholeAfterTheShellHidItAndOpensEmptyWithoutAWatch) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    auto shownWhole = [&] {
+        return chain->GetFrame()->IsWindowVisible() && chain->GetSafeWidget()->isVisible() &&
+               Chain()->GetSafeWidget()->isVisible();
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    EXPECT_TRUE(shownWhole());
+    PressInChain(Qt::Key_Escape);
+    ASSERT_FALSE(chain->GetFrame()->IsWindowVisible());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    EXPECT_TRUE(shownWhole());
+    EXPECT_EQ(CWidgetWnd::GetFocus(), Chain());
+    // The opening key while shown: the shell hides the frame before it opens it again.
+    ASSERT_NO_FATAL_FAILURE(PressCtrlShiftF7());
+    EXPECT_TRUE(shownWhole());
+    EXPECT_EQ(Chain()->GetRowData(RowOfStrike("100.00"), 0), kCall100);
+
+    // No watch shown: the fields' placeholders, no chain, the watch's frame still disabled.
+    PressInChain(Qt::Key_Escape);
+    watch->GetFrame()->ShowWindow(SW_HIDE);
+    ASSERT_FALSE(watch->IsWindowVisible());
+    boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(PressCtrlShiftF7());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(chain->GetFrame()->IsWindowVisible());
+    EXPECT_TRUE(chain->GetSafeWidget()->isVisible());
+    EXPECT_EQ(chain->FieldText(COptionChain::kInstrument), "OPTCUR");
+    EXPECT_EQ(chain->FieldText(COptionChain::kSymbol), "SYMBOL");
+    EXPECT_EQ(chain->FieldText(COptionChain::kExpiry), "DDMMMYYYY");
+    EXPECT_EQ(chain->LabelText(COptionChain::kLblShownInstrument), "-");
+    EXPECT_FALSE(Chain()->IsWindowEnabled());
+    EXPECT_EQ(gApp.IsOptionChainActive(), 1);
+}
+
+// The chain's quotes beside the three colour cases: what must change nothing, and the labels.
+TEST_F(OptionChainTest, QuotesThatMustChangeNothingAndThePriceLabels) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    const int row = OpenQuotedCall100();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_GE(row, 0);
+    auto rowCells = [&] {
+        std::vector<std::string> cells;
+        for (int r = 0; r < Chain()->GetRowCount(); ++r)
+            for (int c = 0; c < COptionChain::kColumns; ++c) cells.push_back(Cell(r, c));
+        return cells;
+    };
+    // The series' other expiry, and the other stock's contracts, are no rows of this chain; a
+    // quote of one changes nothing. The call of 100 quoted after it shows both were read.
+    const int32_t otherExpiryCall100 = kCall100 + 11;
+    struct Case {
+        const char* name;
+        std::function<void()> send;
+    };
+    const Case cases[] = {
+        {"a token outside the grid", [&] { host.QuoteMarket({{otherExpiryCall100, 20000, 20500, 300, 1}}); }},
+        {"a trade of the other expiry's future", [&] { host.RecordTrade(kStockFutures + 11, 11100, 10); }},
+    };
+    int32_t bid = 10000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> before = rowCells();
+        const std::string future = chain->LabelText(COptionChain::kLblFuturePrice);
+        c.send();
+        bid += 100;
+        host.QuoteMarket({{kCall100, bid, 10500, 100, 1}});
+        char text[16];
+        std::snprintf(text, sizeof text, "%.2f", bid / 100.0);
+        ASSERT_TRUE(PumpUntil([&] { return Cell(row, 6) == text; }));
+        std::vector<std::string> after = rowCells();
+        after[static_cast<size_t>(row * COptionChain::kColumns + 6)] = before[static_cast<size_t>(row * COptionChain::kColumns + 6)];
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(chain->LabelText(COptionChain::kLblFuturePrice), future);
+    }
+}
+
+// The order from the selected cell (a double-click) goes to the open order-related window, each
+// with its kind; a shown common inquiry window takes the cell itself instead.
+TEST_F(OptionChainTest, ADoubleClickGoesToTheOpenOrderRelatedWindowWithItsKind) {
+    // The multi-leg order window stands in as a frame of its type; the dialogs as kept windows.
+    CAppFactory::RegisterViewClass("CMultiLegOrderWindow", [] {
+        return static_cast<CMDIChildView*>(new shelltest::CStandInView(WT_MULTI_LEG_ORDER));
+    });
+    ChainRequests().clear();
+    DeleteOTInitiator();
+    InstallOTInitiatorMaker([]() -> COTInitiator* { return new CChainRequestRecorder(); });
+    CWnd dialog, tradeCancel;
+    struct Restore {
+        CWnd* tradeCancel;
+        ~Restore() {
+            if (SessionExists()) {
+                for (int slot : {8, 30}) gApp.SetDialog(slot, nullptr, nullptr);
+                gApp.UnregisterWindow(WT_MULTIPLE_TRADE_CANCEL, tradeCancel);
+            }
+            DeleteOTInitiator();
+            InstallOTInitiatorMaker(nullptr);
+            CAppFactory::UnregisterClass("CMultiLegOrderWindow");
+        }
+    } restore{&tradeCancel};
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_TRUE(dialog.CreateHidden("dialog"));
+    ASSERT_TRUE(tradeCancel.CreateHidden("multiple trade cancellation"));
+    if (gApp.GetWindow(WT_MULTI_LEG_ORDER, 0) == nullptr) {
+        CAppFactory factory;
+        ASSERT_NE(factory.CreateMultiLegOrderWindow(1), nullptr);
+    }
+    auto* multiLeg = dynamic_cast<CMDIChildView*>(gApp.GetWindow(WT_MULTI_LEG_ORDER, 0));
+    ASSERT_NE(multiLeg, nullptr);
+    multiLeg->GetFrame()->ShowWindow(SW_HIDE);
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const int row = RowOfStrike("110.00");
+    ASSERT_GE(row, 0);
+    auto doubleClick = [&] { DoubleClickAt(Chain()->ClientWidget(), CellPoint(row, 12)); };
+    // Nothing open: nothing asked.
+    doubleClick();
+    EXPECT_TRUE(ChainRequests().empty());
+    // Each window opened in turn comes before those opened already.
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        int16_t action;
+    };
+    const Case cases[] = {
+        {"a multiple trade cancellation window", [&] { gApp.RegisterWindow(WT_MULTIPLE_TRADE_CANCEL, &tradeCancel); },
+         kActionMultipleTradeCancel},
+        {"the close-out order dialog", [&] { gApp.SetDialog(30, &dialog, &dialog); }, kActionCloseoutOrder},
+        {"the offline order sheet", [&] { gApp.SetDialog(8, &dialog, &dialog); }, kActionOfflineOrder},
+        {"a shown multi-leg order window",
+         [&] { multiLeg->GetFrame()->ShowChild(SW_SHOW); },
+         kActionSpreadOrder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        ChainRequests().clear();
+        doubleClick();
+        ASSERT_EQ(ChainRequests().size(), 1u);
+        const ORDER_ACTION_REQUEST& r = ChainRequests().front();
+        EXPECT_EQ(r.nAction, c.action);
+        EXPECT_EQ(r.nSide, 1);
+        EXPECT_EQ(r.nRequester, 2);
+        EXPECT_EQ(Text(r.cStrikePrice, sizeof r.cStrikePrice), "110.00");
+        EXPECT_EQ(Text(r.cOptionType, sizeof r.cOptionType), "PE");
+    }
+}
+
+// F6 while the chain is the contract source: the common inquiry window opens on the chain's
+// selected cell; a double-click hands it another cell (WM_USER+248) and nothing to the order
+// initiator; Escape in the chain goes to the inquiry window and leaves the chain shown.
+TEST_F(OptionChainTest, F6OpensTheCommonInquiryOnTheChainsCellAndADoubleClickHandsItAnother) {
+    CComInquiryWnd::Register();
+    struct Unregister {
+        ~Unregister() {
+            DeleteOTInitiator();
+            InstallOTInitiatorMaker(nullptr);
+            CAppFactory::UnregisterClass("CComInquiryWnd");
+        }
+    } unregister;
+    ChainRequests().clear();
+    DeleteOTInitiator();
+    InstallOTInitiatorMaker([]() -> COTInitiator* { return new CChainRequestRecorder(); });
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    gApp.m_bDisablePrimary = 0;
+    auto* inquiry = dynamic_cast<CComInquiryWnd*>(gApp.GetWindow(WT_COMMON_INQUIRY, 0));
+    ASSERT_NE(inquiry, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const int row = RowOfStrike("110.00");
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(row, 12));
+    platform::PumpMessages();
+    PressInChain(Qt::Key_F6);
+    ASSERT_TRUE(PumpUntil([&] { return inquiry->GetFrame() != nullptr && inquiry->GetFrame()->IsWindowVisible(); }));
+    EXPECT_TRUE(inquiry->GetSafeWidget()->isVisible());
+    EXPECT_EQ(inquiry->EntryText(IC_INSTRUMENT), "OPTSTK");
+    EXPECT_EQ(inquiry->EntryText(IC_SYMBOL), "ABRIX");
+    EXPECT_EQ(inquiry->EntryText(IC_STRIKE), "110.00");
+    EXPECT_EQ(inquiry->EntryText(IC_OPTTYPE), "PE");
+    EXPECT_EQ(inquiry->EntryText(IC_EXPIRY), chain->LabelText(COptionChain::kLblShownExpiry));
+
+    // Escape in the chain (clicked back into) while the inquiry window is shown goes to that
+    // window; the chain stays shown and keeps the keyboard.
+    QTest::mouseClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(row, 12));
+    platform::PumpMessages();
+    PressInChain(Qt::Key_Escape);
+    EXPECT_TRUE(chain->IsWindowVisible());
+    EXPECT_EQ(gApp.IsOptionChainActive(), 1);
+    EXPECT_EQ(CWidgetWnd::GetFocus(), Chain());
+
+    // The spread inquiry (Ctrl+F7) takes its first leg from the chain's cell; the call of 90,
+    // double-clicked, is its second leg (WM_USER+248), and the initiator gets nothing.
+    PressInChain(Qt::Key_F7, Qt::ControlModifier);
+    ASSERT_TRUE(PumpUntil([&] { return inquiry->GetFrame()->IsWindowVisible() && inquiry->GetKind() == 3; }));
+    EXPECT_EQ(inquiry->EntryText(IC_STRIKE), "110.00");
+    EXPECT_EQ(inquiry->EntryText(IC_OPTTYPE), "PE");
+    const int low = RowOfStrike("90.00");
+    DoubleClickAt(Chain()->ClientWidget(), CellPoint(low, 7));
+    EXPECT_EQ(inquiry->EntryText(IC_LEG2_INSTRUMENT), "OPTSTK");
+    EXPECT_EQ(inquiry->EntryText(IC_LEG2_SYMBOL), "ABRIX");
+    EXPECT_EQ(inquiry->EntryText(IC_LEG2_STRIKE), "90.00");
+    EXPECT_EQ(inquiry->EntryText(IC_LEG2_OPTTYPE), "CE");
+    EXPECT_TRUE(ChainRequests().empty());
+}
+
+// The underlying's value (7213) shows in its label, another underlying's changes nothing; the
+// asset window keeps it as the underlying's price. A traded option's implied volatility follows
+// the model chosen by its button (Black Scholes and Garman Kohlhagen on that price, Black76 on the
+// future's); a futures trade refreshes it in the cells under Black76 and, under the others, only
+// the future's label.
+TEST_F(OptionChainTest, TheUnderlyingsValueAndTheImpliedVolatilitiesByModel) {
+    CAssetWindow::Register();
+    struct Unregister {
+        ~Unregister() { CAssetWindow::Unregister(); }
+    } unregister;
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const int row = RowOfStrike("100.00");
+    ASSERT_GE(row, 0);
+    host.SetMarketDataFeed(true);
+    struct Value {
+        const char* name;
+        int32_t token;
+        int32_t value;
+        int32_t bidPrice;
+        const char* label;
+    };
+    // Each followed by a quote of the chain's call, so that the chain has read it.
+    for (const Value& v : {Value{"another underlying", 1, 155000, 10005, "-"},
+                           Value{"the chain's underlying", 21, 10250, 10010, "102.50"}}) {
+        SCOPED_TRACE(v.name);
+        testhost::IndexValue index;
+        index.token = v.token;
+        index.value = v.value;
+        index.close = v.value;
+        ASSERT_TRUE(host.BroadcastIndex(index));
+        host.QuoteMarket({{kCall100, v.bidPrice, 10500, 100, 1}});
+        char bid[16];
+        std::snprintf(bid, sizeof bid, "%.2f", v.bidPrice / 100.0);
+        ASSERT_TRUE(PumpUntil([&] { return Cell(row, 6) == bid; }));
+        EXPECT_EQ(chain->LabelText(COptionChain::kLblUnderlyingPrice), v.label);
+    }
+    host.RecordTrade(kStockFutures, 10100, 10);
+    ASSERT_TRUE(PumpUntil([&] { return chain->LabelText(COptionChain::kLblFuturePrice) == "101.00"; }));
+    host.RecordTrade(kCall100, 500, 10);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 1) == "5.00"; }));
+
+    // A call priced on a higher future needs less volatility for the same premium.
+    struct Case {
+        const char* name;
+        int button;
+        bool refreshed;  // by a futures trade
+    };
+    const Case cases[] = {
+        {"Black Scholes", COptionChain::kBlackScholes, false},
+        {"Garman Kohlhagen", COptionChain::kGarman, false},
+        {"Black76", COptionChain::kBlack76, true},
+    };
+    std::set<std::string> volatilities;
+    int32_t future = 10100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* radio = chain->GetControl(c.button)->GetSafeWidget();
+        QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
+        platform::PumpMessages();
+        // Thread 5 has the rebuilt chain's subscriptions before the host trades.
+        ASSERT_TRUE(OnHandler([](const CMktWatchThrdHndlr&) {}));
+        const std::string before = Cell(row, 0);
+        EXPECT_GT(std::stod(before), 5.0);
+        volatilities.insert(before);
+        // The put has not traded: no volatility.
+        EXPECT_EQ(Cell(row, 18), "0.00");
+        future += 50;
+        host.RecordTrade(kStockFutures, future, 10);
+        char label[16];
+        std::snprintf(label, sizeof label, "%.2f", future / 100.0);
+        ASSERT_TRUE(PumpUntil([&] { return chain->LabelText(COptionChain::kLblFuturePrice) == label; }));
+        platform::PumpMessages();
+        if (c.refreshed) {
+            EXPECT_LT(std::stod(Cell(row, 0)), std::stod(before));
+            EXPECT_TRUE(Chain()->IsItemMarked(row, 0));
+        } else {
+            EXPECT_EQ(Cell(row, 0), before);
+        }
+    }
+    // Each model its own value.
+    EXPECT_EQ(volatilities.size(), 3u);
+}
+
+// The open interest from the normal market's ticker only; withdrawn quotes empty the prices.
+TEST_F(OptionChainTest, OpenInterestComesFromTheNormalMarketsTickerOnlyAndWithdrawnQuotesEmptyThePrices) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    const int row = OpenQuotedCall100();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_GE(row, 0);
+    struct Case {
+        const char* name;
+        std::function<void()> send;
+        int column;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"the open interest of the normal market's ticker",
+         [&] {
+             host.SetOpenInterest(kCall100, 4300);
+             host.BroadcastMarketData(7202, {kCall100});
+         },
+         4, "4300"},
+        {"the open interest of the odd-lot market's ticker",
+         [&] {
+             host.EditMarketData(kCall100, 2, [](testhost::TokenMarketData& d) { d.openInterest = 9900; });
+             host.BroadcastMarketData(7202, {kCall100}, testhost::FeedLayout::CO, 2);
+         },
+         4, "4300"},
+    };
+    int32_t offer = 10500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.send();
+        // The offer quoted after it shows the chain has read it.
+        offer -= 5;
+        host.QuoteMarket({{kCall100, 10000, offer, 100, 1}});
+        char text[16];
+        std::snprintf(text, sizeof text, "%.2f", offer / 100.0);
+        ASSERT_TRUE(PumpUntil([&] { return Cell(row, 7) == text; }));
+        EXPECT_EQ(Cell(row, c.column), c.shown);
+        EXPECT_EQ(Cell(row, 6), "100.00");
+    }
+    // The quotes withdrawn: a price of 0 with a quantity of 0 empties the price.
+    host.QuoteMarket({{kCall100, 0, 0, 0, 0}});
+    EXPECT_TRUE(PumpUntil([&] { return Cell(row, 6) == "0.00" && Cell(row, 7) == "0.00"; }));
+    EXPECT_EQ(Cell(row, 5), "0");
+}
+
+// "System Configuration" from the chain's menu opens the appearance page on the chain, its colour
+// items listed; a colour chosen and applied there colours the chain.
+TEST_F(OptionChainTest, SystemConfigurationFromTheMenuColoursTheChain) {
+    const appearancetest::InstalledAppearancePage installed;
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    constexpr COLORREF kChosen = RGB(20, 40, 60);
+    platform::SetColorDialogHook([&](COLORREF, DWORD) { return platform::ColorDialogAnswer{true, kChosen}; });
+    const bool looked = modaltest::WithModalDialog<CSysConfiguration>(
+        [&] {
+            platform::SetPopupMenuHook([](const platform::PopupMenuRequest& request) -> UINT {
+                for (const platform::PopupMenuItem& i : request.items)
+                    if (i.text == "System Config&uration") return i.id;
+                return 0;
+            });
+            QTest::mouseClick(Chain()->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(0, 1));
+            platform::PumpMessages();
+        },
+        [&](CSysConfiguration& sheet) {
+            platform::SetPopupMenuHook(nullptr);
+            sysconfigtest::SheetHand h(sheet);
+            QApplication::setActiveWindow(h.Window());
+            platform::PumpMessages();
+            ASSERT_NE(dynamic_cast<CColorConfig*>(sheet.GetActivePage()), nullptr);
+            CComboBox* windows = h.Combo(resources::IDC_CC_WINDOW);
+            ASSERT_NE(windows, nullptr);
+            ASSERT_GE(windows->GetCurSel(), 0);
+            EXPECT_EQ(windows->GetItemData(windows->GetCurSel()), static_cast<DWORD_PTR>(WT_OPTION_CHAIN));
+            EXPECT_EQ(h.Entries(resources::IDC_CC_ITEM), SchemeItemNames(WT_OPTION_CHAIN));
+            h.Press(resources::IDC_CC_COLOUR);
+            h.Press(static_cast<int>(ID_APPLY_NOW));
+            h.Press(IDCANCEL);
+        });
+    platform::SetPopupMenuHook(nullptr);
+    platform::SetColorDialogHook(nullptr);
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(PumpUntil([&] { return chain->Colours().c[COptionChain::kBackground] == kChosen; }));
+    EXPECT_EQ(Chain()->GetBkColor(), kChosen);
+}
+
+// The chain's layout by the screen scale: the default column widths and the first labels' places,
+// on the suite's 800 x 600 screen and, run again by the test below, on a 640 x 480 one.
+TEST_F(OptionChainTest, TheLayoutFollowsTheScreenScale) {
+    gApp.InitScreenScale();  // as the program's start takes the screen
+    struct Case {
+        float scale;
+        int strike, traded, volatility;  // column widths
+        RECT instrumentLabel, showingLabel;
+    };
+    const Case cases[] = {
+        {1.0f, 47, 42, 27, RECT{10, 28, 84, 46}, RECT{10, 62, 190, 80}},
+        {0.8f, 44, 36, 21, RECT{6, 28, 65, 46}, RECT{6, 58, 150, 76}},
+    };
+    const Case* c = nullptr;
+    for (const Case& k : cases)
+        if (k.scale == gApp.m_fXFactor) c = &k;
+    ASSERT_NE(c, nullptr) << gApp.m_fXFactor;
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    EXPECT_EQ(Chain()->GetColumnWidth(COptionChain::kStrikeColumn), c->strike);
+    EXPECT_EQ(Chain()->GetColumnWidth(3), c->traded);
+    EXPECT_EQ(Chain()->GetColumnWidth(15), c->traded);
+    EXPECT_EQ(Chain()->GetColumnWidth(0), c->volatility);
+    auto place = [&](int label) {
+        RECT r{};
+        chain->GetLabel(label)->GetWindowRect(&r);
+        chain->ScreenToClient(&r);
+        return r;
+    };
+    for (const auto& [label, expected] : {std::pair{int{COptionChain::kLblInstrument}, c->instrumentLabel},
+                                          std::pair{int{COptionChain::kLblShowing}, c->showingLabel}}) {
+        SCOPED_TRACE(label);
+        const RECT r = place(label);
+        EXPECT_EQ(r.left, expected.left);
+        EXPECT_EQ(r.top, expected.top);
+        EXPECT_EQ(r.right, expected.right);
+        EXPECT_EQ(r.bottom, expected.bottom);
+    }
+}
+
+TEST(OptionChainNarrowScreen, TheLayoutOnA640PixelScreen) {
+    QProcess child;
+    childsession::Start(child, {{"ZORTCO_PINNED_SCREEN", "640x480"}}, "OptionChainTest.TheLayoutFollowsTheScreenScale");
+    ASSERT_TRUE(child.waitForFinished(300000));
+    const std::string out = child.readAllStandardOutput().toStdString() + child.readAllStandardError().toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
 }
 
 }  // namespace optionchaintest

@@ -470,7 +470,7 @@ TEST(HostMarketData, MarketWatchRecordsCarryEachKindInItsBlockAndCountsFitTheirL
 
 // The demo market on the host: the market makers' quotes, then ticks, the host's broadcasts caught.
 struct DemoExchange {
-    DemoExchange() : market(DemoMarket()), x(market), demo(market) {
+    explicit DemoExchange(HostMarket m = DemoMarket()) : market(std::move(m)), x(market), demo(market) {
         demo.Open(x.host);
         x.feed.Drain(300);
     }
@@ -591,6 +591,49 @@ TEST(HostMarketData, TheDemosPicturesComeFromItsBooksInsideTheirBands) {
     for (const Bytes& m : d.x.feed.messages)
         if (I16(m, 10) == kTickerCode) ticked += static_cast<size_t>(I16(m, 40));
     EXPECT_EQ(ticked, trades.size());
+}
+
+// The dealer's market holds the families an option chain is shown with, and the demo trades the
+// dozen-strike family's options inside their bands, so that a chain of them moves.
+TEST(HostMarketData, TheDealersMarketHasTheChainFamiliesAndTheDemoTradesTheirOptions) {
+    DemoExchange d(BuildHostMarket(DealerMarketSpec()));
+    ASSERT_TRUE(d.x.started);
+    std::map<std::string, std::map<int32_t, std::set<int32_t>>> strikes;  // symbol, expiry: strikes
+    std::map<std::string, std::set<std::string>> futures;                 // symbol: future instruments
+    for (const ContractLine& c : d.market.contracts) {
+        if (c.symbol != "ORVANA" && c.symbol != "DINARO") continue;
+        if (c.strike > 0) strikes[c.symbol][c.expiry].insert(c.strike);
+        if (c.instrument.rfind("FUT", 0) == 0) futures[c.symbol].insert(c.instrument);
+    }
+    ASSERT_EQ(strikes["ORVANA"].size(), 2u);
+    for (const auto& [expiry, set] : strikes["ORVANA"]) {
+        EXPECT_EQ(set.size(), 12u) << expiry;
+        EXPECT_EQ(*set.begin(), 97000);
+    }
+    ASSERT_EQ(strikes["DINARO"].size(), 1u);
+    EXPECT_EQ(strikes["DINARO"].begin()->second.size(), 5u);
+    EXPECT_EQ(futures["ORVANA"], (std::set<std::string>{"FUTIDX"}));
+    EXPECT_EQ(futures["DINARO"], (std::set<std::string>{"FUTCUR"}));
+    // The currency's decimals are its asset's; the index is an asset with its index map entry.
+    std::map<std::string, int> precision;
+    for (const HostAsset& a : d.market.assets) precision[a.name] = a.precision;
+    EXPECT_EQ(precision["DINARO"], 4);
+    EXPECT_EQ(precision["ORVANA"], 2);
+    bool mapped = false;
+    for (const HostIndexMapEntry& e : d.market.indexMap) mapped = mapped || e.code == "ORVANA";
+    EXPECT_TRUE(mapped);
+
+    d.Ticks(40);
+    int traded = 0;
+    for (const auto& [token, m] : d.Pictures()) {
+        const ContractLine& c = d.Contract(token);
+        if (c.symbol != "ORVANA" || c.instrument != "OPTIDX") continue;
+        SCOPED_TRACE(token);
+        EXPECT_LE(c.bandLow, I32(m, kPicBestBuy));
+        EXPECT_GE(c.bandHigh, I32(m, kPicBestSell));
+        traded += I32(m, kPicLast) != 0;
+    }
+    EXPECT_GT(traded, 0);
 }
 
 TEST(HostMarketData, ADemoTickBroadcastsOnlyThePicturesOfTheContractsItMoved) {
