@@ -556,9 +556,18 @@ private:
         int row;
         bool shown;    // within the list's count of the watch's rows
     };
+    // The rows by token and by second key, each by key, then display position: made again only
+    // when the grid's rows, their order or data, or the count of shown rows changed.
+    struct RowIndex {
+        const void* grid = nullptr;  // the grid indexed
+        uint64_t generation = 0;
+        int shown = 0;
+        std::vector<RowRef> byToken, bySecond;
+    };
+    mutable RowIndex m_RowIndex;
     struct BurstState {
-        std::vector<RowRef> byToken, bySecond;  // by key, then display position
-        std::vector<const void*> rewritten;     // sorted
+        const RowIndex* rows = nullptr;
+        std::vector<const void*> rewritten;  // sorted
     };
     // MarkRewritten's look at the burst from its end: which quotes, index values and pairs come
     // later. Kept from burst to burst (nothing is pumped while it runs, so no burst nests in it).

@@ -5,6 +5,7 @@
 // so no writer of the row can leave it stale), rewrites the cell only when the value changed, and
 // picks the rise or fall entry from the comparison.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <cstdio>
@@ -170,9 +171,15 @@ public:
     }
     // The percentage as the cell shows it (two decimals).
     static double Rounded(double v) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.2f", v);
-        return std::atof(text);
+        // to_chars and from_chars: printf's digits and atof's value, without their machinery.
+        char text[400];
+        const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2);
+        double shown = 0;
+        if (ec != std::errc{} || std::from_chars(text, end, shown).ec != std::errc{}) {
+            std::snprintf(text, sizeof text, "%.2f", v);
+            return std::atof(text);
+        }
+        return shown;
     }
     static int Mark(int column) { return CMarketWatch::IsMarkedColumn(column) ? 1 : 0; }
 
@@ -313,28 +320,37 @@ void CMarketWatch::ApplyDelivery(const MSG& d) {
 }
 
 void CMarketWatch::IndexRows(BurstState& burst) const {
+    burst.rows = &m_RowIndex;
+    RowIndex& index = m_RowIndex;
     const int shown = CUtility::GetMarketWatchEntryValue(m_nWatchNumber);
+    const uint64_t generation = m_pGrid->RowsGeneration();
+    if (index.grid == m_pGrid.get() && index.generation == generation && index.shown == shown) return;
+    index.grid = m_pGrid.get();
+    index.generation = generation;
+    index.shown = shown;
+    index.byToken.clear();
+    index.bySecond.clear();
     const int rows = m_pGrid->GetRowCount();
-    burst.byToken.reserve(static_cast<size_t>(rows));
-    burst.bySecond.reserve(static_cast<size_t>(rows));
+    index.byToken.reserve(static_cast<size_t>(rows));
+    index.bySecond.reserve(static_cast<size_t>(rows));
     for (int row = 0; row < rows; ++row) {
         const int position = m_pGrid->GetRowDisplayIndex(row);
         const bool isShown = position >= 0 && position < shown && RowAtPosition(position) == row;
         const int32_t token = m_pGrid->GetRowData(row, kMwAttrToken);
         const int32_t second = m_pGrid->GetRowData(row, kMwAttrSecond);
-        if (token != 0) burst.byToken.push_back(RowRef{token, position, row, isShown});
-        if (second != 0) burst.bySecond.push_back(RowRef{second, position, row, isShown});
+        if (token != 0) index.byToken.push_back(RowRef{token, position, row, isShown});
+        if (second != 0) index.bySecond.push_back(RowRef{second, position, row, isShown});
     }
     const auto order = [](const RowRef& a, const RowRef& b) {
         return a.key != b.key ? a.key < b.key : a.position < b.position;
     };
-    std::sort(burst.byToken.begin(), burst.byToken.end(), order);
-    std::sort(burst.bySecond.begin(), burst.bySecond.end(), order);
+    std::sort(index.byToken.begin(), index.byToken.end(), order);
+    std::sort(index.bySecond.begin(), index.bySecond.end(), order);
 }
 
 std::pair<const CMarketWatch::RowRef*, const CMarketWatch::RowRef*> CMarketWatch::RowsOf(int32_t key, bool bySecond) const {
-    if (m_pBurst == nullptr || key == 0) return {nullptr, nullptr};
-    const std::vector<RowRef>& index = bySecond ? m_pBurst->bySecond : m_pBurst->byToken;
+    if (m_pBurst == nullptr || m_pBurst->rows == nullptr || key == 0) return {nullptr, nullptr};
+    const std::vector<RowRef>& index = bySecond ? m_pBurst->rows->bySecond : m_pBurst->rows->byToken;
     const auto [from, to] = std::equal_range(index.begin(), index.end(), RowRef{key, 0, 0, false},
                                              [](const RowRef& a, const RowRef& b) { return a.key < b.key; });
     return {index.data() + (from - index.begin()), index.data() + (to - index.begin())};

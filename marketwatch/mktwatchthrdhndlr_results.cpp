@@ -128,6 +128,17 @@ void FillSpreadResult(const MW_LEG_PAIR& pair, bool ratios, CMWThrdHndSpdResult&
     }
 }
 
+constexpr size_t kFetchAhead = 4;
+
+// Hint only: reads nothing (the node's block pointer was read by the burst's first pass).
+void FetchRecordsAhead(const MSG& m) {
+    const auto* node = reinterpret_cast<const POOL_NODE*>(m.lParam);
+    const uint8_t* msg = node != nullptr ? GetPoolNodeBlock(node) : nullptr;
+    if (msg == nullptr) return;
+    const int length = std::min<int>(HIWORD(m.wParam), GetPoolNodeCapacity(node));
+    for (int at = 64; at < std::min(length, 1024); at += 64) __builtin_prefetch(msg + at);
+}
+
 }  // namespace
 
 void CMktWatchThrdHndlr::OnHostBurst(WPARAM wParam, LPARAM lParam) {
@@ -150,6 +161,9 @@ void CMktWatchThrdHndlr::OnHostBurst(WPARAM wParam, LPARAM lParam) {
     platform::PostBatch batch;
     OpenOutboxes();
     for (size_t i = 0; i < burst.size(); ++i) {
+        // The records of a message a few ahead come into the cache while this one is built: they
+        // were written on the channel's CPU, and each read of them would wait for its own miss.
+        if (i + kFetchAhead < burst.size()) FetchRecordsAhead(burst[i + kFetchAhead]);
         if (followed[i]) gApp.m_Utility.ReleaseMessage(burst[i].lParam, 1);
         else OnHostData(burst[i].wParam, burst[i].lParam);
     }
