@@ -215,17 +215,15 @@ TEST_F(MbpInquiry, BroadcastPicturesOfTheBook) {
     EXPECT_EQ(Cell(w, kMbpBuyGrid, 0, 2), "100.10");
 }
 
-// A busy book: 2,000 pictures in datagrams of eight, sent faster than the window draws them, with
+// A busy book: 2,000 pictures in datagrams of four, sent faster than the window draws them, with
 // another contract's and another book's pictures among them (the last datagram ends with one). The
 // window is left showing the last picture of its own book, whole: ladders, last price, volume.
 TEST_F(MbpInquiry, ABurstOfPicturesLeavesTheWindowWithTheLastPictureOfItsBook) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
-    FillBook();
-    F6(0);
-    CMBP* w = Mbp(0);
-    ASSERT_TRUE(PumpUntil([&] { return Shown(w) && Cell(w, kMbpBuyGrid, 0, 2) == "100.00"; }));
+    CMBP* w = OpenBook();
+    ASSERT_TRUE(Shown(w));
     constexpr int kPictures = 2000;
-    constexpr int kPerDatagram = 8;
+    constexpr int kPerDatagram = 4;  // five varied levels a side pack less well than one
     const auto ownPicture = [&](int i) {
         testhost::TokenMarketData d = host.MarketData(kFuture);
         d.token = kFuture;
@@ -257,6 +255,7 @@ TEST_F(MbpInquiry, ABurstOfPicturesLeavesTheWindowWithTheLastPictureOfItsBook) {
                                                         testhost::FeedLayout::CO, k));
         }
         datagrams.push_back(testhost::BuildDatagram(kStreamCO, msgs, true));
+        ASSERT_LE(datagrams.back().size(), 1024u) << "longer than the terminal reads";
     }
     // 32 datagrams at a time, as much as the channel's receive buffer surely holds; the window's
     // pictures pile up meanwhile and are taken as bursts.

@@ -164,6 +164,15 @@ protected:
         list = std::make_unique<CSecurityListStandIn>();
         ASSERT_NO_FATAL_FAILURE(feed.Open(host));
     }
+    // The first future, expiring in 30 days (so that it has a cost of carry), alone at the first
+    // watch's top.
+    void LogOnWithAFutureInThirtyDays() {
+        int32_t today = 0;
+        CUtility::GetTodaySeconds(&today);
+        spec.firstExpiry = testhost::ExpiryAhead(30, today);
+        ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+        AddSelected(watch, {contracts[0]}, 0);
+    }
     // The security list's "Set To MW": the batch starts at the row at position.
     void AddSelected(CMarketWatch* w, const std::vector<int32_t>& tokens, int position) {
         ASSERT_TRUE(list->SetTo(w, tokens, position));
@@ -861,12 +870,8 @@ TEST_F(WatchCells, OptionsAndFuturesFollowTheirUnderlyingsBroadcasts) {
 // dependents' analytics are worked out for the later one only, and the future's cost of carry is
 // the later price's, as one picture at that price alone leaves it.
 TEST_F(WatchCells, TheUnderlyingsLastPictureOfABurstGivesItsDependentsAnalytics) {
-    int32_t today = 0;
-    CUtility::GetTodaySeconds(&today);
-    spec.firstExpiry = testhost::ExpiryAhead(30, today);
-    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    ASSERT_NO_FATAL_FAILURE(LogOnWithAFutureInThirtyDays());
     const int32_t future = contracts[0];
-    AddSelected(watch, {future}, 0);
     Quote own;
     own.last = 10100;
     Broadcast(kStreamCO, MarketWatch7201(future, own));
@@ -941,12 +946,8 @@ TEST_F(WatchCells, TheUnderlyingsMarketPictureMovesItsOptionsMoneyness) {
 // the same value from the underlying's broadcast is printed rounded. Over a run of prices the two
 // cells differ by 0.01 exactly where the third decimal is 5 or more, and by nothing otherwise.
 TEST_F(WatchCells, TheCostOfCarryIsCutOnTheFuturesRoadAndRoundedOnTheUnderlyings) {
-    int32_t today = 0;
-    CUtility::GetTodaySeconds(&today);
-    spec.firstExpiry = testhost::ExpiryAhead(30, today);
-    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    ASSERT_NO_FATAL_FAILURE(LogOnWithAFutureInThirtyDays());
     const int32_t future = contracts[0];
-    AddSelected(watch, {future}, 0);
     ASSERT_EQ(Cell(watch, 0, 4), "");
     // The underlying trades: thread 5 takes its price for the carry.
     host.RecordTrade(1, 10000, 50);
