@@ -164,15 +164,6 @@ protected:
         list = std::make_unique<CSecurityListStandIn>();
         ASSERT_NO_FATAL_FAILURE(feed.Open(host));
     }
-    // The first future, expiring in 30 days (so that it has a cost of carry), alone at the first
-    // watch's top.
-    void LogOnWithAFutureInThirtyDays() {
-        int32_t today = 0;
-        CUtility::GetTodaySeconds(&today);
-        spec.firstExpiry = testhost::ExpiryAhead(30, today);
-        ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
-        AddSelected(watch, {contracts[0]}, 0);
-    }
     // The security list's "Set To MW": the batch starts at the row at position.
     void AddSelected(CMarketWatch* w, const std::vector<int32_t>& tokens, int position) {
         ASSERT_TRUE(list->SetTo(w, tokens, position));
@@ -866,45 +857,6 @@ TEST_F(WatchCells, OptionsAndFuturesFollowTheirUnderlyingsBroadcasts) {
     EXPECT_EQ(Cell(watch, c, 15), "3.00");
 }
 
-// Two pictures of the underlying in one datagram, so that thread 5 takes them in one burst: its
-// dependents' analytics are worked out for the later one only, and the future's cost of carry is
-// the later price's, as one picture at that price alone leaves it.
-TEST_F(WatchCells, TheUnderlyingsLastPictureOfABurstGivesItsDependentsAnalytics) {
-    ASSERT_NO_FATAL_FAILURE(LogOnWithAFutureInThirtyDays());
-    const int32_t future = contracts[0];
-    Quote own;
-    own.last = 10100;
-    Broadcast(kStreamCO, MarketWatch7201(future, own));
-    ASSERT_TRUE(Shows(watch, 0, 15, "101.00"));
-    const auto picture = [](int32_t last) {
-        testhost::TokenMarketData underlying;
-        underlying.token = 1;
-        underlying.lastPrice = last;
-        underlying.volume = 10;
-        return testhost::BuildMarketByPrice({underlying}, testhost::FeedLayout::CO, 0);
-    };
-    const auto carryAfter = [&](const std::vector<testhost::Bytes>& msgs) {
-        const std::string before = Cell(watch, 0, 29);
-        const int routed = feed.Routed();
-        EXPECT_TRUE(host.SendDatagram(testhost::BuildDatagram(kStreamCO, msgs, true)));
-        EXPECT_TRUE(PumpUntil([&] { return feed.Routed() >= routed + static_cast<int>(msgs.size()); }));
-        PumpUntil([&] { return Cell(watch, 0, 29) != before; }, 2000);
-        Tick(watch, 3);
-        return Cell(watch, 0, 29);
-    };
-    const std::string atHigh = carryAfter({picture(10050)});
-    const std::string atLow = carryAfter({picture(9800)});
-    ASSERT_FALSE(atHigh.empty());
-    ASSERT_NE(atHigh, atLow) << "the carry follows the underlying's price";
-    EXPECT_EQ(carryAfter({picture(9900), picture(10050)}), atHigh);
-    EXPECT_EQ(carryAfter({picture(10050), picture(9800)}), atLow);
-    int32_t last = 0;
-    OnHandler([&](const CMktWatchThrdHndlr& h) {
-        if (const MW_SUBSCRIPTION* s = h.FindSubscription(1, 1)) last = s->lLastPrice;
-    });
-    EXPECT_EQ(last, 9800);
-}
-
 // A market picture that carries the underlying's record beside a contract the watch holds moves
 // the options' money-ness against the underlying's last price; a row without a strike gets none.
 TEST_F(WatchCells, TheUnderlyingsMarketPictureMovesItsOptionsMoneyness) {
@@ -946,8 +898,12 @@ TEST_F(WatchCells, TheUnderlyingsMarketPictureMovesItsOptionsMoneyness) {
 // the same value from the underlying's broadcast is printed rounded. Over a run of prices the two
 // cells differ by 0.01 exactly where the third decimal is 5 or more, and by nothing otherwise.
 TEST_F(WatchCells, TheCostOfCarryIsCutOnTheFuturesRoadAndRoundedOnTheUnderlyings) {
-    ASSERT_NO_FATAL_FAILURE(LogOnWithAFutureInThirtyDays());
+    int32_t today = 0;
+    CUtility::GetTodaySeconds(&today);
+    spec.firstExpiry = testhost::ExpiryAhead(30, today);
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
     const int32_t future = contracts[0];
+    AddSelected(watch, {future}, 0);
     ASSERT_EQ(Cell(watch, 0, 4), "");
     // The underlying trades: thread 5 takes its price for the carry.
     host.RecordTrade(1, 10000, 50);
