@@ -204,7 +204,9 @@ private:
     // fewer bytes than that.
     static bool ReadNode(WPARAM wParam, LPARAM node, int32_t* values, size_t count);
 
-    std::multimap<int32_t, MW_SUBSCRIPTION> m_Subscriptions;
+    // By token (one entry per token and kind): every record of a busy feed looks its token up, so
+    // by hash rather than down a tree. Entries keep their place while others come and go.
+    std::unordered_multimap<int32_t, MW_SUBSCRIPTION> m_Subscriptions;
     std::unordered_map<int32_t, TOKENMAPDATA> m_TokenData;
     // The subscribers with a count above 0 in m_TokenData, by token (kept with it).
     CMWTokenHolders m_Holders;
