@@ -3,6 +3,7 @@
 #include "controls/gridcore.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +20,19 @@ std::string Format(const char* format, auto... args) {
     char buffer[400];
     std::snprintf(buffer, sizeof(buffer), format, args...);
     return buffer;
+}
+
+// A number's text as printf's "%d" or "%.*f" writes it: to_chars gives the same digits and rounds
+// exactly as printf does, without its formatting machinery (a busy watch writes many cells).
+template <typename T>
+std::string NumberText(T v) {
+    char buffer[24];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+}
+std::string FixedText(double v, int precision) {
+    char buffer[400];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 1, v, std::chars_format::fixed, precision);
+    return ec == std::errc{} ? std::string(buffer, end) : Format("%.*f", precision, v);
 }
 
 // The text-alignment coding of the getters: 0 left, 2 right, 6 centre.
@@ -74,6 +88,7 @@ CGridCore::~CGridCore() = default;
 void CGridCore::InitModel() {
     const size_t R = static_cast<size_t>(m_rows), C = static_cast<size_t>(m_cols);
     m_rowData.clear();
+    ++m_rowDataGen;
     m_cells.assign(R, std::vector<GRIDCELL>(C, NewCell()));
     m_rowHeights.assign(R, kRowHeight);
     m_spanColumns.assign(R, -1);
@@ -267,6 +282,7 @@ int CGridCore::GetColumnType(int column) const {
 int CGridCore::SetRowDataCount(int n) {
     if (n <= 0) return -1;
     const int old = static_cast<int>(m_rowData.size());
+    ++m_rowDataGen;
     m_rowData.resize(static_cast<size_t>(n), std::vector<int32_t>(static_cast<size_t>(m_rows), 0));
     return old;
 }
@@ -275,6 +291,7 @@ int32_t CGridCore::SetRowData(int row, int32_t value, int attribute) {
     const size_t a = static_cast<uint16_t>(attribute);
     if (static_cast<unsigned>(row) >= static_cast<unsigned>(m_rows) || a >= m_rowData.size()) return -1;
     const int32_t old = m_rowData[a][static_cast<size_t>(row)];
+    if (old != value) ++m_rowDataGen;
     m_rowData[a][static_cast<size_t>(row)] = value;
     return old;
 }
@@ -389,22 +406,22 @@ int CGridCore::SetItemChar(int row, int column, char c, int mark) {
     return WriteText(row, column, std::string(1, c), mark);
 }
 int CGridCore::SetItemShort(int row, int column, int16_t v, int mark) {
-    return WriteText(row, column, Format("%hd", v), mark);
+    return WriteText(row, column, NumberText(v), mark);
 }
 int CGridCore::SetItemShort(int row, int column, uint16_t v, int mark) {
-    return WriteText(row, column, Format("%hu", v), mark);
+    return WriteText(row, column, NumberText(v), mark);
 }
 int CGridCore::SetItemInt(int row, int column, int32_t v, int mark) {
-    return WriteText(row, column, Format("%d", v), mark);
+    return WriteText(row, column, NumberText(v), mark);
 }
 int CGridCore::SetItemInt(int row, int column, uint32_t v, int mark) {
-    return WriteText(row, column, Format("%u", v), mark);
+    return WriteText(row, column, NumberText(v), mark);
 }
 int CGridCore::SetItemLong(int row, int column, long v, int mark) {
-    return WriteText(row, column, Format("%ld", v), mark);
+    return WriteText(row, column, NumberText(v), mark);
 }
 int CGridCore::SetItemLong(int row, int column, unsigned long v, int mark) {
-    return WriteText(row, column, Format("%lu", v), mark);
+    return WriteText(row, column, NumberText(v), mark);
 }
 
 int CGridCore::SetItemDouble(int row, int column, double v, int mark, int precision) {
@@ -415,7 +432,7 @@ int CGridCore::SetItemDouble(int row, int column, double v, int mark, int precis
         precision = 2;
     }
     precision = std::min(precision, 60);  // the text stays within its buffer
-    return WriteText(row, column, Format("%.*f", precision, v), mark);
+    return WriteText(row, column, FixedText(v, precision), mark);
 }
 
 std::string CGridCore::GetItemText(int row, int column) const {

@@ -321,6 +321,9 @@ public:
     const int* GetRowOrder() const { return m_rowOrder.data(); }
     const std::vector<int>& GetColumnOrderArray() const { return m_colOrder; }
     const std::vector<int>& GetRowOrderArray() const { return m_rowOrder; }
+    // Moves with every change of the rows' count, display order or data: a reader that indexes the
+    // rows by their data keeps its index while this stays.
+    uint64_t RowsGeneration() const { return (static_cast<uint64_t>(m_layoutGen) << 32) | m_rowDataGen; }
     int GetColumnDisplayIndex(int column) const;
     int GetRowDisplayIndex(int row) const;
     int GetTopRow() const { return m_topRow; }
@@ -709,6 +712,7 @@ protected:
     // Bumped by every change of a size or of the display order; the view's positions are then
     // summed again.
     unsigned m_layoutGen = 0;
+    unsigned m_rowDataGen = 0;  // bumped by every change of the rows' data
 
 private:
     // Where the rows and columns laid out from the top row and left column start, up to the

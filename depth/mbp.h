@@ -187,7 +187,12 @@ protected:
         int32_t carryToken = 0;
     };
 
-    LRESULT OnHostData(WPARAM wParam, LPARAM lParam);
+    // Takes the rest of the burst along: a picture of the window's book that a later one of the
+    // burst draws again whole is applied but not drawn.
+    LRESULT OnHostBurst(WPARAM wParam, LPARAM lParam);
+    // A picture (7208) of the window's book that the window draws when it is shown.
+    bool IsOwnPicture(WPARAM wParam, LPARAM lParam) const;
+    LRESULT OnHostData(WPARAM wParam, LPARAM lParam, bool draw = true);
     LRESULT OnUnderlyingData(WPARAM wParam, LPARAM lParam);
     int ApplyBook(const depth::TradeInfo& trade, const depth::Level (&levels)[10], const depth::Trailer& trailer,
                   int16_t buyFlag, int16_t sellFlag, bool fromAnswer, int market);

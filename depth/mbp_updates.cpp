@@ -12,6 +12,7 @@
 #include "depth/depthviewstate.h"
 #include "depth/mbp.h"
 #include "ldb/razevurodb.h"
+#include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
@@ -109,7 +110,7 @@ void CMBP::Publish() {
 
 LRESULT CMBP::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_HOST_DATA: return OnHostData(wParam, lParam);
+    case WM_HOST_DATA: return OnHostBurst(wParam, lParam);
     case WM_UNDERLYING_DATA: return OnUnderlyingData(wParam, lParam);
     case WM_SAVE_USER_SETTINGS: return DepthSavesAtLogOff(lParam) ? SaveSettings() : 1;
     case WM_COLOURS_CHANGED:
@@ -127,7 +128,47 @@ void CMBP::SetBatchPaint(int on) {
         if (CGridCtrl* g = Grid(id)) g->SetBatchPaint(on, 200);
 }
 
-LRESULT CMBP::OnHostData(WPARAM wParam, LPARAM lParam) {
+LRESULT CMBP::OnHostBurst(WPARAM wParam, LPARAM lParam) {
+    // A busy book sends pictures faster than a screen shows them: each draws the whole book, so
+    // the burst's last one shows what the dealer needs (the marks against what was shown).
+    static constexpr size_t kMostMessages = 2048;
+    static constexpr UINT kHostData[] = {WM_HOST_DATA};
+    std::vector<MSG> burst{MSG{GetSafeHwnd(), WM_HOST_DATA, wParam, lParam, 0}};
+    platform::TakeLeadingPosts(GetSafeHwnd(), kHostData, 1, burst, kMostMessages);
+    size_t lastPicture = burst.size();
+    for (size_t i = burst.size(); burst.size() > 1 && i-- > 0;) {
+        if (IsOwnPicture(burst[i].wParam, burst[i].lParam)) {
+            lastPicture = i;
+            break;
+        }
+    }
+    LRESULT result = 0;
+    for (size_t i = 0; i < burst.size(); ++i) {
+        const bool later = i < lastPicture && lastPicture < burst.size() && IsOwnPicture(burst[i].wParam, burst[i].lParam);
+        result = OnHostData(burst[i].wParam, burst[i].lParam, !later);
+    }
+    return result;
+}
+
+bool CMBP::IsOwnPicture(WPARAM wParam, LPARAM lParam) const {
+    const void* data = nullptr;
+    const int market = static_cast<int>(wParam & 0xFF);
+    const int length = HIWORD(wParam);
+    if ((market != 0 && market != 1) || !IsFrameVisible() || length < static_cast<int>(sizeof(HOST_MSG_HEADER)) ||
+        !gApp.m_Utility.LockMessage(lParam, &data, 1) || data == nullptr)
+        return false;
+    HOST_MSG_HEADER header{};
+    std::memcpy(&header, data, sizeof header);
+    if (header.nErrorCode != 0 || header.nTransactionCode != TC_MBP_BCAST) return false;
+    std::vector<depth::MbpRecord> records;
+    SwapMbpRecords(static_cast<const uint8_t*>(data), length, market, records);
+    const auto mine = [&](const depth::MbpRecord& r) {
+        return r.Trade.lToken == m_lTokenFilter && r.Trade.nBookType == m_nBookTypeFilter;
+    };
+    return !records.empty() && (mine(records[0]) || (records.size() != 1 && mine(records[1])));
+}
+
+LRESULT CMBP::OnHostData(WPARAM wParam, LPARAM lParam, bool draw) {
     const size_t length = HIWORD(wParam);
     const int market = static_cast<int>(wParam & 0xFF);
     // 1. Hidden: dropped unread. 2. A refusal: the host's text.
@@ -166,9 +207,9 @@ LRESULT CMBP::OnHostData(WPARAM wParam, LPARAM lParam) {
                 }
                 drawn = true;
             }
-            if (drawn) DrawDepth(market);
+            if (drawn && draw) DrawDepth(market);
             SetBatchPaint(0);
-            applied = drawn ? 1 : 0;
+            applied = drawn && draw ? 1 : 0;
             break;
         }
         case TC_MBP_RESP:

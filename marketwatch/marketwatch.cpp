@@ -165,6 +165,7 @@ int CMarketWatch::OnCreate(CREATESTRUCT* cs) {
     create.defaultText = "";
     create.options = kGridOptions;
     m_pGrid.reset(new CGridCtrl(create));
+    m_RowIndex = {};  // of no grid now, also when the new one has the old one's address
     if (m_pGrid->GetSafeHwnd() == nullptr) return -1;
     m_pGrid->m_secondFontIncrement = kPriceFontIncrement;
     SetupColumns();

@@ -556,9 +556,27 @@ private:
         int row;
         bool shown;    // within the list's count of the watch's rows
     };
+    // The rows by token and by second key, each by key, then display position: made again only
+    // when the grid's rows, their order or data, or the count of shown rows changed.
+    struct RowIndex {
+        const void* grid = nullptr;  // the grid indexed
+        uint64_t generation = 0;
+        int shown = 0;
+        std::vector<RowRef> byToken, bySecond;
+    };
+    mutable RowIndex m_RowIndex;
+    // Where a delivery's message, records and two-leg results lie: the things a later delivery
+    // may rewrite, each with a flag of its own.
+    struct DeliveryLayout {
+        uintptr_t msg = 0, records = 0, spreads = 0;
+        size_t recordSize = 0, recordCount = 0, spreadCount = 0;
+        size_t firstFlag = 0;  // the message's flag; its records' and results' follow
+    };
     struct BurstState {
-        std::vector<RowRef> byToken, bySecond;  // by key, then display position
-        std::vector<const void*> rewritten;     // sorted
+        const RowIndex* rows = nullptr;
+        std::vector<DeliveryLayout> layouts;  // by delivery; none for a burst of one
+        std::vector<uint8_t> rewritten;       // the flags, set when a later delivery rewrites it
+        size_t current = SIZE_MAX;            // the delivery being applied
     };
     // MarkRewritten's look at the burst from its end: which quotes, index values and pairs come
     // later. Kept from burst to burst (nothing is pumped while it runs, so no burst nests in it).
@@ -571,6 +589,7 @@ private:
     mutable CMwBurstTable<bool> m_LaterPairs;
     void IndexRows(BurstState& burst) const;
     void MarkRewritten(const std::vector<MSG>& deliveries, BurstState& burst) const;
+    static void LayOutBurst(const std::vector<MSG>& deliveries, BurstState& burst);
     // The index's rows of the key, in display order; none outside a burst.
     std::pair<const RowRef*, const RowRef*> RowsOf(int32_t key, bool bySecond) const;
     bool Rewritten(const void* record) const;

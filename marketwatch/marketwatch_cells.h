@@ -3,13 +3,28 @@
 #pragma once
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "session/appsession.h"
 
 namespace mwcells {
+
+// A value as a cell showing that many decimals shows it (printf's "%.*f" within 63 characters),
+// read back as atof reads it. to_chars and from_chars give the same digits and value without
+// printf's machinery: a busy watch compares many cells so.
+inline double ShownValue(double value, int decimals) {
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, decimals);
+    double shown = 0;
+    if (ec == std::errc{} && std::from_chars(text, end, shown).ec == std::errc{}) return shown;
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);  // cut where printf cuts it
+    return std::atof(text);
+}
 
 enum Column : int {
     kColInstrument = 0, kColSymbol, kColExpiry, kColStrike, kColOptionType, kColCA, kColMatchType, kColValueDate,

@@ -169,11 +169,7 @@ public:
         return (static_cast<double>(last) - close) / std::fabs(static_cast<double>(close)) * 100.0;
     }
     // The percentage as the cell shows it (two decimals).
-    static double Rounded(double v) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.2f", v);
-        return std::atof(text);
-    }
+    static double Rounded(double v) { return mwcells::ShownValue(v, 2); }
     static int Mark(int column) { return CMarketWatch::IsMarkedColumn(column) ? 1 : 0; }
 
 private:
@@ -283,7 +279,9 @@ LRESULT CMarketWatch::OnDeliveries(UINT msg, WPARAM wParam, LPARAM lParam) {
         MarkRewritten(burst, state);
         m_pBurst = &state;
         bool batched = false;
-        for (const MSG& d : burst) {
+        for (size_t i = 0; i < burst.size(); ++i) {
+            const MSG& d = burst[i];
+            state.current = i;
             const CMWResultSet* set = MwResultSetOf(d.wParam);
             if (!batched && d.message == WM_HOST_DATA && set != nullptr && set->Code() == TC_MBP_BCAST && set->Market() == 1) {
                 m_pGrid->SetBatchPaint(1, kBatchLimit);
@@ -313,39 +311,92 @@ void CMarketWatch::ApplyDelivery(const MSG& d) {
 }
 
 void CMarketWatch::IndexRows(BurstState& burst) const {
+    burst.rows = &m_RowIndex;
+    RowIndex& index = m_RowIndex;
     const int shown = CUtility::GetMarketWatchEntryValue(m_nWatchNumber);
+    const uint64_t generation = m_pGrid->RowsGeneration();
+    if (index.grid == m_pGrid.get() && index.generation == generation && index.shown == shown) return;
+    index.grid = m_pGrid.get();
+    index.generation = generation;
+    index.shown = shown;
+    index.byToken.clear();
+    index.bySecond.clear();
     const int rows = m_pGrid->GetRowCount();
-    burst.byToken.reserve(static_cast<size_t>(rows));
-    burst.bySecond.reserve(static_cast<size_t>(rows));
+    index.byToken.reserve(static_cast<size_t>(rows));
+    index.bySecond.reserve(static_cast<size_t>(rows));
     for (int row = 0; row < rows; ++row) {
         const int position = m_pGrid->GetRowDisplayIndex(row);
         const bool isShown = position >= 0 && position < shown && RowAtPosition(position) == row;
         const int32_t token = m_pGrid->GetRowData(row, kMwAttrToken);
         const int32_t second = m_pGrid->GetRowData(row, kMwAttrSecond);
-        if (token != 0) burst.byToken.push_back(RowRef{token, position, row, isShown});
-        if (second != 0) burst.bySecond.push_back(RowRef{second, position, row, isShown});
+        if (token != 0) index.byToken.push_back(RowRef{token, position, row, isShown});
+        if (second != 0) index.bySecond.push_back(RowRef{second, position, row, isShown});
     }
     const auto order = [](const RowRef& a, const RowRef& b) {
         return a.key != b.key ? a.key < b.key : a.position < b.position;
     };
-    std::sort(burst.byToken.begin(), burst.byToken.end(), order);
-    std::sort(burst.bySecond.begin(), burst.bySecond.end(), order);
+    std::sort(index.byToken.begin(), index.byToken.end(), order);
+    std::sort(index.bySecond.begin(), index.bySecond.end(), order);
 }
 
 std::pair<const CMarketWatch::RowRef*, const CMarketWatch::RowRef*> CMarketWatch::RowsOf(int32_t key, bool bySecond) const {
-    if (m_pBurst == nullptr || key == 0) return {nullptr, nullptr};
-    const std::vector<RowRef>& index = bySecond ? m_pBurst->bySecond : m_pBurst->byToken;
+    if (m_pBurst == nullptr || m_pBurst->rows == nullptr || key == 0) return {nullptr, nullptr};
+    const std::vector<RowRef>& index = bySecond ? m_pBurst->rows->bySecond : m_pBurst->rows->byToken;
     const auto [from, to] = std::equal_range(index.begin(), index.end(), RowRef{key, 0, 0, false},
                                              [](const RowRef& a, const RowRef& b) { return a.key < b.key; });
     return {index.data() + (from - index.begin()), index.data() + (to - index.begin())};
 }
 
 bool CMarketWatch::Rewritten(const void* record) const {
-    return m_pBurst != nullptr && std::binary_search(m_pBurst->rewritten.begin(), m_pBurst->rewritten.end(), record);
+    const BurstState* burst = m_pBurst;
+    if (burst == nullptr || burst->current >= burst->layouts.size()) return false;
+    // Only the delivery being applied is looked at: anything else is not its to leave out.
+    const DeliveryLayout& l = burst->layouts[burst->current];
+    const uint8_t* flags = burst->rewritten.data() + l.firstFlag;
+    const auto at = reinterpret_cast<uintptr_t>(record);
+    if (at == l.msg) return flags[0] != 0;
+    if (l.records != 0 && at >= l.records && at < l.records + l.recordSize * l.recordCount &&
+        (at - l.records) % l.recordSize == 0)
+        return flags[1 + (at - l.records) / l.recordSize] != 0;
+    if (l.spreads != 0 && at >= l.spreads && at < l.spreads + sizeof(CMWThrdHndSpdResult) * l.spreadCount &&
+        (at - l.spreads) % sizeof(CMWThrdHndSpdResult) == 0)
+        return flags[1 + l.recordCount + (at - l.spreads) / sizeof(CMWThrdHndSpdResult)] != 0;
+    return false;
+}
+
+void CMarketWatch::LayOutBurst(const std::vector<MSG>& deliveries, BurstState& burst) {
+    burst.layouts.resize(deliveries.size());
+    size_t flags = 0;
+    for (size_t i = 0; i < deliveries.size(); ++i) {
+        const MSG& d = deliveries[i];
+        DeliveryLayout& l = burst.layouts[i];
+        l = DeliveryLayout{};
+        l.firstFlag = flags++;
+        if (d.message != WM_HOST_DATA && d.message != WM_UNDERLYING_DATA) continue;
+        const CMWResultSet* set = MwResultSetOf(d.wParam);
+        const uint8_t* msg = d.lParam != 0 ? MwMessageOf(d.lParam) : nullptr;
+        if (set == nullptr || msg == nullptr || set->Market() != 1) continue;
+        l.msg = reinterpret_cast<uintptr_t>(msg);
+        if (const auto* spreads = set->Spreads(); spreads != nullptr && !spreads->empty()) {
+            l.spreads = reinterpret_cast<uintptr_t>(spreads->data());
+            l.spreadCount = spreads->size();
+        }
+        const int16_t code = HeaderField(msg, 10);
+        int first = 0, size = 0, count = 0;
+        if (d.message == WM_HOST_DATA && (code == TC_MBP_BCAST || code == TC_MARKET_WATCH_BCAST) &&
+            mwwire::RecordSpan(msg, set->Length(), 1, &first, &size, &count) && size > 0 && count > 0) {
+            l.records = l.msg + static_cast<uintptr_t>(first);
+            l.recordSize = static_cast<size_t>(size);
+            l.recordCount = static_cast<size_t>(count);
+        }
+        flags += l.recordCount + l.spreadCount;
+    }
+    burst.rewritten.assign(flags, 0);
 }
 
 void CMarketWatch::MarkRewritten(const std::vector<MSG>& deliveries, BurstState& burst) const {
     if (deliveries.size() < 2) return;
+    LayOutBurst(deliveries, burst);
     CMwBurstTable<LaterInBurst>& later = m_LaterQuotes;
     // An index value is rewritten by a later one of its underlying whose analytics cover its own.
     CMwBurstTable<const CMWResultSet*>& laterIndex = m_LaterIndex;
@@ -353,7 +404,10 @@ void CMarketWatch::MarkRewritten(const std::vector<MSG>& deliveries, BurstState&
     later.Begin();
     laterIndex.Begin();
     laterPairs.Begin();
-    for (auto d = deliveries.rbegin(); d != deliveries.rend(); ++d) {
+    for (size_t i = deliveries.size(); i-- > 0;) {
+        const MSG* d = &deliveries[i];
+        const DeliveryLayout& layout = burst.layouts[i];
+        uint8_t* const flags = burst.rewritten.data() + layout.firstFlag;
         if (d->message != WM_HOST_DATA && d->message != WM_UNDERLYING_DATA) continue;
         const CMWResultSet* set = MwResultSetOf(d->wParam);
         const uint8_t* msg = d->lParam != 0 ? MwMessageOf(d->lParam) : nullptr;
@@ -372,7 +426,7 @@ void CMarketWatch::MarkRewritten(const std::vector<MSG>& deliveries, BurstState&
                 const bool covers = std::includes(theirs->begin(), theirs->end(), mine->begin(), mine->end(),
                                                   [](const auto& a, const auto& b) { return a.first < b.first; });
                 if (covers && (next.Results()->front().dYield > 0 || results->front().dYield <= 0)) {
-                    burst.rewritten.push_back(msg);
+                    flags[0] = 1;
                     continue;
                 }
             }
@@ -386,7 +440,7 @@ void CMarketWatch::MarkRewritten(const std::vector<MSG>& deliveries, BurstState&
             for (auto r = spreads->rbegin(); r != spreads->rend(); ++r) {
                 const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(r->lLeg1Token)) << 32) |
                                      static_cast<uint32_t>(r->lLeg2Token);
-                if (laterPairs.Find(key) != nullptr) burst.rewritten.push_back(&*r);
+                if (laterPairs.Find(key) != nullptr) flags[1 + layout.recordCount + static_cast<size_t>(&*r - spreads->data())] = 1;
                 else if (code == TC_MBP_BCAST) laterPairs.At(key) = true;
             }
         }
@@ -405,13 +459,12 @@ void CMarketWatch::MarkRewritten(const std::vector<MSG>& deliveries, BurstState&
             mine.full = code == TC_MARKET_WATCH_BCAST || I32(record + 12) != 0;
             LaterInBurst& next = later.At(QuoteKey(code, token, book));
             if (next.full && (next.analytics || !mine.analytics)) {
-                burst.rewritten.push_back(record);
+                flags[1 + static_cast<size_t>(r)] = 1;
                 continue;
             }
             next = mine;
         }
     }
-    std::sort(burst.rewritten.begin(), burst.rewritten.end());
 }
 
 bool CMarketWatch::IsMarkedColumn(int column) {

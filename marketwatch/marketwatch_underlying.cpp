@@ -36,12 +36,6 @@ int16_t HeaderField(const uint8_t* msg, int offset) {
     return v;
 }
 
-// A value as a cell with that many decimals shows it, read back.
-double Shown(double value, const char* format) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return std::atof(text);
-}
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -111,9 +105,7 @@ void CMarketWatch::WriteUnderlyingRow(int row, const uint8_t* msg, size_t length
     const double change = (static_cast<double>(value) - close) / d;
     if (close != 0) WriteValueWithDirection(row, kColPercentChange, change * 100 / (std::fabs(static_cast<double>(close)) / d), 1);
     else m_pGrid->SetItemText(row, kColPercentChange, "*");
-    char format[16];
-    std::snprintf(format, sizeof format, "%%.%df", RowPrecision(row) < 1 ? 2 : RowPrecision(row));
-    WriteValueWithDirection(row, kColPriceChange, Shown(change, format), 1);
+    WriteValueWithDirection(row, kColPriceChange, mwcells::ShownValue(change, RowPrecision(row) < 1 ? 2 : RowPrecision(row)), 1);
 }
 
 int CMarketWatch::WriteValueWithDirection(int row, int column, double value, int normal) {
@@ -144,7 +136,7 @@ void CMarketWatch::ApplyMoneyness(int row, int32_t underlying, int32_t strike) {
 // ---- analytics ----
 
 void CMarketWatch::WriteAnalyticsCell(int row, int column, double value, int decimals) {
-    const double shown = decimals == 4 ? Shown(CUtility::RoundTo4Decimals(value), "%.4f") : Shown(value, "%.2f");
+    const double shown = decimals == 4 ? mwcells::ShownValue(CUtility::RoundTo4Decimals(value), 4) : mwcells::ShownValue(value, 2);
     double old = 0;
     m_pGrid->GetItemDouble(row, column, &old);
     const int c = CUtility::CompareDecimals(shown, old);
@@ -158,7 +150,7 @@ void CMarketWatch::WriteAnalyticsCell(int row, int column, double value, int dec
 void CMarketWatch::WriteCarryCell(int row, double value, bool ownRoad) {
     double old = 0;
     m_pGrid->GetItemDouble(row, kColCC, &old);
-    const double shown = ownRoad ? Shown(std::trunc(value * 100) / 100, "%.2f") : value;
+    const double shown = ownRoad ? mwcells::ShownValue(std::trunc(value * 100) / 100, 2) : value;
     int c = 0;
     if (ownRoad) c = shown == old ? 0 : shown > old ? 1 : -1;
     else c = CUtility::CompareDecimals(shown, old);

@@ -145,6 +145,9 @@ private:
     // A broadcast and the rest of its burst, taken at once; their deliveries go out together, and
     // an index value that a later one of its underlying follows is left (nobody would see it).
     void OnHostBurst(WPARAM wParam, LPARAM lParam);
+    // The records (bits by index) of the message being handled whose underlying a later picture of
+    // the burst prices again: their dependents' analytics would be worked out only to be replaced.
+    uint64_t m_nRepricedLater = 0;
     void OnHostData(WPARAM wParam, LPARAM lParam);
     MW_SUBSCRIPTION* FindEntry(int32_t token, int32_t kind);
     // Builders: each fills the set from a message whose records were checked against its length.
@@ -201,7 +204,9 @@ private:
     // fewer bytes than that.
     static bool ReadNode(WPARAM wParam, LPARAM node, int32_t* values, size_t count);
 
-    std::multimap<int32_t, MW_SUBSCRIPTION> m_Subscriptions;
+    // By token (one entry per token and kind): every record of a busy feed looks its token up, so
+    // by hash rather than down a tree. Entries keep their place while others come and go.
+    std::unordered_multimap<int32_t, MW_SUBSCRIPTION> m_Subscriptions;
     std::unordered_map<int32_t, TOKENMAPDATA> m_TokenData;
     // The subscribers with a count above 0 in m_TokenData, by token (kept with it).
     CMWTokenHolders m_Holders;

@@ -128,6 +128,17 @@ void FillSpreadResult(const MW_LEG_PAIR& pair, bool ratios, CMWThrdHndSpdResult&
     }
 }
 
+constexpr size_t kFetchAhead = 4;
+
+// Hint only: reads nothing (the node's block pointer was read by the burst's first pass).
+void FetchRecordsAhead(const MSG& m) {
+    const auto* node = reinterpret_cast<const POOL_NODE*>(m.lParam);
+    const uint8_t* msg = node != nullptr ? GetPoolNodeBlock(node) : nullptr;
+    if (msg == nullptr) return;
+    const int length = std::min<int>(HIWORD(m.wParam), GetPoolNodeCapacity(node));
+    for (int at = 64; at < std::min(length, 1024); at += 64) __builtin_prefetch(msg + at);
+}
+
 }  // namespace
 
 void CMktWatchThrdHndlr::OnHostBurst(WPARAM wParam, LPARAM lParam) {
@@ -135,23 +146,50 @@ void CMktWatchThrdHndlr::OnHostBurst(WPARAM wParam, LPARAM lParam) {
     static constexpr UINT kHostData[] = {WM_HOST_DATA};
     std::vector<MSG> burst{MSG{GetSafeHwnd(), WM_HOST_DATA, wParam, lParam, 0}};
     platform::TakeLeadingPosts(GetSafeHwnd(), kHostData, 1, burst, kMostMessages);
-    // The underlyings (by market) whose index value comes later in the burst.
+    // The underlyings (by market) whose index value comes later in the burst, and the underlyings'
+    // pictures that a later one of the same book prices again.
     std::vector<bool> followed(burst.size());
-    std::unordered_set<int64_t> later;
+    std::vector<uint64_t> repriced(burst.size());
+    std::unordered_set<int64_t> later, laterPictures;
     for (size_t i = burst.size(); i-- > 0;) {
         const auto* node = reinterpret_cast<const POOL_NODE*>(burst[i].lParam);
         const uint8_t* msg = node != nullptr ? GetPoolNodeBlock(node) : nullptr;
         const int length = std::min<int>(HIWORD(burst[i].wParam), node != nullptr ? GetPoolNodeCapacity(node) : 0);
-        if (msg == nullptr || length < NeededLength(7213, 1) || HostField16(msg, 10) != 7213) continue;
-        const int64_t key = (static_cast<int64_t>(LOWORD(burst[i].wParam) & 0xFF) << 32) | static_cast<uint32_t>(Be32(msg + kBody));
+        if (msg == nullptr || length < kHostHeaderLength) continue;
+        const int market = LOWORD(burst[i].wParam) & 0xFF;
+        const int16_t code = HostField16(msg, 10);
+        if (code == 7208) {
+            int first = 0, size = 0, count = 0;
+            if (!mwwire::RecordSpan(msg, length, market, &first, &size, &count)) continue;
+            for (int r = std::min(count, 64); r-- > 0;) {
+                const uint8_t* record = msg + first + r * size;
+                const int32_t token = market == 0 ? Be16(record) : Be32(record);
+                if (token >= kFirstCOToken) continue;
+                const int16_t book = market == 0 ? Be16(record + 2) : Be16(record + 4);
+                const int64_t key = (static_cast<int64_t>(market) << 48) |
+                                    (static_cast<int64_t>(static_cast<uint16_t>(book)) << 32) | static_cast<uint32_t>(token);
+                if (!laterPictures.insert(key).second) repriced[i] |= uint64_t{1} << r;
+            }
+            continue;
+        }
+        if (length < NeededLength(7213, 1) || code != 7213) continue;
+        const int64_t key = (static_cast<int64_t>(market) << 32) | static_cast<uint32_t>(Be32(msg + kBody));
         followed[i] = !later.insert(key).second;
     }
     // Each watch's share of the burst goes into its queue at once, in one post with one wake.
     platform::PostBatch batch;
     OpenOutboxes();
     for (size_t i = 0; i < burst.size(); ++i) {
-        if (followed[i]) gApp.m_Utility.ReleaseMessage(burst[i].lParam, 1);
-        else OnHostData(burst[i].wParam, burst[i].lParam);
+        // The records of a message a few ahead come into the cache while this one is built: they
+        // were written on the channel's CPU, and each read of them would wait for its own miss.
+        if (i + kFetchAhead < burst.size()) FetchRecordsAhead(burst[i + kFetchAhead]);
+        if (followed[i]) {
+            gApp.m_Utility.ReleaseMessage(burst[i].lParam, 1);
+            continue;
+        }
+        m_nRepricedLater = repriced[i];
+        OnHostData(burst[i].wParam, burst[i].lParam);
+        m_nRepricedLater = 0;
     }
     PostOutboxes();
 }
@@ -322,7 +360,7 @@ void CMktWatchThrdHndlr::Build7208(CMWResultSet& set, const uint8_t* msg, int ma
             if (token >= kFirstCOToken) {
                 AddAnalyticsAgainstUnderlying(token, *sub, row);
                 if (market == 1) ComputeIrfYield(token, *sub, row);
-            } else {
+            } else if (i >= 64 || ((m_nRepricedLater >> i) & 1) == 0) {
                 AddDependentsAnalytics(token, *sub, row);
             }
             set.MutableResults().push_back(std::move(row));

@@ -2,8 +2,10 @@
 // marks, rows and columns, freezing, hit testing, layout strings, notifications and painting.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,6 +146,38 @@ TEST(GridCells, TypedSettersWriteTheirFormatsAndGettersReadThemBack) {
     EXPECT_EQ(c.SetBatchPaint(1, 500), 0);
     EXPECT_EQ(c.SetDefaultText("?", 9, 1), "");
     EXPECT_EQ(c.GetDefaultText(), "?");
+}
+
+// Numbers are written as printf writes them ("%d", "%ld", "%.*f"), ties, signs, extremes and all.
+TEST(GridCells, NumberTextsAreWhatPrintfWrites) {
+    Grid g(1, 1);
+    CGridCore& c = g.core;
+    const auto printed = [](const char* format, auto... v) {
+        char text[400];
+        std::snprintf(text, sizeof text, format, v...);
+        return std::string(text);
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (const double v : {0.0, -0.0, 0.125, 0.375, 2.675, -1.005, 1e-7, 123456.785, 1e15 + 0.5, -9.995, 1e300,
+                           -1.7976931348623157e308, 4.9e-324, nan, -nan, inf, -inf}) {
+        for (const int precision : {0, 1, 2, 4, 7, 60}) {
+            SCOPED_TRACE(printed("%.17g at %d", v, precision));
+            c.SetItemDouble(0, 0, v, 0, precision);
+            EXPECT_EQ(c.GetItemText(0, 0), printed("%.*f", precision, v));
+        }
+    }
+    for (const long v : {0L, -1L, std::numeric_limits<long>::min(), std::numeric_limits<long>::max()}) {
+        c.SetItemLong(0, 0, v);
+        EXPECT_EQ(c.GetItemText(0, 0), printed("%ld", v));
+    }
+    c.SetItemLong(0, 0, std::numeric_limits<unsigned long>::max());
+    EXPECT_EQ(c.GetItemText(0, 0), printed("%lu", std::numeric_limits<unsigned long>::max()));
+    c.SetItemInt(0, 0, std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(c.GetItemText(0, 0), "-2147483648");
+    c.SetItemShort(0, 0, std::numeric_limits<int16_t>::min());
+    EXPECT_EQ(c.GetItemText(0, 0), "-32768");
+    c.SetItemShort(0, 0, std::numeric_limits<uint16_t>::max());
+    EXPECT_EQ(c.GetItemText(0, 0), "65535");
 }
 
 // The getters keep the number they read with the cell; every way of writing the text must drop

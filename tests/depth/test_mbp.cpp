@@ -215,6 +215,75 @@ TEST_F(MbpInquiry, BroadcastPicturesOfTheBook) {
     EXPECT_EQ(Cell(w, kMbpBuyGrid, 0, 2), "100.10");
 }
 
+// A busy book: 2,000 pictures in datagrams of four, sent faster than the window draws them, with
+// another contract's and another book's pictures among them (the last datagram ends with one). The
+// window is left showing the last picture of its own book, whole: ladders, last price, volume.
+TEST_F(MbpInquiry, ABurstOfPicturesLeavesTheWindowWithTheLastPictureOfItsBook) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    CMBP* w = OpenBook();
+    ASSERT_TRUE(Shown(w));
+    constexpr int kPictures = 2000;
+    constexpr int kPerDatagram = 4;  // five varied levels a side pack less well than one
+    const auto ownPicture = [&](int i) {
+        testhost::TokenMarketData d = host.MarketData(kFuture);
+        d.token = kFuture;
+        d.book = 1;
+        const int32_t best = 9000 + (i * 37) % 400 * 5;
+        for (int l = 0; l < testhost::kDepth; ++l) {
+            d.buy[l] = {10 + (i + l) % 91, best - 5 * l, static_cast<int16_t>(1 + (i + l) % 4)};
+            d.sell[l] = {20 + (i + l) % 53, best + 5 + 5 * l, static_cast<int16_t>(1 + (i + 2 * l) % 3)};
+        }
+        d.lastPrice = best + 5;
+        d.volume = 1000 + i;
+        return d;
+    };
+    const auto otherPicture = [&](int i) {
+        testhost::TokenMarketData d = ownPicture(i + 7);
+        if (i % 2 == 0) d.token = kSecondFuture;
+        else d.book = 5;
+        return d;
+    };
+    // Every third message another book's or contract's, the very last one among them.
+    const auto isOther = [](int k) { return k % 3 == 2 || k == kPictures - 1; };
+    std::vector<testhost::Bytes> datagrams;
+    int lastOwn = -1;
+    for (int i = 0; i < kPictures; i += kPerDatagram) {
+        std::vector<testhost::Bytes> msgs;
+        for (int k = i; k < i + kPerDatagram; ++k) {
+            if (!isOther(k)) lastOwn = k;
+            msgs.push_back(testhost::BuildMarketByPrice({isOther(k) ? otherPicture(k) : ownPicture(k)},
+                                                        testhost::FeedLayout::CO, k));
+        }
+        datagrams.push_back(testhost::BuildDatagram(kStreamCO, msgs, true));
+        ASSERT_LE(datagrams.back().size(), 1024u) << "longer than the terminal reads";
+    }
+    // 32 datagrams at a time, as much as the channel's receive buffer surely holds; the window's
+    // pictures pile up meanwhile and are taken as bursts.
+    const int routedBefore = broadcast.Routed();
+    for (size_t at = 0; at < datagrams.size(); at += 32) {
+        for (size_t d = at; d < std::min(datagrams.size(), at + 32); ++d) ASSERT_TRUE(host.SendDatagram(datagrams[d]));
+        const int expected = routedBefore + static_cast<int>(std::min(datagrams.size(), at + 32)) * kPerDatagram;
+        ASSERT_TRUE(PumpUntil([&] { return broadcast.Routed() >= expected; }, 120000)) << broadcast.Routed() - routedBefore;
+    }
+    const testhost::TokenMarketData last = ownPicture(lastOwn);
+    const auto price = [](int32_t hundredths) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", hundredths / 100.0);
+        return std::string(text);
+    };
+    std::vector<std::string> buy, sell;
+    for (int l = 0; l < testhost::kDepth; ++l) {
+        buy.push_back(std::to_string(last.buy[l].orders) + "/" + std::to_string(last.buy[l].quantity) + "/" +
+                      price(last.buy[l].price));
+        sell.push_back(std::to_string(last.sell[l].orders) + "/" + std::to_string(last.sell[l].quantity) + "/" +
+                       price(last.sell[l].price));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Ladder(w, kMbpBuyGrid) == buy; }, 120000));
+    EXPECT_EQ(Ladder(w, kMbpSellGrid), sell);
+    EXPECT_EQ(Cell(w, kMbpPricesGrid, 0, 3), price(last.lastPrice));
+    EXPECT_EQ(Cell(w, kMbpStatsGrid, 0, 3), std::to_string(last.volume));
+}
+
 // 6013 opens the contract's status; a 7340 record (a token ending in 7) changes it.
 TEST_F(MbpInquiry, SecurityOpenAndStatusRecordsSetTheTradingStatus) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
