@@ -411,7 +411,7 @@ BOOL CSpdMBPDetails::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
             ladder->SetFocus();
             ladder->SelectRow(note->row, 1, -1, -1);
             // A buy level is taken by a sell of the spread, a sell level by a buy.
-            OpenSpreadOrder(buy ? 2 : 1, true);
+            OpenSpreadOrder(buy ? 2 : 1, buy ? 3 : 2, true);
             break;
         case GN_RBUTTONDOWN:
             ShowContextMenu();
@@ -445,15 +445,17 @@ BOOL CSpdMBPDetails::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 
 BOOL CSpdMBPDetails::FillOrderRequest(ORDER_ACTION_REQUEST* request) {
     if (request == nullptr) return 1;
-    OpenSpreadOrder(request->nSide, false);
+    OpenSpreadOrder(request->nSide, request->lLegsOrFocus, false);
     // The order window is open: the caller hands nothing on.
     return 0;
 }
 
-void CSpdMBPDetails::OpenSpreadOrder(int16_t side, bool clicked) {
+void CSpdMBPDetails::OpenSpreadOrder(int16_t side, int32_t spreadSide, bool clicked) {
     ORDER_ACTION_REQUEST r{};
     r.nSide = side;
     r.nAction = kActionSpreadOrder;
+    // The key's (or the ladder's) side code: the multi-leg window fixes the spread's kind by it.
+    r.lLegsOrFocus = spreadSide;
     r.nRequester = kRequesterDepth;
     DepthPut(r.cBook, DepthText(m_Legs[0].cMarketLetter, sizeof m_Legs[0].cMarketLetter));
     DepthPut(r.cInstrument, DepthText(m_Legs[0].cInstrumentName, sizeof m_Legs[0].cInstrumentName));

@@ -96,7 +96,7 @@ private:
     void ShowContextMenu();
     void FillPrintView();
     // The multi-leg order window for side from the selected row after a click, else from row 0.
-    void OpenSpreadOrder(int16_t side, bool clicked);
+    void OpenSpreadOrder(int16_t side, int32_t spreadSide, bool clicked);
     void SetLabel(int index, const std::string& text, bool shown = true);
     void ClearSelection(CGridCtrl* ladder);
 

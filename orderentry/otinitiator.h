@@ -33,6 +33,13 @@ struct ORDER_ACTION_REQUEST {
     int16_t nAuctionNumber;
     char cRemarks[26];
     int32_t lFetchAtOnce;
+    // One field, read by the action:
+    // - action 7, the spread side code: 2 buy, 3 sell (the multi-leg window fixes the spread's
+    //   kind by the side and locks it), 4 none (the dealer picks the kind: every kind offered);
+    //   the spread depth's ladders write 3 from the buy ladder and 2 from the sell ladder;
+    // - action 5 from a depth window, the focus flag: 1 the focus returns to the depth window
+    //   once the order window has opened, -1 the order window keeps it;
+    // - otherwise 0.
     int32_t lLegsOrFocus;
     char cLeg2Instrument[7];
     char cLeg2Symbol[11];
@@ -44,8 +51,7 @@ struct ORDER_ACTION_REQUEST {
     char cLeg2Quantity[10];
     char cLeg2Price[12];
     int32_t lColFlag;
-    // Spread and multi-leg requests: 2 buy, 3 sell, 4 none.
-    int16_t nSpreadSide;
+    int16_t nSpare;           // unused; keeps the fields below where their writers put them
     // Other windows' names for what a request carries, mapped onto these fields:
     // - the token of the contract a depth or list row names: lReserved;
     // - the request mode of a spread request (new, cancel, modify as the multi-leg record counts
@@ -58,7 +64,9 @@ struct ORDER_ACTION_REQUEST {
 static_assert(offsetof(ORDER_ACTION_REQUEST, nRequester) == 20);
 static_assert(offsetof(ORDER_ACTION_REQUEST, cAccount) == 98);
 static_assert(offsetof(ORDER_ACTION_REQUEST, nAuctionNumber) == 108);
-static_assert(offsetof(ORDER_ACTION_REQUEST, nSpreadSide) == 224);
+static_assert(offsetof(ORDER_ACTION_REQUEST, lLegsOrFocus) == 140);
+static_assert(offsetof(ORDER_ACTION_REQUEST, lColFlag) == 220);
+static_assert(offsetof(ORDER_ACTION_REQUEST, nReserved) == 226);
 static_assert(offsetof(ORDER_ACTION_REQUEST, lReserved) == 228);
 static_assert(sizeof(ORDER_ACTION_REQUEST) == 232);
 

@@ -65,7 +65,7 @@ void RunMultiLegOrder() {
     const int32_t pending = app ? app->m_nPendingSide : 4;
     if (Allowed(WT_MULTI_LEG_ORDER)) {
         ORDER_ACTION_REQUEST r = Request(pending == 3 ? 2 : 1, kActionSpreadOrder);
-        r.nSpreadSide = static_cast<int16_t>(pending);
+        r.lLegsOrFocus = pending;
         if (CUtility::GetTopDepthWindow() == nullptr || NoActiveView() || DefaultFromMarketWatch()) {
             if (FillFromMarketWatch(&r)) Initiate(r);
         }
@@ -159,7 +159,7 @@ void RunBuySell(int side) {
     if (TypeOf(depth) == WT_SPREAD_MBP_DETAILS) {
         // The spread details fill and act on the request themselves.
         r.nAction = kActionSpreadOrder;
-        r.nSpreadSide = static_cast<int16_t>(side + 1);
+        r.lLegsOrFocus = side + 1;
         view->FillOrderRequest(&r);
         return;
     }
@@ -171,8 +171,7 @@ void RunSpreadOrder() {
     if (gApp.IsOptionChainActive()) {
         if (!Allowed(WT_ORDER_WINDOW)) return;
         ORDER_ACTION_REQUEST r = Request(1, kActionSpreadOrder);
-        r.nSpreadSide = 4;
-        // Four legs: the multi-leg window offers the chain the combinations "2L" and "3L".
+        // No side: the multi-leg window offers the chain the combinations "2L" and "3L".
         r.lLegsOrFocus = 4;
         if (app) app->m_nPendingSide = 4;
         CMDIChildView* chain = ViewOf(gApp.GetOptionChainWindow());
@@ -183,7 +182,7 @@ void RunSpreadOrder() {
     if (kind == 7 || kind == 6 || !Allowed(WT_MULTI_LEG_ORDER)) return;
     const int32_t pending = app ? app->m_nPendingSide : 4;
     ORDER_ACTION_REQUEST r = Request(pending == 3 ? 2 : 1, kActionSpreadOrder);
-    r.nSpreadSide = static_cast<int16_t>(pending);
+    r.lLegsOrFocus = pending;
     CWnd* depth = CUtility::GetTopDepthWindow();
     if (depth == nullptr || NoActiveView() || DefaultFromMarketWatch()) {
         if (FillFromMarketWatch(&r)) Initiate(r);

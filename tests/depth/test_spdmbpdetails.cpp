@@ -230,6 +230,60 @@ TEST_F(SpreadDepth, TheBuyKeyOnAnEmptyBestLevelAsksForThePriceDifference) {
     EXPECT_FALSE(Order() != nullptr && Order()->GetFrame()->IsWindowVisible()) << "no single-contract form beside it";
 }
 
+// Every way from the spread window to the multi-leg order: a key or a ladder names a side, and the
+// spread's kind is fixed by it; Ctrl+F3 names none, and the dealer may pick any kind. Both legs are
+// the pair's either way.
+TEST_F(SpreadDepth, TheSideAKeyOrALadderNamesFixesTheSpreadsKind) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    ASSERT_FALSE(market.spreads.empty());
+    host.RestSpread(market.spreads[0].first, market.spreads[0].second, 1, 10, 150);
+    host.RestSpread(market.spreads[0].first, market.spreads[0].second, 2, 5, 200);
+    ASSERT_NO_FATAL_FAILURE(InquireSpread());
+    ASSERT_TRUE(PumpUntil([&] { return Rows(kSpdMbpBuyLadder).size() == 1 && Rows(kSpdMbpSellLadder).size() == 1; }));
+    gApp.m_bDefaultFromMW = 0;
+    const std::string symbol1 = Trim(Spread()->LabelText(2)), symbol2 = Trim(Spread()->LabelText(7));
+    const std::vector<std::string> spreads{"BSP", "SSP"}, all{"BSP", "SSP", "2L", "3L"};
+    struct CASE {
+        const char* what;
+        Qt::Key key;  // Qt::Key_unknown: a click on the ladder's best level
+        Qt::KeyboardModifiers modifiers;
+        UINT ladder;
+        const char* kind;
+        std::vector<std::string> kinds;
+        bool kindOpen;
+    };
+    const CASE cases[] = {
+        {"F1", Qt::Key_F1, Qt::NoModifier, 0, "BSP", spreads, false},
+        {"F2", Qt::Key_F2, Qt::NoModifier, 0, "SSP", spreads, false},
+        {"Ctrl+F3", Qt::Key_F3, Qt::ControlModifier, 0, "BSP", all, true},
+        {"click on the buy ladder", Qt::Key_unknown, Qt::NoModifier, kSpdMbpBuyLadder, "SSP", spreads, false},
+        {"click on the sell ladder", Qt::Key_unknown, Qt::NoModifier, kSpdMbpSellLadder, "BSP", spreads, false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.key == Qt::Key_unknown) {
+            ClickRow(c.ladder, 0);
+        } else {
+            Spread()->SetFocus();
+            platform::PumpMessages();
+            Press(c.key, c.modifiers, Spread()->GetSafeWidget());
+        }
+        ASSERT_TRUE(PumpUntil([] { return MultiLegShown() && MultiLeg()->GetRequest() != nullptr; }));
+        CMultiLegOrderWindow* w = MultiLeg();
+        EXPECT_EQ(w->FieldText(FLD_MLKIND), c.kind);
+        std::vector<std::string> kinds;
+        if (const CGEdit* kind = w->Field(FLD_MLKIND))
+            for (int i = 0; i < kind->GetItemCount(); ++i) kinds.push_back(kind->GetItemText(i));
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(w->GetControl(FLD_MLKIND)->IsWindowEnabled() != 0, c.kindOpen);
+        EXPECT_EQ(w->FieldText(FLD_SYMBOL), symbol1);
+        EXPECT_EQ(w->FieldText(FLD_LEG2_SYMBOL), symbol2);
+        Press(Qt::Key_Escape, Qt::NoModifier, w->GetFrame()->GetSafeWidget());
+        ASSERT_TRUE(PumpUntil([] { return !MultiLegShown() && gApp.IsWindowFree(WT_MULTI_LEG_ORDER, 0); }));
+        EXPECT_FALSE(Order() != nullptr && Order()->GetFrame()->IsWindowVisible());
+    }
+}
+
 // "System Configuration" from a ladder's menu opens "Appearance Settings" on this window with its
 // items.
 TEST_F(SpreadDepth, SystemConfigurationOffersThisWindowsColours) {

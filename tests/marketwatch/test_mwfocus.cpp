@@ -452,7 +452,7 @@ TEST_F(WatchFocus, TheOrderKeysOnTwoLegRowsFillBothLegs) {
     {
         const ORDER_ACTION_REQUEST& r = gRequests.back();
         EXPECT_EQ(r.nAction, kActionSpreadOrder);
-        EXPECT_EQ(r.nSpreadSide, 2);  // the buy side
+        EXPECT_EQ(r.lLegsOrFocus, 2);  // the buy side
         EXPECT_EQ(Text(r.cBook), Text(legs.cMarketLetter));
         EXPECT_EQ(Text(r.cSymbol), Text(legs.Legs[0].cSymbol));
         EXPECT_EQ(Text(r.cExpiryDate), Text(legs.Legs[0].cExpiryDate));

@@ -83,6 +83,22 @@ protected:
     static bool MLOpen(int field) { return MultiLeg()->GetControl(field)->IsWindowEnabled() != 0; }
     static bool MLShownField(int field) { return MultiLeg()->GetControl(field)->IsWindowVisible() != 0; }
     static std::string MLLabel(int label) { return MultiLeg()->GetLabel(label)->GetWindowTextString(); }
+    static std::vector<std::string> KindItems() {
+        std::vector<std::string> items;
+        if (const CGEdit* kind = MultiLeg()->Field(FLD_MLKIND))
+            for (int i = 0; i < kind->GetItemCount(); ++i) items.push_back(kind->GetItemText(i));
+        return items;
+    }
+    // Down pressed in the kind field n times: the kinds it stepped through.
+    static std::vector<std::string> StepKinds(int n) {
+        std::vector<std::string> stepped;
+        for (int i = 0; i < n; ++i) {
+            QTest::keyClick(MultiLeg()->GetControl(FLD_MLKIND)->GetSafeWidget(), Qt::Key_Down);
+            platform::PumpMessages();
+            stepped.push_back(ML(FLD_MLKIND));
+        }
+        return stepped;
+    }
     static bool Checked(int field) {
         auto* box = dynamic_cast<CButton*>(MultiLeg()->GetControl(field));
         return box != nullptr && box->GetCheck() == BST_CHECKED;
@@ -159,11 +175,15 @@ TEST_F(MultiLegPrefillTest, SpreadRowKeysOpenTheSpreadOfTheirSideWithBothLegs) {
         COLORREF form;
         const char* leg1Side;
         const char* leg2Side;
+        std::vector<std::string> kinds;  // what the kind field offers
+        bool kindOpen;                   // the dealer may change the kind (else the focus is on the quantity)
     };
+    const std::vector<std::string> spreads{"BSP", "SSP"}, all{"BSP", "SSP", "2L", "3L"};
+    // Ctrl+F3 names no side: the dealer picks any kind. The buy and sell keys fix the spread.
     const CASE cases[] = {
-        {"Ctrl+F3", Qt::Key_F3, Qt::ControlModifier, "BSP", kBuySpread, "SELL", "BUY"},
-        {"F1", Qt::Key_F1, Qt::NoModifier, "BSP", kBuySpread, "SELL", "BUY"},
-        {"F2", Qt::Key_F2, Qt::NoModifier, "SSP", kSellSpread, "BUY", "SELL"},
+        {"Ctrl+F3", Qt::Key_F3, Qt::ControlModifier, "BSP", kBuySpread, "SELL", "BUY", all, true},
+        {"F1", Qt::Key_F1, Qt::NoModifier, "BSP", kBuySpread, "SELL", "BUY", spreads, false},
+        {"F2", Qt::Key_F2, Qt::NoModifier, "SSP", kSellSpread, "BUY", "SELL", spreads, false},
     };
     for (float u : {1.0f, 2.0f}) {
         gApp.m_fXFactor = u;
@@ -174,6 +194,11 @@ TEST_F(MultiLegPrefillTest, SpreadRowKeysOpenTheSpreadOfTheirSideWithBothLegs) {
             ASSERT_TRUE(WaitMultiLeg());
             CMultiLegOrderWindow* w = MultiLeg();
             EXPECT_EQ(ML(FLD_MLKIND), c.kind);
+            EXPECT_EQ(KindItems(), c.kinds);
+            EXPECT_EQ(MLOpen(FLD_MLKIND), c.kindOpen);
+            EXPECT_TRUE(PumpUntil([&] {
+                return CWidgetWnd::GetFocus() == w->GetControl(c.kindOpen ? int{FLD_MLKIND} : int{FLD_QUANTITY});
+            }));
             EXPECT_EQ(w->GetFormColour(), c.form);
             EXPECT_EQ(w->GetFormTextColour(), kPrefillWhite);
             EXPECT_EQ(ML(FLD_BUYSELL), c.leg1Side);
@@ -231,6 +256,9 @@ TEST_F(MultiLegPrefillTest, ACombinationRowOpensTwoLegsOfOppositeSidesFromTheRow
         EXPECT_EQ(ML(FLD_PRICE), "MARKET");
         EXPECT_EQ(ML(FLD_LEG2_PRICE), "MARKET");
         EXPECT_TRUE(Checked(FLD_IOC));
+        // The key fixed the kind; with the pair's default quantity given, the price is next.
+        EXPECT_FALSE(MLOpen(FLD_MLKIND));
+        EXPECT_TRUE(PumpUntil([&] { return CWidgetWnd::GetFocus() == w->GetControl(FLD_PRICE); }));
         for (int field = FLD_BUYSELL; field <= FLD_OPTTYPE; ++field) EXPECT_FALSE(MLOpen(field)) << field;
         for (int field = FLD_LEG2_BUYSELL; field <= FLD_LEG2_OPTTYPE; ++field) EXPECT_FALSE(MLOpen(field)) << field;
         EXPECT_TRUE(MLOpen(FLD_QUANTITY));
@@ -241,6 +269,41 @@ TEST_F(MultiLegPrefillTest, ACombinationRowOpensTwoLegsOfOppositeSidesFromTheRow
         ASSERT_TRUE(EscapeMultiLeg());
         EXPECT_EQ(gApp.m_bCombinationRow, 0);
     }
+}
+
+// Ctrl+F3 on a futures row: the future is leg 1 of a buy spread, and the dealer may pick any kind,
+// the combinations included.
+TEST_F(MultiLegPrefillTest, CtrlF3OnAFuturesRowOffersEveryKindWithTheFutureAsLegOne) {
+    const testhost::ContractLine* future = nullptr;
+    for (const testhost::ContractLine& c : market.contracts)
+        if (future == nullptr && c.instrument.rfind("FUT", 0) == 0) future = &c;
+    ASSERT_NE(future, nullptr);
+    CMarketWatch* watch = Watch(0);
+    mwtest::CSecurityListStandIn list;
+    ASSERT_TRUE(list.SetTo(watch, {future->token}, 0));
+    CGridCtrl* grid = watch->GetGrid();
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetRowData(watch->RowAtPosition(0), kMwAttrToken) == future->token; }));
+    grid->SelectRow(watch->RowAtPosition(0), 1);
+    const int kind = CUtility::GetMarketWatchSelection();
+    ASSERT_TRUE(kind >= 0 && kind != 5 && kind != 6 && kind != 7) << kind;
+    PressOnWatch(Qt::Key_F3, Qt::ControlModifier);
+    ASSERT_TRUE(WaitMultiLeg());
+    EXPECT_EQ(ML(FLD_MLKIND), "BSP");
+    EXPECT_EQ(KindItems(), (std::vector<std::string>{"BSP", "SSP", "2L", "3L"}));
+    ASSERT_TRUE(MLOpen(FLD_MLKIND));
+    EXPECT_EQ(MultiLeg()->GetFormColour(), kBuySpread);
+    EXPECT_EQ(ML(FLD_INSTRUMENT), future->instrument);
+    EXPECT_EQ(ML(FLD_SYMBOL), future->symbol);
+    EXPECT_EQ(ML(FLD_EXPIRY), ExpiryText(future->expiry));
+    // Leg 2 waits for the dealer's second contract.
+    EXPECT_EQ(ML(FLD_LEG2_SYMBOL), "SYMBOL");
+    EXPECT_EQ(MultiLeg()->GetState(), 0) << MLLabel(LBL_STATUS_CENTRE);
+    // Down steps through all four kinds and wraps; "2L" takes the combination's colours.
+    EXPECT_EQ(StepKinds(4), (std::vector<std::string>{"SSP", "2L", "3L", "BSP"}));
+    EXPECT_EQ(StepKinds(2).back(), "2L");
+    EXPECT_EQ(MultiLeg()->GetFormColour(), kPrefillNeutral);
+    EXPECT_EQ(ML(FLD_SYMBOL), future->symbol);
+    ASSERT_TRUE(EscapeMultiLeg());
 }
 
 // The option chain as the logon makes it: opened with Ctrl+Shift+F7 on a call's row of the watch.
@@ -307,13 +370,8 @@ TEST_F(ChainSourceTest, WithTheOptionChainAsSourceARequestOpensTwoLegs) {
     EXPECT_EQ(MultiLeg()->GetState(), 0) << MLLabel(LBL_STATUS_CENTRE);
     // Down in the kind field steps through the two kinds alone, and wraps.
     ASSERT_TRUE(MLOpen(FLD_MLKIND));
-    std::vector<std::string> stepped;
-    for (int i = 0; i < 2; ++i) {
-        QTest::keyClick(MultiLeg()->GetControl(FLD_MLKIND)->GetSafeWidget(), Qt::Key_Down);
-        platform::PumpMessages();
-        stepped.push_back(ML(FLD_MLKIND));
-    }
-    EXPECT_EQ(stepped, (std::vector<std::string>{"3L", "2L"}));
+    EXPECT_EQ(KindItems(), (std::vector<std::string>{"2L", "3L"}));
+    EXPECT_EQ(StepKinds(2), (std::vector<std::string>{"3L", "2L"}));
 }
 
 // ---- consecutive requests ----

@@ -182,8 +182,9 @@ TEST_F(MultiLegWindowTest, TheFormTakesTheColoursOfItsKind) {
         ExpectRedOnWhiteMessage();
         ASSERT_TRUE(EscapeML());
     }
-    // Another kind chosen in the open window repaints the fields and labels in its colours.
-    ASSERT_TRUE(OpenSpreadOrder(1));
+    // Another kind chosen in the open window repaints the fields and labels in its colours (Ctrl+F3
+    // leaves the kind to the dealer; F1 and F2 fix it).
+    ASSERT_TRUE(OpenSpreadOrder());
     CWidgetWnd* kind = ML()->GetControl(FLD_MLKIND);
     ASSERT_TRUE(kind->IsWindowEnabled());
     kind->SetFocus();

@@ -46,7 +46,7 @@ public:
         ++fills;
         if (!fillsRequests) return 0;
         std::strcpy(request->cSymbol, "NIVRA");
-        lastSpreadSide = request->nSpreadSide;
+        lastSpreadSide = request->lLegsOrFocus;
         lastAction = request->nAction;
         return 1;
     }
@@ -364,7 +364,7 @@ TEST_F(AppCommandsTest, WithoutADepthWindowTheMarketWatchRowDecidesTheOrderKind)
         bool initiated;
         int16_t side;
         int16_t action;
-        int16_t spreadSide;
+        int32_t spreadSide;
     };
     const CASE cases[] = {
         {0, ID_BUY_ORDER, true, 1, kActionNewOrder, 0},
@@ -391,7 +391,7 @@ TEST_F(AppCommandsTest, WithoutADepthWindowTheMarketWatchRowDecidesTheOrderKind)
         if (!c.initiated) continue;
         EXPECT_EQ(gRequests[0].nSide, c.side) << c.rowKind << " " << c.key;
         EXPECT_EQ(gRequests[0].nAction, c.action) << c.rowKind << " " << c.key;
-        EXPECT_EQ(gRequests[0].nSpreadSide, c.spreadSide) << c.rowKind << " " << c.key;
+        EXPECT_EQ(gRequests[0].lLegsOrFocus, c.spreadSide) << c.rowKind << " " << c.key;
         EXPECT_STREQ(gRequests[0].cSymbol, "NIVRA");
         // The market watch stores that it lent its row: the order window hands the focus back.
         EXPECT_EQ(gApp.m_bReturnFocus, 1);
