@@ -371,8 +371,8 @@ TEST(Startup, TheDemoHostSendsALivingMarketAndTheTestsHostStaysQuiet) {
                 EXPECT_GE(Int32At(m, 42), 1001);  // a generated future or option
                 EXPECT_GT(Int32At(m, 42 + 60), 0);  // a bid the market makers rest in the book
             } else if (Code(m) == 7213) {
-                EXPECT_GE(Int32At(m, 40), 1);     // a generated index
-                EXPECT_LE(Int32At(m, 40), 2);
+                const int32_t index = Int32At(m, 40);  // a generated index or the chain family's
+                EXPECT_TRUE(index == 1 || index == 2 || index == 41) << index;
                 EXPECT_GT(Int32At(m, 52), 0);
             }
         }
