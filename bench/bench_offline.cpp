@@ -5,7 +5,9 @@
 //   (b) the page's step to the host: the list page's own step command (the line's checks, its
 //       conversion, the order model's validation, the request number, the post, framing with its
 //       digest and the write), in batches of 500 timed until the host has read the 316-byte
-//       requests; the host holds its answers meanwhile (items: lines).
+//       requests; the host holds its answers meanwhile (items: lines). Once in a quiet market, once
+//       while a busy market's broadcasts are stored beside it (a transaction a millisecond that
+//       rewrites four of the basket's contracts' pictures), which the order checks' reads meet.
 //   (c) the whole run, answers included: Send on the loaded basket until the run has ended with
 //       every line placed, the dealer signed on at the host for it alone so that each line is
 //       answered at once (items: lines); also the time per line of the first and the last 500,
@@ -19,6 +21,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -231,18 +234,21 @@ BENCHMARK(BM_LoadBasket)->UseRealTime()->Unit(benchmark::kMillisecond);
 using Clock = std::chrono::steady_clock;
 
 // Batches of kBatch sends, each timed until the host has read its requests; the time per run of
-// kLines requests.
+// kLines requests. Also the CPU time this thread spent sending, which a loaded machine stretches
+// far less than the time until the host has read.
 template <typename Send>
-bool TimeBatches(benchmark::State& state, Send send, int batches, double* ns) {
+bool TimeBatches(benchmark::State& state, Send send, int batches, double* ns, double* cpuNs) {
     for (int batch = 0; batch < batches; ++batch) {
         gRig->host.ClearReceived();
         const Clock::time_point start = Clock::now();
+        const uint64_t cpuStart = bench::ThreadCpuNs();
         for (int i = 0; i < kBatch; ++i) {
             if (!send()) {
                 state.SkipWithError("a request was not sent");
                 return false;
             }
         }
+        *cpuNs += static_cast<double>(bench::ThreadCpuNs() - cpuStart);
         if (!gRig->host.WaitForFrames(kBatch, 60000)) {
             state.SkipWithError("the host did not read the batch");
             return false;
@@ -252,12 +258,59 @@ bool TimeBatches(benchmark::State& state, Send send, int batches, double* ns) {
     return true;
 }
 
+// The broadcasts' store of a busy market on a thread of its own, as the inquiry store writes a
+// burst of market-by-price pictures: every millisecond one transaction under the table's lock
+// that rewrites the pictures of four of the basket's contracts in turn (their last price stays
+// the base price, so that the reference-price check lets every line through as before).
+class LiveMarket {
+public:
+    explicit LiveMarket(CRDMDB& db) : m_db(db), m_thread([this] { Run(); }) {}
+    ~LiveMarket() {
+        m_stop = true;
+        m_thread.join();
+    }
+    int Batches() const { return m_batches; }
+
+private:
+    void Run() {
+        m_db.OpenDatabase(nullptr, nullptr, 0, "ComRiziDOZA", "s", nullptr, nullptr, LDB_COMMON);
+        const std::vector<testhost::ContractLine>& futures = gRig->futures;
+        size_t next = 0;
+        for (int n = 0; !m_stop; ++n) {
+            const Clock::time_point due = Clock::now() + std::chrono::milliseconds(1);
+            m_db.BeginTransaction(LDB_COMMON);
+            if (m_db.LDBRecLock(ldbrec::kMarketInfo, "w", LDB_COMMON) != 0) {
+                m_db.AbortTransaction(LDB_COMMON);
+            } else {
+                for (int i = 0; i < 4; ++i, next = (next + 1) % futures.size()) {
+                    ldb_market_info picture{};
+                    picture.lToken = futures[next].token;
+                    picture.iMarketType = 1;
+                    picture.LastTradedPrice = futures[next].basePrice;
+                    picture.VolTradedToday = n;
+                    m_db.UpdateMktInfo(picture.lToken, 1, &picture, 0);
+                }
+                m_db.EndTransaction(LDB_COMMON);
+                ++m_batches;
+            }
+            std::this_thread::sleep_until(due);
+        }
+        m_db.CloseDatabase(LDB_COMMON);
+    }
+    CRDMDB& m_db;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_batches{0};
+    std::thread m_thread;
+};
+
 // The list page's step, with the host holding its answers so that each step sends at once: a run
 // of the loaded basket is started by Send, its first line taken, then the page's step is sent for
 // every further line. The run is ended by closing the sheet (its log line says which line waited)
-// and the held answers are let go.
-void BM_StepToHost(benchmark::State& state) {
+// and the held answers are let go. With live set, the store of a busy market writes meanwhile.
+void StepToHost(benchmark::State& state, bool live) {
     if (!Usable(state)) return;
+    int batches = 0;
+    double cpuNs = 0;
     for (auto _ : state) {
         COfflnOrdList* list = OpenList();
         if (list == nullptr || !LoadBasket(*list)) {
@@ -272,23 +325,31 @@ void BM_StepToHost(benchmark::State& state) {
             state.SkipWithError("the run did not start");
             return;
         }
+        std::unique_ptr<LiveMarket> market = live ? std::make_unique<LiveMarket>(gRig->db) : nullptr;
         double ns = 0;
         const bool sent = TimeBatches(
             state,
             [&] {
                 list->SendMessage(WM_COMMAND, ID_OFFLINE_SEND_NEXT, 0);
-                return list->IsRunning();
+                return list->IsRunning() && list->Failed() == 0;
             },
-            (kLines - kBatch) / kBatch, &ns);
+            (kLines - kBatch) / kBatch, &ns, &cpuNs);
+        if (market) batches += market->Batches();
+        market.reset();
         state.SetIterationTime(ns / 1e9);
         COfflnOrd::Kept()->CloseSheet();
         gRig->host.HoldNewOrderAnswers(false);
         platform::PumpMessages();
         if (!sent) return;
     }
+    if (live) state.counters["store_batches"] = batches / static_cast<double>(state.iterations());
+    state.counters["cpu_us"] = cpuNs / 1e3 / static_cast<double>(state.iterations() * (kLines - kBatch));
     state.SetItemsProcessed(state.iterations() * (kLines - kBatch));
 }
+void BM_StepToHost(benchmark::State& state) { StepToHost(state, false); }
+void BM_StepToHostLiveMarket(benchmark::State& state) { StepToHost(state, true); }
 BENCHMARK(BM_StepToHost)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StepToHostLiveMarket)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The whole run with every line answered: Send on the loaded basket, pumped until the run has
 // ended with every line placed. Only here is the dealer signed on at the host, so that the host
@@ -350,13 +411,16 @@ void OrderToLoopback(benchmark::State& state, bool stored) {
     order.cOrderKind = 'L';
     Put(order.cTriggerPrice, kNoTrigger);
     Put(order.cParticipant, kNoParticipant);
+    double cpuNs = 0;
     for (auto _ : state) {
         if (stored) COTHostHelperFO::Get()->TakeStoredRequestNumber();
         double ns = 0;
-        if (!TimeBatches(state, [&] { return helper->SendOrderRequest(&order, nullptr) == 1; }, kLines / kBatch, &ns))
+        if (!TimeBatches(state, [&] { return helper->SendOrderRequest(&order, nullptr) == 1; }, kLines / kBatch, &ns,
+                         &cpuNs))
             return;
         state.SetIterationTime(ns / 1e9);
     }
+    state.counters["cpu_us"] = cpuNs / 1e3 / static_cast<double>(state.iterations() * kLines);
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 void BM_OrderToLoopbackStored(benchmark::State& state) { OrderToLoopback(state, true); }
@@ -375,6 +439,7 @@ void PrintSummary(const bench::RateReporter::RateOf& rate) {
     } lines[] = {
         {"(a) lines loaded (contracts looked up, list filled)", "BM_LoadBasket/real_time"},
         {"(b) lines from the page's step to the host's 316 bytes", "BM_StepToHost/iterations:2/manual_time"},
+        {"(b) the same while a busy market's store writes", "BM_StepToHostLiveMarket/iterations:2/manual_time"},
         {"(c) lines of the whole run, each answered", "BM_WholeRun/iterations:2/manual_time"},
     };
     std::printf("\nbaseline: orders to the host per second: %.0f with the number stored, %.0f without\n", stored,

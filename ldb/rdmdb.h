@@ -747,6 +747,16 @@ protected:
     // The stored asset of token, whole: 0, the engine's flag when it is absent, LDB_LOCKFAIL when
     // the read lock is refused.
     int ReadAssetKept(int32_t token, ldb_asset_info* out);
+    // Market pictures by token, found or not (every order's reference-price check reads its
+    // contract's, and a contract nobody traded yet has none). The broadcasts' store rewrites the
+    // table burst by burst, which moves its stamp: between bursts the answer comes from here.
+    struct KeptMarket {
+        int rc = 0;
+        ldb_market_info rec{};
+    };
+    CKeptReads<int32_t, KeptMarket, 1024> m_KeptMarkets;
+    // The stored picture of token (its first book by key 1047), as ReadByKey answers it.
+    int ReadMarketKept(int32_t token, ldb_market_info* out);
     void* m_pApp;
     // The error-line ring that WriteErrorLinesToLog writes out (nothing fills it).
     char m_szErrorLines[5][50] = {};

@@ -38,11 +38,24 @@ void CopyBoundedText(uint8_t* dst, const uint8_t* src, size_t length) {
 }
 }  // namespace
 
+int CRDMDB::ReadMarketKept(int32_t token, ldb_market_info* out) {
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    // 0 while a write of the table is open (read then, keep nothing).
+    const uint64_t stamp = ctx != nullptr ? m_AppDb.RecordTypeStamp(kMarketType, ctx) : 0;
+    KeptMarket known;
+    if (!m_KeptMarkets.Find(stamp, token, &known)) {
+        known.rc = ReadByKey(LDB_COMMON, kMarketType, kKeyMarketToken, &token, &known.rec);
+        if (known.rc == LDB_OK || known.rc == LDB_ABSENT) m_KeptMarkets.Keep(stamp, token, known);
+    }
+    if (known.rc == LDB_OK) *out = known.rec;
+    return known.rc;
+}
+
 int CRDMDB::GetMarketInfoByToken(int32_t token, ldb_market_info* rec) {
     m_AppDb.TraceCall("GetMarketInfoByToken");
     if (rec == nullptr) return LDB_ABSENT;
     ldb_market_info tmp{};
-    const int rc = ReadByKey(LDB_COMMON, kMarketType, kKeyMarketToken, &token, &tmp);
+    const int rc = ReadMarketKept(token, &tmp);
     if (rc == LDB_OK) *rec = tmp;
     return rc;
 }
@@ -51,7 +64,7 @@ int CRDMDB::GetMarketInfo(int32_t token, ldb_market_info* rec) {
     m_AppDb.TraceCall("GetMarketInfo");
     if (rec == nullptr) return 1;
     ldb_market_info s{};
-    const int rc = ReadByKey(LDB_COMMON, kMarketType, kKeyMarketToken, &token, &s);
+    const int rc = ReadMarketKept(token, &s);
     if (rc == LDB_LOCKFAIL) return LDB_LOCKFAIL;
     if (rc != LDB_OK) return 1;
     // Every field at its own offset, but the auction number, market value B and the store time.
@@ -82,7 +95,7 @@ int CRDMDB::GetMarketInfoRecordB(int32_t token, int32_t marketAuction, ldb_marke
 int CRDMDB::GetMarketInfoValue(int32_t token, int32_t* price) {
     m_AppDb.TraceCall("GetMarketInfoValue");
     ldb_market_info s{};
-    const int rc = ReadByKey(LDB_COMMON, kMarketType, kKeyMarketToken, &token, &s);
+    const int rc = ReadMarketKept(token, &s);
     if (rc == LDB_OK && price != nullptr) *price = s.LastTradedPrice;
     return rc;
 }

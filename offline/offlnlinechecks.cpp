@@ -137,11 +137,14 @@ int COfflnOrdHelperFO::CheckGoodTillDate(const OFF_LINE_ORDER_FO& line) {
         m_nErrorCode = code;
         return 0;
     };
+    const long duration = NumericFieldValue(l, kOrderLineLength, 70);
+    // Only a good-till date or number of days is held to the expiry and today (most lines are
+    // day orders, and the dates cost a text each way).
+    if (duration != 3 && duration != 4) return 1;
     const int32_t expiry = SecondsAt1430(Trimmed(l, 44, 10));
     char today[16] = {};
     CUtility::SecondsToDateText(0, today);
     const int32_t t = SecondsAt1430(today);
-    const long duration = NumericFieldValue(l, kOrderLineLength, 70);
     if (duration == 4) {
         const char* d = l + 73;
         auto digits = [&](int from, int to) {

@@ -490,11 +490,18 @@ protected:
     bool CanAdopt(QWidget* widget) const override;
 
 private:
+    // Shows the kept position once ms have passed, unless a show is already due.
+    void ShowLater(QWidget* bar, DWORD ms);
+
     int m_step = 10;
     COLORREF m_barColor = 0xFFFFFFFF;
-    // The position when the bar shows a smaller one (less than a pixel behind).
+    // The position when the bar shows another one (less than a pixel behind, or its show due at
+    // the end of the frame).
     int m_pos = 0;
     bool m_posAhead = false;
+    DWORD m_shownAt = 0;  // the tick of the bar's last change
+    bool m_showDue = false;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // for the show that is due
 };
 
 struct SCROLLINFO {

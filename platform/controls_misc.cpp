@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTextCharFormat>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/dc.h"
 #include "platform/gdi.h"
@@ -591,21 +593,50 @@ int CProgressCtrl::SetStep(int step) { return static_cast<int>(SendMessage(PBM_S
 int CProgressCtrl::StepIt() { return static_cast<int>(SendMessage(PBM_STEPIT, 0, 0)); }
 COLORREF CProgressCtrl::SetBarColor(COLORREF color) { return static_cast<COLORREF>(SendMessage(kPbmSetBarColor, 0, color)); }
 
+namespace {
+// A bar changes at most once a frame: a Qt bar repaints at once on each change, and a run of
+// thousands of steps a second moved it by a pixel every few steps.
+constexpr DWORD kBarFrameMs = 16;
+}  // namespace
+
+void CProgressCtrl::ShowLater(QWidget* bar, DWORD ms) {
+    if (m_showDue) return;
+    m_showDue = true;
+    QTimer::singleShot(static_cast<int>(ms), bar, [this, bar, alive = std::weak_ptr<int>(m_alive)] {
+        if (alive.expired()) return;
+        m_showDue = false;
+        if (!m_posAhead) return;
+        m_posAhead = false;
+        m_shownAt = GetTickCount();
+        static_cast<QProgressBar*>(bar)->setValue(m_pos);
+    });
+}
+
 LRESULT CProgressCtrl::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* p = qobject_cast<QProgressBar*>(GetSafeWidget());
     if (p == nullptr) return CWidgetWnd::DefWindowProc(msg, wParam, lParam);
     const int pos = m_posAhead ? m_pos : p->value() < p->minimum() ? p->minimum() : p->value();
-    // The bar is told a position only when its fill moves by a pixel or reaches an end: each
-    // change of a Qt bar works out its style and may repaint at once, which a run of thousands
-    // of steps paid for every step. The control keeps the exact position meanwhile.
+    // The bar is told a position when its fill moves by a pixel, at most once a frame, and at
+    // once when it reaches an end: each change of a Qt bar works out its style and repaints. The
+    // control keeps the exact position meanwhile. A move within the frame of the last change
+    // shows at the frame's end; a loop that does not return to the event loop meanwhile shows
+    // its first move after the frame at once.
     auto setPos = [this, p](int v) {
         v = std::clamp(v, p->minimum(), p->maximum());
         const int64_t span = int64_t{p->maximum()} - p->minimum();
         const int length = p->orientation() == Qt::Horizontal ? p->width() : p->height();
         m_pos = v;
-        m_posAhead = !(v == p->minimum() || v == p->maximum() || span <= 0 || length <= 0 ||
-                       std::abs(int64_t{v} - p->value()) * length >= span);
-        if (!m_posAhead) p->setValue(v);
+        const bool end = v == p->minimum() || v == p->maximum() || span <= 0 || length <= 0;
+        m_posAhead = !end && std::abs(int64_t{v} - p->value()) * length < span;
+        if (m_posAhead) return;
+        const DWORD now = GetTickCount();
+        if (!end && now - m_shownAt < kBarFrameMs) {
+            m_posAhead = true;
+            ShowLater(p, kBarFrameMs - (now - m_shownAt));
+            return;
+        }
+        m_shownAt = now;
+        p->setValue(v);
     };
     // A new range starts from the position as the bar holds it.
     auto setRange = [this, p](int lower, int upper) {

@@ -1,5 +1,10 @@
 // Market information and depth records: the readers of the common database's pictures.
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "tests/ldb/master_fixture.h"
 
@@ -35,6 +40,46 @@ protected:
         return m;
     }
     void AddPicture(const ldb_market_info& m) { Add(LDB_COMMON, ldbrec::kMarketInfo, &m); }
+};
+
+// The broadcasts' store on a thread of its own, with the common database open there: each Do
+// runs one step of its work on that thread and waits for the step's result.
+class StoreThread {
+public:
+    explicit StoreThread(CRDMDB& db) : m_db(db), m_thread([this] { Run(); }) {}
+    ~StoreThread() {
+        Do(nullptr);
+        m_thread.join();
+    }
+    int Do(std::function<int()> step) {
+        std::unique_lock<std::mutex> lk(m_lock);
+        m_step = std::move(step);
+        m_pending = true;
+        m_cv.notify_all();
+        m_cv.wait(lk, [this] { return !m_pending; });
+        return m_result;
+    }
+
+private:
+    void Run() {
+        m_db.OpenDatabase(nullptr, nullptr, 0, "ComRiziDOZA", "s", nullptr, nullptr, LDB_COMMON);
+        for (bool open = true; open;) {
+            std::unique_lock<std::mutex> lk(m_lock);
+            m_cv.wait(lk, [this] { return m_pending; });
+            open = static_cast<bool>(m_step);
+            m_result = open ? m_step() : 0;
+            m_pending = false;
+            m_cv.notify_all();
+        }
+        m_db.CloseDatabase(LDB_COMMON);
+    }
+    CRDMDB& m_db;
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    std::function<int()> m_step;
+    bool m_pending = false;
+    int m_result = 0;
+    std::thread m_thread;
 };
 
 TEST_F(MarketInfoTest, MarketTypeAndAuctionArePackedIntoOneValue) {
@@ -198,6 +243,68 @@ TEST_F(MarketInfoTest, UpdatesMergeTheOtherBroadcastsShare) {
     ASSERT_EQ(m_db.GetMarketInfoByToken(1001, &out), LDB_OK);
     EXPECT_EQ(out.LastTradedPrice, 1700);
     EXPECT_EQ(out.OrderEntries[2][0], 0x33);
+}
+
+// The readers keep what they read of a token's picture. A batch of the store that holds the table
+// without having written leaves the kept picture answering (a read of the file would wait for
+// it); a read while the batch's picture is not committed waits for it rather than answering what
+// was kept; after the commit, or a picture the store writes on its own, every reader sees it.
+TEST_F(MarketInfoTest, AKeptPictureAnswersOnlyUntilTheStoreWritesTheTable) {
+    AddPicture(Picture(1001, 1, 0, 1500));
+    ldb_market_info out{};
+    ASSERT_EQ(m_db.GetMarketInfo(1001, &out), LDB_OK);
+    ASSERT_EQ(out.LastTradedPrice, 1500);
+    auto expectPrice = [&](int32_t price) {
+        ldb_market_info m{};
+        EXPECT_EQ(m_db.GetMarketInfo(1001, &m), LDB_OK);
+        EXPECT_EQ(m.LastTradedPrice, price);
+        int32_t value = 0;
+        EXPECT_EQ(m_db.GetMarketInfoValue(1001, &value), LDB_OK);
+        EXPECT_EQ(value, price);
+        m = {};
+        EXPECT_EQ(m_db.GetMarketInfoByToken(1001, &m), LDB_OK);
+        EXPECT_EQ(m.LastTradedPrice, price);
+    };
+    StoreThread store(m_db);
+
+    ASSERT_EQ(store.Do([&] {
+        m_db.BeginTransaction(LDB_COMMON);
+        return m_db.LDBRecLock(ldbrec::kMarketInfo, "w", LDB_COMMON);
+    }), 0);
+    expectPrice(1500);
+    ASSERT_EQ(store.Do([&] {
+        const ldb_market_info p = Picture(1001, 1, 0, 1600);
+        return m_db.UpdateMktInfo(1001, 1, &p, 0);
+    }), LDB_OK);
+    int32_t seen = 0;
+    std::thread reader([&] {
+        m_db.OpenDatabase(nullptr, nullptr, 0, "ComRiziDOZA", "s", nullptr, nullptr, LDB_COMMON);
+        ldb_market_info m{};
+        if (m_db.GetMarketInfo(1001, &m) == LDB_OK) seen = m.LastTradedPrice;
+        m_db.CloseDatabase(LDB_COMMON);
+    });
+    // Time for the reader to reach the table's lock before the batch ends.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(store.Do([&] { return static_cast<int>(m_db.EndTransaction(LDB_COMMON)); }), 0);
+    reader.join();
+    EXPECT_EQ(seen, 1600);
+    expectPrice(1600);
+
+    // A market-by-order picture, written in a transaction of its own.
+    ASSERT_EQ(store.Do([&] {
+        ldb_market_info byOrder{};
+        byOrder.LastTradedPrice = 1700;
+        return m_db.UpdateMktInfoOnMBOUpdt(1001, 1, &byOrder);
+    }), LDB_OK);
+    expectPrice(1700);
+    // A token without a picture has one as soon as the store adds it.
+    EXPECT_EQ(m_db.GetMarketInfo(1002, &out), 1);
+    ASSERT_EQ(store.Do([&] {
+        const ldb_market_info p = Picture(1002, 1, 0, 2100);
+        return m_db.UpdateMktInfo(1002, 1, &p, 1);
+    }), LDB_OK);
+    ASSERT_EQ(m_db.GetMarketInfo(1002, &out), LDB_OK);
+    EXPECT_EQ(out.LastTradedPrice, 2100);
 }
 
 }  // namespace

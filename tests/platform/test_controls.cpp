@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/drives.h"
 #include "platform/dc.h"
@@ -867,7 +868,14 @@ TEST_F(Controls, ProgressBarRangesPositionsAndSteps) {
     EXPECT_EQ(75, static_cast<int>(parent.SendDlgItemMessage(91, PBM_GETPOS)));
 
     // Steps of less than a pixel each are kept exactly; the bar shows the position once it has
-    // moved a pixel, at either end, and when the range changes.
+    // moved a pixel, at most once a frame (a move within the frame of the last change shows at
+    // the frame's end), at either end at once, and when the range changes.
+    platform::FakeClock clock;
+    clock.tickCount = 1000;
+    platform::SetFakeClock(clock);
+    struct ClearClock {
+        ~ClearClock() { platform::ClearFakeClock(); }
+    } clearClock;
     auto* shown = qobject_cast<QProgressBar*>(bar.GetSafeWidget());
     ASSERT_NE(nullptr, shown);
     bar.SetRange32(0, 100000);
@@ -877,6 +885,17 @@ TEST_F(Controls, ProgressBarRangesPositionsAndSteps) {
     EXPECT_EQ(10, bar.GetPos());
     EXPECT_EQ(10, bar.OffsetPos(-5));
     EXPECT_EQ(5, bar.GetPos());
+    platform::AdvanceFakeClock(20);
+    bar.SetPos(50000);
+    EXPECT_EQ(50000, shown->value());
+    bar.SetPos(40000);
+    EXPECT_EQ(50000, shown->value());
+    EXPECT_EQ(40000, bar.GetPos());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown->value() == 40000; }, 1000));
+    // A loop that never returns to the event loop: its first move after the frame shows at once.
+    bar.SetPos(30000);
+    EXPECT_EQ(40000, shown->value());
+    platform::AdvanceFakeClock(20);
     bar.SetPos(50000);
     EXPECT_EQ(50000, shown->value());
     bar.SetPos(50001);
