@@ -191,20 +191,23 @@ struct SpoolJob {
     int number = 0;  // reserved when the document ended: the spool folder keeps their order
     std::string cleanName;
     std::string data;
+    // Set by the spooler's first stage: the unnamed file holding data, or -1; false when it failed.
+    int fd = -1;
+    bool written = false;
 };
 
-// Writes the document to its own file in the spool folder, named only once complete.
-bool WriteSpoolJob(const SpoolJob& job) {
+// The first stage of a document: its bytes in an unnamed file of the spool folder. Where the
+// system has no unnamed files, the whole document (a ".part" file renamed when complete).
+void WriteSpoolJob(SpoolJob& job) {
     static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
-    int fd = linkable ? OpenUnnamedSpoolFile(job.folder, true) : -1;
-    if (fd >= 0) {
-        bool done = WriteWhole(fd, job.data) && NameSpoolFile(fd, job.folder, job.number, job.cleanName, ".prn");
-        done = ::close(fd) == 0 && done;
-        return done;
+    job.fd = linkable ? OpenUnnamedSpoolFile(job.folder, true) : -1;
+    if (job.fd >= 0) {
+        job.written = WriteWhole(job.fd, job.data);
+        return;
     }
-    // No unnamed files here: a ".part" file renamed when complete.
+    int fd = -1;
     const std::optional<std::filesystem::path> target = ReserveSpoolFile(job.cleanName, ".prn", &fd);
-    if (!target) return false;
+    if (!target) return;
     std::filesystem::path partial = *target;
     partial += ".part";
     bool done = WriteWhole(fd, job.data);
@@ -212,19 +215,30 @@ bool WriteSpoolJob(const SpoolJob& job) {
     std::error_code ec;
     if (done) std::filesystem::rename(partial, *target, ec);
     if (!done || ec) std::filesystem::remove(partial, ec);
-    return done && !ec;
+    job.written = done && !ec;
+}
+
+// The second stage: the written file named. False when the document is not in the folder.
+bool NameSpoolJob(SpoolJob& job) {
+    if (job.fd < 0) return job.written;
+    bool done = job.written && NameSpoolFile(job.fd, job.folder, job.number, job.cleanName, ".prn");
+    done = ::close(job.fd) == 0 && done;
+    job.fd = -1;
+    return done;
 }
 
 std::atomic<void (*)(const std::string&)> gSpoolFailureHandler{nullptr};
 
-// The file printer's spooler: raw documents written to the spool folder on a thread of its own,
-// in the order they ended, as a print spooler takes a job and prints it while the program goes
-// on. The thread that prints slips also dispatches orders and trades; it no longer waits for the
-// file system at each slip. A document that cannot be written is reported to the failure handler.
+// The file printer's spooler: raw documents written to the spool folder on threads of its own, as
+// a print spooler takes a job and prints it while the program goes on; the thread that prints
+// slips also dispatches orders and trades, and no longer waits for the file system at each slip.
+// Two stages, each in the order the documents ended: one thread writes each document's bytes to
+// an unnamed file, the other names the files, so the folder shows them in that order and never a
+// half one. A document that cannot be written is reported to the failure handler.
 class CFileSpooler {
 public:
-    // Never destroyed (its thread may still wait when the process ends); what waits is written at
-    // exit.
+    // Never destroyed (its threads may still wait when the process ends); what waits is written
+    // at exit.
     static CFileSpooler& Get() {
         static CFileSpooler* spooler = [] {
             auto* made = new CFileSpooler;
@@ -235,47 +249,63 @@ public:
     }
 
     void Hand(SpoolJob job) {
-        // A forked child has the lock's state but not the thread: it writes its documents itself.
+        // A forked child has the lock's state but not the threads: it writes its documents itself.
         if (::getpid() != m_owner) {
-            Write(job);
+            WriteSpoolJob(job);
+            Report(job, NameSpoolJob(job));
             return;
         }
         std::lock_guard guard(m_lock);
         if (!m_started) {
-            std::thread([this] { Run(); }).detach();
+            std::thread([this] { RunWriter(); }).detach();
+            std::thread([this] { RunNamer(); }).detach();
             m_started = true;
         }
-        m_jobs.push_back(std::move(job));
-        m_wake.notify_one();
+        m_toWrite.push_back(std::move(job));
+        ++m_pending;
+        m_wake.notify_all();
     }
 
-    // Returns once every document handed over is written or reported.
+    // Returns once every document handed over is in the folder or reported.
     void WaitIdle() {
         if (::getpid() != m_owner) return;
         std::unique_lock lock(m_lock);
-        m_idle.wait(lock, [&] { return m_jobs.empty() && !m_writing; });
+        m_idle.wait(lock, [&] { return m_pending == 0; });
     }
 
 private:
     CFileSpooler() : m_owner(::getpid()) {}
 
-    void Run() {
+    void RunWriter() {
         std::unique_lock lock(m_lock);
         for (;;) {
-            m_wake.wait(lock, [&] { return !m_jobs.empty(); });
-            SpoolJob job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            m_writing = true;
+            m_wake.wait(lock, [&] { return !m_toWrite.empty(); });
+            SpoolJob job = std::move(m_toWrite.front());
+            m_toWrite.pop_front();
             lock.unlock();
-            Write(job);
+            WriteSpoolJob(job);
+            job.data.clear();
             lock.lock();
-            m_writing = false;
-            if (m_jobs.empty()) m_idle.notify_all();
+            m_toName.push_back(std::move(job));
+            m_wake.notify_all();
         }
     }
 
-    void Write(const SpoolJob& job) {
-        if (WriteSpoolJob(job)) return;
+    void RunNamer() {
+        std::unique_lock lock(m_lock);
+        for (;;) {
+            m_wake.wait(lock, [&] { return !m_toName.empty(); });
+            SpoolJob job = std::move(m_toName.front());
+            m_toName.pop_front();
+            lock.unlock();
+            Report(job, NameSpoolJob(job));
+            lock.lock();
+            if (--m_pending == 0) m_idle.notify_all();
+        }
+    }
+
+    void Report(const SpoolJob& job, bool done) {
+        if (done) return;
         auto* handler = m_finishing ? nullptr : gSpoolFailureHandler.load();
         if (handler != nullptr) handler(job.cleanName);
         else std::fprintf(stderr, "spool document %s not written\n", job.cleanName.c_str());
@@ -290,8 +320,9 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    std::deque<SpoolJob> m_jobs;
-    bool m_writing = false;
+    std::deque<SpoolJob> m_toWrite;
+    std::deque<SpoolJob> m_toName;
+    size_t m_pending = 0;  // handed over and not yet named or reported
     bool m_started = false;
     std::atomic<bool> m_finishing{false};
 };
