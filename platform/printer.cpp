@@ -173,18 +173,6 @@ bool NameSpoolFile(int fd, const std::filesystem::path& folder, int number, cons
     return false;
 }
 
-// Writes all of data to fd. False on an error.
-bool WriteWhole(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // A raw document of the file printer, complete, waiting for its file.
 struct SpoolJob {
     std::filesystem::path folder;
@@ -202,7 +190,7 @@ void WriteSpoolJob(SpoolJob& job) {
     static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
     job.fd = linkable ? OpenUnnamedSpoolFile(job.folder, true) : -1;
     if (job.fd >= 0) {
-        job.written = WriteWhole(job.fd, job.data);
+        job.written = platform::WriteAllBytes(job.fd, job.data);
         return;
     }
     int fd = -1;
@@ -210,7 +198,7 @@ void WriteSpoolJob(SpoolJob& job) {
     if (!target) return;
     std::filesystem::path partial = *target;
     partial += ".part";
-    bool done = WriteWhole(fd, job.data);
+    bool done = platform::WriteAllBytes(fd, job.data);
     done = ::close(fd) == 0 && done;
     std::error_code ec;
     if (done) std::filesystem::rename(partial, *target, ec);
@@ -257,8 +245,25 @@ public:
         }
         std::lock_guard guard(m_lock);
         if (!m_started) {
-            std::thread([this] { RunWriter(); }).detach();
-            std::thread([this] { RunNamer(); }).detach();
+            std::thread([this] {
+                RunStage(
+                    m_toWrite,
+                    [](SpoolJob& job) {
+                        WriteSpoolJob(job);
+                        job.data.clear();
+                    },
+                    [this](SpoolJob&& job) {
+                        m_toName.push_back(std::move(job));
+                        m_wake.notify_all();
+                    });
+            }).detach();
+            std::thread([this] {
+                RunStage(
+                    m_toName, [this](SpoolJob& job) { Report(job, NameSpoolJob(job)); },
+                    [this](SpoolJob&&) {
+                        if (--m_pending == 0) m_idle.notify_all();
+                    });
+            }).detach();
             m_started = true;
         }
         m_toWrite.push_back(std::move(job));
@@ -276,31 +281,19 @@ public:
 private:
     CFileSpooler() : m_owner(::getpid()) {}
 
-    void RunWriter() {
+    // Takes the documents waiting in from, oldest first: work on each outside the lock, then done
+    // under it.
+    template <typename Work, typename Done>
+    void RunStage(std::deque<SpoolJob>& from, Work work, Done done) {
         std::unique_lock lock(m_lock);
         for (;;) {
-            m_wake.wait(lock, [&] { return !m_toWrite.empty(); });
-            SpoolJob job = std::move(m_toWrite.front());
-            m_toWrite.pop_front();
+            m_wake.wait(lock, [&] { return !from.empty(); });
+            SpoolJob job = std::move(from.front());
+            from.pop_front();
             lock.unlock();
-            WriteSpoolJob(job);
-            job.data.clear();
+            work(job);
             lock.lock();
-            m_toName.push_back(std::move(job));
-            m_wake.notify_all();
-        }
-    }
-
-    void RunNamer() {
-        std::unique_lock lock(m_lock);
-        for (;;) {
-            m_wake.wait(lock, [&] { return !m_toName.empty(); });
-            SpoolJob job = std::move(m_toName.front());
-            m_toName.pop_front();
-            lock.unlock();
-            Report(job, NameSpoolJob(job));
-            lock.lock();
-            if (--m_pending == 0) m_idle.notify_all();
+            done(std::move(job));
         }
     }
 
