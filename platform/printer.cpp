@@ -247,19 +247,19 @@ public:
         if (!m_started) {
             std::thread([this] {
                 RunStage(
-                    m_toWrite,
+                    m_toWrite, m_writerWake,
                     [](SpoolJob& job) {
                         WriteSpoolJob(job);
                         job.data.clear();
                     },
                     [this](SpoolJob&& job) {
                         m_toName.push_back(std::move(job));
-                        m_wake.notify_all();
+                        if (m_toName.size() == 1) m_namerWake.notify_one();
                     });
             }).detach();
             std::thread([this] {
                 RunStage(
-                    m_toName, [this](SpoolJob& job) { Report(job, NameSpoolJob(job)); },
+                    m_toName, m_namerWake, [this](SpoolJob& job) { Report(job, NameSpoolJob(job)); },
                     [this](SpoolJob&&) {
                         if (--m_pending == 0) m_idle.notify_all();
                     });
@@ -268,7 +268,8 @@ public:
         }
         m_toWrite.push_back(std::move(job));
         ++m_pending;
-        m_wake.notify_all();
+        // A stage sleeps only on an empty queue: one wake-up a burst, not one a document.
+        if (m_toWrite.size() == 1) m_writerWake.notify_one();
     }
 
     // Returns once every document handed over is in the folder or reported.
@@ -281,13 +282,13 @@ public:
 private:
     CFileSpooler() : m_owner(::getpid()) {}
 
-    // Takes the documents waiting in from, oldest first: work on each outside the lock, then done
-    // under it.
+    // Takes the documents waiting in from, oldest first, woken by wake: work on each outside the
+    // lock, then done under it.
     template <typename Work, typename Done>
-    void RunStage(std::deque<SpoolJob>& from, Work work, Done done) {
+    void RunStage(std::deque<SpoolJob>& from, std::condition_variable& wake, Work work, Done done) {
         std::unique_lock lock(m_lock);
         for (;;) {
-            m_wake.wait(lock, [&] { return !from.empty(); });
+            wake.wait(lock, [&] { return !from.empty(); });
             SpoolJob job = std::move(from.front());
             from.pop_front();
             lock.unlock();
@@ -311,7 +312,8 @@ private:
 
     const pid_t m_owner;
     std::mutex m_lock;
-    std::condition_variable m_wake;
+    std::condition_variable m_writerWake;
+    std::condition_variable m_namerWake;
     std::condition_variable m_idle;
     std::deque<SpoolJob> m_toWrite;
     std::deque<SpoolJob> m_toName;
