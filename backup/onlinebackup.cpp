@@ -18,6 +18,7 @@
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
 #include "session/appsession.h"
 
 // Result codes of CreateBackup:
@@ -112,24 +113,13 @@ std::string ReadWholeFile(const std::string& path, bool* ok) {
     return bytes;
 }
 
-bool WriteAllBytes(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Writes content beside target and renames it over: the target is either as it was or whole.
 // The file holds clients' accounts: readable by the user only.
 bool ReplaceBackupTarget(const std::string& target, const std::string& content) {
     const std::string fresh = target + ".new";
     const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
-    const bool written = WriteAllBytes(fd, content) && ::fsync(fd) == 0;
+    const bool written = platform::WriteAllBytes(fd, content) && ::fsync(fd) == 0;
     ::close(fd);
     if (written) {
         CFOOnlineBackup::TargetWrittenFn told;
@@ -372,7 +362,7 @@ void CFOOnlineBackup::AppendLines(int category, const std::vector<std::string>& 
     if (fd < 0) return;
     std::string bytes;
     for (const std::string& line : lines) bytes += line;
-    if (!WriteAllBytes(fd, bytes))
+    if (!platform::WriteAllBytes(fd, bytes))
         CUtility::LogApplicationError("Online backup: the temporary file " + path + " could not be written");
     ::close(fd);
 }

@@ -718,6 +718,9 @@ protected:
     CKeptReads<std::string, ldb_instrument_info> m_KeptInstruments;
     CKeptReads<int32_t, ldb_security_info> m_KeptSecurities;
     CKeptReads<std::string, ldb_security_info> m_KeptContracts;
+    // Securities by another key (field, exact or not, and the key's bytes): each host answer's
+    // line reads its symbol's precision, each trade its contract's token.
+    CKeptReads<std::string, ldb_security_info> m_KeptSecurityKeys;
     // The few clients a search by account found (the search's texts and the member; every order
     // of a client looks its entry up), and whether the search found any.
     struct KeptClients {
@@ -768,8 +771,10 @@ protected:
     int ReadOrderRow(int16_t index, int field, const void* key, ldb_order_info* row, OrderRead how);
     // The security of a token (without the read lock when lock is false): 0, -2, -3.
     int ReadSecurityRecord(int32_t token, ldb_security_info* out, bool lock);
-    // One security by a key, exact or the greatest key not above it: 0, -2, -3.
-    int ReadSecurityByKey(int field, const void* key, ldb_security_info* out, bool orPrevious);
+    // One security by a key, exact or the greatest key not above it: 0, -2, -3. With keySize (the
+    // key's bytes), a found security is kept and a read of the same key under the same stamp of
+    // the security table is answered from there.
+    int ReadSecurityByKey(int field, const void* key, ldb_security_info* out, bool orPrevious, size_t keySize = 0);
     int SelectByContract(ldb_contract_key criteria, LdbSecurityList& out, bool strike);
     int ListAllSecurities(LdbSecurityList& out, bool tradableOnly);
     int ReadCrossCurrency(int field, const void* key, ldb_crosscurrency_info* rec);

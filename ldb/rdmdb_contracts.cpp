@@ -78,19 +78,28 @@ int CRDMDB::IsSameContract(const ldb_contract_key* key, const ldb_security_info*
 }
 
 // One security by a key read into a temporary: 0, -2, -3.
-int CRDMDB::ReadSecurityByKey(int field, const void* key, ldb_security_info* out, bool orPrevious) {
+int CRDMDB::ReadSecurityByKey(int field, const void* key, ldb_security_info* out, bool orPrevious, size_t keySize) {
     DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    const uint64_t stamp = keySize > 0 && ctx != nullptr ? m_AppDb.RecordTypeStamp(kSecurityType, ctx) : 0;
+    std::string kept;
+    if (stamp != 0) {
+        kept = std::to_string(field) + (orPrevious ? '<' : '=');
+        kept.append(static_cast<const char*>(key), keySize);
+        if (m_KeptSecurityKeys.Find(stamp, kept, out)) return LDB_OK;
+    }
     CReadLock lock(m_AppDb, ctx, kSecurityType);
     if (!lock.Granted()) return LDB_LOCKFAIL;
     const int16_t flag = orPrevious ? m_AppDb.FindKeyOrPrevAndRead(ctx->number, field, key, out, ctx)
                                     : m_AppDb.FindKeyAndRead(ctx->number, field, key, out, ctx);
-    return flag == 0 ? LDB_OK : LDB_ABSENT;
+    if (flag != 0) return LDB_ABSENT;
+    m_KeptSecurityKeys.Keep(stamp, kept, *out);
+    return LDB_OK;
 }
 
 int CRDMDB::GetSecurityToken(ldb_contract_key key, int32_t* token) {
     m_AppDb.TraceCall("GetSecurityToken");
     ldb_security_info s{};
-    const int rc = ReadSecurityByKey(kKeyContract, &key, &s, false);
+    const int rc = ReadSecurityByKey(kKeyContract, &key, &s, false, sizeof key);
     if (rc == LDB_LOCKFAIL) return rc;
     if (token != nullptr) *token = rc == LDB_OK ? s.lToken : 0;
     return rc;

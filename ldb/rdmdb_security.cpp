@@ -173,7 +173,7 @@ int CRDMDB::GetSymbolPrecision(std::string symbol, ldb_security_info* rec) {
     const std::string text = CUtility::SymbolMapKey(symbol);
     std::memcpy(key, text.data(), std::min(text.size(), sizeof key - 1));
     ldb_security_info tmp{};
-    if (ReadSecurityByKey(kKeySymbol, key, &tmp, false) == LDB_OK) {
+    if (ReadSecurityByKey(kKeySymbol, key, &tmp, false, sizeof key) == LDB_OK) {
         *rec = tmp;
     } else {
         rec->iPricePrecision = 2;

@@ -154,4 +154,15 @@ std::optional<fs::path> MapPath(std::string_view windowsPath) {
 
 std::string WindowsDirectory() { return "C:\\WINDOWS"; }
 
+bool WriteAllBytes(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace platform

@@ -42,4 +42,7 @@ std::string WindowsDirectory();
 // The name as given when nothing matches or the folder cannot be read.
 std::filesystem::path FindNameNoCase(const std::filesystem::path& folder, const std::string& name);
 
+// Writes all of bytes to the open file fd (a write a signal cut short goes on); false on an error.
+bool WriteAllBytes(int fd, const std::string& bytes);
+
 }  // namespace platform

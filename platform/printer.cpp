@@ -15,11 +15,15 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <regex>
+#include <thread>
 
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -142,12 +146,9 @@ std::optional<std::filesystem::path> ReserveSpoolFile(const std::string& docName
 // An unnamed file in the spool folder (O_TMPFILE), named by NameSpoolFile when its document is
 // complete: a reader never sees half a slip, and a failed one leaves nothing behind. -1 where the
 // file system or the process has no such files (then the ".part" reservation serves).
-int OpenUnnamedSpoolFile() {
-    static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
-    if (!linkable) return -1;
-    const std::filesystem::path folder = platform::SpoolFolder();
+int OpenUnnamedSpoolFile(const std::filesystem::path& folder, bool makeFolder) {
     int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == ENOENT) {
+    if (fd < 0 && errno == ENOENT && makeFolder) {
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -155,21 +156,171 @@ int OpenUnnamedSpoolFile() {
     return fd;
 }
 
-// Links the unnamed file into the spool folder under the next free number. False when it could
-// not be named (the file then goes with its descriptor).
-bool NameSpoolFile(int fd, const std::string& docName, const char* extension) {
-    const std::filesystem::path folder = platform::SpoolFolder();
-    const std::string name = CleanDocumentName(docName);
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+// Links the unnamed file into the folder as "<number>-<name><extension>": the number given when it
+// is free, else the next free one. False when it could not be named (the file then goes with its
+// descriptor).
+bool NameSpoolFile(int fd, const std::filesystem::path& folder, int number, const std::string& cleanName,
+                   const char* extension) {
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        char number[16];
-        std::snprintf(number, sizeof number, "%06d-", NextSpoolNumber(folder));
-        const std::filesystem::path path = folder / (number + name + extension);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "%06d-", attempt == 0 ? number : NextSpoolNumber(folder));
+        const std::filesystem::path path = folder / (prefix + cleanName + extension);
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
         if (errno != EEXIST) return false;
     }
     return false;
 }
+
+// A raw document of the file printer, complete, waiting for its file.
+struct SpoolJob {
+    std::filesystem::path folder;
+    int number = 0;  // reserved when the document ended: the spool folder keeps their order
+    std::string cleanName;
+    std::string data;
+    // Set by the spooler's first stage: the unnamed file holding data, or -1; false when it failed.
+    int fd = -1;
+    bool written = false;
+};
+
+// The first stage of a document: its bytes in an unnamed file of the spool folder. Where the
+// system has no unnamed files, the whole document (a ".part" file renamed when complete).
+void WriteSpoolJob(SpoolJob& job) {
+    static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
+    job.fd = linkable ? OpenUnnamedSpoolFile(job.folder, true) : -1;
+    if (job.fd >= 0) {
+        job.written = platform::WriteAllBytes(job.fd, job.data);
+        return;
+    }
+    int fd = -1;
+    const std::optional<std::filesystem::path> target = ReserveSpoolFile(job.cleanName, ".prn", &fd);
+    if (!target) return;
+    std::filesystem::path partial = *target;
+    partial += ".part";
+    bool done = platform::WriteAllBytes(fd, job.data);
+    done = ::close(fd) == 0 && done;
+    std::error_code ec;
+    if (done) std::filesystem::rename(partial, *target, ec);
+    if (!done || ec) std::filesystem::remove(partial, ec);
+    job.written = done && !ec;
+}
+
+// The second stage: the written file named. False when the document is not in the folder.
+bool NameSpoolJob(SpoolJob& job) {
+    if (job.fd < 0) return job.written;
+    bool done = job.written && NameSpoolFile(job.fd, job.folder, job.number, job.cleanName, ".prn");
+    done = ::close(job.fd) == 0 && done;
+    job.fd = -1;
+    return done;
+}
+
+std::atomic<void (*)(const std::string&)> gSpoolFailureHandler{nullptr};
+
+// The file printer's spooler: raw documents written to the spool folder on threads of its own, as
+// a print spooler takes a job and prints it while the program goes on; the thread that prints
+// slips also dispatches orders and trades, and no longer waits for the file system at each slip.
+// Two stages, each in the order the documents ended: one thread writes each document's bytes to
+// an unnamed file, the other names the files, so the folder shows them in that order and never a
+// half one. A document that cannot be written is reported to the failure handler.
+class CFileSpooler {
+public:
+    // Never destroyed (its threads may still wait when the process ends); what waits is written
+    // at exit.
+    static CFileSpooler& Get() {
+        static CFileSpooler* spooler = [] {
+            auto* made = new CFileSpooler;
+            std::atexit([] { CFileSpooler::Get().Finish(); });
+            return made;
+        }();
+        return *spooler;
+    }
+
+    void Hand(SpoolJob job) {
+        // A forked child has the lock's state but not the threads: it writes its documents itself.
+        if (::getpid() != m_owner) {
+            WriteSpoolJob(job);
+            Report(job, NameSpoolJob(job));
+            return;
+        }
+        std::lock_guard guard(m_lock);
+        if (!m_started) {
+            std::thread([this] {
+                RunStage(
+                    m_toWrite, m_writerWake,
+                    [](SpoolJob& job) {
+                        WriteSpoolJob(job);
+                        job.data.clear();
+                    },
+                    [this](SpoolJob&& job) {
+                        m_toName.push_back(std::move(job));
+                        if (m_toName.size() == 1) m_namerWake.notify_one();
+                    });
+            }).detach();
+            std::thread([this] {
+                RunStage(
+                    m_toName, m_namerWake, [this](SpoolJob& job) { Report(job, NameSpoolJob(job)); },
+                    [this](SpoolJob&&) {
+                        if (--m_pending == 0) m_idle.notify_all();
+                    });
+            }).detach();
+            m_started = true;
+        }
+        m_toWrite.push_back(std::move(job));
+        ++m_pending;
+        // A stage sleeps only on an empty queue: one wake-up a burst, not one a document.
+        if (m_toWrite.size() == 1) m_writerWake.notify_one();
+    }
+
+    // Returns once every document handed over is in the folder or reported.
+    void WaitIdle() {
+        if (::getpid() != m_owner) return;
+        std::unique_lock lock(m_lock);
+        m_idle.wait(lock, [&] { return m_pending == 0; });
+    }
+
+private:
+    CFileSpooler() : m_owner(::getpid()) {}
+
+    // Takes the documents waiting in from, oldest first, woken by wake: work on each outside the
+    // lock, then done under it.
+    template <typename Work, typename Done>
+    void RunStage(std::deque<SpoolJob>& from, std::condition_variable& wake, Work work, Done done) {
+        std::unique_lock lock(m_lock);
+        for (;;) {
+            wake.wait(lock, [&] { return !from.empty(); });
+            SpoolJob job = std::move(from.front());
+            from.pop_front();
+            lock.unlock();
+            work(job);
+            lock.lock();
+            done(std::move(job));
+        }
+    }
+
+    void Report(const SpoolJob& job, bool done) {
+        if (done) return;
+        auto* handler = m_finishing ? nullptr : gSpoolFailureHandler.load();
+        if (handler != nullptr) handler(job.cleanName);
+        else std::fprintf(stderr, "spool document %s not written\n", job.cleanName.c_str());
+    }
+
+    void Finish() {
+        m_finishing = true;
+        WaitIdle();
+    }
+
+    const pid_t m_owner;
+    std::mutex m_lock;
+    std::condition_variable m_writerWake;
+    std::condition_variable m_namerWake;
+    std::condition_variable m_idle;
+    std::deque<SpoolJob> m_toWrite;
+    std::deque<SpoolJob> m_toName;
+    size_t m_pending = 0;  // handed over and not yet named or reported
+    bool m_started = false;
+    std::atomic<bool> m_finishing{false};
+};
 
 // The output file a caller's port names: under the data folder, else nullopt.
 std::optional<std::filesystem::path> PortFile(const std::string& port) {
@@ -424,13 +575,8 @@ struct SpoolHandle {
     std::string name;
     std::shared_ptr<platform::CRecordingPrinter> recording;
     bool inDocument = false;
-    // File printer.
-    std::FILE* file = nullptr;
-    std::filesystem::path target;
-    std::filesystem::path partial;
-    std::string docName;
-    bool unnamed = false;  // an O_TMPFILE file, named when complete
-    bool writeFailed = false;
+    // File printer: the document, handed to the spooler when it ends.
+    SpoolJob document;
     // CUPS.
     int job = 0;
     // Recording printer.
@@ -441,10 +587,7 @@ void AbandonDocument(SpoolHandle* h) {
     if (!h->inDocument) return;
     h->inDocument = false;
     if (h->kind == SpoolKind::File) {
-        if (h->file) std::fclose(h->file);
-        h->file = nullptr;
-        std::error_code ec;
-        if (!h->unnamed) std::filesystem::remove(h->partial, ec);
+        h->document = SpoolJob{};
     } else if (h->kind == SpoolKind::Cups) {
         cupsCancelJob2(CUPS_HTTP_DEFAULT, h->name.c_str(), h->job, 0);
     }
@@ -580,26 +723,9 @@ DWORD StartDocPrinter(HANDLE printer, DWORD level, const DOC_INFO_1* info) {
         h->inDocument = true;
         return static_cast<DWORD>(h->doc + 1);
     case SpoolKind::File: {
-        h->docName = name;
-        int fd = OpenUnnamedSpoolFile();
-        h->unnamed = fd >= 0;
-        if (!h->unnamed) {
-            const std::optional<std::filesystem::path> target = ReserveSpoolFile(name, ".prn", &fd);
-            if (!target) return 0;
-            h->target = *target;
-            h->partial = *target;
-            h->partial += ".part";
-        }
-        // Written through the descriptor that made it: opening the file again truncating would
-        // have it written back to the disk when closed, a wait for the disk on each slip.
-        h->file = ::fdopen(fd, "wb");
-        if (h->file == nullptr) {
-            ::close(fd);
-            std::error_code ec;
-            if (!h->unnamed) std::filesystem::remove(h->partial, ec);
-            return 0;
-        }
-        h->writeFailed = false;
+        h->document = SpoolJob{};
+        h->document.folder = platform::SpoolFolder();
+        h->document.cleanName = CleanDocumentName(name);
         h->inDocument = true;
         static std::atomic<DWORD> jobs{0};
         return ++jobs;
@@ -633,8 +759,7 @@ BOOL WritePrinter(HANDLE printer, const void* data, DWORD count, DWORD* written)
         });
         break;
     case SpoolKind::File:
-        ok = count == 0 || std::fwrite(data, 1, count, h->file) == count;
-        if (!ok) h->writeFailed = true;
+        h->document.data.append(static_cast<const char*>(data), count);
         break;
     case SpoolKind::Cups:
         ok = count == 0 || cupsWriteRequestData(CUPS_HTTP_DEFAULT, static_cast<const char*>(data), count) ==
@@ -658,25 +783,12 @@ BOOL EndDocPrinter(HANDLE printer) {
         h->inDocument = false;
         return TRUE;
     case SpoolKind::File: {
-        // Flushed to the system, not forced to the disk: a slip is a printout, and waiting for the
-        // disk on each one would hold up the thread that dispatches orders and trades.
-        bool done = std::fflush(h->file) == 0 && !h->writeFailed;
-        if (done && h->unnamed) done = NameSpoolFile(::fileno(h->file), h->docName, ".prn");
-        const bool closed = std::fclose(h->file) == 0;
-        h->file = nullptr;
-        std::error_code ec;
-        if (!done || !closed) {
-            h->inDocument = true;
-            AbandonDocument(h);
-            return FALSE;
-        }
+        // Its number now, so that the folder keeps the order the documents ended in; written by
+        // the spooler, to the system and not forced to the disk (a slip is a printout).
+        h->document.number = NextSpoolNumber(h->document.folder);
         h->inDocument = false;
-        if (h->unnamed) return TRUE;
-        std::filesystem::rename(h->partial, h->target, ec);
-        if (ec) {
-            std::filesystem::remove(h->partial, ec);
-            return FALSE;
-        }
+        CFileSpooler::Get().Hand(std::move(h->document));
+        h->document = SpoolJob{};
         return TRUE;
     }
     case SpoolKind::Cups:
@@ -698,7 +810,12 @@ namespace platform {
 
 std::filesystem::path SpoolFolder() { return RuntimeRoot() / "spool"; }
 
+void WaitForSpooler() { CFileSpooler::Get().WaitIdle(); }
+
+void SetSpoolFailureHandler(void (*handler)(const std::string& document)) { gSpoolFailureHandler = handler; }
+
 std::vector<std::filesystem::path> SpooledDocuments() {
+    WaitForSpooler();
     std::vector<std::filesystem::path> out;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(SpoolFolder(), ec)) {

@@ -92,7 +92,9 @@ CPrinterDC* CreateDC(const char* driver, const char* device, const char* port, c
 BOOL DeleteDC(CPrinterDC* dc);
 
 // The spooler. OpenPrinter fails for an unknown printer; StartDocPrinter returns the job id, 0 on
-// failure; WritePrinter and EndDocPrinter report a refused write or a job that was not taken.
+// failure; WritePrinter and EndDocPrinter report a refused write or a job that was not taken. The
+// file printer's EndDocPrinter hands the document to its spooler, which writes it on its own
+// thread and reports a failure through the handler of platform::SetSpoolFailureHandler.
 BOOL OpenPrinter(const char* name, HANDLE* printer, const void* defaults);
 DWORD StartDocPrinter(HANDLE printer, DWORD level, const DOC_INFO_1* info);
 BOOL WritePrinter(HANDLE printer, const void* data, DWORD count, DWORD* written);
@@ -104,8 +106,14 @@ namespace platform {
 // <RuntimeRoot>/spool: the file printer's documents, named "<number>-<document name>.pdf|.prn"
 // with a rising number and the name cut to letters, digits, blanks and ".-_".
 std::filesystem::path SpoolFolder();
-// The file printer's documents, oldest first.
+// The file printer's documents, oldest first (once every raw document handed over is written).
 std::vector<std::filesystem::path> SpooledDocuments();
+// The file printer writes a raw document on its spooler's thread once EndDocPrinter hands it
+// over; this returns when every document handed over is written or reported.
+void WaitForSpooler();
+// Called on the spooler's thread with the cleaned name of a raw document that could not be
+// written (none: it goes to the standard error).
+void SetSpoolFailureHandler(void (*handler)(const std::string& document));
 
 // The face every printer font without a face name maps to (a fixed-pitch family, chosen once).
 QString PrinterFixedFace();

@@ -172,6 +172,13 @@ void COTPrintHandler::CreateSlipFonts(CFont* light, CFont* bold) {
     if (bold) bold->CreateFont(0, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0x51, "");
 }
 
+namespace {
+
+// A raw slip the file printer's spooler could not write: its box, as for a job that did not start.
+void ReportSpoolFailure(const std::string&) { COTPrintHandler::ShowPrintJobError(); }
+
+}  // namespace
+
 void COTPrintHandler::ShowPrintJobError() {
     const std::string text = LoadString(kPrintJobErrorString);
     CUtility::LogApplicationError("Slip not printed: " + text);
@@ -197,6 +204,8 @@ void DeletePrintHandler() {
 CPrintThrdHndlr::CPrintThrdHndlr() : m_pPrintHandler(GetPrintHandler()) {}
 
 CPrintThrdHndlr::~CPrintThrdHndlr() {
+    // The slips this window printed are in the spool folder before it goes.
+    platform::WaitForSpooler();
     if (SessionExists()) gApp.ClearPrintThread(this);
     if (GetSafeHwnd() != nullptr) DestroyWindow();
 }
@@ -207,6 +216,7 @@ void CPrintThrdHndlr::Install() {
     InstallSlipPoster(&poster);
     COTOnlinePrint::Install();
     COTOfflinePrint::Install();
+    platform::SetSpoolFailureHandler(&ReportSpoolFailure);
 }
 
 LRESULT CPrintThrdHndlr::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -157,7 +157,7 @@ public:
     // The light (300) and bold (700) slip fonts: height 0, fixed pitch, no face.
     void CreateSlipFonts(CFont* light, CFont* bold);
     // "Error - cannot start print job", shown on the GUI thread; returns at once.
-    void ShowPrintJobError();
+    static void ShowPrintJobError();
 
     COTPrintHelper m_PrintHelper;
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/printer.h"
+
 class TempHome {
 public:
     TempHome() {
@@ -18,6 +20,8 @@ public:
         ::setenv("ZORTCO_HOME", m_path.c_str(), 1);
     }
     ~TempHome() {
+        // The file printer's spooler writes no document into a folder that is going.
+        platform::WaitForSpooler();
         if (m_previous) ::setenv("ZORTCO_HOME", m_previous->c_str(), 1);
         else ::unsetenv("ZORTCO_HOME");
         std::error_code ec;

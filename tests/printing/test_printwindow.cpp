@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <thread>
@@ -230,6 +233,65 @@ TEST_F(PrintWindowTest, WaitingRecordsPrintInArrivalOrder) {
     ASSERT_EQ(docs.size(), 3u);
     for (size_t i = 0; i < docs.size(); ++i)
         EXPECT_TRUE(Has(docs[i].data, "Order:" + std::to_string(11 + i) + " ")) << docs[i].data;
+}
+
+// On the file printer the spooler writes the raw slips while the print window goes on: a burst's
+// slips land one whole file each, numbered in arrival order, and the tabular slip after them is
+// numbered after them. A slip whose file cannot be made shows its box, one per slip, and the next
+// slip prints once the folder can be made again.
+TEST_F(PrintWindowTest, FilePrinterSlipsLandInArrivalOrderAndAFailedFileShowsItsBox) {
+    SetDevice(kFilePrinterEntry);
+    gApp.m_bOnlinePrint = 1;
+    gApp.m_bTabularSlip = 0;
+    constexpr int kBurst = 40;
+    OnThread3([&] {
+        for (int i = 0; i < kBurst; ++i) {
+            HostOrder order(2073, 5000 + i);
+            CPrintThrdHndlr::PostOrderSlip(order.b.data(), order.b.size());
+        }
+    });
+    ASSERT_TRUE(Drained());
+    gApp.m_bTabularSlip = 1;
+    HostOrder tabular(2073, 5999);
+    OnThread3([&] { CPrintThrdHndlr::PostOrderSlip(tabular.b.data(), tabular.b.size()); });
+    ASSERT_TRUE(Drained());
+    auto files = Spooled();
+    ASSERT_EQ(files.size(), static_cast<size_t>(kBurst + 1));
+    for (int i = 0; i < kBurst; ++i) {
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "%06d-", i + 1);
+        EXPECT_EQ(files[i].filename().string().rfind(prefix, 0), 0u) << files[i];
+        EXPECT_EQ(files[i].extension(), ".prn");
+        const std::string slip = SpoolBytes(files[i]);
+        EXPECT_TRUE(Has(slip, "\rOrder:" + std::to_string(5000 + i) + " ")) << slip;
+        EXPECT_EQ(slip.substr(slip.size() - 4), "\n\r\n\r");
+    }
+    EXPECT_EQ(files[kBurst].extension(), ".pdf");
+
+    // A file where the spool folder should be: no slip can be written.
+    std::filesystem::remove_all(platform::SpoolFolder());
+    std::ofstream(platform::SpoolFolder()) << "in the way";
+    platform::ClearMessageBoxRecords();
+    gApp.m_bTabularSlip = 0;
+    OnThread3([&] {
+        for (int i = 0; i < 3; ++i) {
+            HostOrder order(2073, 6000 + i);
+            CPrintThrdHndlr::PostOrderSlip(order.b.data(), order.b.size());
+        }
+    });
+    ASSERT_TRUE(Drained());
+    platform::WaitForSpooler();
+    EXPECT_TRUE(WaitFor([] { return nettest::BoxCount("Error - cannot start print job") == 3; }));
+
+    std::filesystem::remove(platform::SpoolFolder());
+    HostOrder after(2073, 6100);
+    OnThread3([&] { CPrintThrdHndlr::PostOrderSlip(after.b.data(), after.b.size()); });
+    ASSERT_TRUE(Drained());
+    files = Spooled();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(Has(SpoolBytes(files[0]), "\rOrder:6100 "));
+    nettest::Settle();
+    EXPECT_EQ(nettest::BoxCount("Error - cannot start print job"), 3);
 }
 
 // Offline rows print without the queue whatever the online switch says, in the offline format;
