@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -448,6 +449,8 @@ public:
     static double GetYearsToDate(const char* date);
     // Replaces a leading month abbreviation by its two-digit number and a NUL.
     static void MonthAbbrevToDigits(char* text);
+    // "JAN".."DEC"; three blanks for a month out of range.
+    static const char* MonthAbbrevText(int month);
     // "05MAR2012" -> "05 March 2012".
     static void GetMonthFullName(std::string& date);
     static int ParseTwoPartTime(const char* text);
@@ -651,6 +654,10 @@ public:
     // Instrument + symbol + "MMMYYYY" of the expiry, and for options the strike and option type.
     std::string BuildContractText(const std::string& instrument, const std::string& symbol, int32_t expiry,
                                   int32_t strike, const std::string& optionType) const;
+    // The same text with the symbol's price precision already in hand (the logon's download has
+    // it in the record it stores).
+    static std::string BuildContractText(std::string_view instrument, std::string_view symbol, int32_t expiry,
+                                         int32_t strike, std::string_view optionType, int precision);
     void LoadContractTokenMap();
     // 16 blank-padded characters (instrument 6, symbol 10) -> "INSTR SYMBOL" padded to 17;
     // the position of the terminator. out holds at least 18 characters.

@@ -1,11 +1,13 @@
 // Trading codes: book, market and order types, their letters and abbreviations, status texts,
 // instrument groups and contract texts.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/utility.h"
@@ -187,19 +189,46 @@ int16_t CUtility::LookupInstrumentNumber(const std::string& instrumentName) {
 
 std::string CUtility::BuildContractText(const std::string& instrument, const std::string& symbol, int32_t expiry,
                                         int32_t strike, const std::string& optionType) const {
-    char date[16] = {};
-    FormatDateTime(expiry, date, nullptr);
-    const size_t len = std::strlen(date);
-    std::string text = instrument + symbol + (len > 7 ? std::string(date + len - 7) : std::string(date));
-    if (instrument.compare(0, 3, "FUT") != 0) {
-        std::string format;
-        BuildFloatFormat(format, 7, GetSymbolPrecision(symbol), FALSE);
-        char buf[400];
-        std::snprintf(buf, sizeof buf, format.c_str(), strike / 100.0);
-        text += buf;
-        text += optionType;
+    return BuildContractText(instrument, symbol, expiry, strike, optionType,
+                             instrument.compare(0, 3, "FUT") != 0 ? GetSymbolPrecision(symbol) : 2);
+}
+
+std::string CUtility::BuildContractText(std::string_view instrument, std::string_view symbol, int32_t expiry,
+                                        int32_t strike, std::string_view optionType, int precision) {
+    // Built once per contract of a download (a hundred thousand at a busy exchange): the date's
+    // and the strike's texts are put together here rather than through printf.
+    int year, yy, month, day, hour, minute, second, zero;
+    SplitExchangeSeconds(expiry, &year, &yy, &month, &day, &hour, &minute, &second, &zero);
+    std::string text;
+    text.reserve(instrument.size() + symbol.size() + 24 + optionType.size());
+    text.append(instrument).append(symbol);
+    // The last seven characters of the expiry's "DDMMMYYYY": the month and the year (1980-2116).
+    char digits[16];
+    const auto [yearEnd, yearError] = std::to_chars(digits, digits + sizeof digits, year);
+    const size_t yearLength = yearError == std::errc{} ? static_cast<size_t>(yearEnd - digits) : 0;
+    text.append(MonthAbbrevText(month));
+    if (yearLength < 4) text.append(4 - yearLength, '0');
+    text.append(digits, yearLength);
+    if (instrument.substr(0, 3) == "FUT") return text;
+    // printf's "%7.Nf" of the strike: to_chars rounds as printf does. A precision printf reads
+    // otherwise ("%7f" for -1) keeps printf.
+    char strikeText[400];
+    const double value = strike / 100.0;
+    if (precision >= 0 && precision <= 300) {
+        if (const auto [end, ec] = std::to_chars(strikeText, strikeText + sizeof strikeText, value,
+                                                 std::chars_format::fixed, precision);
+            ec == std::errc{}) {
+            const size_t length = static_cast<size_t>(end - strikeText);
+            if (length < 7) text.append(7 - length, ' ');
+            text.append(strikeText, length);
+            return text.append(optionType);
+        }
     }
-    return text;
+    std::string format;
+    BuildFloatFormat(format, 7, precision, FALSE);
+    std::snprintf(strikeText, sizeof strikeText, format.c_str(), value);
+    text.append(strikeText);
+    return text.append(optionType);
 }
 
 int CUtility::FormatInstrumentAndSymbol(const char* area, char* out) {

@@ -146,6 +146,8 @@ void CUtility::FormatDateTimeText(int32_t x, char* date, char* time, BOOL spaced
     if (time) PutText(time, 9, "%02d:%02d:%02d", hour, minute, second);
 }
 
+const char* CUtility::MonthAbbrevText(int month) { return MonthAbbrev(month); }
+
 void CUtility::FormatDateTime(int32_t x, char* date, char* time) { FormatDateTimeText(x, date, time, FALSE); }
 
 void CUtility::FormatDateTimeShort(int32_t x, char* date, char* time, BOOL withSeconds) {

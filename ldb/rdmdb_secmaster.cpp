@@ -380,8 +380,10 @@ int CRDMDB::WriteSecurityRecord(const ldb_security_download* download) {
         const MULTPREC m{next.lPriceMultiplier, next.iPricePrecision, next.lTickSize, next.lRegularLot};
         u.m_mapTokenMultPrec[next.lToken] = m;
         u.m_mapSymbolMultPrec[symbol] = m;
-        u.m_mapContractToken[u.BuildContractText(Text(next.cInstrumentName), Text(next.cSymbol), next.lExpiryDate,
-                                                 next.lStrikePrice, Text(next.cOptionType))] = next.lToken;
+        // The symbol's precision is the one just kept for it.
+        u.m_mapContractToken[CUtility::BuildContractText(Text(next.cInstrumentName), Text(next.cSymbol),
+                                                         next.lExpiryDate, next.lStrikePrice, Text(next.cOptionType),
+                                                         next.iPricePrecision)] = next.lToken;
     }
     if (legsFollow) UpdateSpreadLegs(&stored, &next, deleteFlag);
     return LDB_OK;

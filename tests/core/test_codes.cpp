@@ -1,6 +1,7 @@
 // Trading codes and contract texts of the helper object.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -120,6 +121,30 @@ TEST(Codes, ContractTextAndSymbolExpiry) {
     EXPECT_EQ(u.LookupSymbolText("ABC"), "28JAN2027");
     EXPECT_EQ(u.LookupSymbolText(""), "");
     EXPECT_EQ(u.LookupSymbolText("ABC "), "");  // used as given
+}
+
+TEST(Codes, ContractTextsStrikeAndExpiryAreWhatPrintfMakes) {
+    CUtility u;
+    // Any expiry the record can hold, from the epoch's first day to the last its 32 bits reach.
+    for (const int32_t expiry : {0, 1, 86399, CUtility::ExpiryTextToSeconds("31DEC2026"), CUtility::ExpiryTextToSeconds("29FEB2028"),
+                                 INT32_MAX, -1, INT32_MIN}) {
+        char date[16] = {};
+        CUtility::FormatDateTime(expiry, date, nullptr);
+        const std::string month = std::string(date).substr(std::strlen(date) - 7);
+        EXPECT_EQ(u.BuildContractText("FUTIDX", "NIVRA", expiry, -1, "XX"), "FUTIDXNIVRA" + month) << expiry;
+        for (const int precision : {-1, 0, 1, 2, 4, 7, 20}) {
+            for (const int32_t strike : {0, 5, 95050, 12345, -250, 99999999, INT32_MAX, INT32_MIN}) {
+                char buf[400];
+                if (precision < 0)
+                    std::snprintf(buf, sizeof buf, "%7f", strike / 100.0);
+                else
+                    std::snprintf(buf, sizeof buf, "%7.*f", precision, strike / 100.0);
+                u.m_mapSymbolPrec["ABC"] = precision;
+                EXPECT_EQ(u.BuildContractText("OPTSTK", "ABC", expiry, strike, "CE"), "OPTSTKABC" + month + buf + "CE")
+                    << expiry << " " << precision << " " << strike;
+            }
+        }
+    }
 }
 
 TEST(Codes, TwoLegDisplayTextsLeaveOutTheXxFields) {

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/utility.h"
@@ -224,6 +227,24 @@ TEST_F(LogonWithMarket, ASecondLogonDownloadsOnlyWhatChanged) {
     EXPECT_FALSE(HasSecurity(1003));
     EXPECT_EQ(DownloadMayBeIncomplete(), 0);
     EXPECT_EQ(HostCodes(), (std::vector<int16_t>{2300, 1600, 7300, 1110, 5326, 5133, 2300, 1600, 7300, 1110, 5326, 5133}));
+}
+
+TEST_F(LogonWithMarket, TheDownloadKeysEachContractByTheTextItsStoredRecordGives) {
+    LogOn();
+    CUtility& u = gApp.m_Utility;
+    std::unordered_map<std::string, int32_t> downloaded;
+    {
+        std::lock_guard<std::recursive_mutex> guard(u.m_mapLock);
+        downloaded = u.m_mapContractToken;
+        u.m_mapContractToken.clear();
+    }
+    // Futures and options both: an option's text ends in its strike and type.
+    ASSERT_TRUE(std::any_of(downloaded.begin(), downloaded.end(), [](const auto& e) { return e.first.ends_with("CE"); }));
+    ASSERT_TRUE(std::any_of(downloaded.begin(), downloaded.end(), [](const auto& e) { return e.first.starts_with("FUT"); }));
+    // What a later start builds from the stored masters.
+    u.LoadContractTokenMap();
+    std::lock_guard<std::recursive_mutex> guard(u.m_mapLock);
+    EXPECT_EQ(u.m_mapContractToken, downloaded);
 }
 
 TEST_F(LogonWithMarket, TheCalendarsExpiryDatesComeFromTheDownloadAscendingOncePerLogon) {
