@@ -1058,12 +1058,7 @@ TEST_F(OptionChainTest, TheLayoutFollowsTheScreenScale) {
 }
 
 TEST(OptionChainNarrowScreen, TheLayoutOnA640PixelScreen) {
-    QProcess child;
-    childsession::Start(child, {{"ZORTCO_PINNED_SCREEN", "640x480"}}, "OptionChainTest.TheLayoutFollowsTheScreenScale");
-    ASSERT_TRUE(child.waitForFinished(300000));
-    const std::string out = child.readAllStandardOutput().toStdString() + child.readAllStandardError().toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+    childsession::ExpectPassesOnScreen("640x480", "OptionChainTest.TheLayoutFollowsTheScreenScale");
 }
 
 }  // namespace optionchaintest

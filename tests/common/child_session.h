@@ -62,6 +62,17 @@ inline void Start(QProcess& child, std::initializer_list<std::pair<const char*, 
                 {QString::fromStdString("--gtest_filter=" + filter)});
 }
 
+// Runs the one test named by filter again in a child on a pinned screen of size ("640x480") and
+// expects it to pass there.
+inline void ExpectPassesOnScreen(const std::string& size, const std::string& filter) {
+    QProcess child;
+    Start(child, {{"ZORTCO_PINNED_SCREEN", size}}, filter);
+    ASSERT_TRUE(child.waitForFinished(300000));
+    const std::string out = child.readAllStandardOutput().toStdString() + child.readAllStandardError().toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+}
+
 // In a child, the home folder the parent shares (named by variable) replaces the fixture's own;
 // nothing outside a child.
 inline void UseSharedHome(const char* variable, const std::filesystem::path& own) {

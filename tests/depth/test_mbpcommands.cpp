@@ -393,12 +393,7 @@ TEST_F(MbpOrderWindow, EscapeInALadderLeavesTheKeyboardWhereTheNextEscapeClosesT
 // On a screen narrower than 800 pixels the ladders' headers show by default. The suite runs this
 // test again on a pinned 640 x 480 screen (the test below), with no session of its own meanwhile.
 TEST(MbpNarrowScreen, TheLadderHeadersShowOnA640PixelScreen) {
-    QProcess child;
-    childsession::Start(child, {{"ZORTCO_PINNED_SCREEN", "640x480"}}, "MbpCommands.OnANarrowScreenTheLadderHeadersShow");
-    ASSERT_TRUE(child.waitForFinished(300000));
-    const std::string out = child.readAllStandardOutput().toStdString() + child.readAllStandardError().toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+    childsession::ExpectPassesOnScreen("640x480", "MbpCommands.OnANarrowScreenTheLadderHeadersShow");
 }
 
 TEST_F(MbpCommands, OnANarrowScreenTheLadderHeadersShow) {
