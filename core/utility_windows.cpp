@@ -23,9 +23,7 @@ BOOL CUtility::FocusDefaultWindow() {
         // The chain only while it is shown: being hidden, it hands the keyboard on.
         if (gApp.m_bOptionChainActive == 1) {
             CWnd* chain = gApp.GetWindow(kWtOptionChain, 0);
-            auto* info = dynamic_cast<ISessionFrame*>(chain);
-            auto* frame = info ? dynamic_cast<ISessionFrame*>(info->GetSessionFrame()) : nullptr;
-            if (frame && frame->IsFrameVisible()) return focus(chain, false);
+            if (IsVisibleWindow(chain)) return focus(chain, false);
         }
         if (CWnd* watch = gApp.GetWindow(kWtMarketWatch, 0)) return focus(watch, true);
     } catch (...) {

@@ -284,16 +284,6 @@ int CFOTicker::OnHostData(WPARAM wParam, LPARAM lParam) {
     return 1;
 }
 
-std::string CFOTicker::FormatItem(const ldb_security_info& contract, int16_t marketType, int32_t quantity,
-                                  int32_t price) {
-    char text[CUtility::kFixedTextSize] = {};
-    CUtility::FormatPriceField(price, text, contract.iPricePrecision, 1);
-    std::string item = ContractText(contract);
-    char trade[kTradeTextSize];
-    item.append(trade, AppendTrade(trade, marketType, quantity, text));
-    return item;
-}
-
 void CFOTicker::SetFrameState() {
     m_ViewState[0] = -1;
     m_ViewState[1] = 1;

@@ -5,12 +5,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "indices/ticker.h"
 #include "net/tickerthrdhndlr.h"
-
-struct ldb_security_info;
 
 class CFOTicker : public CGTicker {
 public:
@@ -20,10 +17,6 @@ public:
     ~CFOTicker() override;
 
     void SetFrameState() override;
-
-    // The item's text for a record and its contract.
-    static std::string FormatItem(const ldb_security_info& contract, int16_t marketType, int32_t quantity,
-                                  int32_t price);
 
 protected:
     int OnCreate(CREATESTRUCT* cs) override;
