@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/flattextmap.h"
 #include "core/wire.h"
 #include "net/poolnode.h"
 #include "platform/wintypes.h"
@@ -331,8 +332,8 @@ public:
     // ---- helper object state ----
     std::atomic<int32_t> m_bOrderWindowWait{0};
     // One entry per contract (a hundred thousand at a busy exchange), looked up, never walked:
-    // hashed, so that the logon's download adds each at a constant cost.
-    std::unordered_map<std::string, int32_t> m_mapContractToken;
+    // a flat table, so that the logon's download adds each without an allocation of its own.
+    CFlatTextMap<int32_t> m_mapContractToken;
     std::atomic<int16_t> m_nSendCredit[2] = {0, 0};
     std::unordered_map<int32_t, int> m_mapTokenPrec;
     std::map<std::string, int> m_mapSymbolPrec;

@@ -293,7 +293,7 @@ void CSecGraph::OnShow() {
     bool mapEmpty = true;
     if (SessionExists()) {
         std::lock_guard<std::recursive_mutex> guard(gApp.m_Utility.m_mapLock);
-        mapEmpty = gApp.m_Utility.m_mapContractToken.empty();
+        mapEmpty = gApp.m_Utility.m_mapContractToken.Empty();
     }
     if (mapEmpty) OnWorker([] { gApp.m_Utility.LoadContractTokenMap(); });
     auto init = std::make_unique<CHART_COMMAND>();

@@ -218,8 +218,7 @@ void CSecGraph::LookupContractToken(int32_t& token, std::string& text) const {
     text = BuildContractText(0);
     if (text.empty() || !SessionExists()) return;
     std::lock_guard<std::recursive_mutex> guard(gApp.m_Utility.m_mapLock);
-    const auto& map = gApp.m_Utility.m_mapContractToken;
-    if (auto it = map.find(text); it != map.end()) token = it->second;
+    if (const int32_t* found = gApp.m_Utility.m_mapContractToken.Find(text)) token = *found;
 }
 
 std::string CSecGraph::BuildHistoricalDescriptor() const {

@@ -349,7 +349,7 @@ int CUploadLDB::DistributeExchangePortfolios() {
 bool RunMasterFileUpload(IUploadProgress& progress, const UPLOAD_FILES_FOUND& found, int16_t market, bool backUp) {
     if (SessionExists()) {
         std::lock_guard<std::recursive_mutex> guard(gApp.m_Utility.m_mapLock);
-        gApp.m_Utility.m_mapContractToken.clear();
+        gApp.m_Utility.m_mapContractToken.Clear();
     }
     bool participants = false, contracts = false;
     {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "core/utility.h"
@@ -232,15 +232,20 @@ TEST_F(LogonWithMarket, ASecondLogonDownloadsOnlyWhatChanged) {
 TEST_F(LogonWithMarket, TheDownloadKeysEachContractByTheTextItsStoredRecordGives) {
     LogOn();
     CUtility& u = gApp.m_Utility;
-    std::unordered_map<std::string, int32_t> downloaded;
+    CFlatTextMap<int32_t> downloaded;
     {
         std::lock_guard<std::recursive_mutex> guard(u.m_mapLock);
         downloaded = u.m_mapContractToken;
-        u.m_mapContractToken.clear();
+        u.m_mapContractToken.Clear();
     }
     // Futures and options both: an option's text ends in its strike and type.
-    ASSERT_TRUE(std::any_of(downloaded.begin(), downloaded.end(), [](const auto& e) { return e.first.ends_with("CE"); }));
-    ASSERT_TRUE(std::any_of(downloaded.begin(), downloaded.end(), [](const auto& e) { return e.first.starts_with("FUT"); }));
+    bool options = false, futures = false;
+    downloaded.ForEach([&](std::string_view text, int32_t) {
+        options = options || text.ends_with("CE");
+        futures = futures || text.starts_with("FUT");
+    });
+    ASSERT_TRUE(options);
+    ASSERT_TRUE(futures);
     // What a later start builds from the stored masters.
     u.LoadContractTokenMap();
     std::lock_guard<std::recursive_mutex> guard(u.m_mapLock);
