@@ -659,6 +659,9 @@ public:
     // it in the record it stores).
     static std::string BuildContractText(std::string_view instrument, std::string_view symbol, int32_t expiry,
                                          int32_t strike, std::string_view optionType, int precision);
+    // The same into text, which a caller building many keeps (its memory is reused).
+    static void BuildContractTextInto(std::string& text, std::string_view instrument, std::string_view symbol,
+                                      int32_t expiry, int32_t strike, std::string_view optionType, int precision);
     void LoadContractTokenMap();
     // 16 blank-padded characters (instrument 6, symbol 10) -> "INSTR SYMBOL" padded to 17;
     // the position of the terminator. out holds at least 18 characters.

@@ -195,11 +195,18 @@ std::string CUtility::BuildContractText(const std::string& instrument, const std
 
 std::string CUtility::BuildContractText(std::string_view instrument, std::string_view symbol, int32_t expiry,
                                         int32_t strike, std::string_view optionType, int precision) {
+    std::string text;
+    BuildContractTextInto(text, instrument, symbol, expiry, strike, optionType, precision);
+    return text;
+}
+
+void CUtility::BuildContractTextInto(std::string& text, std::string_view instrument, std::string_view symbol,
+                                     int32_t expiry, int32_t strike, std::string_view optionType, int precision) {
     // Built once per contract of a download (a hundred thousand at a busy exchange): the date's
     // and the strike's texts are put together here rather than through printf.
     int year, yy, month, day, hour, minute, second, zero;
     SplitExchangeSeconds(expiry, &year, &yy, &month, &day, &hour, &minute, &second, &zero);
-    std::string text;
+    text.clear();
     text.reserve(instrument.size() + symbol.size() + 24 + optionType.size());
     text.append(instrument).append(symbol);
     // The last seven characters of the expiry's "DDMMMYYYY": the month and the year (1980-2116).
@@ -209,7 +216,7 @@ std::string CUtility::BuildContractText(std::string_view instrument, std::string
     text.append(MonthAbbrevText(month));
     if (yearLength < 4) text.append(4 - yearLength, '0');
     text.append(digits, yearLength);
-    if (instrument.substr(0, 3) == "FUT") return text;
+    if (instrument.substr(0, 3) == "FUT") return;
     // printf's "%7.Nf" of the strike: to_chars rounds as printf does. A precision printf reads
     // otherwise ("%7f" for -1) keeps printf.
     char strikeText[400];
@@ -221,14 +228,15 @@ std::string CUtility::BuildContractText(std::string_view instrument, std::string
             const size_t length = static_cast<size_t>(end - strikeText);
             if (length < 7) text.append(7 - length, ' ');
             text.append(strikeText, length);
-            return text.append(optionType);
+            text.append(optionType);
+            return;
         }
     }
     std::string format;
     BuildFloatFormat(format, 7, precision, FALSE);
     std::snprintf(strikeText, sizeof strikeText, format.c_str(), value);
     text.append(strikeText);
-    return text.append(optionType);
+    text.append(optionType);
 }
 
 int CUtility::FormatInstrumentAndSymbol(const char* area, char* out) {

@@ -758,6 +758,9 @@ protected:
         ldb_market_info rec{};
     };
     CKeptReads<int32_t, KeptMarket, 1024> m_KeptMarkets;
+    // A new contract's text for the contract-text map, built under the map's lock; kept so that
+    // a download of a hundred thousand contracts reuses its memory.
+    std::string m_strContractText;
     // The stored picture of token (its first book by key 1047), as ReadByKey answers it.
     int ReadMarketKept(int32_t token, ldb_market_info* out);
     void* m_pApp;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/clamp32.h"
+#include "core/utility.h"
 #include "ldb/fieldtext.h"
 #include "ldb/rdmdb.h"
 #include "ldb/readlock.h"
@@ -129,9 +130,13 @@ constexpr size_t kMsgBandHigh = 196;
 constexpr size_t kMsgBasePrice = 294;
 constexpr size_t kMsgMinLength = kMsgBasePrice + 4;
 
+// A text field of the message without its blank padding, as the stored contract holds it: the
+// user's limit rows are keyed by the stored contract's texts.
 std::string TextAt(const uint8_t* msg, size_t offset, size_t width) {
     const char* p = reinterpret_cast<const char*>(msg + offset);
-    return std::string(p, strnlen(p, width));
+    std::string text(p, strnlen(p, width));
+    CUtility::TrimRightString(text);
+    return text;
 }
 
 int32_t Int32At(const uint8_t* msg, size_t offset) {

@@ -381,9 +381,10 @@ int CRDMDB::WriteSecurityRecord(const ldb_security_download* download) {
         u.m_mapTokenMultPrec[next.lToken] = m;
         u.m_mapSymbolMultPrec[symbol] = m;
         // The symbol's precision is the one just kept for it.
-        u.m_mapContractToken[CUtility::BuildContractText(Text(next.cInstrumentName), Text(next.cSymbol),
-                                                         next.lExpiryDate, next.lStrikePrice, Text(next.cOptionType),
-                                                         next.iPricePrecision)] = next.lToken;
+        CUtility::BuildContractTextInto(m_strContractText, Text(next.cInstrumentName), Text(next.cSymbol),
+                                        next.lExpiryDate, next.lStrikePrice, Text(next.cOptionType),
+                                        next.iPricePrecision);
+        u.m_mapContractToken[m_strContractText] = next.lToken;
     }
     if (legsFollow) UpdateSpreadLegs(&stored, &next, deleteFlag);
     return LDB_OK;

@@ -48,7 +48,7 @@ void Put(uint8_t* rec, size_t at, T v) {
 }
 
 // Converts a big-endian number of the message copy in place.
-void Swap(std::vector<uint8_t>& m, size_t at, size_t width) { std::reverse(m.begin() + static_cast<long>(at), m.begin() + static_cast<long>(at + width)); }
+void Swap(uint8_t* m, size_t at, size_t width) { std::reverse(m + at, m + at + width); }
 
 size_t LengthOf(const uint8_t* msg) { return static_cast<size_t>(static_cast<uint16_t>(Host16(msg, 38))); }
 
@@ -98,14 +98,20 @@ bool Unwrap(const uint8_t* msg, size_t length, std::vector<uint8_t>* inner, std:
 
 bool ParseSecurity(const uint8_t* msg, size_t length, ldb_security_download* out, std::vector<uint8_t>* converted) {
     if (msg == nullptr || length < kSecurityLength) return false;
-    std::vector<uint8_t> m(msg, msg + kSecurityLength);
+    // Converted in place at the end of the caller's buffer, which a download keeps from batch to
+    // batch: no allocation per record.
+    std::vector<uint8_t> own;
+    std::vector<uint8_t>& buffer = converted != nullptr ? *converted : own;
+    const size_t start = buffer.size();
+    buffer.insert(buffer.end(), msg, msg + kSecurityLength);
+    uint8_t* m = buffer.data() + start;
     for (size_t at : {40, 62, 66, 84, 88, 176, 180, 184, 188, 192, 196, 200, 204, 208, 214, 218, 222, 226, 230, 250,
                       264, 294})
         Swap(m, at, 4);
     for (size_t at = 122; at <= 146; at += 4) Swap(m, at, 4);
     for (size_t at : {72, 74, 106, 110, 114, 118, 120}) Swap(m, at, 2);
     Swap(m, 76, 8);
-    const uint8_t* c = m.data();
+    const uint8_t* c = m;
 
     uint8_t rec[sizeof(ldb_security_info)] = {};
     std::memcpy(rec + 0, c + 40, 4);
@@ -160,7 +166,6 @@ bool ParseSecurity(const uint8_t* msg, size_t length, ldb_security_download* out
 
     std::memcpy(&out->rec, rec, sizeof rec);
     out->lDeleteFlag = c[268] == 'Y' ? 1 : 0;
-    if (converted) *converted = std::move(m);
     return true;
 }
 
@@ -416,15 +421,15 @@ void CLdbDownload::WriteUserPart() {
             Lost("portfolio removal", "token " + std::to_string(token));
         }
     }
-    for (const std::vector<uint8_t>& m : m_PriceLimitMessages) {
+    for (size_t at = 0; at < m_PriceLimitMessages.size(); at += kSecurityLength) {
         // 1: the contract's limits are not followed, or stay as they were.
-        const int rc = m_pDB->UpdtLDBUserPriceLimits(m.data(), m.size());
+        const int rc = m_pDB->UpdtLDBUserPriceLimits(m_PriceLimitMessages.data() + at, kSecurityLength);
         if (rc != 0 && rc != 1) {
             ++failed;
             Lost("price limits", "result " + std::to_string(rc));
         }
     }
-    const int parts = static_cast<int>(m_DeletedTokens.size() + m_PriceLimitMessages.size());
+    const int parts = static_cast<int>(m_DeletedTokens.size() + m_PriceLimitMessages.size() / kSecurityLength);
     if (batch && m_pDB->EndWriteBatch(kUserDb) != 0 && parts > failed) {
         // Nothing of the batch stays: each part not yet counted is lost too.
         Lost("per-user batch", std::to_string(parts - failed) + " more parts taken back");
@@ -477,8 +482,7 @@ int CLdbDownload::OnMessage(uint8_t* msg, size_t length, ILdbDownloadOwner& owne
 
 int CLdbDownload::OnSecurity(const uint8_t* msg, size_t length) {
     ldb_security_download d{};
-    std::vector<uint8_t> converted;
-    if (!ParseSecurity(msg, length, &d, &converted)) {
+    if (!ParseSecurity(msg, length, &d, &m_PriceLimitMessages)) {
         Lost("security record", "length " + std::to_string(length));
         return 1;
     }
@@ -497,7 +501,6 @@ int CLdbDownload::OnSecurity(const uint8_t* msg, size_t length) {
             ++m_nStored;
         ++m_nInBatch;
     }
-    m_PriceLimitMessages.push_back(std::move(converted));
     AfterRecord();
     return 1;
 }

@@ -68,7 +68,8 @@ bool Unwrap(const uint8_t* msg, size_t length, std::vector<uint8_t>* inner, std:
 // leaving out unchanged, when the message is shorter than its code's record or than its entry
 // count says.
 // 7305 / 7340: the security record with its delete flag (1 for "Y"), and the message with its
-// numbers converted to host order, as the price-limit update reads it.
+// numbers converted to host order, as the price-limit update reads it, added to the end of
+// converted (kSecurityLength bytes).
 bool ParseSecurity(const uint8_t* msg, size_t length, ldb_security_download* out, std::vector<uint8_t>* converted);
 bool ParseParticipant(const uint8_t* msg, size_t length, ldb_participant_download* out);
 bool ParseSpread(const uint8_t* msg, size_t length, ldb_spdcontract_download* out);
@@ -184,7 +185,7 @@ private:
     // The channels' count of refused messages when the download began.
     int m_nRefusedAtBegin = 0;
     // The per-user part of the batch's security records: tokens to take out of the user's
-    // portfolios, converted messages for the price limits.
+    // portfolios, converted messages for the price limits (back to back, kSecurityLength bytes each).
     std::vector<int32_t> m_DeletedTokens;
-    std::vector<std::vector<uint8_t>> m_PriceLimitMessages;
+    std::vector<uint8_t> m_PriceLimitMessages;
 };

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -430,6 +431,55 @@ TEST_F(LdbDownloadTest, RecordsWaitingShareABatchThatIsTakenBackWholeWhenAWriteI
             EXPECT_TRUE(HasSecurity(c.token)) << c.token;
         }
     }
+}
+
+// The user's limits follow each contract's own record when one batch carries many: every
+// future of the instrument gets a band of its own, and its highest prices end at that band.
+TEST_F(LdbDownloadTest, EachContractsPriceLimitsFollowItsOwnRecordWhenABatchCarriesMany) {
+    m_download.SetMoreWaiting(&AlwaysWaiting);
+    Feed(Request());
+    ASSERT_TRUE(m_owner.stored);
+    m_db.InitOrderPriceLimits(nullptr);
+    for (char side : {'O', 'S'}) {
+        // 10 % below and 20 % above the base price, checked.
+        ldb_pricelimit_info p{};
+        Set(p.cInstrumentName, "FUTIDX");
+        p.cSide = side;
+        p.cLimitType = 'N';
+        p.lLower = 1000;
+        p.lUpper = 2000;
+        p.iCheckLimit = 1;
+        ASSERT_EQ(m_db.UpdateOrderPriceLimit(p), 0) << side;
+    }
+    using Contract = std::pair<std::string, int32_t>;  // symbol, expiry
+    std::map<Contract, int32_t> bandHighOf;
+    int32_t high = 10500;
+    for (testhost::ContractLine& c : m_market.contracts) {
+        if (c.instrument != "FUTIDX") continue;
+        c.downloadBandHigh = high;
+        bandHighOf[{c.symbol, c.expiry}] = high;
+        high += 100;
+        c.changeTime += 10;
+    }
+    ASSERT_GE(bandHighOf.size(), 4u);
+    Feed(Request());
+    ASSERT_TRUE(m_owner.stored);
+    EXPECT_EQ(m_download.Batches(), 1);
+
+    DB_CONTEXT* ctx = m_db.GetDBContext(kMarket);
+    CRDMAppDatabase& app = m_db.AppDatabase();
+    std::map<Contract, int32_t> followed;
+    ldb_ord_ent_lim l{};
+    for (int16_t f = app.ReadFirstRecord(ldbrec::kOrderEntryLimit, ctx->number, &l, ctx); f == 0;
+         f = app.ReadNextRecord(ctx->number, &l, ctx)) {
+        if (std::string(l.cInstrumentName) != "FUTIDX") continue;
+        // The base price 100.00 on every record: the lowest prices 90.00, the highest at the band.
+        EXPECT_EQ(l.lLimits[0], 9000) << l.lExpiryDate;
+        EXPECT_EQ(l.lLimits[2], 9000) << l.lExpiryDate;
+        EXPECT_EQ(l.lLimits[1], l.lLimits[3]) << l.lExpiryDate;
+        followed[{l.cSymbol, l.lExpiryDate}] = l.lLimits[1];
+    }
+    EXPECT_EQ(followed, bandHighOf);
 }
 
 TEST_F(LdbDownloadTest, AUsersPartThatCannotBeWrittenKeepsTheDownloadFromBeingComplete) {
