@@ -168,6 +168,13 @@ protected:
     void AddSelected(CMarketWatch* w, const std::vector<int32_t>& tokens, int position) {
         ASSERT_TRUE(list->SetTo(w, tokens, position));
     }
+    // Underlying 1's future, call and put of the first expiry (the first three contracts), added at
+    // the top of the first watch: their tokens and positions, the options' types checked.
+    struct FutureAndOptions {
+        int32_t future = 0, call = 0, put = 0;
+        int f = -1, c = -1, p = -1;
+    };
+    void ShowFutureAndOptions(FutureAndOptions* shown);
     void Broadcast(uint8_t stream, const Bytes& msg) { ASSERT_NO_FATAL_FAILURE(feed.Send(stream, msg)); }
     void Tick(CMarketWatch* w, int ticks = 1) {
         for (int i = 0; i < ticks; ++i) ::SendMessage(w->GetSafeHwnd(), WM_TIMER, CMarketWatch::kHighlightTimer, 0);
@@ -746,6 +753,15 @@ int PositionOf(CMarketWatch* w, int32_t token) {
     return -1;
 }
 
+void WatchCells::ShowFutureAndOptions(FutureAndOptions* shown) {
+    FutureAndOptions& s = *shown;
+    s.future = contracts[0], s.call = contracts[1], s.put = contracts[2];
+    AddSelected(watch, {s.future, s.call, s.put}, 0);
+    s.f = PositionOf(watch, s.future), s.c = PositionOf(watch, s.call), s.p = PositionOf(watch, s.put);
+    ASSERT_EQ(Cell(watch, s.c, 4), "CE");
+    ASSERT_EQ(Cell(watch, s.p, 4), "PE");
+}
+
 // The token of the derivatives contract of that instrument; 0 when the market has none.
 int32_t ContractOf(const char* instrument) {
     std::vector<ldb_security_info> all;
@@ -777,12 +793,10 @@ TEST_F(WatchCells, OptionsAndFuturesFollowTheirUnderlyingsBroadcasts) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
     gApp.m_bImpVolatility = 1;
     gApp.m_bOptionGreeks = 1;
-    // Underlying 1's future, call and put of the first expiry.
-    const int32_t future = contracts[0], call = contracts[1], put = contracts[2];
-    AddSelected(watch, {future, call, put}, 0);
-    const int f = PositionOf(watch, future), c = PositionOf(watch, call), p = PositionOf(watch, put);
-    ASSERT_EQ(Cell(watch, c, 4), "CE");
-    ASSERT_EQ(Cell(watch, p, 4), "PE");
+    FutureAndOptions shown;
+    ASSERT_NO_FATAL_FAILURE(ShowFutureAndOptions(&shown));
+    const int32_t future = shown.future, call = shown.call;
+    const int f = shown.f, c = shown.c, p = shown.p;
     // The contracts' own prices and the underlying's last trade, which the analytics take.
     Quote own;
     own.last = 10100;
@@ -862,12 +876,11 @@ TEST_F(WatchCells, OptionsAndFuturesFollowTheirUnderlyingsBroadcasts) {
 TEST_F(WatchCells, TheUnderlyingsMarketPictureMovesItsOptionsMoneyness) {
     spec.firstStrike = 10000;
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
-    const int32_t future = contracts[0], call = contracts[1], put = contracts[2];
-    AddSelected(watch, {future, call, put}, 0);
-    const int f = PositionOf(watch, future), c = PositionOf(watch, call), p = PositionOf(watch, put);
+    FutureAndOptions shown;
+    ASSERT_NO_FATAL_FAILURE(ShowFutureAndOptions(&shown));
+    const int32_t future = shown.future;
+    const int f = shown.f, c = shown.c, p = shown.p;
     ASSERT_EQ(Cell(watch, c, 3), "100.00");
-    ASSERT_EQ(Cell(watch, c, 4), "CE");
-    ASSERT_EQ(Cell(watch, p, 4), "PE");
     struct Case {
         int32_t last;
         const char* call;
@@ -955,11 +968,10 @@ TEST_F(WatchCells, ABurstOfTheUnderlyingsPicturesLeavesTheAnalyticsThatThePictur
     spec.firstStrike = 10000;
     WriteUserSetting("ImpVolatility", "1");
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
-    const int32_t future = contracts[0], call = contracts[1], put = contracts[2];
-    AddSelected(watch, {future, call, put}, 0);
-    const int f = PositionOf(watch, future), c = PositionOf(watch, call), p = PositionOf(watch, put);
-    ASSERT_EQ(Cell(watch, c, 4), "CE");
-    ASSERT_EQ(Cell(watch, p, 4), "PE");
+    FutureAndOptions held;
+    ASSERT_NO_FATAL_FAILURE(ShowFutureAndOptions(&held));
+    const int32_t future = held.future, call = held.call, put = held.put;
+    const int f = held.f, c = held.c, p = held.p;
     // A picture: the underlying at last, then the future and the options at their own prices.
     struct Step {
         int32_t underlying, future, call, put;
