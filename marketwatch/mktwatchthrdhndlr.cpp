@@ -23,7 +23,6 @@ constexpr size_t kBestSellLevel = 5;
 bool IsWatch(int n) { return n >= 1 && n <= kWatchCount; }
 bool IsAsset(int32_t asset) { return asset >= 1 && asset <= kLastAssetToken; }
 
-std::string PairKey(int32_t token) { return std::to_string(token); }
 
 // Last price, volume and the best levels of one leg from its stored market information; the
 // best levels are kept there in wire order.
@@ -228,7 +227,7 @@ void CMktWatchThrdHndlr::Unsubscribe(int32_t token, int subscriber) {
 // ---- two-leg rows ----
 
 const MW_LEG_PAIR* CMktWatchThrdHndlr::FindPair(int32_t leg1, int32_t leg2, bool underSecondKey) const {
-    auto [first, last] = m_Pairs.equal_range(underSecondKey ? PairKey(-leg2) : PairKey(leg1));
+    auto [first, last] = m_Pairs.equal_range(underSecondKey ? -leg2 : leg1);
     for (auto it = first; it != last; ++it) {
         if (it->second->lLeg1Token == leg1 && it->second->lLeg2Token == leg2) return it->second;
     }
@@ -256,20 +255,20 @@ void CMktWatchThrdHndlr::SubscribePair(int subscriber, int32_t leg1, int32_t leg
             &pair->lLeg2SellPrice, &pair->lLeg2SellQty);
     ReadSpreadBook(leg1, leg2, pair.get());
     MW_LEG_PAIR* kept = pair.release();
-    m_Pairs.emplace(PairKey(leg1), kept);
-    m_Pairs.emplace(PairKey(-leg2), kept);
+    m_Pairs.emplace(leg1, kept);
+    m_Pairs.emplace(-leg2, kept);
 }
 
 void CMktWatchThrdHndlr::UnsubscribePair(int32_t leg1, int32_t leg2) {
     if (leg1 == 0 || leg2 == 0) return;
-    auto [first, last] = m_Pairs.equal_range(PairKey(leg1));
+    auto [first, last] = m_Pairs.equal_range(leg1);
     auto it = first;
     while (it != last && !(it->second->lLeg1Token == leg1 && it->second->lLeg2Token == leg2)) ++it;
     if (it == last) return;
     MW_LEG_PAIR* pair = it->second;
     if (--pair->nRefCount > 0) return;
     m_Pairs.erase(it);
-    auto [first2, last2] = m_Pairs.equal_range(PairKey(-leg2));
+    auto [first2, last2] = m_Pairs.equal_range(-leg2);
     for (auto s = first2; s != last2; ++s) {
         if (s->second == pair) {
             m_Pairs.erase(s);

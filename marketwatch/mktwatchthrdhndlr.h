@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "marketwatch/mwbursttable.h"
 #include "marketwatch/mwresults.h"
 #include "platform/messages.h"
 
@@ -148,6 +149,16 @@ private:
     // The records (bits by index) of the message being handled whose underlying a later picture of
     // the burst prices again: their dependents' analytics would be worked out only to be replaced.
     uint64_t m_nRepricedLater = 0;
+    // The burst's first pass: the underlyings whose index value comes later, and the underlyings'
+    // pictures (market, book, token) that a later one prices again. Kept from burst to burst.
+    CMwBurstTable<bool> m_LaterIndex, m_LaterPictures;
+    // Midnight of today, read once for the burst being handled (0 outside one: read at each ask).
+    int32_t m_nBurstToday = 0;
+    int32_t Today() const;
+    // Years from today to a contract's expiry, as CUtility::GetYearsToDate gives them for its
+    // date; the date's seconds are kept by expiry.
+    double YearsToExpiry(int32_t expiry);
+    std::unordered_map<int32_t, int32_t> m_ExpiryDays;
     void OnHostData(WPARAM wParam, LPARAM lParam);
     MW_SUBSCRIPTION* FindEntry(int32_t token, int32_t kind);
     // Builders: each fills the set from a message whose records were checked against its length.
@@ -212,7 +223,8 @@ private:
     CMWTokenHolders m_Holders;
     std::vector<WatchOutbox> m_Outboxes;
     std::unordered_map<int32_t, tagAssetTokenMapData> m_Assets;
-    std::multimap<std::string, MW_LEG_PAIR*> m_Pairs;
+    // Each pair twice: under leg 1's token and under leg 2's token negated.
+    std::multimap<int32_t, MW_LEG_PAIR*> m_Pairs;
     int32_t m_lOcIndexToken = 0;
     int32_t m_lOcUnderlyingToken = 0;
     // The market of the message being handled.

@@ -28,14 +28,26 @@ int32_t Seconds360(const std::string& date) {
     return CUtility::DateTimeTextToSeconds360(&y, &m, &d, date.c_str(), nullptr, nullptr, nullptr, nullptr);
 }
 
-// Today's date text (the exchange's calendar).
-std::string TodayText() {
+}  // namespace
+
+int32_t CMktWatchThrdHndlr::Today() const {
+    if (m_nBurstToday != 0) return m_nBurstToday;
     int32_t today = 0;
     CUtility::GetTodaySeconds(&today);
-    return DateText(today);
+    return today;
 }
 
-}  // namespace
+double CMktWatchThrdHndlr::YearsToExpiry(int32_t expiry) {
+    // Seconds 0 name today's date (SecondsToDateText), which moves: never kept.
+    if (expiry == 0) return CUtility::GetYearsToDate(DateText(0).c_str());
+    auto [at, added] = m_ExpiryDays.try_emplace(expiry, 0);
+    if (added) {
+        int16_t y = 0, m = 0, d = 0;
+        at->second = CUtility::DateTimeTextToSeconds(&y, &m, &d, DateText(expiry).c_str(), nullptr, nullptr, nullptr, nullptr);
+    }
+    constexpr double kYearSeconds = 31536000;  // 365 days, as GetYearsToDate counts
+    return static_cast<double>(int64_t{at->second} - Today()) / kYearSeconds;
+}
 
 void CMktWatchThrdHndlr::LoadRateSettings() {
     CRazeVuroDB* db = SessionExists() ? gApp.m_pDB : nullptr;
@@ -75,7 +87,7 @@ int CMktWatchThrdHndlr::ComputeAnalytics(int32_t pToken, MW_SUBSCRIPTION& p, int
     double t = 0;
     ldb_security_info sec{};
     const bool known = db->GetSecurityByToken(pToken, &sec) == 0;
-    if (known) t = CUtility::GetYearsToDate(DateText(sec.lExpiryDate).c_str());
+    if (known) t = YearsToExpiry(sec.lExpiryDate);
     const double tOption = t == 0 ? 1.0 / 365 : t;
     // 2. The underlying's price from its asset record, else the last one broadcast. An asset
     // record without a price (none broadcast for it yet) does not wipe the broadcast one.
@@ -209,5 +221,5 @@ void CMktWatchThrdHndlr::ComputeIrfYield(int32_t token, const MW_SUBSCRIPTION& p
 
 void CMktWatchThrdHndlr::ComputeAssetYield(int32_t asset, int32_t value, CMWThrdHndResult& row) {
     if (value == 0) return;
-    row.dYield = YieldOf(asset, value / 100.0, CUtility::GetNextWorkingDay(TodayText().c_str()));
+    row.dYield = YieldOf(asset, value / 100.0, CUtility::GetNextWorkingDay(DateText(Today()).c_str()));
 }

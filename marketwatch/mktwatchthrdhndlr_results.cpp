@@ -3,9 +3,9 @@
 // routed window's), its rows are built once into one result set, and the set and the node are
 // handed, one hold each, to the market watches and the option chain that need them.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
-#include <unordered_set>
 #include <vector>
 
 #include "core/clamp32.h"
@@ -59,8 +59,6 @@ int KindOfMarketType(int16_t type) {
     }
 }
 
-std::string PairKey(int32_t token) { return std::to_string(token); }
-
 // One delivery to each window: a hold on the set (none for a plain wParam) and on the node per
 // window, all taken before the first post, since a window may release its holds before the
 // last post is made. A refused post's holds are dropped here; a dropped post's by the layer.
@@ -84,13 +82,11 @@ void Deliver(const std::vector<HWND>& windows, UINT msg, const CMWResultSet* set
 }
 
 // The security's status in the row's kind and whether today lies in its dated period.
-bool ReadSecurityState(int32_t token, int kind, CMWThrdHndResult& row) {
+bool ReadSecurityState(int32_t token, int kind, int32_t today, CMWThrdHndResult& row) {
     CRazeVuroDB* db = gApp.m_pDB;
     ldb_security_info s{};
     if (db == nullptr || db->GetSecurityByToken(token, &s) != 0) return false;
     if (kind >= 1 && kind <= 4) row.iSecurityStatus = s.MarketTypes[kind - 1].iStatus;
-    int32_t today = 0;
-    CUtility::GetTodaySeconds(&today);
     row.iInPeriod = secfield::InDatedPeriod(s, today) ? 1 : 0;
     return true;
 }
@@ -146,11 +142,18 @@ void CMktWatchThrdHndlr::OnHostBurst(WPARAM wParam, LPARAM lParam) {
     static constexpr UINT kHostData[] = {WM_HOST_DATA};
     std::vector<MSG> burst{MSG{GetSafeHwnd(), WM_HOST_DATA, wParam, lParam, 0}};
     platform::TakeLeadingPosts(GetSafeHwnd(), kHostData, 1, burst, kMostMessages);
+    // One clock reading for the burst: its analytics and dated periods all count from it.
+    CUtility::GetTodaySeconds(&m_nBurstToday);
+    struct EndOfBurst {
+        int32_t& today;
+        ~EndOfBurst() { today = 0; }
+    } endOfBurst{m_nBurstToday};
     // The underlyings (by market) whose index value comes later in the burst, and the underlyings'
     // pictures that a later one of the same book prices again.
     std::vector<bool> followed(burst.size());
     std::vector<uint64_t> repriced(burst.size());
-    std::unordered_set<int64_t> later, laterPictures;
+    m_LaterIndex.Begin();
+    m_LaterPictures.Begin();
     for (size_t i = burst.size(); i-- > 0;) {
         const auto* node = reinterpret_cast<const POOL_NODE*>(burst[i].lParam);
         const uint8_t* msg = node != nullptr ? GetPoolNodeBlock(node) : nullptr;
@@ -166,15 +169,19 @@ void CMktWatchThrdHndlr::OnHostBurst(WPARAM wParam, LPARAM lParam) {
                 const int32_t token = market == 0 ? Be16(record) : Be32(record);
                 if (token >= kFirstCOToken) continue;
                 const int16_t book = market == 0 ? Be16(record + 2) : Be16(record + 4);
-                const int64_t key = (static_cast<int64_t>(market) << 48) |
-                                    (static_cast<int64_t>(static_cast<uint16_t>(book)) << 32) | static_cast<uint32_t>(token);
-                if (!laterPictures.insert(key).second) repriced[i] |= uint64_t{1} << r;
+                const uint64_t key = (static_cast<uint64_t>(market & 0xFF) << 48) |
+                                     (static_cast<uint64_t>(static_cast<uint16_t>(book)) << 32) | static_cast<uint32_t>(token);
+                bool& seen = m_LaterPictures.At(key);
+                if (seen) repriced[i] |= uint64_t{1} << r;
+                seen = true;
             }
             continue;
         }
         if (length < NeededLength(7213, 1) || code != 7213) continue;
-        const int64_t key = (static_cast<int64_t>(market) << 32) | static_cast<uint32_t>(Be32(msg + kBody));
-        followed[i] = !later.insert(key).second;
+        const uint64_t key = (static_cast<uint64_t>(market & 0xFF) << 32) | static_cast<uint32_t>(Be32(msg + kBody));
+        bool& seen = m_LaterIndex.At(key);
+        followed[i] = seen;
+        seen = true;
     }
     // Each watch's share of the burst goes into its queue at once, in one post with one wake.
     platform::PostBatch batch;
@@ -220,12 +227,16 @@ void CMktWatchThrdHndlr::PostOutboxes() {
 void CMktWatchThrdHndlr::QueueForWatches(uint32_t outboxes, UINT msg, const CMWResultSet* set, POOL_NODE* node,
                                          WPARAM plainWParam) {
     const WPARAM wParam = set != nullptr ? reinterpret_cast<WPARAM>(set) : plainWParam;
+    outboxes &= (1u << m_Outboxes.size()) - 1;
+    if (outboxes == 0) return;
+    // The holds of every outbox at once: the node's count is shared with the other threads.
+    const int holds = std::popcount(outboxes);
+    if (set != nullptr) set->AddHolds(holds);
+    AddPoolNodeHolds(node, holds);
     for (size_t i = 0; i < m_Outboxes.size(); ++i) {
         if (!(outboxes & (1u << i))) continue;
         WatchOutbox& box = m_Outboxes[i];
         if (!box.list) box.list = std::make_unique<CMWDeliveries>();
-        if (set != nullptr) set->AddHolds(1);
-        AddPoolNodeHolds(node, 1);
         box.list->items.push_back(MSG{nullptr, msg, wParam, reinterpret_cast<LPARAM>(node), 0});
     }
 }
@@ -329,7 +340,7 @@ void CMktWatchThrdHndlr::Build7201(CMWResultSet& set, const uint8_t* msg, int ma
             row.lToken = token;
             row.iMarketKind = kind;
             // A token the local database does not know gives no row.
-            if (!ReadSecurityState(token, kind, row)) continue;
+            if (!ReadSecurityState(token, kind, Today(), row)) continue;
             if (market == 1) {
                 AddAnalyticsAgainstUnderlying(token, *sub, row);
                 ComputeIrfYield(token, *sub, row);
@@ -369,7 +380,7 @@ void CMktWatchThrdHndlr::Build7208(CMWResultSet& set, const uint8_t* msg, int ma
         if (market != 1 || kind != 1) continue;
         // The two-leg rows with this contract as a leg take its prices; one result per row and leg.
         for (int leg = 0; leg < 2; ++leg) {
-            auto [from, to] = m_Pairs.equal_range(PairKey(leg == 0 ? token : -token));
+            auto [from, to] = m_Pairs.equal_range(leg == 0 ? token : -token);
             for (auto it = from; it != to; ++it) {
                 MW_LEG_PAIR& pair = *it->second;
                 if ((leg == 0 ? pair.lLeg1Token : pair.lLeg2Token) != token) continue;

@@ -7,6 +7,7 @@
 #include "core/utility.h"
 #include "core/wire.h"
 #include "net/networkprotocol.h"
+#include "net/poolnode.h"
 #include "session/appsession.h"
 #include "session/windowviews.h"
 
@@ -29,15 +30,23 @@ bool Matches(const WINDOW_VIEW& view, const MBP_MATCH_KEY* keys, int count) {
     return false;
 }
 
-// The windows that get one message, in posting order: they share one read-only node.
+// The windows that get one message, in posting order: they share the channel's read-only node,
+// which the helper passes on with a hold for each instead of copying it.
 class Recipients {
 public:
     void Add(const platform::PostTarget* target) {
         if (target == nullptr || target->Handle() == nullptr || m_count >= kMost) return;
         m_list[m_count++] = target;
     }
-    void Post(WORD lowWord, const uint8_t* bytes, WORD length) {
-        if (m_count > 0) gApp.m_Utility.PostSharedToWindows(m_list, m_count, WM_HOST_DATA, lowWord, bytes, length);
+    void Post(WORD lowWord, LPARAM node, WORD length) {
+        if (m_count > 0) {
+            // Every hold before the first post: a window may release its own before the last is made.
+            auto* shared = reinterpret_cast<POOL_NODE*>(node);
+            AddPoolNodeHolds(shared, m_count);
+            const int posted = platform::PostTarget::PostToEach(m_list, m_count, WM_HOST_DATA, MAKELONG(lowWord, length),
+                                                                node, &ReleasePostedPoolNode);
+            for (int i = posted; i < m_count; ++i) ReleasePoolNodeHold(shared);
+        }
         m_count = 0;
     }
 
@@ -110,7 +119,7 @@ void CUIHelperThdHdlr::OnHostData(WPARAM wParam, LPARAM lParam) {
     length = std::min(length, GetPoolNodeCapacity(reinterpret_cast<const POOL_NODE*>(lParam)));
     const auto* msg = static_cast<const uint8_t*>(data);
     const WORD postLength = static_cast<WORD>(length);
-    // Each window reads the one node its bytes are posted in (the same bytes it was always given).
+    // Each window reads the node the channel posted here (the same bytes it was always given).
     RefreshForwards();
     Recipients same;
     const int16_t code = length >= kHostHeaderLength ? HostField16(msg, 10) : 0;
@@ -151,7 +160,7 @@ void CUIHelperThdHdlr::OnHostData(WPARAM wParam, LPARAM lParam) {
         }
         for (size_t i = 0; chosen != 0 && i < m_byToken.size(); ++i)
             if (chosen & (1u << i)) same.Add(&m_byToken[i].target);
-        same.Post(lowWord, msg, postLength);
+        same.Post(lowWord, lParam, postLength);
     } else if (code == 7214) {
         same.Add(&m_handler);
         if (market == 1 && length >= 44) {
@@ -162,14 +171,14 @@ void CUIHelperThdHdlr::OnHostData(WPARAM wParam, LPARAM lParam) {
             for (const Forward& f : m_indexWindows)
                 if (f.view.cVisible) same.Add(&f.target);
         }
-        same.Post(lowWord, msg, postLength);
+        same.Post(lowWord, lParam, postLength);
     } else if ((code == 7215 || code == 7216) && market == 1 && length >= 44) {
         const int32_t token = static_cast<int32_t>(ReadBE32(msg + 40));
         const int kind = code == 7215 ? 2 : 3;
         const auto [from, to] = WindowsOfToken(m_byToken, token);
         for (auto f = from; f != to; ++f)
             if (f->type == kWtMba && f->view.cVisible && f->view.nKind == kind) same.Add(&f->target);
-        same.Post(lowWord, msg, postLength);
+        same.Post(lowWord, lParam, postLength);
     }
     gApp.m_Utility.ReleaseMessage(lParam, 1);
 }

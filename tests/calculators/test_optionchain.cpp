@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -930,6 +932,50 @@ TEST_F(OptionChainTest, TheUnderlyingsValueAndTheImpliedVolatilitiesByModel) {
     }
     // Each model its own value.
     EXPECT_EQ(volatilities.size(), 3u);
+}
+
+// The underlying's pictures on the capital market price the chain's implied volatilities (its
+// asset record has no price). Thread 5 leaves a picture's volatilities to a later picture of the
+// same burst: after a burst, two of its pictures in one message, the chain shows what the same
+// pictures leave one at a time.
+TEST_F(OptionChainTest, ABurstOfTheUnderlyingsPicturesLeavesTheVolatilitiesThePicturesOneAtATimeLeave) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    const int row = OpenQuotedCall100();
+    host.RecordTrade(kCall100, 500, 10);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 1) == "5.00"; }));
+    constexpr int32_t kUnderlying = 21;
+    const auto picture = [](std::vector<int32_t> prices) {
+        std::vector<testhost::TokenMarketData> records;
+        for (int32_t last : prices) {
+            testhost::TokenMarketData u;
+            u.token = kUnderlying;
+            u.lastPrice = last;
+            u.volume = 10;
+            records.push_back(u);
+        }
+        return testhost::BuildMarketByPrice(records, testhost::FeedLayout::CM, 0);
+    };
+    const auto shown = [&] { return Cell(row, 0) + " " + chain->LabelText(COptionChain::kLblUnderlyingPrice); };
+    const int32_t prices[] = {9900, 10040, 9975};
+    std::string before = shown();
+    for (int32_t last : prices) {
+        SCOPED_TRACE(last);
+        broadcast.Send(kStreamCM, picture({last}));
+        char label[16];
+        std::snprintf(label, sizeof label, "%.2f", last / 100.0);
+        ASSERT_TRUE(PumpUntil([&] {
+            return chain->LabelText(COptionChain::kLblUnderlyingPrice) == label && Cell(row, 0) != before.substr(0, before.find(' '));
+        })) << shown();
+        before = shown();
+        EXPECT_GT(std::atof(Cell(row, 0).c_str()), 0.0) << Cell(row, 0);
+    }
+    const std::string oneAtATime = shown();
+    broadcast.Send(kStreamCM, picture({10500}));
+    ASSERT_TRUE(PumpUntil([&] { return shown() != oneAtATime; }));
+    const int routed = broadcast.Routed();
+    ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(kStreamCM, {picture({prices[0]}), picture({prices[1], prices[2]})}, true)));
+    ASSERT_TRUE(PumpUntil([&] { return broadcast.Routed() >= routed + 2; }));
+    EXPECT_TRUE(PumpUntil([&] { return shown() == oneAtATime; })) << shown() << " against " << oneAtATime;
 }
 
 // The open interest from the normal market's ticker only; withdrawn quotes empty the prices.

@@ -168,6 +168,13 @@ protected:
     void AddSelected(CMarketWatch* w, const std::vector<int32_t>& tokens, int position) {
         ASSERT_TRUE(list->SetTo(w, tokens, position));
     }
+    // Underlying 1's future, call and put of the first expiry (the first three contracts), added at
+    // the top of the first watch: their tokens and positions, the options' types checked.
+    struct FutureAndOptions {
+        int32_t future = 0, call = 0, put = 0;
+        int f = -1, c = -1, p = -1;
+    };
+    void ShowFutureAndOptions(FutureAndOptions* shown);
     void Broadcast(uint8_t stream, const Bytes& msg) { ASSERT_NO_FATAL_FAILURE(feed.Send(stream, msg)); }
     void Tick(CMarketWatch* w, int ticks = 1) {
         for (int i = 0; i < ticks; ++i) ::SendMessage(w->GetSafeHwnd(), WM_TIMER, CMarketWatch::kHighlightTimer, 0);
@@ -746,6 +753,15 @@ int PositionOf(CMarketWatch* w, int32_t token) {
     return -1;
 }
 
+void WatchCells::ShowFutureAndOptions(FutureAndOptions* shown) {
+    FutureAndOptions& s = *shown;
+    s.future = contracts[0], s.call = contracts[1], s.put = contracts[2];
+    AddSelected(watch, {s.future, s.call, s.put}, 0);
+    s.f = PositionOf(watch, s.future), s.c = PositionOf(watch, s.call), s.p = PositionOf(watch, s.put);
+    ASSERT_EQ(Cell(watch, s.c, 4), "CE");
+    ASSERT_EQ(Cell(watch, s.p, 4), "PE");
+}
+
 // The token of the derivatives contract of that instrument; 0 when the market has none.
 int32_t ContractOf(const char* instrument) {
     std::vector<ldb_security_info> all;
@@ -777,12 +793,10 @@ TEST_F(WatchCells, OptionsAndFuturesFollowTheirUnderlyingsBroadcasts) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
     gApp.m_bImpVolatility = 1;
     gApp.m_bOptionGreeks = 1;
-    // Underlying 1's future, call and put of the first expiry.
-    const int32_t future = contracts[0], call = contracts[1], put = contracts[2];
-    AddSelected(watch, {future, call, put}, 0);
-    const int f = PositionOf(watch, future), c = PositionOf(watch, call), p = PositionOf(watch, put);
-    ASSERT_EQ(Cell(watch, c, 4), "CE");
-    ASSERT_EQ(Cell(watch, p, 4), "PE");
+    FutureAndOptions shown;
+    ASSERT_NO_FATAL_FAILURE(ShowFutureAndOptions(&shown));
+    const int32_t future = shown.future, call = shown.call;
+    const int f = shown.f, c = shown.c, p = shown.p;
     // The contracts' own prices and the underlying's last trade, which the analytics take.
     Quote own;
     own.last = 10100;
@@ -862,12 +876,11 @@ TEST_F(WatchCells, OptionsAndFuturesFollowTheirUnderlyingsBroadcasts) {
 TEST_F(WatchCells, TheUnderlyingsMarketPictureMovesItsOptionsMoneyness) {
     spec.firstStrike = 10000;
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
-    const int32_t future = contracts[0], call = contracts[1], put = contracts[2];
-    AddSelected(watch, {future, call, put}, 0);
-    const int f = PositionOf(watch, future), c = PositionOf(watch, call), p = PositionOf(watch, put);
+    FutureAndOptions shown;
+    ASSERT_NO_FATAL_FAILURE(ShowFutureAndOptions(&shown));
+    const int32_t future = shown.future;
+    const int f = shown.f, c = shown.c, p = shown.p;
     ASSERT_EQ(Cell(watch, c, 3), "100.00");
-    ASSERT_EQ(Cell(watch, c, 4), "CE");
-    ASSERT_EQ(Cell(watch, p, 4), "PE");
     struct Case {
         int32_t last;
         const char* call;
@@ -941,6 +954,87 @@ TEST_F(WatchCells, TheCostOfCarryIsCutOnTheFuturesRoadAndRoundedOnTheUnderlyings
     // About half the prices have a third decimal of 5 or more; none would show with one rule alone.
     EXPECT_GT(differ, 0);
     EXPECT_LT(differ, 12);
+}
+
+// Pictures that carry the underlying (no price in its asset record) beside its future and options:
+// each contract's analytics are worked out against the underlying's price of the picture. Thread 5
+// leaves an underlying picture's dependents' analytics to a later picture of it in the same burst,
+// but still takes its price: the cells after a burst are those the same pictures leave when they
+// come one datagram at a time.
+TEST_F(WatchCells, ABurstOfTheUnderlyingsPicturesLeavesTheAnalyticsThatThePicturesOneAtATimeLeave) {
+    int32_t today = 0;
+    CUtility::GetTodaySeconds(&today);
+    spec.firstExpiry = testhost::ExpiryAhead(30, today);
+    spec.firstStrike = 10000;
+    WriteUserSetting("ImpVolatility", "1");
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    FutureAndOptions held;
+    ASSERT_NO_FATAL_FAILURE(ShowFutureAndOptions(&held));
+    const int32_t future = held.future, call = held.call, put = held.put;
+    const int f = held.f, c = held.c, p = held.p;
+    // A picture: the underlying at last, then the future and the options at their own prices.
+    struct Step {
+        int32_t underlying, future, call, put;
+    };
+    const auto records = [&](const Step& s) {
+        std::vector<testhost::TokenMarketData> out(4);
+        const int32_t tokens[] = {1, future, call, put}, prices[] = {s.underlying, s.future, s.call, s.put};
+        for (size_t i = 0; i < out.size(); ++i) {
+            out[i].token = tokens[i];
+            out[i].lastPrice = prices[i];
+            out[i].volume = 10;
+        }
+        return out;
+    };
+    const auto picture = [&](const Step& s) { return testhost::BuildMarketByPrice(records(s), testhost::FeedLayout::CO, 0); };
+    const auto shown = [&] { return std::vector<std::string>{Cell(watch, f, 29), Cell(watch, c, 30), Cell(watch, p, 30)}; };
+    const auto text = [](const std::vector<std::string>& cells) { return cells[0] + " " + cells[1] + " " + cells[2]; };
+    // The underlying moves alone (the contracts' prices stay), then the future's price alone.
+    const std::vector<Step> steps = {
+        {9900, 10150, 420, 310}, {10040, 10150, 420, 310}, {9975, 10150, 420, 310}, {9975, 10230, 420, 310}};
+    std::vector<std::string> before = shown();
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        Broadcast(kStreamCO, picture(steps[i]));
+        // The options follow the underlying; the cost of carry follows both prices.
+        const bool underlyingMoved = i == 0 || steps[i].underlying != steps[i - 1].underlying;
+        ASSERT_TRUE(PumpUntil([&] {
+            const std::vector<std::string> now = shown();
+            return now[0] != before[0] && (!underlyingMoved || (now[1] != before[1] && now[2] != before[2]));
+        })) << text(shown());
+        before = shown();
+        for (const std::string& cell : before) EXPECT_GT(std::atof(cell.c_str()), 0.0) << cell;
+    }
+    const std::vector<std::string> oneAtATime = shown();
+    // Other prices, then the same pictures sent together.
+    Broadcast(kStreamCO, picture({10500, 10600, 380, 350}));
+    ASSERT_TRUE(PumpUntil([&] { return shown()[0] != oneAtATime[0] && shown()[1] != oneAtATime[1]; })) << text(shown());
+    // The second and third pictures' underlying records in one message (the contracts' prices are
+    // the same in both); a message holds four records at most.
+    std::vector<testhost::TokenMarketData> twoInOne = records(steps[2]), rest;
+    twoInOne.insert(twoInOne.begin(), records(steps[1]).front());
+    rest.push_back(twoInOne.back());
+    twoInOne.pop_back();
+    const auto message = [](const std::vector<testhost::TokenMarketData>& r) {
+        return testhost::BuildMarketByPrice(r, testhost::FeedLayout::CO, 0);
+    };
+    // Two datagrams sent back to back: one would be longer than the terminal reads.
+    const std::vector<Bytes> datagrams = {
+        testhost::BuildDatagram(kStreamCO, {picture(steps[0]), message(twoInOne), message(rest)}, true),
+        testhost::BuildDatagram(kStreamCO, {picture(steps[3])}, true)};
+    const int routed = feed.Routed();
+    for (const Bytes& d : datagrams) {
+        ASSERT_LE(d.size(), 1024u);
+        ASSERT_TRUE(host.SendDatagram(d));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return feed.Routed() >= routed + 4; }));
+    ASSERT_TRUE(PumpUntil([&] { return shown() == oneAtATime; })) << text(shown()) << " against " << text(oneAtATime);
+    // And they stay so once a later broadcast of another contract has come through.
+    Quote other;
+    other.last = 10300;
+    Broadcast(kStreamCO, MarketWatch7201(contracts[3], other));
+    platform::PumpMessages();
+    EXPECT_EQ(shown(), oneAtATime) << text(shown());
 }
 
 TEST_F(WatchCells, AnUnderlyingsOwnRowFollowsItsIndexBroadcast) {
