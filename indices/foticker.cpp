@@ -96,14 +96,14 @@ std::string ContractText(const ldb_security_info& contract) {
     return text;
 }
 
-// The longest trade's part: letter, blank, quantity, " @ " and a price text.
-constexpr size_t kTradeTextSize = 16 + 16 + CUtility::kFixedTextSize;
+// The longest of a market letter, a blank and a quantity.
+constexpr size_t kQuantityTextMost = 2 + 11;
 
 // Writes the market letter, a blank and the quantity at out; returns their end.
 char* AppendQuantity(char* out, int16_t marketType, int32_t quantity) {
     *out++ = MarketLetter(marketType)[0];
     *out++ = ' ';
-    return std::to_chars(out, out + 16, quantity).ptr;
+    return std::to_chars(out, out + kQuantityTextMost - 2, quantity).ptr;
 }
 
 // What the ticker thread handler calls: the queue, apart from the window. Trades come in bursts
@@ -201,8 +201,6 @@ void CFOTickerSink::AddTickerEntries(const uint8_t* records, int count, int size
     if (!queue.Shown() || gApp.m_pDB == nullptr) return;
     std::lock_guard guard(queue.Lock());
     const uint64_t stamp = gApp.m_pDB->SecurityRowsStamp();
-    // An item's whole text, of which the item takes what it holds.
-    char text[kContractTextMost + kTradeTextSize];
     for (int i = 0; i < count && !Withdrawn(); ++i) {
         const uint8_t* record = records + static_cast<ptrdiff_t>(i) * size;
         const auto token = static_cast<int32_t>(ReadBE32(record));
@@ -215,25 +213,32 @@ void CFOTickerSink::AddTickerEntries(const uint8_t* records, int count, int size
         const Contract* contract = ContractOf(token, stamp);
         if (contract == nullptr || (contract->flags & bit) == 0) continue;
         const PriceKept& price = PriceOf(hundredths, contract->decimals);
-        std::memcpy(text, contract->text, contract->length);
-        char* const trade = text + contract->length;
-        char* const tail = AppendQuantity(trade, marketType, quantity);
-        std::memcpy(tail, price.text, price.length);
-        const auto length = static_cast<size_t>(tail + price.length - text);
+        // The item's text: the contract's, the trade's (letter and quantity) and the price's parts.
+        char trade[kQuantityTextMost];
+        const auto tradeLength = static_cast<size_t>(AppendQuantity(trade, marketType, quantity) - trade);
         // The kept parts' advances stand for their characters'.
         int32_t width64 = contract->width64 + price.width64;
-        const bool measured = contract->measured && price.measured &&
-                              queue.AddAdvances(width64, trade, static_cast<size_t>(tail - trade));
-        const auto width = static_cast<uint16_t>(measured ? CTickerQueue::Pixels(width64)
-                                                          : queue.MeasureWhole(std::string(text, length)));
-        // The text up to its first NUL (the trade's part has none), as much as an item holds.
-        const size_t printed = contract->printed < contract->length ? contract->printed : length;
-        const auto shown = static_cast<uint16_t>(std::min(printed, sizeof TICKER_ITEM::szText - 1));
-        // A new item's text is all NULs: the text alone goes in.
+        const bool measured = contract->measured && price.measured && queue.AddAdvances(width64, trade, tradeLength);
+        // A new item's text is all NULs: the text alone goes in, up to its first NUL (only the
+        // contract's part may hold one) and as much as an item holds.
         TICKER_ITEM* item = queue.NewItem();
-        std::memcpy(item->szText, text, shown);
-        item->nLength = shown;
-        item->nWidth = width;
+        size_t used = 0;
+        const auto put = [&](const char* part, size_t n) {
+            n = std::min(n, sizeof item->szText - 1 - used);
+            std::memcpy(item->szText + used, part, n);
+            used += n;
+        };
+        put(contract->text, contract->printed);
+        if (contract->printed == contract->length) {
+            put(trade, tradeLength);
+            put(price.text, price.length);
+        }
+        item->nLength = static_cast<uint16_t>(used);
+        item->nWidth = static_cast<uint16_t>(
+            measured ? CTickerQueue::Pixels(width64)
+                     : queue.MeasureWhole(std::string(contract->text, contract->length)
+                                              .append(trade, tradeLength)
+                                              .append(price.text, price.length)));
     }
 }
 
