@@ -96,26 +96,22 @@ std::string ContractText(const ldb_security_info& contract) {
     return text;
 }
 
-// The longest trade's part: letter, blank, quantity, " @ " and a price text.
-constexpr size_t kTradeTextSize = 16 + 16 + CUtility::kFixedTextSize;
+// The longest of a market letter, a blank and a quantity.
+constexpr size_t kQuantityTextMost = 2 + 11;
 
-// Writes the trade's part at out (kTradeTextSize at most): the market letter, the quantity and the
-// price text. Returns its end.
-char* AppendTrade(char* out, int16_t marketType, int32_t quantity, const char* price) {
+// Writes the market letter, a blank and the quantity at out; returns their end.
+char* AppendQuantity(char* out, int16_t marketType, int32_t quantity) {
     *out++ = MarketLetter(marketType)[0];
     *out++ = ' ';
-    out = std::to_chars(out, out + 16, quantity).ptr;
-    std::memcpy(out, " @ ", 3);
-    out += 3;
-    const size_t n = strnlen(price, CUtility::kFixedTextSize - 1);
-    std::memcpy(out, price, n);
-    return out + n;
+    return std::to_chars(out, out + kQuantityTextMost - 2, quantity).ptr;
 }
 
 // What the ticker thread handler calls: the queue, apart from the window. Trades come in bursts
 // over a few contracts and prices, so it keeps each contract's text, flags and width while the
-// stored securities' stamp stays, and the last price texts; each call's items join the queue
-// under one hold of its lock.
+// stored securities' stamp stays, and the last price texts with their widths. One hold of the
+// queue's lock a call guards the queue and what the sink keeps alike (the handler's thread, or
+// the window's own for a broadcast posted to it); the store is read under it only for a contract
+// not kept.
 class CFOTickerSink : public ITickerEntrySink {
 public:
     explicit CFOTickerSink(std::shared_ptr<CTickerQueue> queue) : m_queue(std::move(queue)) {}
@@ -128,40 +124,36 @@ private:
     // What the sink keeps of a contract, in one place (a burst's contracts are looked up from
     // memory that other work has since taken over).
     struct Contract {
+        uint64_t stamp = 0;
         int32_t token = 0;
+        int32_t decimals = 0;
+        int32_t width64 = 0;  // the text's advances added up (CTickerQueue::AddAdvances)
         uint16_t flags = 0;
         bool measured = false;  // false: a character outside the table, the item is measured whole
         uint8_t length = 0;
-        int decimals = 0;
-        uint64_t stamp = 0;
-        qreal width = 0;  // the text's advances added up, unrounded
+        uint8_t printed = 0;  // up to its first NUL (an option type's bytes are taken as stored)
         char text[kContractTextMost];
     };
+    // A price's part of the item, " @ " and its text, with its advances added up.
     struct PriceKept {
         bool set = false;
+        bool measured = false;
+        uint8_t length = 0;
         int32_t hundredths = 0;
         int decimals = 0;
-        char text[CUtility::kFixedTextSize] = {};
-    };
-    // An item's whole text, then what of it the item takes.
-    struct Prepared {
-        uint16_t width;
-        uint16_t length;
-        char text[kContractTextMost + kTradeTextSize];
+        int32_t width64 = 0;
+        char text[3 + CUtility::kFixedTextSize] = {};
     };
     // Contracts kept by token, one a slot: a market's consecutive tokens take slots of their own.
     static constexpr size_t kContractSlots = 2048;
 
     const Contract* ContractOf(int32_t token, uint64_t stamp);
-    const char* PriceText(int32_t hundredths, int decimals);
+    const PriceKept& PriceOf(int32_t hundredths, int decimals);
 
     std::shared_ptr<CTickerQueue> m_queue;
-    // The handler's thread, or the window's own for a broadcast posted to it.
-    std::mutex m_lock;
     std::vector<Contract> m_contracts = std::vector<Contract>(kContractSlots);
     Contract m_unkept;  // read while a write of the securities is open: kept for one record only
     std::array<PriceKept, 256> m_prices;
-    std::vector<Prepared> m_prepared;
 };
 
 const CFOTickerSink::Contract* CFOTickerSink::ContractOf(int32_t token, uint64_t stamp) {
@@ -178,64 +170,75 @@ const CFOTickerSink::Contract* CFOTickerSink::ContractOf(int32_t token, uint64_t
     c.decimals = contract.iPricePrecision;
     c.length = static_cast<uint8_t>(std::min(text.size(), kContractTextMost));
     std::memcpy(c.text, text.data(), c.length);
-    c.width = 0;
-    c.measured = m_queue->AddAdvances(c.width, c.text, c.length);
+    c.printed = static_cast<uint8_t>(strnlen(c.text, c.length));
+    c.width64 = 0;
+    c.measured = m_queue->AddAdvances(c.width64, c.text, c.length);
     return &c;
 }
 
-const char* CFOTickerSink::PriceText(int32_t hundredths, int decimals) {
+const CFOTickerSink::PriceKept& CFOTickerSink::PriceOf(int32_t hundredths, int decimals) {
     PriceKept& p = m_prices[((static_cast<uint32_t>(hundredths) * 2654435761u) >> 24 ^ static_cast<uint32_t>(decimals)) %
                             m_prices.size()];
     if (!p.set || p.hundredths != hundredths || p.decimals != decimals) {
-        std::memset(p.text, 0, sizeof p.text);
-        CUtility::FormatPriceField(hundredths, p.text, decimals, 1);
+        char price[CUtility::kFixedTextSize] = {};
+        CUtility::FormatPriceField(hundredths, price, decimals, 1);
+        const size_t n = strnlen(price, sizeof price - 1);
+        std::memcpy(p.text, " @ ", 3);
+        std::memcpy(p.text + 3, price, n);
         p.set = true;
         p.hundredths = hundredths;
         p.decimals = decimals;
+        p.length = static_cast<uint8_t>(3 + n);
+        p.width64 = 0;
+        p.measured = m_queue->AddAdvances(p.width64, p.text, p.length);
     }
-    return p.text;
+    return p;
 }
 
 void CFOTickerSink::AddTickerEntries(const uint8_t* records, int count, int size) {
     CTickerQueue& queue = *m_queue;
     // Items only while the bar shows.
     if (!queue.Shown() || gApp.m_pDB == nullptr) return;
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(queue.Lock());
     const uint64_t stamp = gApp.m_pDB->SecurityRowsStamp();
-    if (m_prepared.size() < static_cast<size_t>(count)) m_prepared.resize(static_cast<size_t>(count));
-    size_t used = 0;
     for (int i = 0; i < count && !Withdrawn(); ++i) {
         const uint8_t* record = records + static_cast<ptrdiff_t>(i) * size;
         const auto token = static_cast<int32_t>(ReadBE32(record));
         const auto marketType = static_cast<int16_t>(ReadBE16(record + 4));
-        const auto price = static_cast<int32_t>(ReadBE32(record + 6));
+        const auto hundredths = static_cast<int32_t>(ReadBE32(record + 6));
         const auto quantity = static_cast<int32_t>(ReadBE32(record + 10));
         if (token < kFirstContractToken || quantity == 0) continue;
         const auto bit = static_cast<uint16_t>(CTickerSelector::MarketTypeBit(marketType));
         if (bit == 0) continue;
         const Contract* contract = ContractOf(token, stamp);
         if (contract == nullptr || (contract->flags & bit) == 0) continue;
-        Prepared& item = m_prepared[used++];
-        char* const text = item.text;
-        std::memcpy(text, contract->text, contract->length);
-        char* const end = AppendTrade(text + contract->length, marketType, quantity, PriceText(price, contract->decimals));
-        const auto length = static_cast<size_t>(end - text);
-        // Without kerning the contract's advances and the trade's add up to the text's.
-        qreal width = contract->width;
-        const bool measured = contract->measured && queue.AddAdvances(width, text + contract->length, length - contract->length);
-        item.width = static_cast<uint16_t>(measured ? qRound(width) : queue.MeasureWhole(std::string(text, length)));
-        // The text up to its first NUL, as much as an item holds.
-        item.length = static_cast<uint16_t>(strnlen(text, std::min(length, sizeof TICKER_ITEM::szText - 1)));
-    }
-    if (used == 0) return;
-    std::lock_guard queueGuard(queue.Lock());
-    for (size_t i = 0; i < used; ++i) {
-        const Prepared& p = m_prepared[i];
-        // A new item's text is all NULs: the text alone goes in.
+        const PriceKept& price = PriceOf(hundredths, contract->decimals);
+        // The item's text: the contract's, the trade's (letter and quantity) and the price's parts.
+        char trade[kQuantityTextMost];
+        const auto tradeLength = static_cast<size_t>(AppendQuantity(trade, marketType, quantity) - trade);
+        // The kept parts' advances stand for their characters'.
+        int32_t width64 = contract->width64 + price.width64;
+        const bool measured = contract->measured && price.measured && queue.AddAdvances(width64, trade, tradeLength);
+        // A new item's text is all NULs: the text alone goes in, up to its first NUL (only the
+        // contract's part may hold one) and as much as an item holds.
         TICKER_ITEM* item = queue.NewItem();
-        std::memcpy(item->szText, p.text, p.length);
-        item->nLength = p.length;
-        item->nWidth = p.width;
+        size_t used = 0;
+        const auto put = [&](const char* part, size_t n) {
+            n = std::min(n, sizeof item->szText - 1 - used);
+            std::memcpy(item->szText + used, part, n);
+            used += n;
+        };
+        put(contract->text, contract->printed);
+        if (contract->printed == contract->length) {
+            put(trade, tradeLength);
+            put(price.text, price.length);
+        }
+        item->nLength = static_cast<uint16_t>(used);
+        item->nWidth = static_cast<uint16_t>(
+            measured ? CTickerQueue::Pixels(width64)
+                     : queue.MeasureWhole(std::string(contract->text, contract->length)
+                                              .append(trade, tradeLength)
+                                              .append(price.text, price.length)));
     }
 }
 

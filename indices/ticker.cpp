@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/utility.h"
@@ -43,8 +44,14 @@ CTickerQueue::CTickerQueue() {
     m_font.setKerning(false);
     m_font.setStyleStrategy(QFont::PreferNoShaping);
     const QFontMetricsF metrics(m_font);
-    for (size_t c = 0; c < m_advances.size(); ++c)
-        m_advances[c] = c < ' ' ? -1 : metrics.horizontalAdvance(QChar(static_cast<char16_t>(c)));
+    for (size_t c = 0; c < m_advances.size(); ++c) {
+        const qreal in64ths = c < ' ' ? -1 : metrics.horizontalAdvance(QChar(static_cast<char16_t>(c))) * 64;
+        m_advances[c] = in64ths >= 0 && in64ths < 65536 && in64ths == std::floor(in64ths) ? static_cast<int32_t>(in64ths) : -1;
+        if (c >= ' ' && m_advances[c] < 0) {
+            m_advances.fill(-1);
+            break;
+        }
+    }
 }
 
 CTickerQueue::~CTickerQueue() {
@@ -57,15 +64,15 @@ CTickerQueue::~CTickerQueue() {
 }
 
 int CTickerQueue::Measure(const std::string& text) const {
-    qreal width = 0;
-    return AddAdvances(width, text.data(), text.size()) ? qRound(width) : MeasureWhole(text);
+    int32_t width64 = 0;
+    return AddAdvances(width64, text.data(), text.size()) ? Pixels(width64) : MeasureWhole(text);
 }
 
-bool CTickerQueue::AddAdvances(qreal& width, const char* text, size_t n) const {
+bool CTickerQueue::AddAdvances(int32_t& width64, const char* text, size_t n) const {
     for (size_t i = 0; i < n; ++i) {
         const auto u = static_cast<unsigned char>(text[i]);
         if (u >= m_advances.size() || m_advances[u] < 0) return false;
-        width += m_advances[u];
+        width64 += m_advances[u];
     }
     return true;
 }

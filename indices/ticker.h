@@ -55,9 +55,11 @@ public:
     // The font every item is measured and painted with (a copy per thread that measures).
     QFont Font() const { return m_font; }
     int Measure(const std::string& text) const;
-    // Adds the advances of n characters to width, in order; false when one lies outside the table
-    // (such a text is measured whole: MeasureWhole). What Measure rounds.
-    bool AddAdvances(qreal& width, const char* text, size_t n) const;
+    // Adds the advances of n characters to width64, in 64ths of a pixel (the font engines' fixed
+    // point, so that parts of a text add up apart exactly); false when one lies outside the table
+    // (such a text is measured whole: MeasureWhole). What Measure rounds (Pixels).
+    bool AddAdvances(int32_t& width64, const char* text, size_t n) const;
+    static int Pixels(int32_t width64) { return (width64 + 32) >> 6; }  // rounded half up
     int MeasureWhole(const std::string& text) const;
     // Whether the bar shows: records that arrive while it is hidden are not queued.
     bool Shown() const { return m_bShown.load(std::memory_order_relaxed); }
@@ -66,8 +68,9 @@ public:
 private:
     std::mutex m_lock;
     QFont m_font;
-    // The font's advance of each ASCII character (-1 for control characters).
-    std::array<qreal, 127> m_advances{};
+    // The font's advance of each ASCII character in 64ths of a pixel (-1 for control characters;
+    // all -1 should the font give advances of other fractions).
+    std::array<int32_t, 127> m_advances{};
     // Set by the GUI thread's clock, read by the adding thread.
     std::atomic<bool> m_bShown{false};
 };

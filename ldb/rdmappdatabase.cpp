@@ -252,14 +252,17 @@ int16_t CRDMAppDatabase::EndBatch(DB_CONTEXT* ctx) {
 int16_t CRDMAppDatabase::LockRecordType(int rectype, int16_t dbn, const char* mode, DB_CONTEXT* ctx) {
     if (BatchOf(ctx) != nullptr) return 0;  // the batch holds every type
     DB_TASK* task = ctx ? ctx->task : nullptr;
-    int st = WaitWhileBusy([&] { return d_reclock(rectype, mode, task, dbn); },
-                           [&](long long ms) {
-                               char text[160];
-                               std::snprintf(text, sizeof text,
-                                             "Lock \"%s\" on record type %d of %s still waiting after %lld ms",
-                                             mode ? mode : "", rectype, NameOf(ctx), ms);
-                               return std::string(text);
-                           });
+    // Most locks are granted at once: the wait, and its clock, begin only where one is not.
+    int st = d_reclocknow(rectype, mode, task, dbn);
+    if (st != DB_UNAVAIL) return Flag(st);
+    st = WaitWhileBusy([&] { return d_reclock(rectype, mode, task, dbn); },
+                       [&](long long ms) {
+                           char text[160];
+                           std::snprintf(text, sizeof text,
+                                         "Lock \"%s\" on record type %d of %s still waiting after %lld ms",
+                                         mode ? mode : "", rectype, NameOf(ctx), ms);
+                           return std::string(text);
+                       });
     return Flag(st);
 }
 

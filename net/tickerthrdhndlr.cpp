@@ -26,19 +26,8 @@ std::atomic<bool> gHooksInstalled{false};
 
 std::mutex gSinkLock;
 std::map<HWND, std::shared_ptr<ITickerEntrySink>> gSinks;
-
-// The sinks of the live ticker windows of the type, looked up by handle once per message.
-int SinksOf(int type, std::shared_ptr<ITickerEntrySink>* out, int max) {
-    WINDOW_SNAPSHOT windows[kMaxWindowSlots];
-    const int count = gApp.SnapshotWindows(type, windows, std::min(max, kMaxWindowSlots));
-    int n = 0;
-    std::lock_guard guard(gSinkLock);
-    for (int w = 0; w < count; ++w) {
-        auto it = gSinks.find(windows[w].hWnd);
-        if (it != gSinks.end()) out[n++] = it->second;
-    }
-    return n;
-}
+// Moves whenever a sink is published or withdrawn.
+std::atomic<uint64_t> gSinkChanges{1};
 
 // The installed hook when there is one, else the database object's call (true on success).
 template <typename DbCall>
@@ -82,6 +71,7 @@ void CTickerThrdHndlr::PublishTickerSink(HWND tickerWindow, std::shared_ptr<ITic
         entry.second->Withdraw();
         return true;
     });
+    gSinkChanges.fetch_add(1, std::memory_order_acq_rel);
     if (!tickerWindow) return;
     auto it = gSinks.find(tickerWindow);
     if (it != gSinks.end() && it->second != sink) {
@@ -89,6 +79,24 @@ void CTickerThrdHndlr::PublishTickerSink(HWND tickerWindow, std::shared_ptr<ITic
         gSinks.erase(it);
     }
     if (sink) gSinks[tickerWindow] = std::move(sink);
+}
+
+CTickerThrdHndlr::Sinks& CTickerThrdHndlr::SinksOf(int market) {
+    static_assert(kMostTickers == kMaxWindowSlots);
+    Sinks& s = m_sinks[market];
+    // Counts read before the lookup: a change meanwhile is taken at the next message.
+    const uint32_t table = CAppSession::GetWindowTableChanges();
+    const uint64_t sinks = gSinkChanges.load(std::memory_order_acquire);
+    if (s.taken && table == s.tableSeen && sinks == s.sinksSeen) return s;
+    s = Sinks{true, table, sinks};
+    WINDOW_SNAPSHOT windows[kMaxWindowSlots];
+    const int count = gApp.SnapshotWindows(market == 0 ? kWtCMTicker : kWtCOTicker, windows, kMaxWindowSlots);
+    std::lock_guard guard(gSinkLock);
+    for (int w = 0; w < count; ++w) {
+        auto it = gSinks.find(windows[w].hWnd);
+        if (it != gSinks.end()) s.sink[s.count++] = it->second;
+    }
+    return s;
 }
 
 LRESULT CTickerThrdHndlr::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -114,23 +122,27 @@ void CTickerThrdHndlr::OnHostData(WPARAM wParam, LPARAM lParam) {
             const int size = market == 0 ? kTickerRecordCM : kTickerRecordCO;
             // Only records that lie within the message are read.
             const int records = std::min<int>(count, (available - 42) / size);
-            const int type = market == 0 ? kWtCMTicker : kWtCOTicker;
-            std::shared_ptr<ITickerEntrySink> sinks[kMaxWindowSlots];
-            const int sinkCount = records > 0 ? SinksOf(type, sinks, kMaxWindowSlots) : 0;
+            Sinks& sinks = SinksOf(market);
             // The securities stay read-locked for ten records at a time, each sink given them together.
             bool held = false;
-            for (int i = 0; i < records;) {
+            for (int i = 0; i < records && sinks.count > 0;) {
                 if (!held && !(held = LockSecurities())) {
                     ++i;
                     continue;
                 }
                 const int n = std::min(kTickerLockBatch, records - i);
-                for (int k = 0; k < sinkCount; ++k)
-                    if (!sinks[k]->Withdrawn()) sinks[k]->AddTickerEntries(msg + 42 + i * size, n, size);
+                for (int k = 0; k < sinks.count; ++k)
+                    if (!sinks.sink[k]->Withdrawn()) sinks.sink[k]->AddTickerEntries(msg + 42 + i * size, n, size);
                 i += n;
                 if (FreeSecurities()) held = false;
             }
             if (held) FreeSecurities();
+            // A sink withdrawn meanwhile is not kept alive past its window.
+            for (int k = 0; k < sinks.count; ++k)
+                if (sinks.sink[k]->Withdrawn()) {
+                    sinks = Sinks{};
+                    break;
+                }
         }
     }
     gApp.m_Utility.ReleaseMessage(lParam, 1);

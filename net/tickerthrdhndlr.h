@@ -51,4 +51,19 @@ public:
     // The sink of the ticker window behind tickerWindow, published on that window's thread (null
     // withdraws it). Records reach it while that window is registered as its market's ticker.
     static void PublishTickerSink(HWND tickerWindow, std::shared_ptr<ITickerEntrySink> sink);
+
+private:
+    // The sinks of one market's ticker windows, looked up again only when the window table or the
+    // published sinks changed; a sink withdrawn meanwhile is let go after the message.
+    static constexpr int kMostTickers = 5;  // a type's window slots
+    struct Sinks {
+        bool taken = false;
+        uint32_t tableSeen = 0;
+        uint64_t sinksSeen = 0;
+        int count = 0;
+        std::shared_ptr<ITickerEntrySink> sink[kMostTickers];
+    };
+    Sinks& SinksOf(int market);
+
+    Sinks m_sinks[2];  // markets 0 and 1
 };

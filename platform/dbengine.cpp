@@ -133,6 +133,7 @@ void Restamp(OpenDb* db, const int* types, size_t count, bool open = false) {
         s.stamps[types[i]] = NextStamp();
         if (open && --s.openWrites[types[i]] <= 0) s.openWrites.erase(types[i]);
     }
+    s.stampChanges.fetch_add(1, std::memory_order_release);
 }
 
 int RunWrite(OpenDb* db, int rectype, sqlite3_stmt* stmt, int64_t* newId) {
@@ -159,6 +160,7 @@ int RunWrite(OpenDb* db, int rectype, sqlite3_stmt* stmt, int64_t* newId) {
             db->wroteTypes.push_back(rectype);
             std::lock_guard<std::mutex> g(db->shared->m);
             ++db->shared->openWrites[rectype];
+            db->shared->stampChanges.fetch_add(1, std::memory_order_release);
         }
         if (IsFullSyncType(db, rectype) && !db->schema->fullSync) {
             if (own)
@@ -389,14 +391,19 @@ int StepPart(OpenDb* db, sqlite3_stmt* stmt, const char* what) {
 namespace dbengine::detail {
 uint64_t TypeStamp(OpenDb* db, int rectype) {
     SharedDb& s = *db->shared;
+    OpenDb::StampSeen& seen = db->stampSeen;
+    // Nothing changed since this task last asked for the type: the same answer.
+    if (seen.set && seen.type == rectype && seen.changes == s.stampChanges.load(std::memory_order_acquire))
+        return seen.stamp;
     std::lock_guard<std::mutex> g(s.m);
     // An exclusive lock alone changes nothing: a write under it marks the type open before the
     // writing task goes on, and the other tasks read only what is committed. A write batch locks
     // every type it may write, and keeping nothing under one sent every kept read of those types
     // back to the file for as long as the batch ran.
-    if (s.openWrites.count(rectype) != 0) return 0;
     auto it = s.stamps.find(rectype);
-    return it != s.stamps.end() ? it->second : s.baseStamp;
+    const uint64_t stamp = s.openWrites.count(rectype) != 0 ? 0 : it != s.stamps.end() ? it->second : s.baseStamp;
+    seen = OpenDb::StampSeen{true, rectype, s.stampChanges.load(std::memory_order_relaxed), stamp};
+    return stamp;
 }
 }  // namespace dbengine::detail
 

@@ -151,6 +151,8 @@ int d_rectypestamp(int rectype, uint64_t* stamp, DB_TASK* task, int dbn);
 // d_trend and d_trabort release the locks taken (or raised to exclusive) inside the transaction
 // and those freed inside it; a lock the task held before d_trbegin stays held.
 int d_reclock(int rectype, const char* lockmode, DB_TASK* task, int dbn);
+// d_reclock without the wait: DB_UNAVAIL at once, nothing held or counted, where it would wait.
+int d_reclocknow(int rectype, const char* lockmode, DB_TASK* task, int dbn);
 int d_recfree(int rectype, DB_TASK* task, int dbn);
 
 int d_fillnew(int rectype, const void* rec, DB_TASK* task, int dbn);

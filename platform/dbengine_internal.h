@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dbengine.h"
@@ -25,8 +27,25 @@ struct SharedDb {
     std::mutex m;
     std::condition_variable cv;
     struct LockState {
-        std::map<const OpenDb*, char> holders;  // 'r' shared, 'w'/'x' exclusive
+        // 'r' shared, 'w'/'x' exclusive, by task. A few tasks at most: a list kept in place, so
+        // that a lock taken and freed allocates nothing once it has grown.
+        std::vector<std::pair<const OpenDb*, char>> holders;
         int exclusiveWaiters = 0;
+        // The mode db holds, or null.
+        const char* ModeOf(const OpenDb* db) const {
+            for (const auto& [owner, mode] : holders)
+                if (owner == db) return &mode;
+            return nullptr;
+        }
+        char* ModeOf(const OpenDb* db) { return const_cast<char*>(std::as_const(*this).ModeOf(db)); }
+        void Drop(const OpenDb* db) {
+            for (auto& h : holders)
+                if (h.first == db) {
+                    h = holders.back();
+                    holders.pop_back();
+                    return;
+                }
+        }
     };
     std::map<int, LockState> locks;
     const OpenDb* writer = nullptr;
@@ -39,6 +58,9 @@ struct SharedDb {
     uint64_t baseStamp = 0;
     std::map<int, uint64_t> stamps;
     std::map<int, int> openWrites;  // tasks whose open transaction wrote the type
+    // Moves, under m, with every change of stamps or openWrites: a task that asks again for the
+    // stamp it last asked for takes it without the mutex while this stays.
+    std::atomic<uint64_t> stampChanges{0};
 };
 
 // A stamp never given before.
@@ -117,6 +139,13 @@ struct OpenDb {
         uint64_t stamp = 0;
         std::string data;
     } fetched;
+    // The last stamp this task asked for, at the shared stampChanges it was read under.
+    struct StampSeen {
+        bool set = false;
+        int type = 0;
+        uint64_t changes = 0;
+        uint64_t stamp = 0;
+    } stampSeen;
 
     ~OpenDb();
 };
@@ -150,8 +179,9 @@ void ReleaseWriter(OpenDb* db);
 // The stamp of the type's committed records (d_rectypestamp): 0 while a write of it is open.
 uint64_t TypeStamp(OpenDb* db, int rectype);
 
-// Locks (dbengine_locks.cpp).
-int LockType(OpenDb* db, int rectype, char mode);
+// Locks (dbengine_locks.cpp). wait false: DB_UNAVAIL at once, nothing changed, where the
+// request would wait.
+int LockType(OpenDb* db, int rectype, char mode, bool wait = true);
 int FreeType(OpenDb* db, int rectype);
 void ReleaseAllLocks(OpenDb* db);
 // At a transaction's end: gives back the locks it took and those freed inside it.

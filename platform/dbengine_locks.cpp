@@ -23,9 +23,9 @@ namespace {
 bool IsExclusive(char mode) { return mode == 'w' || mode == 'x'; }
 
 bool Grantable(const SharedDb::LockState& ls, const OpenDb* db, char mode) {
-    auto mine = ls.holders.find(db);
-    bool held = mine != ls.holders.end();
-    if (held && (IsExclusive(mine->second) || !IsExclusive(mode))) return true;
+    const char* mine = ls.ModeOf(db);
+    const bool held = mine != nullptr;
+    if (held && (IsExclusive(*mine) || !IsExclusive(mode))) return true;
     for (const auto& [owner, m] : ls.holders) {
         if (owner == db) continue;
         if (IsExclusive(mode) || IsExclusive(m)) return false;
@@ -39,19 +39,21 @@ bool Grantable(const SharedDb::LockState& ls, const OpenDb* db, char mode) {
 char HeldMode(SharedDb& s, const OpenDb* db, int rectype) {
     auto lt = s.locks.find(rectype);
     if (lt == s.locks.end()) return 0;
-    auto it = lt->second.holders.find(db);
-    return it == lt->second.holders.end() ? 0 : it->second;
+    const char* held = lt->second.ModeOf(db);
+    return held == nullptr ? 0 : *held;
 }
 
-void Grant(SharedDb& s, OpenDb* db, int rectype, char mode) {
-    SharedDb::LockState& ls = s.locks[rectype];
-    auto it = ls.holders.find(db);
-    const char before = it == ls.holders.end() ? 0 : it->second;
-    if (before == 0)
-        ls.holders[db] = mode;
-    else if (IsExclusive(mode))
-        it->second = mode;
-    if (db->inTrans && before != ls.holders[db]) db->transPrior.emplace(rectype, before);
+void Grant(SharedDb::LockState& ls, OpenDb* db, int rectype, char mode) {
+    char* held = ls.ModeOf(db);
+    const char before = held == nullptr ? 0 : *held;
+    char after = before;
+    if (before == 0) {
+        ls.holders.emplace_back(db, mode);
+        after = mode;
+    } else if (IsExclusive(mode)) {
+        *held = after = mode;
+    }
+    if (db->inTrans && before != after) db->transPrior.emplace(rectype, before);
 }
 
 // True when a request keeps the lock order. Called under the shared mutex.
@@ -60,7 +62,7 @@ void Grant(SharedDb& s, OpenDb* db, int rectype, char mode) {
     if (held != 0 && (IsExclusive(held) || !IsExclusive(mode))) return true;  // nothing new is taken
     if (db->sqlOpen) return false;                                            // after the first write
     for (const auto& [type, ls] : s.locks)
-        if (type > rectype && ls.holders.count(db)) return false;             // below a held type
+        if (type > rectype && ls.ModeOf(db) != nullptr) return false;       // below a held type
     return true;
 }
 
@@ -77,7 +79,7 @@ thread_local std::vector<Touched> tTouched;
 bool HoldsAny(SharedDb& s, const OpenDb* holder) {
     std::lock_guard<std::mutex> g(s.m);
     for (const auto& [type, ls] : s.locks)
-        if (ls.holders.count(holder)) return true;
+        if (ls.ModeOf(holder) != nullptr) return true;
     return false;
 }
 
@@ -108,7 +110,7 @@ bool KeepsDatabaseOrder(OpenDb* db) {
 
 }  // namespace
 
-int LockType(OpenDb* db, int rectype, char mode) {
+int LockType(OpenDb* db, int rectype, char mode, bool wait) {
     if (FindRecord(db->schema, rectype) == nullptr)
         return Fail(db->task, DB_EBADREC, "record type " + std::to_string(rectype));
     assert(KeepsDatabaseOrder(db) && "a thread locks databases in ascending lock rank (individual before common)");
@@ -118,15 +120,16 @@ int LockType(OpenDb* db, int rectype, char mode) {
            "record types are locked in ascending order, and before a transaction's first write");
     SharedDb::LockState& ls = s.locks[rectype];
     if (Grantable(ls, db, mode)) {
-        Grant(s, db, rectype, mode);
+        Grant(ls, db, rectype, mode);
         return DB_OKAY;
     }
+    if (!wait) return DB_UNAVAIL;
     bool exclusive = IsExclusive(mode);
     if (exclusive) ++ls.exclusiveWaiters;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(db->task->lockWaitMs);
     bool granted = s.cv.wait_until(lk, deadline, [&] { return Grantable(ls, db, mode); });
     if (exclusive) --ls.exclusiveWaiters;
-    if (granted) Grant(s, db, rectype, mode);
+    if (granted) Grant(ls, db, rectype, mode);
     if (exclusive) {
         lk.unlock();
         s.cv.notify_all();  // readers held back by this writer may go on
@@ -142,14 +145,14 @@ int FreeType(OpenDb* db, int rectype) {
         std::lock_guard<std::mutex> g(s.m);
         auto lt = s.locks.find(rectype);
         if (lt == s.locks.end()) return DB_OKAY;
-        auto it = lt->second.holders.find(db);
-        if (it == lt->second.holders.end()) return DB_OKAY;
+        const char* held = lt->second.ModeOf(db);
+        if (held == nullptr) return DB_OKAY;
         // An exclusive lock guards the transaction's writes until it ends.
-        if (db->inTrans && IsExclusive(it->second)) {
+        if (db->inTrans && IsExclusive(*held)) {
             db->deferredFree.push_back(rectype);
             return DB_OKAY;
         }
-        lt->second.holders.erase(it);
+        lt->second.Drop(db);
     }
     s.cv.notify_all();
     return DB_OKAY;
@@ -159,7 +162,7 @@ void ReleaseAllLocks(OpenDb* db) {
     SharedDb& s = *db->shared;
     {
         std::lock_guard<std::mutex> g(s.m);
-        for (auto& [type, ls] : s.locks) ls.holders.erase(db);
+        for (auto& [type, ls] : s.locks) ls.Drop(db);
     }
     db->transPrior.clear();
     db->deferredFree.clear();
@@ -172,7 +175,7 @@ void ReleaseTransactionLocks(OpenDb* db) {
         std::lock_guard<std::mutex> g(s.m);
         auto drop = [&](int type) {
             auto lt = s.locks.find(type);
-            if (lt != s.locks.end()) lt->second.holders.erase(db);
+            if (lt != s.locks.end()) lt->second.Drop(db);
         };
         for (int type : db->deferredFree) drop(type);
         for (const auto& [type, prior] : db->transPrior) {
@@ -182,7 +185,8 @@ void ReleaseTransactionLocks(OpenDb* db) {
                 drop(type);
             } else {
                 auto lt = s.locks.find(type);
-                if (lt != s.locks.end() && lt->second.holders.count(db)) lt->second.holders[db] = prior;
+                char* held = lt != s.locks.end() ? lt->second.ModeOf(db) : nullptr;
+                if (held != nullptr) *held = prior;
             }
         }
     }
@@ -195,13 +199,25 @@ void ReleaseTransactionLocks(OpenDb* db) {
 
 using namespace dbengine::detail;
 
-int d_reclock(int rectype, const char* lockmode, DB_TASK* task, int dbn) {
+namespace {
+
+int RecLock(int rectype, const char* lockmode, DB_TASK* task, int dbn, bool wait) {
     int st;
     OpenDb* db = GetDb(task, dbn, st);
     if (db == nullptr) return st;
     if (lockmode == nullptr || std::strlen(lockmode) != 1 || std::strchr("rwx", lockmode[0]) == nullptr)
         return Fail(task, DB_EBADMODE, lockmode ? lockmode : "(null)");
-    return LockType(db, rectype, lockmode[0]);
+    return LockType(db, rectype, lockmode[0], wait);
+}
+
+}  // namespace
+
+int d_reclock(int rectype, const char* lockmode, DB_TASK* task, int dbn) {
+    return RecLock(rectype, lockmode, task, dbn, true);
+}
+
+int d_reclocknow(int rectype, const char* lockmode, DB_TASK* task, int dbn) {
+    return RecLock(rectype, lockmode, task, dbn, false);
 }
 
 int d_recfree(int rectype, DB_TASK* task, int dbn) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <sqlite3.h>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "core/applog.h"
 #include "ldb/catalogue.h"
@@ -153,9 +155,82 @@ TEST_F(LdbTest, ReadLockWaitsForAWriteLockAndALongWaitIsLogged) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_FALSE(returned.load());
     EXPECT_NE(std::string::npos, ReadFile(ApplicationLogPath()).find("record type 10008"));
+    // Many more waits of 10 ms go by: the request is still logged once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_EQ(0, db.LDBRecFree(ldbrec::kOrder, 1));
     reader.join();
     EXPECT_EQ(0, flag.load());
+    const std::string log = ReadFile(ApplicationLogPath());
+    EXPECT_EQ(Occurrences(log, "still waiting"), 1u) << log;
+    // The time counts from the request, so it is at least the 30 ms after which waits are logged.
+    const size_t after = log.find("still waiting after ");
+    ASSERT_NE(after, std::string::npos);
+    EXPECT_GE(std::atoi(log.c_str() + after + std::strlen("still waiting after ")), 30) << log;
+}
+
+// A type read by several tasks is free for a writer once the last of them freed it, whatever
+// the order they free in; a writer waiting for the readers goes before readers that come after it.
+TEST_F(LdbTest, AWriterWaitsForTheLastReaderAndGoesBeforeLaterReaders) {
+    // Three tasks read the securities: this thread's and two others', which free when told.
+    ASSERT_EQ(0, db.LDBRecLock(ldbrec::kSecurity, "r", LDB_COMMON));
+    std::atomic<int> readersIn{0};
+    std::atomic<bool> freeReaders{false};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 2; ++i)
+        readers.emplace_back([&] {
+            OpenBoth();
+            if (db.LDBRecLock(ldbrec::kSecurity, "r", LDB_COMMON) == 0) ++readersIn;
+            while (!freeReaders) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            db.LDBRecFree(ldbrec::kSecurity, LDB_COMMON);
+            db.CloseDatabase(LDB_COMMON);
+            db.CloseDatabase(1);
+        });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (readersIn < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(readersIn.load(), 2);
+
+    // Whether a new reader's request would be granted now (each answer on a task of its own).
+    auto readerWouldGo = [&] {
+        int st = -1;
+        OnThread([&] {
+            st = d_reclocknow(ldbrec::kSecurity, "r", common()->task, common()->number);
+            if (st == DB_OKAY) d_recfree(ldbrec::kSecurity, common()->task, common()->number);
+        });
+        return st == DB_OKAY;
+    };
+    EXPECT_TRUE(readerWouldGo());
+    // Each lock request's turn, in the order they were granted.
+    std::atomic<int> granted{0}, writerTurn{0}, laterReaderTurn{0};
+    auto take = [&](const char* mode, std::atomic<int>& turn) {
+        return std::thread([&, mode] {
+            OpenBoth();
+            if (db.LDBRecLock(ldbrec::kSecurity, mode, LDB_COMMON) == 0) {
+                turn = ++granted;
+                db.LDBRecFree(ldbrec::kSecurity, LDB_COMMON);
+            }
+            db.CloseDatabase(LDB_COMMON);
+            db.CloseDatabase(1);
+        });
+    };
+    std::thread writer = take("w", writerTurn);
+    // Once the writer waits, readers wait behind it although only readers hold the type.
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (readerWouldGo() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(readerWouldGo());
+    std::thread laterReader = take("r", laterReaderTurn);
+    // The other two free, in whatever order: this thread's read still keeps the writer out.
+    freeReaders = true;
+    for (std::thread& t : readers) t.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(granted.load(), 0);
+    ASSERT_EQ(0, db.LDBRecFree(ldbrec::kSecurity, LDB_COMMON));
+    writer.join();
+    laterReader.join();
+    EXPECT_EQ(writerTurn.load(), 1);
+    EXPECT_EQ(laterReaderTurn.load(), 2);
+    EXPECT_TRUE(readerWouldGo());
 }
 
 TEST_F(LdbTest, AThreadEndingWithItsDatabasesOpenLetsGoOfThem) {

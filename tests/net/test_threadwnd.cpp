@@ -360,6 +360,41 @@ TEST_F(ThreadWindows, TickerOfAnUnknownMarketIsOnlyReleased) {
     EXPECT_TRUE(cm.records.empty());
 }
 
+// The handler looks a market's ticker windows and their sinks up again whenever a window is
+// registered or unregistered, or a sink published or withdrawn.
+TEST_F(ThreadWindows, TickerRecordsFollowTheRegisteredWindowsAndTheirLatestSinks) {
+    CTickerThrdHndlr::SetSecurityLockHooks([] { return true; }, [] { return true; });
+    Command(WM_THREAD_CREATE_HANDLER, 58);
+    const HWND handler = gApp.GetWindowHandle(58, 0);
+    auto first = std::make_unique<CTickerStub>(3);
+    const auto count = [](CTickerRecords& sink) {
+        std::lock_guard g(sink.lock);
+        return sink.records.size();
+    };
+    // Sends a broadcast of two records; once the sink to wait for has them all, the message is done.
+    const auto send = [&](CTickerRecords& waitFor, size_t expected) {
+        Bytes m = TickerBroadcast(2, kTickerRecordCO);
+        ASSERT_TRUE(gApp.m_Utility.PostToWindow(handler, WM_HOST_DATA, 0x0301, m.data(), static_cast<WORD>(m.size())));
+        ASSERT_TRUE(WaitFor([&] { return count(waitFor) == expected; })) << count(waitFor);
+    };
+    ASSERT_NO_FATAL_FAILURE(send(*first->sink, 2));
+    // A sink published anew for the window replaces its first one.
+    auto fresh = std::make_shared<CTickerRecords>();
+    CTickerThrdHndlr::PublishTickerSink(first->GetSafeHwnd(), fresh);
+    ASSERT_NO_FATAL_FAILURE(send(*fresh, 2));
+    EXPECT_EQ(count(*first->sink), 2u);
+    // Unregistered as its market's ticker, its sink still published, the window gets nothing
+    // more; the window registered in its place gets the next message.
+    gApp.UnregisterWindow(3, first.get());
+    CTickerStub second(3);
+    ASSERT_EQ(gApp.GetWindow(3, 0), &second);
+    ASSERT_NO_FATAL_FAILURE(send(*second.sink, 2));
+    EXPECT_EQ(count(*fresh), 2u);
+    first.reset();
+    ASSERT_NO_FATAL_FAILURE(send(*second.sink, 4));
+    EXPECT_EQ(count(*fresh), 2u);
+}
+
 TEST_F(ThreadWindows, DepthBroadcastsReachOnlyWindowsShowingTheContract) {
     Command(WM_THREAD_CREATE_HANDLER, 61);
     HWND helper = gApp.GetWindowHandle(61, 0);
