@@ -272,7 +272,7 @@ TEST_F(DbEngineTest, ARewriteInATransactionMovesExactlyTheKeysItChanges) {
     ASSERT_EQ(DB_OKAY, d_recwrite(&r, task, 0));
     EXPECT_EQ(DB_NOTFOUND, d_keyfrst(1005, task, 0));
     std::snprintf(r.name, sizeof r.name, "c");
-    r.num = 1;  // back in it, under the new name
+    r.num = 0x10001;  // back in it (its low 16 bits are 1), under the new name
     ASSERT_EQ(DB_OKAY, d_recwrite(&r, task, 0));
     ASSERT_EQ(DB_OKAY, d_recwrite(&r, task, 0));  // nothing changes
     Row taken = r;
@@ -287,7 +287,7 @@ TEST_F(DbEngineTest, ARewriteInATransactionMovesExactlyTheKeysItChanges) {
         return ids;
     };
     EXPECT_EQ((std::vector<int32_t>{1, 2}), walk(1001));
-    EXPECT_EQ((std::vector<int32_t>{1, 2}), walk(1002));
+    EXPECT_EQ((std::vector<int32_t>{2, 1}), walk(1002));
     EXPECT_EQ((std::vector<int32_t>{2, 1}), walk(1003));
     EXPECT_EQ((std::vector<int32_t>{2, 1}), walk(1004));
     EXPECT_EQ((std::vector<int32_t>{1}), walk(1005));
@@ -296,6 +296,7 @@ TEST_F(DbEngineTest, ARewriteInATransactionMovesExactlyTheKeysItChanges) {
     EXPECT_EQ(DB_NOTFOUND, d_keyfind(1005, oldName, other, 0));
     double oldAmount = 1.0;
     EXPECT_EQ(DB_NOTFOUND, d_keyfind(1004, &oldAmount, other, 0));
+    EXPECT_EQ(DB_NOTFOUND, d_keyfind(1002, &one, other, 0));
     int32_t two = 2;
     ASSERT_EQ(DB_OKAY, d_keyfind(1001, &two, other, 0));
     EXPECT_STREQ("b", Current(other).name);
