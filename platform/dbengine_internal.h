@@ -177,6 +177,7 @@ void ReleaseTransactionLocks(OpenDb* db);
 int PrepareSchema(OpenDb* db);
 int Prepare(OpenDb* db, const std::string& sql, sqlite3_stmt** stmt);
 std::string Fingerprint(const DbRecordDesc& rec);
+std::string TableName(int type);  // the SQL table of a record type
 const DbRecordDesc* FindRecord(const DbSchema* schema, int type);
 RecStmts* GetRec(OpenDb* db, int type, int& status);
 // The rewrite that sets the data and the key columns whose bit is set in changed.

@@ -46,7 +46,7 @@ int ClearType(OpenDb* db, int type) {
     if (InPart(db)) {
         // Rare: a part that empties a type keeps every record of it.
         sqlite3_stmt* all = nullptr;
-        if (sqlite3_prepare_v2(db->conn, ("SELECT id, data FROM r" + std::to_string(type)).c_str(), -1, &all,
+        if (sqlite3_prepare_v2(db->conn, ("SELECT id, data FROM " + TableName(type)).c_str(), -1, &all,
                                nullptr) != SQLITE_OK) {
             sqlite3_finalize(all);
             return SqlFail(db, "clear");

@@ -158,6 +158,8 @@ int DoPrepareSchema(OpenDb* db) {
 
 }  // namespace
 
+std::string TableName(int type) { return Table(type); }
+
 std::string Fingerprint(const DbRecordDesc& rec) {
     std::ostringstream os;
     os << "size " << rec.size;
