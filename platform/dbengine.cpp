@@ -35,6 +35,13 @@ bool IsPlainName(const char* name) {
 
 }  // namespace
 
+void ConfigureSqlite() {
+    // SQLite counts its memory under a mutex of the process at every allocation and free; nothing
+    // here reads the count. Set before SQLite's first use in the process, or left as it is.
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 uint64_t NextStamp() {
     static std::atomic<uint64_t> last{0};
     return ++last;
@@ -177,8 +184,10 @@ int RunWrite(OpenDb* db, int rectype, sqlite3_stmt* stmt, int64_t* newId) {
 
 static void CloseStatements(OpenDb* db) {
     for (auto& [t, r] : db->recs) {
-        for (sqlite3_stmt* s : {r.insert, r.update, r.remove, r.read, r.first, r.next, r.clear})
+        for (sqlite3_stmt* s : {r.insert, r.update, r.remove, r.read, r.first, r.next, r.clear, r.readWithKeys,
+                                r.insertWithId})
             sqlite3_finalize(s);
+        for (auto& [mask, s] : r.updateOf) sqlite3_finalize(s);
     }
     for (auto& [f, k] : db->keys) {
         for (sqlite3_stmt* s : {k.find, k.nextSame, k.nextGreater, k.prevSame, k.prevLess, k.first, k.last})
@@ -186,8 +195,7 @@ static void CloseStatements(OpenDb* db) {
     }
     db->recs.clear();
     db->keys.clear();
-    for (sqlite3_stmt** s : {&db->beginStmt, &db->commitStmt, &db->rollbackStmt, &db->markStmt, &db->keepStmt,
-                             &db->takeBackStmt}) {
+    for (sqlite3_stmt** s : {&db->beginStmt, &db->commitStmt, &db->rollbackStmt}) {
         sqlite3_finalize(*s);
         *s = nullptr;
     }
@@ -233,6 +241,8 @@ int BeginSql(OpenDb* db) {
 int FinishSql(OpenDb* db, bool commit) {
     int status = DB_OKAY;
     db->inTrans = false;
+    db->undo.clear();
+    db->parts.clear();
     if (!db->sqlOpen) return status;  // nothing was written
     db->sqlOpen = false;
     const bool sync = commit && db->wroteSyncType;
@@ -305,6 +315,7 @@ int d_open(const char* dbname, const char* openmode, const DbSchema* schema, DB_
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return Fail(task, DB_ENODB, file.string());
 
+    ConfigureSqlite();
     auto db = std::make_unique<OpenDb>();
     db->task = task;
     db->schema = schema;
@@ -316,8 +327,7 @@ int d_open(const char* dbname, const char* openmode, const DbSchema* schema, DB_
     sqlite3_busy_timeout(db->conn, task->lockWaitMs);
     // FULL syncs the log at every commit; NORMAL only at checkpoints, which survives a killed
     // process but may lose the last commits to a power failure.
-    // The journals of a transaction's parts (d_trmark) in memory: they take a part back, never a
-    // commit, and as temporary files each part's first change of a page is a write of its own.
+    // Temporary files in memory: statement journals and sorts serve one statement, never a commit.
     const char* pragmas = schema->fullSync
                               ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY;"
                               : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;";
@@ -326,10 +336,7 @@ int d_open(const char* dbname, const char* openmode, const DbSchema* schema, DB_
     db->shared = AcquireShared(std::filesystem::weakly_canonical(file, ec).string());
     if (Prepare(db.get(), "BEGIN IMMEDIATE", &db->beginStmt) != DB_OKAY ||
         Prepare(db.get(), "COMMIT", &db->commitStmt) != DB_OKAY ||
-        Prepare(db.get(), "ROLLBACK", &db->rollbackStmt) != DB_OKAY ||
-        Prepare(db.get(), "SAVEPOINT part", &db->markStmt) != DB_OKAY ||
-        Prepare(db.get(), "RELEASE part", &db->keepStmt) != DB_OKAY ||
-        Prepare(db.get(), "ROLLBACK TO part", &db->takeBackStmt) != DB_OKAY)
+        Prepare(db.get(), "ROLLBACK", &db->rollbackStmt) != DB_OKAY)
         return DB_EIO;
     int st = PrepareSchema(db.get());
     if (st != DB_OKAY) return st;
@@ -380,14 +387,6 @@ int d_trabort(DB_TASK* task, int dbn) {
     return EndTransaction(db, false);
 }
 
-namespace {
-int StepPart(OpenDb* db, sqlite3_stmt* stmt, const char* what) {
-    const int rc = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
-    return rc == SQLITE_DONE ? DB_OKAY : SqlFail(db, what);
-}
-}  // namespace
-
 namespace dbengine::detail {
 uint64_t TypeStamp(OpenDb* db, int rectype) {
     SharedDb& s = *db->shared;
@@ -421,17 +420,21 @@ int d_trmark(DB_TASK* task, int dbn) {
     OpenDb* db = GetDb(task, dbn, st);
     if (db == nullptr) return st;
     if (!db->inTrans || !db->sqlOpen) return Fail(task, DB_ENOTRANS);
-    return StepPart(db, db->markStmt, "savepoint");
+    db->parts.push_back(db->undo.size());
+    return DB_OKAY;
 }
 
 int d_trunmark(int keep, DB_TASK* task, int dbn) {
     int st;
     OpenDb* db = GetDb(task, dbn, st);
     if (db == nullptr) return st;
-    if (!db->inTrans || !db->sqlOpen) return Fail(task, DB_ENOTRANS);
-    // Taken back, the part is still open in SQL: its release then ends it with nothing in it.
-    if (!keep && (st = StepPart(db, db->takeBackStmt, "rollback to savepoint")) != DB_OKAY) return st;
-    return StepPart(db, db->keepStmt, "release savepoint");
+    if (!db->inTrans || !db->sqlOpen || db->parts.empty()) return Fail(task, DB_ENOTRANS);
+    const size_t from = db->parts.back();
+    db->parts.pop_back();
+    st = keep ? DB_OKAY : UndoWrites(db, from);
+    // Kept, the part's writes belong to the part around it; with none, nothing is undone any more.
+    if (db->parts.empty()) db->undo.clear();
+    return st;
 }
 
 int d_tfsinitEx(const char* docroot, const TFS_PARAMS* /*params*/, TFS_HANDLE* handle, int /*type*/) {
@@ -518,6 +521,7 @@ int CreateDatabase(const std::filesystem::path& folder, const std::string& name,
     std::filesystem::path file = folder / (name + ".dbd");
     detail::OpenDb db;
     db.schema = &schema;
+    detail::ConfigureSqlite();
     if (sqlite3_open_v2(file.c_str(), &db.conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         return DB_ENODB;
     sqlite3_busy_timeout(db.conn, detail::kDefaultWaitMs);

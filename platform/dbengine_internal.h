@@ -63,6 +63,9 @@ struct SharedDb {
     std::atomic<uint64_t> stampChanges{0};
 };
 
+// The process's SQLite settings, made once before the engine's first connection.
+void ConfigureSqlite();
+
 // A stamp never given before.
 uint64_t NextStamp();
 
@@ -90,6 +93,11 @@ struct RecStmts {
     sqlite3_stmt* first = nullptr;
     sqlite3_stmt* next = nullptr;
     sqlite3_stmt* clear = nullptr;
+    sqlite3_stmt* readWithKeys = nullptr;  // the data and the key columns as stored, by id
+    sqlite3_stmt* insertWithId = nullptr;  // a deleted record put back (made when first needed)
+    // Rewrites that set the data and only the key columns whose bit is set (made when first
+    // needed): SQLite leaves the indexes of the columns not set alone.
+    std::map<uint64_t, sqlite3_stmt*> updateOf;
     // The encoded keys of the write being bound, one per key: bound without a copy, they stay
     // until the statement has run.
     std::vector<std::string> keyBuffers;
@@ -114,9 +122,6 @@ struct OpenDb {
     sqlite3_stmt* beginStmt = nullptr;
     sqlite3_stmt* commitStmt = nullptr;
     sqlite3_stmt* rollbackStmt = nullptr;
-    sqlite3_stmt* markStmt = nullptr;       // a part of the open transaction (d_trmark)
-    sqlite3_stmt* keepStmt = nullptr;
-    sqlite3_stmt* takeBackStmt = nullptr;
     bool inTrans = false;
     bool sqlOpen = false;                   // the transaction's SQL part has begun (writer slot held)
     std::vector<int> deferredFree;          // exclusive locks freed inside a transaction
@@ -125,6 +130,17 @@ struct OpenDb {
     std::map<int, char> transPrior;
     bool wroteSyncType = false;             // the open SQL transaction wrote a fullSyncTypes type
     std::vector<int> wroteTypes;            // record types the open SQL transaction wrote
+    // Parts of the open transaction (d_trmark): the writes since the outermost part began, each
+    // with what undoes it, and where each open part's writes begin. Kept here rather than as
+    // SQLite savepoints, which copy every page a part first changes into a journal of their own.
+    struct Undo {
+        enum Kind { Added, Rewritten, Deleted } kind;
+        int type;
+        int64_t id;
+        std::string data;  // the record before a rewrite or deletion
+    };
+    std::vector<Undo> undo;
+    std::vector<size_t> parts;
     // Currency.
     int curType = 0;
     int64_t curId = 0;
@@ -191,12 +207,21 @@ void ReleaseTransactionLocks(OpenDb* db);
 int PrepareSchema(OpenDb* db);
 int Prepare(OpenDb* db, const std::string& sql, sqlite3_stmt** stmt);
 std::string Fingerprint(const DbRecordDesc& rec);
+std::string TableName(int type);  // the SQL table of a record type
 const DbRecordDesc* FindRecord(const DbSchema* schema, int type);
 RecStmts* GetRec(OpenDb* db, int type, int& status);
+// The rewrite that sets the data and the key columns whose bit is set in changed.
+sqlite3_stmt* UpdateOf(OpenDb* db, RecStmts& r, uint64_t changed, int& status);
+// The insert that puts a record back under its id.
+sqlite3_stmt* InsertWithId(OpenDb* db, RecStmts& r, int& status);
 KeyStmts* GetKey(OpenDb* db, int field, int& status);
 
 // Runs a statement that writes record type rectype, inside the task's transaction or as its own
 // commit. DB_UNAVAIL, with nothing written, when the writer slot stayed busy.
 int RunWrite(OpenDb* db, int rectype, sqlite3_stmt* stmt, int64_t* newId = nullptr);
+
+// Undoes the writes of the open transaction's parts from step `from` on, newest first
+// (dbengine_records.cpp).
+int UndoWrites(OpenDb* db, size_t from);
 
 }  // namespace dbengine::detail

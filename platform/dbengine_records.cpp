@@ -35,12 +35,33 @@ OpenDb* CurrentDb(DB_TASK* task, int dbn, int& st, RecStmts*& r) {
     return r ? db : nullptr;
 }
 
+// A write of an open part: what undoes it goes on the part's list.
+bool InPart(const OpenDb* db) { return !db->parts.empty(); }
+
 int ClearType(OpenDb* db, int type) {
     int st;
     RecStmts* r = GetRec(db, type, st);
     if (r == nullptr) return st;
+    std::vector<OpenDb::Undo> cleared;
+    if (InPart(db)) {
+        // Rare: a part that empties a type keeps every record of it.
+        sqlite3_stmt* all = nullptr;
+        if (sqlite3_prepare_v2(db->conn, ("SELECT id, data FROM " + TableName(type)).c_str(), -1, &all,
+                               nullptr) != SQLITE_OK) {
+            sqlite3_finalize(all);
+            return SqlFail(db, "clear");
+        }
+        int rc;
+        while ((rc = sqlite3_step(all)) == SQLITE_ROW)
+            cleared.push_back({OpenDb::Undo::Deleted, type, sqlite3_column_int64(all, 0),
+                               std::string(static_cast<const char*>(sqlite3_column_blob(all, 1)),
+                                           static_cast<size_t>(sqlite3_column_bytes(all, 1)))});
+        sqlite3_finalize(all);
+        if (rc != SQLITE_DONE) return SqlFail(db, "clear");
+    }
     st = RunWrite(db, type, r->clear);
     if (st != DB_OKAY) return st;
+    for (OpenDb::Undo& u : cleared) db->undo.push_back(std::move(u));
     if (db->curType == type) db->curId = 0;
     db->recPos.erase(type);
     for (const DbKeyDesc& k : r->desc->keys) db->keyPos.erase(k.field);
@@ -81,9 +102,51 @@ int d_fillnew(int rectype, const void* rec, DB_TASK* task, int dbn) {
     if (st == DB_OKAY) {
         db->curType = rectype;
         db->curId = id;
+        if (InPart(db)) db->undo.push_back({OpenDb::Undo::Added, rectype, id, {}});
     }
     return st;
 }
+
+namespace {
+
+// The stored record of the current id, read inside the write transaction (begun here when it was
+// not yet): the key columns that rec (when given) changes in *changed, and the record as it was
+// in *before (when given). DB_NOTFOUND when the record is gone.
+int ReadStored(OpenDb* db, RecStmts& r, const void* rec, uint64_t* changed, std::string* before) {
+    if (!db->sqlOpen) {
+        const int st = BeginSql(db);
+        if (st != DB_OKAY) return st;
+    }
+    sqlite3_stmt* read = r.readWithKeys;
+    sqlite3_bind_int64(read, 1, db->curId);
+    const int rc = sqlite3_step(read);
+    if (rc == SQLITE_ROW && rec != nullptr) {
+        const DbRecordDesc& desc = *r.desc;
+        r.keyBuffers.resize(desc.keys.size());
+        *changed = 0;
+        for (size_t i = 0; i < desc.keys.size(); ++i) {
+            const int column = int(i) + 1;
+            const bool held = dbengine::RecordHoldsKey(desc.keys[i], rec);
+            const bool stored = sqlite3_column_type(read, column) != SQLITE_NULL;
+            bool same = held == stored;
+            if (held) {
+                std::string& key = r.keyBuffers[i];
+                dbengine::EncodeKeyFromRecordInto(desc.keys[i], rec, key);
+                same = same && static_cast<size_t>(sqlite3_column_bytes(read, column)) == key.size() &&
+                       std::memcmp(sqlite3_column_blob(read, column), key.data(), key.size()) == 0;
+            }
+            if (!same) *changed |= uint64_t{1} << i;
+        }
+    }
+    if (rc == SQLITE_ROW && before != nullptr)
+        before->assign(static_cast<const char*>(sqlite3_column_blob(read, 0)),
+                       static_cast<size_t>(sqlite3_column_bytes(read, 0)));
+    sqlite3_reset(read);
+    if (rc == SQLITE_ROW) return DB_OKAY;
+    return rc == SQLITE_DONE ? DB_NOTFOUND : SqlFail(db, "read");
+}
+
+}  // namespace
 
 int d_recwrite(const void* rec, DB_TASK* task, int dbn) {
     int st;
@@ -91,14 +154,44 @@ int d_recwrite(const void* rec, DB_TASK* task, int dbn) {
     OpenDb* db = CurrentDb(task, dbn, st, r);
     if (db == nullptr) return st;
     if (rec == nullptr) return Fail(task, DB_EBADARG, "record buffer");
-    sqlite3_bind_blob(r->update, 1, rec, r->desc->size, SQLITE_STATIC);
-    BindKeys(r->update, *r, rec, 2);
-    sqlite3_bind_int64(r->update, int(r->desc->keys.size()) + 2, db->curId);
-    st = RunWrite(db, r->desc->type, r->update);
-    if (st == DB_OKAY && sqlite3_changes(db->conn) == 0) {
+    const int type = r->desc->type;
+    if (!db->inTrans) {
+        // On its own, the stored keys read first could change before the write: every key is set.
+        sqlite3_bind_blob(r->update, 1, rec, r->desc->size, SQLITE_STATIC);
+        BindKeys(r->update, *r, rec, 2);
+        sqlite3_bind_int64(r->update, int(r->desc->keys.size()) + 2, db->curId);
+        st = RunWrite(db, type, r->update);
+        if (st == DB_OKAY && sqlite3_changes(db->conn) == 0) {
+            db->curId = 0;
+            return Fail(task, DB_ENOCURR, "current record is gone");
+        }
+        return st;
+    }
+    // In a transaction the stored record cannot change under it: only the indexes of the keys
+    // that change are touched (a superseded order row moves in most, a printed mark in none).
+    uint64_t changed = 0;
+    std::string before;
+    st = ReadStored(db, *r, rec, &changed, InPart(db) ? &before : nullptr);
+    if (st == DB_NOTFOUND) {
         db->curId = 0;
         return Fail(task, DB_ENOCURR, "current record is gone");
     }
+    if (st != DB_OKAY) return st;
+    sqlite3_stmt* update = UpdateOf(db, *r, changed, st);
+    if (update == nullptr) return st;
+    sqlite3_bind_blob(update, 1, rec, r->desc->size, SQLITE_STATIC);
+    int param = 2;
+    for (size_t i = 0; i < r->desc->keys.size(); ++i) {
+        if ((changed >> i & 1) == 0) continue;
+        if (dbengine::RecordHoldsKey(r->desc->keys[i], rec))
+            sqlite3_bind_blob(update, param, r->keyBuffers[i].data(), int(r->keyBuffers[i].size()), SQLITE_STATIC);
+        else
+            sqlite3_bind_null(update, param);
+        ++param;
+    }
+    sqlite3_bind_int64(update, param, db->curId);
+    st = RunWrite(db, type, update);
+    if (st == DB_OKAY && InPart(db)) db->undo.push_back({OpenDb::Undo::Rewritten, type, db->curId, std::move(before)});
     return st;
 }
 
@@ -107,12 +200,23 @@ int d_delete(DB_TASK* task, int dbn) {
     RecStmts* r = nullptr;
     OpenDb* db = CurrentDb(task, dbn, st, r);
     if (db == nullptr) return st;
-    sqlite3_bind_int64(r->remove, 1, db->curId);
+    std::string before;
+    if (InPart(db)) {
+        st = ReadStored(db, *r, nullptr, nullptr, &before);
+        if (st == DB_NOTFOUND) {
+            db->curId = 0;
+            return Fail(task, DB_ENOCURR, "current record is gone");
+        }
+        if (st != DB_OKAY) return st;
+    }
+    const int64_t id = db->curId;
+    sqlite3_bind_int64(r->remove, 1, id);
     st = RunWrite(db, r->desc->type, r->remove);
     if (st == DB_OKAY) {
         bool gone = sqlite3_changes(db->conn) > 0;
         db->curId = 0;
         if (!gone) return Fail(task, DB_ENOCURR, "current record is gone");
+        if (InPart(db)) db->undo.push_back({OpenDb::Undo::Deleted, r->desc->type, id, std::move(before)});
     }
     return st;
 }
@@ -189,4 +293,43 @@ int d_initfile(int fileno, DB_TASK* task, int dbn) {
     for (const DbFileDesc& f : db->schema->files)
         if (f.number == fileno) return ClearType(db, f.recordType);
     return Fail(task, DB_EBADFILE, "file " + std::to_string(fileno));
+}
+
+int dbengine::detail::UndoWrites(OpenDb* db, size_t from) {
+    // A failed write can end the whole SQL transaction: then there is nothing left to undo, and
+    // what is written now would be committed on its own.
+    if (sqlite3_get_autocommit(db->conn) != 0) return Fail(db->task, DB_EIO, "take back: the transaction is gone");
+    int st = DB_OKAY;
+    while (st == DB_OKAY && db->undo.size() > from) {
+        const OpenDb::Undo& u = db->undo.back();
+        RecStmts* r = GetRec(db, u.type, st);
+        if (r == nullptr) break;
+        // Bound at the type's size, as every write stores it.
+        std::string data = u.data;
+        if (u.kind != OpenDb::Undo::Added) data.resize(static_cast<size_t>(r->desc->size));
+        switch (u.kind) {
+        case OpenDb::Undo::Added:
+            sqlite3_bind_int64(r->remove, 1, u.id);
+            st = RunWrite(db, u.type, r->remove);
+            break;
+        case OpenDb::Undo::Rewritten:
+            sqlite3_bind_blob(r->update, 1, data.data(), r->desc->size, SQLITE_STATIC);
+            BindKeys(r->update, *r, data.data(), 2);
+            sqlite3_bind_int64(r->update, int(r->desc->keys.size()) + 2, u.id);
+            st = RunWrite(db, u.type, r->update);
+            break;
+        case OpenDb::Undo::Deleted: {
+            sqlite3_stmt* insert = InsertWithId(db, *r, st);
+            if (insert == nullptr) break;
+            sqlite3_bind_int64(insert, 1, u.id);
+            sqlite3_bind_blob(insert, 2, data.data(), r->desc->size, SQLITE_STATIC);
+            BindKeys(insert, *r, data.data(), 3);
+            st = RunWrite(db, u.type, insert);
+            break;
+        }
+        }
+        db->undo.pop_back();
+    }
+    if (st != DB_OKAY) db->undo.resize(std::min(db->undo.size(), from));
+    return st;
 }

@@ -158,6 +158,8 @@ int DoPrepareSchema(OpenDb* db) {
 
 }  // namespace
 
+std::string TableName(int type) { return Table(type); }
+
 std::string Fingerprint(const DbRecordDesc& rec) {
     std::ostringstream os;
     os << "size " << rec.size;
@@ -239,6 +241,11 @@ RecStmts* GetRec(OpenDb* db, int type, int& status) {
         params += ", " + p;
         sets += ", " + c + " = " + p;
     }
+    // A rewrite sets only the changed key columns, named by a mask of 64 bits.
+    if (desc->keys.size() > 64) {
+        status = Fail(db->task, DB_ESCHEMA, t + ": more than 64 keys");
+        return nullptr;
+    }
     std::string idParam = "?" + std::to_string(desc->keys.size() + 2);
     status = DB_OKAY;
     for (auto [sql, out] : std::initializer_list<std::pair<std::string, sqlite3_stmt**>>{
@@ -248,13 +255,39 @@ RecStmts* GetRec(OpenDb* db, int type, int& status) {
              {"SELECT data FROM " + t + " WHERE id = ?1", &r.read},
              {"SELECT id FROM " + t + " ORDER BY id LIMIT 1", &r.first},
              {"SELECT id FROM " + t + " WHERE id > ?1 ORDER BY id LIMIT 1", &r.next},
-             {"DELETE FROM " + t, &r.clear}}) {
+             {"DELETE FROM " + t, &r.clear},
+             {"SELECT " + cols + " FROM " + t + " WHERE id = ?1", &r.readWithKeys}}) {
         if (status == DB_OKAY) status = Prepare(db, sql, out);
     }
     auto& slot = db->recs[type];
     slot = r;
     if (status != DB_OKAY) return nullptr;
     return &slot;
+}
+
+sqlite3_stmt* UpdateOf(OpenDb* db, RecStmts& r, uint64_t changed, int& status) {
+    status = DB_OKAY;
+    sqlite3_stmt*& stmt = r.updateOf[changed];
+    if (stmt != nullptr) return stmt;
+    std::string sql = "UPDATE " + Table(r.desc->type) + " SET data = ?1";
+    int param = 2;
+    for (size_t i = 0; i < r.desc->keys.size(); ++i)
+        if (changed >> i & 1) sql += ", " + Column(r.desc->keys[i].field) + " = ?" + std::to_string(param++);
+    sql += " WHERE id = ?" + std::to_string(param);
+    status = Prepare(db, sql, &stmt);
+    return stmt;
+}
+
+sqlite3_stmt* InsertWithId(OpenDb* db, RecStmts& r, int& status) {
+    status = DB_OKAY;
+    if (r.insertWithId != nullptr) return r.insertWithId;
+    std::string cols = "id, data", params = "?1, ?2";
+    for (size_t i = 0; i < r.desc->keys.size(); ++i) {
+        cols += ", " + Column(r.desc->keys[i].field);
+        params += ", ?" + std::to_string(i + 3);
+    }
+    status = Prepare(db, "INSERT INTO " + Table(r.desc->type) + "(" + cols + ") VALUES(" + params + ")", &r.insertWithId);
+    return r.insertWithId;
 }
 
 KeyStmts* GetKey(OpenDb* db, int field, int& status) {

@@ -505,6 +505,40 @@ TEST_F(LocalRowsTest, ATradeHeardAfterTheCancellationLeavesTheOrderCancelled) {
     EXPECT_TRUE(Logged("the order is no longer open; the trade is kept alone"));
 }
 
+// A fill larger than what the order has left: the order's superseded row, already rewritten in
+// the burst's transaction, is put back when its part is taken back; the trade is kept alone and
+// the order keeps its one latest row as it was.
+TEST_F(LocalRowsTest, AFillLargerThanTheOrderHasLeftKeepsTheTradeAloneAndTheOrderAsItWas) {
+    const testhost::OrderSpec resting = OtherMembersSell(50);
+    ASSERT_NE(host.PlaceOrder(resting), 0);
+    const double number = PlaceConfirmed(1, "100.00");
+    ASSERT_NE(number, 0);
+    ASSERT_TRUE(WaitForHostMessage(2222, 1));
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto latest = Latest(RowsOf(number));
+        return latest && latest->iOrderTradeStatus == 3;
+    }));
+    const std::vector<ldb_order_info> before = RowsOf(number);
+    const ldb_order_info held = *Latest(before);
+    ASSERT_GT(held.lTotalVolRemaining, 0);
+
+    Bytes late = HostMessages(2222).back();
+    const int32_t fill = static_cast<int32_t>(ReadBE32(late.data() + testhost::host_trade::kFillNumber)) + 1000;
+    testhost::fields::Put32(late, testhost::host_trade::kFillNumber, fill);
+    testhost::fields::Put32(late, testhost::host_trade::kFillQty, held.lTotalVolRemaining + 30);
+    ASSERT_TRUE(host.SendHostMessage(late));
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<ldb_order_info> rows = RowsOf(number);
+        return std::any_of(rows.begin(), rows.end(), [&](const ldb_order_info& r) { return r.lFillNumber == fill; });
+    }));
+    const std::vector<ldb_order_info> after = RowsOf(number);
+    EXPECT_EQ(after.size(), before.size() + 1);  // the trade row alone
+    const std::optional<ldb_order_info> latest = Latest(after);
+    ASSERT_TRUE(latest.has_value());
+    EXPECT_EQ(0, std::memcmp(&*latest, &held, sizeof held));
+    EXPECT_TRUE(Logged("the order's row could not take the fill; the trade is kept alone"));
+}
+
 // An inquiry the host never answered ends with the session: no answer of the next session can
 // be taken for it.
 TEST_F(LocalRowsTest, AnUnansweredInquiryEndsWithTheSession) {

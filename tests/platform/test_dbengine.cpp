@@ -251,6 +251,117 @@ TEST_F(DbEngineTest, TransactionsCommitOrRollBackAndWritesOutsideCommitAtOnce) {
     EXPECT_EQ(DB_ENOTRANS, d_trend(task));
 }
 
+// Inside a transaction a rewrite sets only the key columns it changes: every key still finds the
+// record at its new value only, a conditional key comes and goes with its condition, and a
+// unique value taken from another record is refused with nothing changed.
+TEST_F(DbEngineTest, ARewriteInATransactionMovesExactlyTheKeysItChanges) {
+    for (DB_TASK* t : tasks) d_closetask(t);
+    tasks.clear();
+    schema = TestSchema(true, true);
+    ASSERT_EQ(DB_OKAY, dbengine::CreateDatabase(root / "T", "T", schema));
+    task = OpenTask();
+    ASSERT_EQ(DB_OKAY, Add(1, 1, "a", 1.0));
+    ASSERT_EQ(DB_OKAY, Add(2, 5, "b", 2.0));
+    ASSERT_EQ(DB_OKAY, d_trbegin("txn# 1", task));
+    int32_t one = 1;
+    ASSERT_EQ(DB_OKAY, d_keyfind(1001, &one, task, 0));
+    Row r = Current();
+    r.amount = 7.0;
+    ASSERT_EQ(DB_OKAY, d_recwrite(&r, task, 0));
+    r.num = 0;  // leaves the conditional key
+    ASSERT_EQ(DB_OKAY, d_recwrite(&r, task, 0));
+    EXPECT_EQ(DB_NOTFOUND, d_keyfrst(1005, task, 0));
+    std::snprintf(r.name, sizeof r.name, "c");
+    r.num = 0x10001;  // back in it (its low 16 bits are 1), under the new name
+    ASSERT_EQ(DB_OKAY, d_recwrite(&r, task, 0));
+    ASSERT_EQ(DB_OKAY, d_recwrite(&r, task, 0));  // nothing changes
+    Row taken = r;
+    taken.id = 2;
+    EXPECT_EQ(DB_DUPLICATE, d_recwrite(&taken, task, 0));
+    ASSERT_EQ(DB_OKAY, d_trend(task));
+
+    DB_TASK* other = OpenTask();
+    auto walk = [&](int field) {
+        std::vector<int32_t> ids;
+        for (int st = d_keyfrst(field, other, 0); st == DB_OKAY; st = d_keynext(field, other, 0)) ids.push_back(Current(other).id);
+        return ids;
+    };
+    EXPECT_EQ((std::vector<int32_t>{1, 2}), walk(1001));
+    EXPECT_EQ((std::vector<int32_t>{2, 1}), walk(1002));
+    EXPECT_EQ((std::vector<int32_t>{2, 1}), walk(1003));
+    EXPECT_EQ((std::vector<int32_t>{2, 1}), walk(1004));
+    EXPECT_EQ((std::vector<int32_t>{1}), walk(1005));
+    char oldName[8] = "a";
+    EXPECT_EQ(DB_NOTFOUND, d_keyfind(1003, oldName, other, 0));
+    EXPECT_EQ(DB_NOTFOUND, d_keyfind(1005, oldName, other, 0));
+    double oldAmount = 1.0;
+    EXPECT_EQ(DB_NOTFOUND, d_keyfind(1004, &oldAmount, other, 0));
+    EXPECT_EQ(DB_NOTFOUND, d_keyfind(1002, &one, other, 0));
+    int32_t two = 2;
+    ASSERT_EQ(DB_OKAY, d_keyfind(1001, &two, other, 0));
+    EXPECT_STREQ("b", Current(other).name);
+    EXPECT_TRUE(gErrors.empty());
+}
+
+// A part of a transaction taken back undoes what was added, rewritten, deleted or emptied in it,
+// its kept inner parts too: each record is back under its id, so that the stored order and the
+// order of equal keys stay as they were, and the transaction goes on to commit the rest.
+TEST_F(DbEngineTest, APartTakenBackUndoesItsWritesAndTheTransactionGoesOn) {
+    ASSERT_EQ(DB_OKAY, Add(1, 10, "a"));
+    ASSERT_EQ(DB_OKAY, Add(2, 20, "b"));
+    ASSERT_EQ(DB_OKAY, Add(3, 20, "c"));
+    ASSERT_EQ(DB_OKAY, d_trbegin("txn# 1", task));
+    ASSERT_EQ(DB_OKAY, d_trwrite(task));
+    ASSERT_EQ(DB_OKAY, d_trmark(task));
+    ASSERT_EQ(DB_OKAY, Add(4, 40, "d"));
+    ASSERT_EQ(DB_OKAY, d_trunmark(1, task));
+
+    ASSERT_EQ(DB_OKAY, d_trmark(task));
+    ASSERT_EQ(DB_OKAY, Add(5, 50, "e"));
+    int32_t id = 2;
+    ASSERT_EQ(DB_OKAY, d_keyfind(1001, &id, task, 0));
+    ASSERT_EQ(DB_OKAY, d_delete(task, 0));
+    id = 3;
+    ASSERT_EQ(DB_OKAY, d_keyfind(1001, &id, task, 0));
+    Row r = Current();
+    r.num = 5;
+    std::snprintf(r.name, sizeof r.name, "z");
+    ASSERT_EQ(DB_OKAY, d_recwrite(&r, task, 0));
+    ASSERT_EQ(DB_OKAY, d_trmark(task));
+    ASSERT_EQ(DB_OKAY, Add(6, 60, "f"));
+    ASSERT_EQ(DB_OKAY, d_trunmark(1, task));
+    ASSERT_EQ(DB_OKAY, d_trunmark(0, task));
+
+    ASSERT_EQ(DB_OKAY, d_trmark(task));
+    ASSERT_EQ(DB_OKAY, Add(7, 70, "g"));
+    ASSERT_EQ(DB_OKAY, d_trmark(task));
+    ASSERT_EQ(DB_OKAY, Add(8, 80, "h"));
+    ASSERT_EQ(DB_OKAY, d_trunmark(0, task));
+    ASSERT_EQ(DB_OKAY, Add(9, 90, "i"));
+    ASSERT_EQ(DB_OKAY, d_trunmark(1, task));
+
+    ASSERT_EQ(DB_OKAY, d_trmark(task));
+    ASSERT_EQ(DB_OKAY, d_initfile(0, task, 0));
+    EXPECT_EQ(DB_NOTFOUND, d_recfrst(10001, task, 0));
+    ASSERT_EQ(DB_OKAY, d_trunmark(0, task));
+    ASSERT_EQ(DB_OKAY, d_trend(task));
+
+    DB_TASK* other = OpenTask();
+    std::vector<int32_t> stored;
+    for (int st = d_recfrst(10001, other, 0); st == DB_OKAY; st = d_recnext(other, 0)) stored.push_back(Current(other).id);
+    EXPECT_EQ((std::vector<int32_t>{1, 2, 3, 4, 7, 9}), stored);
+    std::vector<int32_t> byNum;
+    for (int st = d_keyfrst(1002, other, 0); st == DB_OKAY; st = d_keynext(1002, other, 0)) byNum.push_back(Current(other).id);
+    EXPECT_EQ((std::vector<int32_t>{1, 2, 3, 4, 7, 9}), byNum);
+    char z[8] = "z";
+    EXPECT_EQ(DB_NOTFOUND, d_keyfind(1003, z, other, 0));
+    id = 3;
+    ASSERT_EQ(DB_OKAY, d_keyfind(1001, &id, other, 0));
+    EXPECT_STREQ("c", Current(other).name);
+    EXPECT_EQ(DB_ENOTRANS, d_trmark(task));
+    EXPECT_EQ(1u, gErrors.size());
+}
+
 TEST_F(DbEngineTest, ErrorHandlerHearsRealErrorsOnly) {
     int32_t v = 1;
     EXPECT_EQ(DB_NOTFOUND, d_keyfind(1002, &v, task, 0));
