@@ -157,10 +157,26 @@ private:
     int32_t FindFutureToken(const std::string& instrument, const std::string& symbol, const std::string& expiry);
     void ShowPrices();
     std::string Price(double value) const;
+    // A delivery of thread 5 and those queued behind it: each applied in turn, painted once.
     LRESULT OnHostData(WPARAM wParam, LPARAM lParam);
+    void ApplyHostData(WPARAM wParam, LPARAM lParam);
     LRESULT OnPriceLabel(UINT msg, WPARAM wParam, LPARAM lParam);
-    // The row and side (1 calls, 2 puts) of a token; false when no row holds it.
+    // The row and side (1 calls, 2 puts) of a token; false when no row holds it. The first in
+    // display order, calls before puts.
     bool FindToken(int32_t token, int* row, int* side) const;
+    // FindToken's index of the rows' tokens, made again when the grid's rows, their order or
+    // data changed.
+    struct TokenRow {
+        int32_t token;
+        int row, side;
+    };
+    struct TokenIndex {
+        const void* grid = nullptr;
+        uint64_t generation = 0;
+        int rows = -1;
+        std::vector<TokenRow> byToken;  // by token, then display position and side
+    };
+    mutable TokenIndex m_TokenIndex;
     // The cell rules; each answers whether it wrote.
     bool PairRule(int row, int priceColumn, int quantityColumn, double price, int32_t quantity, bool bid);
     void QuantityRule(int row, int column, int32_t value);

@@ -1,5 +1,6 @@
 // The chain's rows: set up from the fields or the shown labels, one row per strike, and the live
 // cells and price labels as thread 5 hands the chain its contracts' broadcasts.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -7,7 +8,9 @@
 #include "calculators/optionchain.h"
 #include "controls/gridctrl.h"
 #include "controls/wndhideguard.h"
+#include "marketwatch/marketwatch_cells.h"
 #include "marketwatch/mwresults.h"
+#include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/resource.h"
 #include "resources/resources.h"
@@ -294,20 +297,29 @@ int COptionChain::RefreshFromShown() {
 
 bool COptionChain::FindToken(int32_t token, int* row, int* side) const {
     if (!m_pGrid || token <= 0) return false;
-    for (int position = 0; position < m_pGrid->GetRowCount(); ++position) {
-        const int r = m_pGrid->GetRowOrder()[position];
-        if (m_pGrid->GetRowData(r, 0) == token) {
-            *row = r;
-            *side = 1;
-            return true;
+    TokenIndex& index = m_TokenIndex;
+    const uint64_t generation = m_pGrid->RowsGeneration();
+    const int rows = m_pGrid->GetRowCount();
+    if (index.grid != m_pGrid.get() || index.generation != generation || index.rows != rows) {
+        index.grid = m_pGrid.get();
+        index.generation = generation;
+        index.rows = rows;
+        index.byToken.clear();
+        for (int position = 0; position < rows; ++position) {
+            const int r = m_pGrid->GetRowOrder()[position];
+            for (int s = 1; s <= 2; ++s)
+                if (const int32_t t = m_pGrid->GetRowData(r, s == 1 ? 0 : 2); t > 0) index.byToken.push_back({t, r, s});
         }
-        if (m_pGrid->GetRowData(r, 2) == token) {
-            *row = r;
-            *side = 2;
-            return true;
-        }
+        // Stable: a token's entries stay in display order, calls first.
+        std::stable_sort(index.byToken.begin(), index.byToken.end(),
+                         [](const TokenRow& a, const TokenRow& b) { return a.token < b.token; });
     }
-    return false;
+    const auto found = std::lower_bound(index.byToken.begin(), index.byToken.end(), token,
+                                        [](const TokenRow& a, int32_t t) { return a.token < t; });
+    if (found == index.byToken.end() || found->token != token) return false;
+    *row = found->row;
+    *side = found->side;
+    return true;
 }
 
 bool COptionChain::PairRule(int row, int priceColumn, int quantityColumn, double price, int32_t quantity, bool bid) {
@@ -351,9 +363,7 @@ void COptionChain::LastPriceRule(int row, int side, double price, double change)
 
 void COptionChain::VolatilityRule(int row, int column, double value) {
     if (value == 0) return;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    const double rounded = std::atof(text);
+    const double rounded = mwcells::ShownValue(value, 2);
     double old = 0;
     m_pGrid->GetItemDouble(row, column, &old);
     const int compared = CUtility::CompareDecimals(rounded, old);
@@ -375,13 +385,26 @@ void COptionChain::ApplyBook(int row, int side, int32_t bidQty, double bid, int3
 }
 
 LRESULT COptionChain::OnHostData(WPARAM wParam, LPARAM lParam) {
+    // Enough to fold a busy second's quotes, few enough that the grid paints between bursts.
+    static constexpr size_t kMostDeliveries = 2048;
+    static constexpr UINT kHostData[] = {WM_HOST_DATA};
+    std::vector<MSG> burst{MSG{GetSafeHwnd(), WM_HOST_DATA, wParam, lParam, 0}};
+    platform::TakeLeadingPosts(GetSafeHwnd(), kHostData, std::size(kHostData), burst, kMostDeliveries);
+    CGridCtrl* const grid = m_pGrid.get();
+    if (grid != nullptr) grid->SetBatchPaint(1, 200);
+    for (const MSG& d : burst) ApplyHostData(d.wParam, d.lParam);
+    if (grid != nullptr && grid == m_pGrid.get()) grid->SetBatchPaint(0, 200);
+    return 1;
+}
+
+void COptionChain::ApplyHostData(WPARAM wParam, LPARAM lParam) {
     m_Data.OnMarketData(wParam, lParam);
     if (m_Data.IsFuturesPriceUpdated()) SetLabel(kLblFuturePrice, Price(m_Data.GetFuturesPrice() / 100.0));
-    if (!m_Data.IsUpdated() || !m_pGrid) return 1;
+    if (!m_Data.IsUpdated() || !m_pGrid) return;
     const int32_t kind = m_Data.GetLastUpdateKind();
     if (kind == COCData::kUpdateCM) {
         const COCDataMBPCM& cm = m_Data.CMSource();
-        if (cm.lToken != m_Data.GetUnderlyingToken() || cm.lToken == 0) return 1;
+        if (cm.lToken != m_Data.GetUnderlyingToken() || cm.lToken == 0) return;
         SetLabel(kLblUnderlyingPrice, Price(cm.lPrice / 100.0));
         for (int position = 0; position < m_pGrid->GetRowCount(); ++position) {
             const int row = m_pGrid->GetRowOrder()[position];
@@ -390,9 +413,8 @@ LRESULT COptionChain::OnHostData(WPARAM wParam, LPARAM lParam) {
                 if (it != cm.mapImpliedVolatility.end() && it->first > 0) VolatilityRule(row, kSides[side].iv, it->second);
             }
         }
-        return 1;
+        return;
     }
-    m_pGrid->SetBatchPaint(1, 200);
     int row = 0, side = 0;
     if (kind == COCData::kUpdateFO) {
         const COCDataMBPFO& fo = m_Data.FOSource();
@@ -422,8 +444,6 @@ LRESULT COptionChain::OnHostData(WPARAM wParam, LPARAM lParam) {
             QuantityRule(row, kSides[side].oi, e.lOpenInterest);
         }
     }
-    m_pGrid->SetBatchPaint(0, 200);
-    return 1;
 }
 
 LRESULT COptionChain::OnPriceLabel(UINT msg, WPARAM wParam, LPARAM lParam) {
