@@ -314,6 +314,28 @@ TEST_F(OptionChainTest, TheHostsQuotesChangeTheCellsWithTheirColoursAndTheTimerF
     EXPECT_EQ(Chain()->GetMarkedCellCount(), 0u);
 }
 
+// Quotes that reach the chain faster than it takes them are applied together, each in turn: the
+// cell shows the last quote's value in the colour of its own last change, not of the net one.
+TEST_F(OptionChainTest, AQuickRunOfQuotesLeavesTheLastQuoteInTheColourOfItsChange) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    const int row = OpenQuotedCall100();
+    ASSERT_GE(row, 0);
+    const COLOR_OPTIONCHAIN& colours = chain->Colours();
+    // Sent without the chain's thread taking any between them: the bid climbs to 117.55, then
+    // falls back to 110.00, its quantity moving in lots; the offer stays above it at 119.00.
+    constexpr int kQuotes = 40;
+    for (int i = 1; i <= kQuotes; ++i) {
+        const int32_t bid = i < kQuotes ? 10000 + i * 45 : 11000;
+        host.QuoteMarket({{kCall100, bid, 11900, 100 * (1 + i % 4), 1}});
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 6) == "110.00" && Cell(row, 5) == std::to_string(100 * (1 + kQuotes % 4)); }))
+        << Cell(row, 6) << " " << Cell(row, 5);
+    EXPECT_EQ(Chain()->GetItemMarkBkColor(row, 6), colours.c[COptionChain::kDecBack]);
+    EXPECT_EQ(Chain()->GetItemMarkBkColor(row, 5), colours.c[COptionChain::kDecBack]);
+    EXPECT_TRUE(Chain()->IsItemMarked(row, 6));
+    EXPECT_EQ(Cell(row, 7), "119.00");
+}
+
 TEST_F(OptionChainTest, EscapeWithNoOtherWindowHidesTheChainAndTheWatchIsTheSourceAgain) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
     ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
