@@ -177,6 +177,33 @@ private:
         std::vector<TokenRow> byToken;  // by token, then display position and side
     };
     mutable TokenIndex m_TokenIndex;
+    // The cells the rules read and write. During a burst they are a shadow of the cells touched,
+    // which the burst's end writes to the grid once each, with the last value, colour and mark:
+    // what writing delivery by delivery leaves, each text made once.
+    struct ShadowCell {
+        bool touched = false, haveNumber = false, haveWhole = false, written = false, coloured = false;
+        bool isDouble = false;  // the last write's form
+        double number = 0;      // as the cell reads it back
+        double value = 0;       // as written (a double)
+        long whole = 0;
+        int precision = 0, mark = 0, colour = 0;
+    };
+    struct CellShadow {
+        bool active = false;
+        int columns = 0;
+        std::vector<ShadowCell> cells;  // by row and column
+        std::vector<int> touched;
+    };
+    CellShadow m_Shadow;
+    void BeginShadow();
+    void EndShadow();
+    ShadowCell* ShadowOf(int row, int column);
+    void WriteShadowCell(int index);
+    double CellNumber(int row, int column);
+    long CellWhole(int row, int column);
+    void CellColour(int row, int column, int index);
+    void CellDouble(int row, int column, double value, int mark, int precision);
+    void CellLong(int row, int column, long value, int mark);
     // The cell rules; each answers whether it wrote.
     bool PairRule(int row, int priceColumn, int quantityColumn, double price, int32_t quantity, bool bid);
     void QuantityRule(int row, int column, int32_t value);
