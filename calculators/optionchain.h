@@ -187,6 +187,14 @@ private:
         double value = 0;       // as written (a double)
         long whole = 0;
         int precision = 0, mark = 0, colour = 0;
+        void KeepNumber(double v) {
+            number = v;
+            haveNumber = true;
+        }
+        void KeepWhole(long v) {
+            whole = v;
+            haveWhole = true;
+        }
     };
     struct CellShadow {
         bool active = false;

@@ -367,28 +367,22 @@ void COptionChain::WriteShadowCell(int index) {
 
 double COptionChain::CellNumber(int row, int column) {
     ShadowCell* c = ShadowOf(row, column);
-    if (c == nullptr || !c->haveNumber) {
-        double v = 0;
-        m_pGrid->GetItemDouble(row, column, &v);
-        if (c == nullptr) return v;
-        c->number = v;
-        c->haveNumber = true;
-    }
-    return c->number;
+    if (c != nullptr && c->haveNumber) return c->number;
+    double v = 0;
+    m_pGrid->GetItemDouble(row, column, &v);
+    if (c != nullptr) c->KeepNumber(v);
+    return v;
 }
 
 long COptionChain::CellWhole(int row, int column) {
     ShadowCell* c = ShadowOf(row, column);
-    if (c == nullptr || !c->haveWhole) {
-        // A number's text read as a whole: written out first, read as the grid reads it.
-        if (c != nullptr) WriteShadowCell(static_cast<int>(c - m_Shadow.cells.data()));
-        long v = 0;
-        m_pGrid->GetItemLong(row, column, &v);
-        if (c == nullptr) return v;
-        c->whole = v;
-        c->haveWhole = true;
-    }
-    return c->whole;
+    if (c != nullptr && c->haveWhole) return c->whole;
+    // Only a number's text has no whole yet: written out first, read as the grid reads it.
+    if (c != nullptr) WriteShadowCell(static_cast<int>(c - m_Shadow.cells.data()));
+    long v = 0;
+    m_pGrid->GetItemLong(row, column, &v);
+    if (c != nullptr) c->KeepWhole(v);
+    return v;
 }
 
 void COptionChain::CellColour(int row, int column, int index) {
