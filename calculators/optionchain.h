@@ -157,10 +157,61 @@ private:
     int32_t FindFutureToken(const std::string& instrument, const std::string& symbol, const std::string& expiry);
     void ShowPrices();
     std::string Price(double value) const;
+    // A delivery of thread 5 and those queued behind it: each applied in turn, painted once.
     LRESULT OnHostData(WPARAM wParam, LPARAM lParam);
+    void ApplyHostData(WPARAM wParam, LPARAM lParam);
     LRESULT OnPriceLabel(UINT msg, WPARAM wParam, LPARAM lParam);
-    // The row and side (1 calls, 2 puts) of a token; false when no row holds it.
+    // The row and side (1 calls, 2 puts) of a token; false when no row holds it. The first in
+    // display order, calls before puts.
     bool FindToken(int32_t token, int* row, int* side) const;
+    // FindToken's index of the rows' tokens, made again when the grid's rows, their order or
+    // data changed.
+    struct TokenRow {
+        int32_t token;
+        int row, side;
+    };
+    struct TokenIndex {
+        const void* grid = nullptr;
+        uint64_t generation = 0;
+        int rows = -1;
+        std::vector<TokenRow> byToken;  // by token, then display position and side
+    };
+    mutable TokenIndex m_TokenIndex;
+    // The cells the rules read and write. During a burst they are a shadow of the cells touched,
+    // which the burst's end writes to the grid once each, with the last value, colour and mark:
+    // what writing delivery by delivery leaves, each text made once.
+    struct ShadowCell {
+        bool touched = false, haveNumber = false, haveWhole = false, written = false, coloured = false;
+        bool isDouble = false;  // the last write's form
+        double number = 0;      // as the cell reads it back
+        double value = 0;       // as written (a double)
+        long whole = 0;
+        int precision = 0, mark = 0, colour = 0;
+        void KeepNumber(double v) {
+            number = v;
+            haveNumber = true;
+        }
+        void KeepWhole(long v) {
+            whole = v;
+            haveWhole = true;
+        }
+    };
+    struct CellShadow {
+        bool active = false;
+        int columns = 0;
+        std::vector<ShadowCell> cells;  // by row and column
+        std::vector<int> touched;
+    };
+    CellShadow m_Shadow;
+    void BeginShadow();
+    void EndShadow();
+    ShadowCell* ShadowOf(int row, int column);
+    void WriteShadowCell(int index);
+    double CellNumber(int row, int column);
+    long CellWhole(int row, int column);
+    void CellColour(int row, int column, int index);
+    void CellDouble(int row, int column, double value, int mark, int precision);
+    void CellLong(int row, int column, long value, int mark);
     // The cell rules; each answers whether it wrote.
     bool PairRule(int row, int priceColumn, int quantityColumn, double price, int32_t quantity, bool bid);
     void QuantityRule(int row, int column, int32_t value);

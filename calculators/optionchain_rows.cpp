@@ -1,5 +1,6 @@
 // The chain's rows: set up from the fields or the shown labels, one row per strike, and the live
 // cells and price labels as thread 5 hands the chain its contracts' broadcasts.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -7,7 +8,9 @@
 #include "calculators/optionchain.h"
 #include "controls/gridctrl.h"
 #include "controls/wndhideguard.h"
+#include "marketwatch/marketwatch_cells.h"
 #include "marketwatch/mwresults.h"
+#include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/resource.h"
 #include "resources/resources.h"
@@ -294,78 +297,177 @@ int COptionChain::RefreshFromShown() {
 
 bool COptionChain::FindToken(int32_t token, int* row, int* side) const {
     if (!m_pGrid || token <= 0) return false;
-    for (int position = 0; position < m_pGrid->GetRowCount(); ++position) {
-        const int r = m_pGrid->GetRowOrder()[position];
-        if (m_pGrid->GetRowData(r, 0) == token) {
-            *row = r;
-            *side = 1;
-            return true;
+    TokenIndex& index = m_TokenIndex;
+    const uint64_t generation = m_pGrid->RowsGeneration();
+    const int rows = m_pGrid->GetRowCount();
+    if (index.grid != m_pGrid.get() || index.generation != generation || index.rows != rows) {
+        index.grid = m_pGrid.get();
+        index.generation = generation;
+        index.rows = rows;
+        index.byToken.clear();
+        for (int position = 0; position < rows; ++position) {
+            const int r = m_pGrid->GetRowOrder()[position];
+            for (int s = 1; s <= 2; ++s)
+                if (const int32_t t = m_pGrid->GetRowData(r, s == 1 ? 0 : 2); t > 0) index.byToken.push_back({t, r, s});
         }
-        if (m_pGrid->GetRowData(r, 2) == token) {
-            *row = r;
-            *side = 2;
-            return true;
-        }
+        // Stable: a token's entries stay in display order, calls first.
+        std::stable_sort(index.byToken.begin(), index.byToken.end(),
+                         [](const TokenRow& a, const TokenRow& b) { return a.token < b.token; });
     }
-    return false;
+    const auto found = std::lower_bound(index.byToken.begin(), index.byToken.end(), token,
+                                        [](const TokenRow& a, int32_t t) { return a.token < t; });
+    if (found == index.byToken.end() || found->token != token) return false;
+    *row = found->row;
+    *side = found->side;
+    return true;
+}
+
+// ---- the cells of a burst ----
+
+void COptionChain::BeginShadow() {
+    CellShadow& sh = m_Shadow;
+    const size_t size = static_cast<size_t>(m_pGrid->GetRowCount()) * static_cast<size_t>(m_pGrid->GetColumnCount());
+    if (sh.cells.size() != size || sh.columns != m_pGrid->GetColumnCount()) {
+        sh.cells.assign(size, ShadowCell{});
+        sh.columns = m_pGrid->GetColumnCount();
+    }
+    sh.active = true;
+}
+
+void COptionChain::EndShadow() {
+    for (const int index : m_Shadow.touched) {
+        WriteShadowCell(index);
+        m_Shadow.cells[static_cast<size_t>(index)] = ShadowCell{};
+    }
+    m_Shadow.touched.clear();
+    m_Shadow.active = false;
+}
+
+COptionChain::ShadowCell* COptionChain::ShadowOf(int row, int column) {
+    CellShadow& sh = m_Shadow;
+    if (!sh.active || row < 0 || column < 0 || column >= sh.columns) return nullptr;
+    const size_t index = static_cast<size_t>(row) * static_cast<size_t>(sh.columns) + static_cast<size_t>(column);
+    if (index >= sh.cells.size()) return nullptr;
+    ShadowCell& c = sh.cells[index];
+    if (!c.touched) {
+        c.touched = true;
+        sh.touched.push_back(static_cast<int>(index));
+    }
+    return &c;
+}
+
+void COptionChain::WriteShadowCell(int index) {
+    ShadowCell& c = m_Shadow.cells[static_cast<size_t>(index)];
+    const int row = index / m_Shadow.columns, column = index % m_Shadow.columns;
+    if (c.coloured) m_pGrid->SetItemColorIndex(row, column, c.colour);
+    if (c.written && c.isDouble) m_pGrid->SetItemDouble(row, column, c.value, c.mark, c.precision);
+    else if (c.written) m_pGrid->SetItemLong(row, column, c.whole, c.mark);
+    c.coloured = c.written = false;
+}
+
+double COptionChain::CellNumber(int row, int column) {
+    ShadowCell* c = ShadowOf(row, column);
+    if (c != nullptr && c->haveNumber) return c->number;
+    double v = 0;
+    m_pGrid->GetItemDouble(row, column, &v);
+    if (c != nullptr) c->KeepNumber(v);
+    return v;
+}
+
+long COptionChain::CellWhole(int row, int column) {
+    ShadowCell* c = ShadowOf(row, column);
+    if (c != nullptr && c->haveWhole) return c->whole;
+    // Only a number's text has no whole yet: written out first, read as the grid reads it.
+    if (c != nullptr) WriteShadowCell(static_cast<int>(c - m_Shadow.cells.data()));
+    long v = 0;
+    m_pGrid->GetItemLong(row, column, &v);
+    if (c != nullptr) c->KeepWhole(v);
+    return v;
+}
+
+void COptionChain::CellColour(int row, int column, int index) {
+    ShadowCell* c = ShadowOf(row, column);
+    if (c == nullptr) {
+        m_pGrid->SetItemColorIndex(row, column, index);
+        return;
+    }
+    c->colour = index;
+    c->coloured = true;
+}
+
+void COptionChain::CellDouble(int row, int column, double value, int mark, int precision) {
+    ShadowCell* c = ShadowOf(row, column);
+    if (c == nullptr) {
+        m_pGrid->SetItemDouble(row, column, value, mark, precision);
+        return;
+    }
+    c->written = c->isDouble = c->haveNumber = true;
+    c->haveWhole = false;
+    c->value = value;
+    c->number = m_pGrid->ShownDouble(row, value, precision);
+    c->precision = precision;
+    c->mark = mark;
+}
+
+void COptionChain::CellLong(int row, int column, long value, int mark) {
+    ShadowCell* c = ShadowOf(row, column);
+    if (c == nullptr) {
+        m_pGrid->SetItemLong(row, column, value, mark);
+        return;
+    }
+    c->written = c->haveNumber = c->haveWhole = true;
+    c->isDouble = false;
+    c->whole = value;
+    c->number = static_cast<double>(value);
+    c->mark = mark;
 }
 
 bool COptionChain::PairRule(int row, int priceColumn, int quantityColumn, double price, int32_t quantity, bool bid) {
     if (price == 0 && quantity != 0) return false;
-    double old = 0;
-    m_pGrid->GetItemDouble(row, priceColumn, &old);
+    const double old = CellNumber(row, priceColumn);
     const auto was = static_cast<int64_t>(old * 100), now = static_cast<int64_t>(price * 100);
     int index = 0;
     if (now != was) index = (now > was) == bid ? 2 : 1;
-    m_pGrid->SetItemColorIndex(row, priceColumn, index);
-    m_pGrid->SetItemColorIndex(row, quantityColumn, index);
+    CellColour(row, priceColumn, index);
+    CellColour(row, quantityColumn, index);
     if (now == was) return false;
-    m_pGrid->SetItemDouble(row, priceColumn, price, 1, m_nPrecision);
-    m_pGrid->SetItemLong(row, quantityColumn, static_cast<long>(quantity), 1);
+    CellDouble(row, priceColumn, price, 1, m_nPrecision);
+    CellLong(row, quantityColumn, static_cast<long>(quantity), 1);
     return true;
 }
 
 void COptionChain::QuantityRule(int row, int column, int32_t value) {
     if (value < 0) return;
-    long old = 0;
-    m_pGrid->GetItemLong(row, column, &old);
-    m_pGrid->SetItemColorIndex(row, column, value > old ? 2 : value < old ? 1 : 0);
-    if (value != old) m_pGrid->SetItemLong(row, column, static_cast<long>(value), 1);
+    const long old = CellWhole(row, column);
+    CellColour(row, column, value > old ? 2 : value < old ? 1 : 0);
+    if (value != old) CellLong(row, column, static_cast<long>(value), 1);
 }
 
 void COptionChain::LastPriceRule(int row, int side, double price, double change) {
     if (price < 0) return;
     const SideColumns& s = kSides[side];
-    double old = 0;
-    m_pGrid->GetItemDouble(row, s.ltp, &old);
-    const int compared = CUtility::CompareDecimals(price, old);
+    const int compared = CUtility::CompareDecimals(price, CellNumber(row, s.ltp));
     const int index = compared > 0 ? 2 : compared < 0 ? 1 : 0;
-    m_pGrid->SetItemColorIndex(row, s.ltp, index);
+    CellColour(row, s.ltp, index);
     if (compared == 0) return;
-    m_pGrid->SetItemDouble(row, s.ltp, price, 1, m_nPrecision);
+    CellDouble(row, s.ltp, price, 1, m_nPrecision);
     if (change != 0) {
-        m_pGrid->SetItemDouble(row, s.change, change, 1, m_nPrecision);
-        m_pGrid->SetItemColorIndex(row, s.change, index);
+        CellDouble(row, s.change, change, 1, m_nPrecision);
+        CellColour(row, s.change, index);
     }
 }
 
 void COptionChain::VolatilityRule(int row, int column, double value) {
     if (value == 0) return;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    const double rounded = std::atof(text);
-    double old = 0;
-    m_pGrid->GetItemDouble(row, column, &old);
-    const int compared = CUtility::CompareDecimals(rounded, old);
-    m_pGrid->SetItemColorIndex(row, column, compared > 0 ? 2 : compared < 0 ? 1 : 0);
-    if (compared != 0) m_pGrid->SetItemDouble(row, column, rounded, 1, 2);
+    const double rounded = mwcells::ShownValue(value, 2);
+    const int compared = CUtility::CompareDecimals(rounded, CellNumber(row, column));
+    CellColour(row, column, compared > 0 ? 2 : compared < 0 ? 1 : 0);
+    if (compared != 0) CellDouble(row, column, rounded, 1, 2);
 }
 
 void COptionChain::TradedQuantityRule(int row, int column, int32_t value) {
     if (value < 0) return;
-    long old = 0;
-    m_pGrid->GetItemLong(row, column, &old);
-    if (value != old) m_pGrid->SetItemLong(row, column, static_cast<long>(value), 0);
+    if (value != CellWhole(row, column)) CellLong(row, column, static_cast<long>(value), 0);
 }
 
 void COptionChain::ApplyBook(int row, int side, int32_t bidQty, double bid, int32_t offerQty, double offer) {
@@ -375,13 +477,34 @@ void COptionChain::ApplyBook(int row, int side, int32_t bidQty, double bid, int3
 }
 
 LRESULT COptionChain::OnHostData(WPARAM wParam, LPARAM lParam) {
+    // Enough to fold a busy second's quotes, few enough that the grid paints between bursts.
+    static constexpr size_t kMostDeliveries = 2048;
+    static constexpr UINT kHostData[] = {WM_HOST_DATA};
+    std::vector<MSG> burst{MSG{GetSafeHwnd(), WM_HOST_DATA, wParam, lParam, 0}};
+    platform::TakeLeadingPosts(GetSafeHwnd(), kHostData, std::size(kHostData), burst, kMostDeliveries);
+    CGridCtrl* const grid = m_pGrid.get();
+    if (grid != nullptr) {
+        grid->SetBatchPaint(1, 200);
+        BeginShadow();
+    }
+    for (const MSG& d : burst) ApplyHostData(d.wParam, d.lParam);
+    if (grid != nullptr && grid == m_pGrid.get()) {
+        EndShadow();
+        grid->SetBatchPaint(0, 200);
+    } else {
+        m_Shadow = CellShadow{};  // another grid's cells: nothing of them to write
+    }
+    return 1;
+}
+
+void COptionChain::ApplyHostData(WPARAM wParam, LPARAM lParam) {
     m_Data.OnMarketData(wParam, lParam);
     if (m_Data.IsFuturesPriceUpdated()) SetLabel(kLblFuturePrice, Price(m_Data.GetFuturesPrice() / 100.0));
-    if (!m_Data.IsUpdated() || !m_pGrid) return 1;
+    if (!m_Data.IsUpdated() || !m_pGrid) return;
     const int32_t kind = m_Data.GetLastUpdateKind();
     if (kind == COCData::kUpdateCM) {
         const COCDataMBPCM& cm = m_Data.CMSource();
-        if (cm.lToken != m_Data.GetUnderlyingToken() || cm.lToken == 0) return 1;
+        if (cm.lToken != m_Data.GetUnderlyingToken() || cm.lToken == 0) return;
         SetLabel(kLblUnderlyingPrice, Price(cm.lPrice / 100.0));
         for (int position = 0; position < m_pGrid->GetRowCount(); ++position) {
             const int row = m_pGrid->GetRowOrder()[position];
@@ -390,9 +513,8 @@ LRESULT COptionChain::OnHostData(WPARAM wParam, LPARAM lParam) {
                 if (it != cm.mapImpliedVolatility.end() && it->first > 0) VolatilityRule(row, kSides[side].iv, it->second);
             }
         }
-        return 1;
+        return;
     }
-    m_pGrid->SetBatchPaint(1, 200);
     int row = 0, side = 0;
     if (kind == COCData::kUpdateFO) {
         const COCDataMBPFO& fo = m_Data.FOSource();
@@ -422,8 +544,6 @@ LRESULT COptionChain::OnHostData(WPARAM wParam, LPARAM lParam) {
             QuantityRule(row, kSides[side].oi, e.lOpenInterest);
         }
     }
-    m_pGrid->SetBatchPaint(0, 200);
-    return 1;
 }
 
 LRESULT COptionChain::OnPriceLabel(UINT msg, WPARAM wParam, LPARAM lParam) {

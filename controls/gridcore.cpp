@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "controls/gridtext.h"
 #include "platform/sysmetrics.h"
@@ -29,10 +32,16 @@ std::string NumberText(T v) {
     char buffer[24];
     return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
 }
-std::string FixedText(double v, int precision) {
+// The same for "%.*f", with the number atof reads back from it when from_chars can tell it (a
+// finite value: from_chars rounds as strtod does), so that a watch comparing with the shown value
+// parses nothing.
+std::string FixedText(double v, int precision, std::optional<double>* shown = nullptr) {
     char buffer[400];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 1, v, std::chars_format::fixed, precision);
-    return ec == std::errc{} ? std::string(buffer, end) : Format("%.*f", precision, v);
+    if (ec != std::errc{}) return Format("%.*f", precision, v);
+    double read = 0;
+    if (shown != nullptr && std::isfinite(v) && std::from_chars(buffer, end, read).ec == std::errc{}) *shown = read;
+    return std::string(buffer, end);
 }
 
 // The text-alignment coding of the getters: 0 left, 2 right, 6 centre.
@@ -380,6 +389,14 @@ int CGridCore::WriteText(int row, int column, std::string text, int mark) {
     return 1;
 }
 
+template <typename Known>
+int CGridCore::WriteKnown(int row, int column, std::string text, Known known, int mark) {
+    if (!CellInRange(row, column)) return 0;
+    Cell(row, column).SetText(std::move(text), known);
+    AfterWrite(row, column, mark);
+    return 1;
+}
+
 // A batch finds the cells' places when it ends, the view's client area asked once.
 void CGridCore::AfterWrite(int row, int column, int mark) {
     MarkCell(row, column, mark ? m_highlightTicks : 0);
@@ -406,33 +423,47 @@ int CGridCore::SetItemChar(int row, int column, char c, int mark) {
     return WriteText(row, column, std::string(1, c), mark);
 }
 int CGridCore::SetItemShort(int row, int column, int16_t v, int mark) {
-    return WriteText(row, column, NumberText(v), mark);
+    return WriteKnown(row, column, NumberText(v), static_cast<long>(v), mark);
 }
 int CGridCore::SetItemShort(int row, int column, uint16_t v, int mark) {
-    return WriteText(row, column, NumberText(v), mark);
+    return WriteKnown(row, column, NumberText(v), static_cast<long>(v), mark);
 }
 int CGridCore::SetItemInt(int row, int column, int32_t v, int mark) {
-    return WriteText(row, column, NumberText(v), mark);
+    return WriteKnown(row, column, NumberText(v), static_cast<long>(v), mark);
 }
 int CGridCore::SetItemInt(int row, int column, uint32_t v, int mark) {
-    return WriteText(row, column, NumberText(v), mark);
+    return WriteKnown(row, column, NumberText(v), static_cast<long>(v), mark);
 }
 int CGridCore::SetItemLong(int row, int column, long v, int mark) {
-    return WriteText(row, column, NumberText(v), mark);
+    return WriteKnown(row, column, NumberText(v), static_cast<long>(v), mark);
 }
 int CGridCore::SetItemLong(int row, int column, unsigned long v, int mark) {
     return WriteText(row, column, NumberText(v), mark);
 }
 
-int CGridCore::SetItemDouble(int row, int column, double v, int mark, int precision) {
+int CGridCore::DoublePrecision(int row, int precision) const {
     if (precision == -1) {
         precision = GetRowData(row, 3);
         if (precision < 1) precision = 2;
     } else if (precision < 0) {
         precision = 2;
     }
-    precision = std::min(precision, 60);  // the text stays within its buffer
-    return WriteText(row, column, FixedText(v, precision), mark);
+    return std::min(precision, 60);  // the text stays within its buffer
+}
+
+int CGridCore::SetItemDouble(int row, int column, double v, int mark, int precision) {
+    std::optional<double> shown;
+    std::string text = FixedText(v, DoublePrecision(row, precision), &shown);
+    return shown ? WriteKnown(row, column, std::move(text), *shown, mark) : WriteText(row, column, std::move(text), mark);
+}
+
+double CGridCore::ShownDouble(int row, double value, int precision) const {
+    const int decimals = DoublePrecision(row, precision);
+    char text[400];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, decimals);
+    double shown = 0;
+    if (ec == std::errc{} && std::isfinite(value) && std::from_chars(text, end, shown).ec == std::errc{}) return shown;
+    return std::atof(FixedText(value, decimals).c_str());
 }
 
 std::string CGridCore::GetItemText(int row, int column) const {

@@ -94,6 +94,13 @@ struct GRIDCELL {
         number = known;
         parsed = kParsedNumber;
     }
+    // An integer's text: atof and atol read the integer itself.
+    void SetText(std::string value, long known) {
+        text = std::move(value);
+        number = static_cast<double>(known);
+        whole = known;
+        parsed = kParsedNumber | kParsedWhole;
+    }
     // The text read as atof and atol read it, parsed at the first call after each write.
     double Number() const {
         if (!(parsed & kParsedNumber)) {
@@ -237,6 +244,8 @@ public:
     int SetItemLong(int row, int column, long value, int mark = 0);
     int SetItemLong(int row, int column, unsigned long value, int mark = 0);
     int SetItemDouble(int row, int column, double value, int mark = 0, int precision = -1);
+    // What GetItemDouble reads of a cell of the row after SetItemDouble wrote value with precision.
+    double ShownDouble(int row, double value, int precision = -1) const;
     std::string GetItemText(int row, int column) const;
     // Whether the cell shows exactly text (a cell out of range shows ""), without copying it.
     bool ItemTextIs(int row, int column, std::string_view text) const;
@@ -734,6 +743,10 @@ private:
     GRIDCELL NewCell() const { return GRIDCELL(m_defaultText); }
     void MarkCell(int row, int column, int count);
     int WriteText(int row, int column, std::string text, int mark);
+    // SetItemDouble's decimals: -1 the row's attribute 3 (2 when below 1), another negative 2.
+    int DoublePrecision(int row, int precision) const;
+    template <typename Known>
+    int WriteKnown(int row, int column, std::string text, Known known, int mark);
     void AfterWrite(int row, int column, int mark);
     void RecomputeTotals();
     void RecomputeFrozenWidth();

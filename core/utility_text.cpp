@@ -47,17 +47,20 @@ std::string Printf(const char* format, double v) {
 int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
 // The value as printed with format, read back: both sides of a comparison rounded the same way.
-double RoundedAsPrinted(double v, const char* format) {
-    const std::string text = Printf(format, v);
+// The value as "%.*f" prints it with that many decimals, read back. to_chars gives printf's digits
+// without its machinery (a watch compares a two-leg row's spread so at every result).
+double RoundedAsPrinted(double v, int decimals) {
+    char text[400];  // room for any double's integer digits and a few decimals
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
     double out = 0.0;
-    std::from_chars(text.data(), text.data() + text.size(), out);
+    if (ec == std::errc{}) std::from_chars(text, end, out);
     return out;
 }
 
-// Compares the two values rounded as format prints them, as signed numbers: -0.5 is below 0.5
+// Compares the two values rounded as printf prints them, as signed numbers: -0.5 is below 0.5
 // and -1.75 below -1.25 (comparing the printed integer and decimal parts apart lost both).
-int CompareRounded(double a, double b, const char* format) {
-    const double ra = RoundedAsPrinted(a, format), rb = RoundedAsPrinted(b, format);
+int CompareRounded(double a, double b, int decimals) {
+    const double ra = RoundedAsPrinted(a, decimals), rb = RoundedAsPrinted(b, decimals);
     return ra > rb ? 1 : ra < rb ? -1 : 0;
 }
 
@@ -466,8 +469,8 @@ void BuildFloatFormat(std::string& out, int width, int precision, BOOL force7) {
     out = buf;
 }
 
-int CUtility::CompareRounded2(double a, double b) { return CompareRounded(a, b, "%.2f"); }
-int CUtility::CompareRounded4(double a, double b) { return CompareRounded(a, b, "%.4f"); }
+int CUtility::CompareRounded2(double a, double b) { return CompareRounded(a, b, 2); }
+int CUtility::CompareRounded4(double a, double b) { return CompareRounded(a, b, 4); }
 
 int CUtility::CompareDecimals(double a, double b) {
     // Values further apart than a unit of the seventh decimal print apart, in their own order,

@@ -288,8 +288,9 @@ public:
     void ApplySpreadResults(int row, const std::vector<CMWThrdHndSpdResult>* spreads);
     void ApplySpreadMbp(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndSpdResult>* spreads);
     void ApplyPvrResults(int row, const std::vector<CMWThrdHndSpdResult>* spreads, int mark);
-    void WriteLongIfChanged(int row, int column, long value, int mark);
-    void WriteDoubleIfChanged(int row, int column, double value, int mark);
+    // The bodies of the burst's spread books of the pair of the book being applied, in order,
+    // that one (body) last.
+    std::vector<const uint8_t*> PairBooks(const uint8_t* body) const;
     // The asset broadcast 7214 (a node of length bytes) on the asset rows of its token.
     void ApplyAssetData(const uint8_t* msg, size_t length);
     // ---- end spread, cross-currency and asset rows ----
@@ -571,6 +572,7 @@ private:
         uintptr_t msg = 0, records = 0, spreads = 0;
         size_t recordSize = 0, recordCount = 0, spreadCount = 0;
         size_t firstFlag = 0;  // the message's flag; its records' and results' follow
+        size_t earlierBook = SIZE_MAX;  // a spread book's: the burst's book of its pair before it
     };
     struct BurstState {
         const RowIndex* rows = nullptr;
@@ -587,6 +589,7 @@ private:
     mutable CMwBurstTable<LaterInBurst> m_LaterQuotes;
     mutable CMwBurstTable<const CMWResultSet*> m_LaterIndex;
     mutable CMwBurstTable<bool> m_LaterPairs;
+    mutable CMwBurstTable<size_t> m_LaterBooks;  // a pair's spread book: its delivery + 1
     void IndexRows(BurstState& burst) const;
     void MarkRewritten(const std::vector<MSG>& deliveries, BurstState& burst) const;
     static void LayOutBurst(const std::vector<MSG>& deliveries, BurstState& burst);
@@ -605,6 +608,7 @@ private:
         ForEachShownRowOf(key, f, true);
     }
     BurstState* m_pBurst = nullptr;
+    BurstState m_KeptBurst;
     LRESULT OnMarketWatchResults(WPARAM wParam, LPARAM lParam);
     void ApplyMarketWatchBcastCO(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results);
     void ApplyMarketWatchBcastCM(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results);

@@ -45,6 +45,8 @@ constexpr int kAssetKind = 6;
 constexpr int kPairKind = 7;
 // The market-data codes the watch applies.
 constexpr int16_t TC_MARKET_WATCH_RESP = 1131;
+// The spread book (7211) body as far as the watch reads it: the last difference at 156.
+constexpr size_t kSpreadBookRead = 160;
 
 // A token above this belongs to the derivatives market.
 constexpr int32_t kLastCmToken = 1000;

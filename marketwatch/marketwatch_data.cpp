@@ -239,10 +239,9 @@ void PrefetchMwBurst(const std::vector<MSG>& burst) {
         if (d.lParam != 0) __builtin_prefetch(reinterpret_cast<const void*>(d.lParam));
     }
     for (const MSG& d : burst) {
-        if (const uint8_t* msg = d.lParam != 0 ? MwMessageOf(d.lParam) : nullptr) {
-            __builtin_prefetch(msg);
-            __builtin_prefetch(msg + 64);
-        }
+        // The header and a CO record or spread book as far as the appliers read them.
+        if (const uint8_t* msg = d.lParam != 0 ? MwMessageOf(d.lParam) : nullptr)
+            for (int line = 0; line < 4; ++line) __builtin_prefetch(msg + 64 * line);
         const CMWResultSet* set = carriesSet(d) ? MwResultSetOf(d.wParam) : nullptr;
         if (const auto* results = set != nullptr ? set->Results() : nullptr; results != nullptr && !results->empty())
             __builtin_prefetch(results->data());
@@ -273,7 +272,13 @@ LRESULT CMarketWatch::OnDeliveries(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (m_pGrid) {
         // A burst taken in a loop nested in another's handler gets its own index.
         BurstState* const outer = m_pBurst;
-        BurstState state;
+        // The outermost burst keeps its tables' room from burst to burst (a busy one lays out
+        // thousands of deliveries).
+        BurstState nested;
+        BurstState& state = outer == nullptr ? m_KeptBurst : nested;
+        state.layouts.clear();
+        state.rewritten.clear();
+        state.current = SIZE_MAX;
         PrefetchMwBurst(burst);
         IndexRows(state);
         MarkRewritten(burst, state);
@@ -283,7 +288,9 @@ LRESULT CMarketWatch::OnDeliveries(UINT msg, WPARAM wParam, LPARAM lParam) {
             const MSG& d = burst[i];
             state.current = i;
             const CMWResultSet* set = MwResultSetOf(d.wParam);
-            if (!batched && d.message == WM_HOST_DATA && set != nullptr && set->Code() == TC_MBP_BCAST && set->Market() == 1) {
+            // The market-by-price pictures and the spread books: many cells a burst.
+            if (!batched && d.message == WM_HOST_DATA && set != nullptr &&
+                ((set->Code() == TC_MBP_BCAST && set->Market() == 1) || set->Code() == TC_SPREAD_MBP_BCAST)) {
                 m_pGrid->SetBatchPaint(1, kBatchLimit);
                 batched = true;
             }
@@ -401,9 +408,13 @@ void CMarketWatch::MarkRewritten(const std::vector<MSG>& deliveries, BurstState&
     // An index value is rewritten by a later one of its underlying whose analytics cover its own.
     CMwBurstTable<const CMWResultSet*>& laterIndex = m_LaterIndex;
     CMwBurstTable<bool>& laterPairs = m_LaterPairs;
+    // A spread book whose pair has a later book in the burst leaves its normal rows to that one,
+    // which takes the pair's books in order (ApplySpreadMbp).
+    CMwBurstTable<size_t>& laterBooks = m_LaterBooks;
     later.Begin();
     laterIndex.Begin();
     laterPairs.Begin();
+    laterBooks.Begin();
     for (size_t i = deliveries.size(); i-- > 0;) {
         const MSG* d = &deliveries[i];
         const DeliveryLayout& layout = burst.layouts[i];
@@ -411,8 +422,25 @@ void CMarketWatch::MarkRewritten(const std::vector<MSG>& deliveries, BurstState&
         if (d->message != WM_HOST_DATA && d->message != WM_UNDERLYING_DATA) continue;
         const CMWResultSet* set = MwResultSetOf(d->wParam);
         const uint8_t* msg = d->lParam != 0 ? MwMessageOf(d->lParam) : nullptr;
-        if (set == nullptr || msg == nullptr || set->Market() != 1) continue;
+        if (set == nullptr || msg == nullptr) continue;
         const size_t length = static_cast<size_t>(set->Length());
+        if (d->message == WM_HOST_DATA && length >= kHostHeaderLength) {
+            const int16_t code = HeaderField(msg, 10);
+            // Another writer of a two-leg row's book cells (a refresh answer, a book of the other
+            // market) keeps the books before it apart from those after it.
+            if (code == TC_MARKET_WATCH_RESP || (code == TC_SPREAD_MBP_BCAST && set->Market() != 1)) {
+                laterBooks.Begin();
+            } else if (code == TC_SPREAD_MBP_BCAST && length >= kHostHeaderLength + kSpreadBookRead) {
+                const uint8_t* body = msg + kHostHeaderLength;
+                const uint64_t key = (static_cast<uint64_t>(ReadBE32(body)) << 32) | ReadBE32(body + 4);
+                if (const size_t* next = laterBooks.Find(key)) {
+                    burst.layouts[*next - 1].earlierBook = i;
+                    flags[0] = 1;
+                }
+                laterBooks.At(key) = i + 1;
+            }
+        }
+        if (set->Market() != 1) continue;
         const auto* results = set->Results();
         if (d->message == WM_UNDERLYING_DATA) {
             if (length < kHostHeaderLength + 36 || HeaderField(msg, 12) != 0 || HeaderField(msg, 10) != 7213) continue;

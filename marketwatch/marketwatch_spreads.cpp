@@ -29,8 +29,6 @@ namespace {
 constexpr int kEntryUp = 0;
 constexpr int kEntryDown = 1;
 constexpr int kNormal = 1, kDirectional = 2, kPriceVariation = 3;
-// The 7211 body as far as it is read: the last difference at 156.
-constexpr size_t kSpreadBookRead = 160;
 
 CRazeVuroDB* Db() { return gApp.m_pDB; }
 
@@ -293,7 +291,7 @@ struct ShownSide {
 };
 
 ShownSide ReadSide(const CGridCtrl& grid, int row, int qtyColumn, int priceColumn) {
-    ShownSide s{grid.GetItemText(row, qtyColumn).empty(), 0, 0.0};
+    ShownSide s{grid.ItemTextIs(row, qtyColumn, ""), 0, 0.0};
     grid.GetItemLong(row, qtyColumn, &s.qty);
     grid.GetItemDouble(row, priceColumn, &s.price);
     return s;
@@ -416,7 +414,7 @@ void CMarketWatch::ApplySpreadResults(int row, const std::vector<CMWThrdHndSpdRe
             if (!r.iBothTraded) break;
             const double value = r.lLtpDifference / 100.0;
             double shown = 0;
-            const bool empty = m_pGrid->GetItemText(row, kColSpread).empty();
+            const bool empty = m_pGrid->ItemTextIs(row, kColSpread, "");
             m_pGrid->GetItemDouble(row, kColSpread, &shown);
             const int c = empty ? 0 : CUtility::CompareRounded4(value, shown);
             if (c != 0) m_pGrid->SetItemColorIndex(row, kColSpread, c == 1 ? kEntryUp : kEntryDown);
@@ -438,28 +436,112 @@ void CMarketWatch::ApplyPvrResults(int row, const std::vector<CMWThrdHndSpdResul
         if (Is(r, leg1, leg2) && !Rewritten(&r)) WriteSpreadQuotePVR(row, &r, mark);
 }
 
-void CMarketWatch::WriteLongIfChanged(int row, int column, long value, int mark) {
-    long old = 0;
-    m_pGrid->GetItemLong(row, column, &old);
-    if (old == value) return;
-    if (mark) m_pGrid->SetItemColorIndex(row, column, old >= value ? kEntryDown : kEntryUp);
-    m_pGrid->SetItemLong(row, column, value, mark);
-}
+namespace {
 
-void CMarketWatch::WriteDoubleIfChanged(int row, int column, double value, int mark) {
-    double old = 0;
-    m_pGrid->GetItemDouble(row, column, &old);
-    const int c = CUtility::CompareDecimals(value, old);
-    if (c == 0) return;
-    if (mark) m_pGrid->SetItemColorIndex(row, column, c == 1 ? kEntryUp : kEntryDown);
-    m_pGrid->SetItemDouble(row, column, value, mark, -1);
-}
+// A normal row's cells of the spread book as a run of its pair's books leaves them: each book's
+// rules taken in turn on the values the cells would show, then each changed cell written once
+// with the colour entry of its last change: the cells, colours and marks that writing book by
+// book leaves, each text made once.
+class BookCells {
+public:
+    BookCells(CGridCtrl& grid, int row) : m_grid(grid), m_row(row) {}
+
+    void Apply(const uint8_t* body) {
+        // The book's best of each side; a side whose price is unchanged only has its quantity
+        // followed.
+        struct Side {
+            Slot qty, price;
+            int32_t q, p;
+            int higherEntry;
+        };
+        for (const Side& s : {Side{kBuyQty, kBuyPrice, I32(body + 30), I32(body + 34), kEntryUp},
+                              Side{kSellQty, kSellPrice, I32(body + 80), I32(body + 84), kEntryDown}}) {
+            const int c = CUtility::CompareDecimals(s.p / 100.0, Read(s.price).number);
+            if (c == 0) {
+                WholeIfChanged(s.qty, s.q);
+                continue;
+            }
+            const int entry = c == 1 ? s.higherEntry : 1 - s.higherEntry;
+            SetWhole(s.qty, s.q, entry);
+            SetNumber(s.price, s.p / 100.0, entry);
+        }
+        WholeIfChanged(kTraded, I32(body + 16));
+        for (const auto& [slot, offset] : {std::pair{kHigh, 148}, std::pair{kLow, 152}, std::pair{kLast, 156}}) {
+            const double value = I32(body + offset) / 100.0;
+            if (const int c = CUtility::CompareDecimals(value, Read(slot).number); c != 0)
+                SetNumber(slot, value, c == 1 ? kEntryUp : kEntryDown);
+        }
+    }
+
+    void Write() {
+        for (int slot = 0; slot < kSlots; ++slot) {
+            const Cell& c = m_cells[slot];
+            if (!c.written) continue;
+            const int column = kColumns[slot];
+            if (c.entry >= 0) m_grid.SetItemColorIndex(m_row, column, c.entry);
+            if (IsPrice(slot)) m_grid.SetItemDouble(m_row, column, c.value, 1, -1);
+            else m_grid.SetItemLong(m_row, column, c.whole, Marked(slot) ? 1 : 0);
+        }
+        if (!m_grid.ItemTextIs(m_row, kColUpdate, "")) m_grid.SetItemText(m_row, kColUpdate, "");
+    }
+
+private:
+    enum Slot { kBuyQty, kBuyPrice, kSellQty, kSellPrice, kTraded, kHigh, kLow, kLast, kSlots };
+    static constexpr int kColumns[kSlots] = {kColBuyVolume, kColBuyPrice, kColSellVolume, kColSellPrice,
+                                             kColTradedQty, kColHigh,     kColLow,        kColLtp};
+    static bool IsPrice(int slot) { return slot == kBuyPrice || slot == kSellPrice || slot >= kHigh; }
+    // The traded quantity follows the book unmarked and uncoloured.
+    static bool Marked(int slot) { return slot != kTraded; }
+
+    struct Cell {
+        bool read = false, written = false;
+        double number = 0, value = 0;  // a price: as the cell reads it back, as written
+        long whole = 0;                // a quantity
+        int entry = -1;                // the colour entry of the last change, if any
+    };
+    Cell& Read(Slot slot) {
+        Cell& c = m_cells[slot];
+        if (!c.read) {
+            c.read = true;
+            if (IsPrice(slot)) m_grid.GetItemDouble(m_row, kColumns[slot], &c.number);
+            else m_grid.GetItemLong(m_row, kColumns[slot], &c.whole);
+        }
+        return c;
+    }
+    void WholeIfChanged(Slot slot, long value) {
+        const long old = Read(slot).whole;
+        if (old != value) SetWhole(slot, value, Marked(slot) ? (old >= value ? kEntryDown : kEntryUp) : -1);
+    }
+    void SetWhole(Slot slot, long value, int entry) {
+        Cell& c = Read(slot);
+        c.whole = value;
+        c.written = true;
+        if (entry >= 0) c.entry = entry;
+    }
+    void SetNumber(Slot slot, double value, int entry) {
+        Cell& c = Read(slot);
+        c.value = value;
+        c.number = m_grid.ShownDouble(m_row, value, -1);
+        c.written = true;
+        c.entry = entry;
+    }
+
+    CGridCtrl& m_grid;
+    const int m_row;
+    Cell m_cells[kSlots];
+};
+
+}  // namespace
 
 void CMarketWatch::ApplySpreadMbp(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndSpdResult>* spreads) {
     // Only what the message holds is read: a shorter one changes nothing.
     if (msg == nullptr || !m_pGrid || length < kHostHeaderLength + kSpreadBookRead) return;
     const uint8_t* body = msg + kHostHeaderLength;
     const int32_t leg1 = I32(body), leg2 = I32(body + 4);
+    // A book that a later one of its pair follows in the burst leaves its normal rows to that one,
+    // which takes the pair's books of the burst in order.
+    const bool later = Rewritten(msg);
+    std::vector<const uint8_t*> books;
     const auto [from, to] = RowsOf(leg1, false);
     for (const RowRef* r = from; r != to; ++r) {
         const int row = r->row;
@@ -470,33 +552,22 @@ void CMarketWatch::ApplySpreadMbp(const uint8_t* msg, size_t length, const std::
             ApplyPvrResults(row, spreads, 1);
             continue;
         }
-        if (type != kNormal) continue;
-        // The spread book's best of each side; a side whose price is unchanged only has its
-        // quantity followed.
-        struct Side {
-            int qtyColumn, priceColumn;
-            int32_t qty, price;
-            int higherEntry;
-        };
-        for (const Side& s : {Side{kColBuyVolume, kColBuyPrice, I32(body + 30), I32(body + 34), kEntryUp},
-                              Side{kColSellVolume, kColSellPrice, I32(body + 80), I32(body + 84), kEntryDown}}) {
-            double shown = 0;
-            m_pGrid->GetItemDouble(row, s.priceColumn, &shown);
-            const int c = CUtility::CompareDecimals(s.price / 100.0, shown);
-            if (c == 0) {
-                WriteLongIfChanged(row, s.qtyColumn, s.qty, 1);
-                continue;
-            }
-            const int entry = c == 1 ? s.higherEntry : 1 - s.higherEntry;
-            m_pGrid->SetItemColorIndex(row, s.priceColumn, entry);
-            m_pGrid->SetItemColorIndex(row, s.qtyColumn, entry);
-            m_pGrid->SetItemLong(row, s.qtyColumn, static_cast<long>(s.qty), 1);
-            m_pGrid->SetItemDouble(row, s.priceColumn, s.price / 100.0, 1, -1);
-        }
-        WriteLongIfChanged(row, kColTradedQty, I32(body + 16), 0);
-        WriteDoubleIfChanged(row, kColHigh, I32(body + 148) / 100.0, 1);
-        WriteDoubleIfChanged(row, kColLow, I32(body + 152) / 100.0, 1);
-        WriteDoubleIfChanged(row, kColLtp, I32(body + 156) / 100.0, 1);
-        m_pGrid->SetItemText(row, kColUpdate, "");
+        if (type != kNormal || later) continue;
+        if (books.empty()) books = PairBooks(body);
+        BookCells cells(*m_pGrid, row);
+        for (const uint8_t* book : books) cells.Apply(book);
+        cells.Write();
     }
+}
+
+std::vector<const uint8_t*> CMarketWatch::PairBooks(const uint8_t* body) const {
+    std::vector<const uint8_t*> books;
+    if (const BurstState* burst = m_pBurst; burst != nullptr && burst->current < burst->layouts.size()) {
+        const std::vector<DeliveryLayout>& layouts = burst->layouts;
+        for (size_t i = layouts[burst->current].earlierBook; i != SIZE_MAX; i = layouts[i].earlierBook)
+            books.push_back(reinterpret_cast<const uint8_t*>(layouts[i].msg) + kHostHeaderLength);
+        std::reverse(books.begin(), books.end());
+    }
+    books.push_back(body);
+    return books;
 }

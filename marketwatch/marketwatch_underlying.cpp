@@ -72,7 +72,7 @@ void CMarketWatch::ApplyUnderlyingValue(const uint8_t* msg, size_t length, const
                 ApplyMoneyness(row, value, clamp32::ToInt32(strike * 1000 / 10));
             double last = 0;
             m_pGrid->GetItemDouble(row, kColLtp, &last);
-            if (m_pGrid->GetItemText(row, kColOptionType).empty() && last > 0)
+            if (m_pGrid->ItemTextIs(row, kColOptionType, "") && last > 0)
                 WriteSpreadCell(row, kColSpread, last, value / 100.0, 1, -1);
         }
     }
@@ -166,7 +166,7 @@ void CMarketWatch::WriteCarryCell(int row, double value, bool ownRoad) {
 void CMarketWatch::ApplyRowAnalytics(int row, const CMWThrdHndResult& result) {
     if (result.mapAnalytics.empty()) return;
     const MW_OPTION_GREEKS& g = result.mapAnalytics.begin()->second;
-    if (!m_pGrid->GetItemText(row, kColOptionType).empty()) {
+    if (!m_pGrid->ItemTextIs(row, kColOptionType, "")) {
         const double greeks[] = {g.dDelta, g.dGamma, g.dTheta, g.dVega, g.dRho};
         for (int i = 0; i < 5; ++i) WriteAnalyticsCell(row, kColDelta + i, greeks[i], 4);
         WriteAnalyticsCell(row, kColIV, g.dImpliedVolatility, 2);
@@ -181,7 +181,7 @@ void CMarketWatch::ApplyUnderlyingAnalytics(int row, const std::vector<CMWThrdHn
     const auto found = analytics.find(m_pGrid->GetRowData(row, kMwAttrToken));
     if (found == analytics.end()) return;
     const MW_OPTION_GREEKS& g = found->second;
-    if (!m_pGrid->GetItemText(row, kColOptionType).empty()) {
+    if (!m_pGrid->ItemTextIs(row, kColOptionType, "")) {
         WriteAnalyticsCell(row, kColIV, g.dImpliedVolatility, 2);
         const double greeks[] = {g.dDelta, g.dGamma, g.dTheta, g.dVega, g.dRho};
         for (int i = 0; i < 5; ++i) WriteAnalyticsCell(row, kColDelta + i, greeks[i], 4);
@@ -212,8 +212,12 @@ double CMarketWatch::GetUnderlyingPrice(int row) const {
 
 void CMarketWatch::WriteYieldCell(int row, int column, double yield) {
     if (row < 0 || row > kMaxRows || column < 0 || column > kColumnCount) return;
+    // Most rows are no interest-rate future: asked without copying the text.
+    const bool irFuture = m_pGrid->ItemTextIs(row, kColInstrument, "FUTIRD") ||
+                          m_pGrid->ItemTextIs(row, kColInstrument, "FUTIRT") ||
+                          m_pGrid->ItemTextIs(row, kColInstrument, "FUTIRC");
+    if (!irFuture) return;
     const std::string instrument = m_pGrid->GetItemText(row, kColInstrument);
-    if (instrument != "FUTIRD" && instrument != "FUTIRT" && instrument != "FUTIRC") return;
     int priceColumn = -1;
     if (column == kColBuyYield) priceColumn = kColBuyPrice;
     else if (column == kColSellYield) priceColumn = kColSellPrice;

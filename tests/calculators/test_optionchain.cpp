@@ -316,6 +316,59 @@ TEST_F(OptionChainTest, TheHostsQuotesChangeTheCellsWithTheirColoursAndTheTimerF
     EXPECT_EQ(Chain()->GetMarkedCellCount(), 0u);
 }
 
+// Quotes that reach the chain faster than it takes them are applied together: the row is left as
+// the same quotes one at a time leave it, each cell with the last quote's value in the colour of
+// its own last change, not of the net one.
+TEST_F(OptionChainTest, AQuickRunOfQuotesLeavesTheRowAsTheQuotesOneByOneDo) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    const int row = OpenQuotedCall100();
+    ASSERT_GE(row, 0);
+    const COLOR_OPTIONCHAIN& colours = chain->Colours();
+    // The bid climbs to 117.55, then falls back to 110.00, its quantity moving in lots; the offer
+    // stays above it at 119.00.
+    constexpr int kQuotes = 40;
+    const auto quote = [&](int i) {
+        const int32_t bid = i < kQuotes ? 10000 + i * 45 : 11000;
+        host.QuoteMarket({{kCall100, bid, 11900, 100 * (1 + i % 4), 1}});
+        char text[16];
+        std::snprintf(text, sizeof text, "%.2f", bid / 100.0);
+        return std::pair{std::string(text), std::to_string(100 * (1 + i % 4))};
+    };
+    const auto startOver = [&] {
+        host.QuoteMarket({{kCall100, 10000, 11900, 100, 1}});
+        ASSERT_TRUE(PumpUntil([&] { return Cell(row, 6) == "100.00" && Cell(row, 7) == "119.00" && Cell(row, 5) == "100"; }));
+        for (int tick = 0; tick < 20 && Chain()->GetMarkedCellCount() > 0; ++tick)
+            chain->SendMessage(WM_TIMER, COptionChain::kDecayTimer, 0);
+        ASSERT_EQ(Chain()->GetMarkedCellCount(), 0u);
+    };
+    // Each cell's text and, while it is marked, its colour.
+    const auto state = [&] {
+        std::vector<std::string> out;
+        for (int column = 0; column < Chain()->GetColumnCount(); ++column)
+            out.push_back(std::to_string(column) + ": " + Cell(row, column) + " " +
+                          (Chain()->IsItemMarked(row, column) ? std::to_string(Chain()->GetItemMarkBkColor(row, column)) : "-"));
+        return out;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(startOver());
+    // Sent without the chain's thread taking any between them.
+    for (int i = 1; i <= kQuotes; ++i) quote(i);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 6) == "110.00" && Cell(row, 5) == std::to_string(100 * (1 + kQuotes % 4)); }))
+        << Cell(row, 6) << " " << Cell(row, 5);
+    const std::vector<std::string> burst = state();
+    EXPECT_EQ(Chain()->GetItemMarkBkColor(row, 6), colours.c[COptionChain::kDecBack]);
+    EXPECT_EQ(Chain()->GetItemMarkBkColor(row, 5), colours.c[COptionChain::kDecBack]);
+    EXPECT_TRUE(Chain()->IsItemMarked(row, 6));
+    EXPECT_EQ(Cell(row, 7), "119.00");
+
+    ASSERT_NO_FATAL_FAILURE(startOver());
+    for (int i = 1; i <= kQuotes; ++i) {
+        const std::pair<std::string, std::string> shown = quote(i);
+        ASSERT_TRUE(PumpUntil([&] { return Cell(row, 6) == shown.first && Cell(row, 5) == shown.second; })) << i;
+    }
+    EXPECT_EQ(state(), burst);
+}
+
 TEST_F(OptionChainTest, EscapeWithNoOtherWindowHidesTheChainAndTheWatchIsTheSourceAgain) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
     ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));

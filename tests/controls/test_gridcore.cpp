@@ -2,6 +2,7 @@
 // marks, rows and columns, freezing, hit testing, layout strings, notifications and painting.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -148,7 +149,8 @@ TEST(GridCells, TypedSettersWriteTheirFormatsAndGettersReadThemBack) {
     EXPECT_EQ(c.GetDefaultText(), "?");
 }
 
-// Numbers are written as printf writes them ("%d", "%ld", "%.*f"), ties, signs, extremes and all.
+// Numbers are written as printf writes them ("%d", "%ld", "%.*f"), ties, signs, extremes and all,
+// and read back as atof and atol read those texts (a writer may hand its number over unparsed).
 TEST(GridCells, NumberTextsAreWhatPrintfWrites) {
     Grid g(1, 1);
     CGridCore& c = g.core;
@@ -157,6 +159,16 @@ TEST(GridCells, NumberTextsAreWhatPrintfWrites) {
         std::snprintf(text, sizeof text, format, v...);
         return std::string(text);
     };
+    const auto readsBack = [&c] {
+        const std::string shown = c.GetItemText(0, 0);
+        double d = 0;
+        long l = 0;
+        c.GetItemDouble(0, 0, &d);
+        c.GetItemLong(0, 0, &l);
+        const double read = std::atof(shown.c_str());
+        EXPECT_TRUE(d == read || (std::isnan(d) && std::isnan(read))) << shown << " read as " << d;
+        EXPECT_EQ(l, std::atol(shown.c_str())) << shown;
+    };
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     for (const double v : {0.0, -0.0, 0.125, 0.375, 2.675, -1.005, 1e-7, 123456.785, 1e15 + 0.5, -9.995, 1e300,
                            -1.7976931348623157e308, 4.9e-324, nan, -nan, inf, -inf}) {
@@ -164,20 +176,31 @@ TEST(GridCells, NumberTextsAreWhatPrintfWrites) {
             SCOPED_TRACE(printed("%.17g at %d", v, precision));
             c.SetItemDouble(0, 0, v, 0, precision);
             EXPECT_EQ(c.GetItemText(0, 0), printed("%.*f", precision, v));
+            readsBack();
+            // What a writer can know before writing: the number the cell will read back.
+            double d = 0;
+            c.GetItemDouble(0, 0, &d);
+            const double foreseen = c.ShownDouble(0, v, precision);
+            EXPECT_TRUE(foreseen == d || (std::isnan(foreseen) && std::isnan(d))) << foreseen;
         }
     }
     for (const long v : {0L, -1L, std::numeric_limits<long>::min(), std::numeric_limits<long>::max()}) {
         c.SetItemLong(0, 0, v);
         EXPECT_EQ(c.GetItemText(0, 0), printed("%ld", v));
+        readsBack();
     }
     c.SetItemLong(0, 0, std::numeric_limits<unsigned long>::max());
     EXPECT_EQ(c.GetItemText(0, 0), printed("%lu", std::numeric_limits<unsigned long>::max()));
+    readsBack();
     c.SetItemInt(0, 0, std::numeric_limits<int32_t>::min());
     EXPECT_EQ(c.GetItemText(0, 0), "-2147483648");
+    readsBack();
     c.SetItemShort(0, 0, std::numeric_limits<int16_t>::min());
     EXPECT_EQ(c.GetItemText(0, 0), "-32768");
+    readsBack();
     c.SetItemShort(0, 0, std::numeric_limits<uint16_t>::max());
     EXPECT_EQ(c.GetItemText(0, 0), "65535");
+    readsBack();
 }
 
 // The getters keep the number they read with the cell; every way of writing the text must drop

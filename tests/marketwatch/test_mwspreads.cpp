@@ -489,6 +489,70 @@ TEST_F(WatchSpreads, ABurstOfLegPicturesAndSpreadBooksLeavesTheTwoLegRowsWithThe
     EXPECT_EQ(cells(), afterBurst);
 }
 
+// A burst of one pair's spread books leaves the normal row's cells, their colours and marks as
+// the same books one at a time do: each cell shows the last book's value in the colour of its
+// own last change, which the burst's net change would often not give.
+TEST_F(WatchSpreads, ABurstOfSpreadBooksColoursTheNormalRowAsTheBooksOneByOneDo) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithCombinations());
+    const int32_t leg1 = spread.first, leg2 = spread.second;
+    ASSERT_NO_FATAL_FAILURE(Post(WM_MW_ADD_SPREADS, {{leg1, leg2, kNor}}, 0));
+    const int nor = 0;
+    // Prices up, down and back, quantities that move alone at an unchanged price, the traded
+    // quantity, high, low and last price moving. The last two books: the buy price and the last
+    // price rise far above the start and fall back part of the way.
+    constexpr int kBooks = 96, kPerDatagram = 8;
+    const auto bookOf = [&](int i) {
+        testhost::SpreadBookQuote b;
+        b.leg1 = leg1, b.leg2 = leg2, b.volume = 10 + i / 3;
+        b.buyQty = 5 + i % 7, b.buyPrice = 100 + (i * 13) % 9 * 5;
+        b.sellQty = 3 + i % 5, b.sellPrice = 160 - (i * 7) % 6 * 5;
+        b.high = 200 + i % 4 * 5, b.low = 40 - i % 3 * 5, b.last = 90 + i % 11 * 5;
+        if (i >= kBooks - 2) b.buyPrice = b.last = i == kBooks - 2 ? 300 : 250;
+        return b;
+    };
+    testhost::SpreadBookQuote first = bookOf(0);
+    first.buyPrice = first.last = 50;
+    const auto startOver = [&] {
+        ASSERT_TRUE(host.BroadcastSpreadBook(first));
+        ASSERT_TRUE(Shows(nor, 15, "0.50")) << Cell(nor, 15);
+        ASSERT_NO_FATAL_FAILURE(Settle());
+        Tick();
+    };
+    const int columns[] = {8, 9, 11, 12, 14, 15, 21, 27, 28};
+    // Each column's text and, while it is marked, its colour entry.
+    const auto state = [&] {
+        std::vector<std::string> out;
+        for (int column : columns)
+            out.push_back(std::to_string(column) + ": " + Cell(nor, column) + " " + std::to_string(Entry(nor, column)));
+        return out;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(startOver());
+    std::vector<Bytes> datagrams;
+    for (int i = 0; i < kBooks; i += kPerDatagram) {
+        std::vector<Bytes> msgs;
+        for (int k = i; k < i + kPerDatagram; ++k) msgs.push_back(testhost::BuildSpreadBook(bookOf(k), 0));
+        datagrams.push_back(testhost::BuildDatagram(kStreamCO, msgs, true));
+    }
+    // Sent without the watch's thread taking any between them: they reach it as a burst.
+    const int routedBefore = feed.Routed();
+    for (const Bytes& d : datagrams) ASSERT_TRUE(host.SendDatagram(d));
+    ASSERT_TRUE(PumpUntil([&] { return feed.Routed() >= routedBefore + kBooks; })) << feed.Routed() - routedBefore;
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    const std::vector<std::string> burst = state();
+    EXPECT_EQ(Cell(nor, 11), "2.50");
+    EXPECT_EQ(Entry(nor, 11), 1);  // 0.50 before the burst, but the last change was a fall
+    EXPECT_EQ(Cell(nor, 15), "2.50");
+    EXPECT_EQ(Entry(nor, 15), 1);
+
+    ASSERT_NO_FATAL_FAILURE(startOver());
+    for (int i = 0; i < kBooks; ++i) {
+        ASSERT_NO_FATAL_FAILURE(feed.Send(kStreamCO, testhost::BuildSpreadBook(bookOf(i), 0)));
+        ASSERT_NO_FATAL_FAILURE(Settle());
+    }
+    EXPECT_EQ(state(), burst);
+}
+
 TEST_F(WatchSpreads, AssetRowsFollowTheHostsAssetData) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithCombinations());
     ASSERT_NO_FATAL_FAILURE(PostAssets({1}, 0));
