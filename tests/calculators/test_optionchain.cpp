@@ -17,6 +17,7 @@
 #include "controls/contractfields.h"
 #include "config/colorscheme.h"
 #include "controls/gridctrl.h"
+#include "indices/foticker.h"
 #include "inquiry/assetwindow.h"
 #include "inquiry/cominquirywnd.h"
 #include "ldb/razevurodb.h"
@@ -35,6 +36,7 @@
 #include "tests/config/appearance_page.h"
 #include "session/windowtypes.h"
 #include "shell/mdichild.h"
+#include "shell/position.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/pump_until.h"
 #include "tests/marketwatch/mw_broadcast.h"
@@ -1025,10 +1027,11 @@ TEST_F(OptionChainTest, TheLayoutFollowsTheScreenScale) {
         float scale;
         int strike, traded, volatility;  // column widths
         RECT instrumentLabel, showingLabel;
+        int labelHeight, titleHeight;  // pixel heights of fonts 19 and 18
     };
     const Case cases[] = {
-        {1.0f, 47, 42, 27, RECT{10, 28, 84, 46}, RECT{10, 62, 190, 80}},
-        {0.8f, 44, 36, 21, RECT{6, 28, 65, 46}, RECT{6, 58, 150, 76}},
+        {1.0f, 47, 42, 27, RECT{10, 28, 84, 46}, RECT{10, 62, 190, 80}, 14, 15},
+        {0.8f, 44, 36, 21, RECT{6, 28, 65, 46}, RECT{6, 58, 150, 76}, 15, 16},
     };
     const Case* c = nullptr;
     for (const Case& k : cases)
@@ -1055,6 +1058,90 @@ TEST_F(OptionChainTest, TheLayoutFollowsTheScreenScale) {
         EXPECT_EQ(r.right, expected.right);
         EXPECT_EQ(r.bottom, expected.bottom);
     }
+    // Fonts 19 (the labels, medium) and 18 (the title, bold): Verdana, one pixel higher each off
+    // scale 1; the labels are drawn in them.
+    struct Font {
+        int entry, label, height;
+        QFont::Weight weight;
+    };
+    for (const Font& f : {Font{19, COptionChain::kLblInstrument, c->labelHeight, QFont::Medium},
+                          Font{19, COptionChain::kLblShowing, c->labelHeight, QFont::Medium},
+                          Font{18, COptionChain::kLblTitle, c->titleHeight, QFont::Bold}}) {
+        SCOPED_TRACE(f.label);
+        const QFont* table = gApp.m_pFont[static_cast<size_t>(f.entry)];
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->family(), "Verdana");
+        EXPECT_EQ(table->pixelSize(), f.height);
+        EXPECT_EQ(table->weight(), f.weight);
+        const QFont drawn = chain->GetLabel(f.label)->GetSafeWidget()->font();
+        EXPECT_EQ(drawn.family(), "Verdana");
+        EXPECT_EQ(drawn.pixelSize(), f.height);
+        EXPECT_EQ(drawn.weight(), f.weight);
+    }
+}
+
+// The chain is fitted to the work area below the CO ticker: opened while Ctrl+Q shows the bar, it
+// starts under it; the bar hidden and shown again while the chain is shown, it follows.
+TEST_F(OptionChainTest, TheChainIsFittedBelowTheCoTicker) {
+    CFOTicker::Register();
+    struct Unregister {
+        ~Unregister() { CAppFactory::UnregisterClass("CFOTicker"); }
+    } unregister;
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    auto* ticker = dynamic_cast<CFOTicker*>(gApp.GetWindow(WT_FO_TICKER, 0));
+    ASSERT_NE(ticker, nullptr);
+    auto ctrlQ = [&] {
+        QApplication::setActiveWindow(main->MainWindow());
+        ASSERT_TRUE(dealerkeys::Press(main->MainWindow(), Qt::Key_Q, Qt::ControlModifier));
+        platform::PumpMessages();
+    };
+    // A frame's place in the MDI area.
+    auto place = [](CMDIChild* frame) {
+        RECT r{};
+        frame->GetWindowRect(&r);
+        frame->GetParent()->ScreenToClient(&r);
+        return r;
+    };
+    ASSERT_NO_FATAL_FAILURE(ctrlQ());
+    ASSERT_TRUE(ticker->GetFrame()->IsWindowVisible());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const RECT bar = place(ticker->GetFrame());
+    ASSERT_EQ(bar.top, 0);
+    ASSERT_EQ(bar.bottom, CPosition::kTickerHeight);
+    struct Step {
+        const char* name;
+        bool tickerShown;
+        int top;
+    };
+    const Step steps[] = {
+        {"opened under the shown bar", true, CPosition::kTickerHeight},
+        {"the bar hidden", false, 0},
+        {"the bar shown again", true, CPosition::kTickerHeight},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (&step != steps) ASSERT_NO_FATAL_FAILURE(ctrlQ());
+        EXPECT_EQ(ticker->GetFrame()->IsWindowVisible() != 0, step.tickerShown);
+        const RECT c = place(chain->GetFrame());
+        RECT client{};
+        main->GetClientRect(&client);
+        EXPECT_EQ(c.top, step.top);
+        EXPECT_EQ(c.left, client.left);
+        EXPECT_EQ(c.right, client.right);
+        // The frame keeps its height limit of 650.
+        EXPECT_EQ(c.bottom, std::min<LONG>(client.bottom, step.top + 650));
+        // The grid stretches over the frame's client to its bottom edge.
+        RECT grid{};
+        Chain()->GetWindowRect(&grid);
+        chain->ScreenToClient(&grid);
+        RECT view{};
+        chain->GetClientRect(&view);
+        EXPECT_EQ(grid.bottom, view.bottom);
+    }
+}
+
+TEST(OptionChainNarrowScreen, TheChainIsFittedBelowTheCoTickerOnALargeScreen) {
+    childsession::ExpectPassesOnScreen("1280x1024", "OptionChainTest.TheChainIsFittedBelowTheCoTicker");
 }
 
 TEST(OptionChainNarrowScreen, TheLayoutOnA640PixelScreen) {
