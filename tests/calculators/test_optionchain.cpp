@@ -20,6 +20,7 @@
 #include "indices/foticker.h"
 #include "inquiry/assetwindow.h"
 #include "inquiry/cominquirywnd.h"
+#include "orderstatus/activityloginq.h"
 #include "ldb/razevurodb.h"
 #include "orderentry/orderwindow.h"
 #include "orderentry/otinitiator.h"
@@ -848,6 +849,42 @@ TEST_F(OptionChainTest, F6OpensTheCommonInquiryOnTheChainsCellAndADoubleClickHan
     EXPECT_EQ(inquiry->EntryText(IC_LEG2_STRIKE), "90.00");
     EXPECT_EQ(inquiry->EntryText(IC_LEG2_OPTTYPE), "CE");
     EXPECT_TRUE(ChainRequests().empty());
+}
+
+// F7 in the chain, with "Disable Inquiry" on, lists the dealer's activity log of the chain's cell
+// at once: the put of 110, its strike as the inquiry's header writes it (right-aligned).
+TEST_F(OptionChainTest, F7ListsTheActivityLogOfTheChainsCell) {
+    CActivityLogInq::Register();
+    struct Unregister {
+        ~Unregister() { CAppFactory::UnregisterClass("CActivityLogInq"); }
+    } unregister;
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    gApp.m_bDisablePrimary = 1;
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const int row = RowOfStrike("110.00");
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(row, 12));
+    platform::PumpMessages();
+    PressInChain(Qt::Key_F7);
+    CActivityLogInq* log = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        log = dynamic_cast<CActivityLogInq*>(gApp.GetWindow(WT_ACTIVITY_LOG_INQUIRY, 0));
+        return log != nullptr && log->GetFrame()->IsWindowVisible() && (log->IsEntryMode() == 0 || !log->GetStatusText().empty());
+    }));
+    EXPECT_EQ(log->GetStatusText(), "");
+    ASSERT_EQ(log->IsEntryMode(), 0);
+    auto header = [&](int column) {
+        std::string text = log->Grid(kAlqHeaderGrid)->GetItemText(0, column);
+        text.erase(0, text.find_first_not_of(' '));
+        return text;
+    };
+    EXPECT_EQ(header(1), "OPTSTK");
+    EXPECT_EQ(header(2), "ABRIX");
+    EXPECT_EQ(header(4), chain->LabelText(COptionChain::kLblShownExpiry));
+    EXPECT_EQ(header(5), "110.00");
+    EXPECT_EQ(header(6), "PE");
+    // The results hand the keyboard back to the chain.
+    EXPECT_EQ(CWidgetWnd::GetFocus(), Chain());
 }
 
 // The underlying's value (7213) shows in its label, another underlying's changes nothing; the
