@@ -19,6 +19,8 @@
 #include "controls/gridctrl.h"
 #include "indices/foticker.h"
 #include "inquiry/assetwindow.h"
+#include "trades/previoustradesinq.h"
+#include "trades/prevtrades.h"
 #include "inquiry/cominquirywnd.h"
 #include "orderstatus/activityloginq.h"
 #include "ldb/razevurodb.h"
@@ -885,6 +887,68 @@ TEST_F(OptionChainTest, F7ListsTheActivityLogOfTheChainsCell) {
     EXPECT_EQ(header(6), "PE");
     // The results hand the keyboard back to the chain.
     EXPECT_EQ(CWidgetWnd::GetFocus(), Chain());
+}
+
+// Page Up and Down, Home and End in the chain go to the window on top of the focus list that hands
+// the keyboard to the default window: F8 in the chain (with "Disable Inquiry" on) asks for the
+// previous trades of the chain's cell; the results give the keyboard back to the chain, whose keys
+// then page them (their statuses at either end) while the chain's own selection stays. Once Escape
+// in the chain has put the inquiry back to its form, End and Home move the chain's selection again.
+TEST_F(OptionChainTest, PageKeysInTheChainPageThePreviousTradesShownOverIt) {
+    CComInquiryWnd::Register();
+    CPreviousTradesInq::Register();
+    CPrevTrades::Register();
+    struct Unregister {
+        ~Unregister() {
+            for (const char* name : {"CComInquiryWnd", "CPreviousTradesInq", "CPrevTrades"})
+                CAppFactory::UnregisterClass(name);
+        }
+    } unregister;
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    gApp.m_bDisablePrimary = 1;
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const int row = Chain()->GetSelectedRow();
+    ASSERT_GT(row, 0);
+    ASSERT_LT(row, Chain()->GetRowCount() - 1);
+    PressInChain(Qt::Key_F8);
+    auto* trades = dynamic_cast<CPreviousTradesInq*>(gApp.GetWindow(WT_PREVIOUS_TRADES_INQUIRY, 0));
+    ASSERT_NE(trades, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return trades->IsResultShown() == 1; })) << trades->GetStatusText();
+    EXPECT_TRUE(trades->GetFrame()->IsWindowVisible());
+    EXPECT_EQ(CWidgetWnd::GetFocus(), Chain()) << "the results hand the keyboard back";
+
+    struct Step {
+        const char* name;
+        Qt::Key key;
+        const char* status;
+    };
+    const Step steps[] = {
+        {"Page Down", Qt::Key_PageDown, "End of list."},
+        {"Page Up", Qt::Key_PageUp, "First page is being viewed."},
+        {"End", Qt::Key_End, nullptr},
+        {"Home", Qt::Key_Home, nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        PressInChain(step.key);
+        if (step.status != nullptr) {
+            EXPECT_TRUE(PumpUntil([&] { return trades->GetStatusText() == step.status; })) << trades->GetStatusText();
+        }
+        EXPECT_EQ(Chain()->GetSelectedRow(), row) << "the chain keeps its selection";
+        EXPECT_EQ(chain->Divider().GetActiveSide(), 1);
+        EXPECT_EQ(CWidgetWnd::GetFocus(), Chain());
+    }
+
+    // Escape goes to the results, which give way to the inquiry's form (a window that keeps the
+    // keyboard); the chain's own End and Home again.
+    PressInChain(Qt::Key_Escape);
+    ASSERT_TRUE(PumpUntil([&] { return trades->IsResultShown() == 0; }));
+    EXPECT_TRUE(chain->IsWindowVisible());
+    EXPECT_EQ(gApp.IsOptionChainActive(), 1);
+    PressInChain(Qt::Key_End);
+    EXPECT_EQ(Chain()->GetSelectedRow(), Chain()->GetRowCount() - 1);
+    PressInChain(Qt::Key_Home);
+    EXPECT_EQ(Chain()->GetSelectedRow(), 0);
 }
 
 // The underlying's value (7213) shows in its label, another underlying's changes nothing; the
