@@ -151,6 +151,15 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return Cell(row, 6) == "100.00" && Cell(row, 7) == "105.00" && Cell(row, 5) == "100"; }));
         return row;
     }
+    // The chain of the watch's call of 100 opened and the put of 110 clicked; its row.
+    int OpenOnThePutOf110() {
+        OpenFromRow(0);
+        const int row = RowOfStrike("110.00");
+        EXPECT_GE(row, 0);
+        QTest::mouseClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(row, 12));
+        platform::PumpMessages();
+        return row;
+    }
     QPoint CellPoint(int row, int column) const {
         const RECT r = Chain()->GetCellRect(row, column);
         return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -815,11 +824,8 @@ TEST_F(OptionChainTest, F6OpensTheCommonInquiryOnTheChainsCellAndADoubleClickHan
     gApp.m_bDisablePrimary = 0;
     auto* inquiry = dynamic_cast<CComInquiryWnd*>(gApp.GetWindow(WT_COMMON_INQUIRY, 0));
     ASSERT_NE(inquiry, nullptr);
-    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
-    const int row = RowOfStrike("110.00");
+    const int row = OpenOnThePutOf110();
     ASSERT_GE(row, 0);
-    QTest::mouseClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(row, 12));
-    platform::PumpMessages();
     PressInChain(Qt::Key_F6);
     ASSERT_TRUE(PumpUntil([&] { return inquiry->GetFrame() != nullptr && inquiry->GetFrame()->IsWindowVisible(); }));
     EXPECT_TRUE(inquiry->GetSafeWidget()->isVisible());
@@ -862,11 +868,7 @@ TEST_F(OptionChainTest, F7ListsTheActivityLogOfTheChainsCell) {
     } unregister;
     ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
     gApp.m_bDisablePrimary = 1;
-    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
-    const int row = RowOfStrike("110.00");
-    ASSERT_GE(row, 0);
-    QTest::mouseClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(row, 12));
-    platform::PumpMessages();
+    ASSERT_GE(OpenOnThePutOf110(), 0);
     PressInChain(Qt::Key_F7);
     CActivityLogInq* log = nullptr;
     ASSERT_TRUE(PumpUntil([&] {
