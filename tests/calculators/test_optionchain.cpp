@@ -1223,7 +1223,9 @@ TEST_F(OptionChainTest, TheChainIsFittedBelowTheCoTicker) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        if (&step != steps) ASSERT_NO_FATAL_FAILURE(ctrlQ());
+        if (&step != steps) {
+            ASSERT_NO_FATAL_FAILURE(ctrlQ());
+        }
         EXPECT_EQ(ticker->GetFrame()->IsWindowVisible() != 0, step.tickerShown);
         const RECT c = place(chain->GetFrame());
         RECT client{};
