@@ -18,6 +18,7 @@
 #include "config/colorscheme.h"
 #include "controls/gridctrl.h"
 #include "indices/foticker.h"
+#include "indices/secgraph.h"
 #include "inquiry/assetwindow.h"
 #include "trades/previoustradesinq.h"
 #include "trades/prevtrades.h"
@@ -39,10 +40,12 @@
 #include "tests/config/appearance_page.h"
 #include "session/windowtypes.h"
 #include "shell/mdichild.h"
+#include "shell/zortmain.h"
 #include "shell/position.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/pump_until.h"
 #include "tests/marketwatch/mw_broadcast.h"
+#include "tests/net/net_fixture.h"
 #include "tests/marketwatch/mw_keys.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
 
@@ -951,6 +954,38 @@ TEST_F(OptionChainTest, PageKeysInTheChainPageThePreviousTradesShownOverIt) {
     EXPECT_EQ(Chain()->GetSelectedRow(), Chain()->GetRowCount() - 1);
     PressInChain(Qt::Key_Home);
     EXPECT_EQ(Chain()->GetSelectedRow(), 0);
+}
+
+// Ctrl+Shift+S in the chain opens the security graph on the chain's cell: the put of 110.
+TEST_F(OptionChainTest, TheSecurityGraphTakesTheChainsCell) {
+    // The graph's own thread (6), as the program starts it.
+    auto graphThread = std::make_unique<nettest::CProbedThread>(6);
+    ASSERT_TRUE(graphThread->Start());
+    CSecGraph::Install();
+    struct Close {
+        nettest::CProbedThread* thread;
+        ~Close() {
+            if (CSecGraph::Kept() != nullptr) gApp.DestroyDialog(kKeptSecurityGraph);
+            platform::PumpMessages();
+            nettest::StopThread(thread);
+            VEVARORADEre::SetCommandTarget(ID_GRAPHS_AND_CHARTS, {});
+        }
+    } close{graphThread.get()};
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_GE(OpenOnThePutOf110(), 0);
+    PressInChain(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(PumpUntil([] { return CSecGraph::Kept() != nullptr && CSecGraph::Kept()->IsWindowVisible(); }));
+    auto text = [](int id) {
+        std::string t;
+        CSecGraph::Kept()->GetDlgItemText(id, t);
+        return t;
+    };
+    EXPECT_EQ(text(resources::IDC_SG_INSTRUMENT), "OPTSTK");
+    EXPECT_EQ(text(resources::IDC_SG_SYMBOL), "ABRIX");
+    EXPECT_EQ(std::strtod(text(resources::IDC_SG_STRIKE).c_str(), nullptr), 110.0);
+    EXPECT_EQ(text(resources::IDC_SG_OPTION_TYPE), "PE");
+    // The graph's expiry field holds the month and year of the chain's expiry.
+    EXPECT_EQ(text(resources::IDC_SG_EXPIRY), chain->LabelText(COptionChain::kLblShownExpiry).substr(2));
 }
 
 // The underlying's value (7213) shows in its label, another underlying's changes nothing; the
