@@ -67,7 +67,10 @@ ldb_contract_key CActivityLogHelperFO::ContractKeyOf(const ACTIVITY_LOG_FILTER& 
         key.lStrikePrice = -1;
         ActPut(key.cOptionType, "XX");
     } else {
+        // The header writes the strike right-aligned (" 100.00"): a leading blank would stop
+        // the digits at once and no option would be found.
         std::string digits = strike;
+        digits.erase(0, digits.find_first_not_of(' '));
         CUtility::PriceTextToDigits(digits);
         key.lStrikePrice = static_cast<int32_t>(std::atol(digits.c_str()));
         ActPut(key.cOptionType, ActText(f.cOptionType, sizeof f.cOptionType));

@@ -19,8 +19,13 @@
 #include "controls/contractfields.h"
 #include "config/colorscheme.h"
 #include "controls/gridctrl.h"
+#include "indices/foticker.h"
+#include "indices/secgraph.h"
 #include "inquiry/assetwindow.h"
+#include "trades/previoustradesinq.h"
+#include "trades/prevtrades.h"
 #include "inquiry/cominquirywnd.h"
+#include "orderstatus/activityloginq.h"
 #include "ldb/razevurodb.h"
 #include "orderentry/orderwindow.h"
 #include "orderentry/otinitiator.h"
@@ -37,9 +42,12 @@
 #include "tests/config/appearance_page.h"
 #include "session/windowtypes.h"
 #include "shell/mdichild.h"
+#include "shell/zortmain.h"
+#include "shell/position.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/pump_until.h"
 #include "tests/marketwatch/mw_broadcast.h"
+#include "tests/net/net_fixture.h"
 #include "tests/marketwatch/mw_keys.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
 
@@ -146,6 +154,15 @@ protected:
         host.SetMarketDataFeed(true);
         host.QuoteMarket({{kCall100, 10000, 10500, 100, 1}});
         EXPECT_TRUE(PumpUntil([&] { return Cell(row, 6) == "100.00" && Cell(row, 7) == "105.00" && Cell(row, 5) == "100"; }));
+        return row;
+    }
+    // The chain of the watch's call of 100 opened and the put of 110 clicked; its row.
+    int OpenOnThePutOf110() {
+        OpenFromRow(0);
+        const int row = RowOfStrike("110.00");
+        EXPECT_GE(row, 0);
+        QTest::mouseClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(row, 12));
+        platform::PumpMessages();
         return row;
     }
     QPoint CellPoint(int row, int column) const {
@@ -865,11 +882,8 @@ TEST_F(OptionChainTest, F6OpensTheCommonInquiryOnTheChainsCellAndADoubleClickHan
     gApp.m_bDisablePrimary = 0;
     auto* inquiry = dynamic_cast<CComInquiryWnd*>(gApp.GetWindow(WT_COMMON_INQUIRY, 0));
     ASSERT_NE(inquiry, nullptr);
-    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
-    const int row = RowOfStrike("110.00");
+    const int row = OpenOnThePutOf110();
     ASSERT_GE(row, 0);
-    QTest::mouseClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(row, 12));
-    platform::PumpMessages();
     PressInChain(Qt::Key_F6);
     ASSERT_TRUE(PumpUntil([&] { return inquiry->GetFrame() != nullptr && inquiry->GetFrame()->IsWindowVisible(); }));
     EXPECT_TRUE(inquiry->GetSafeWidget()->isVisible());
@@ -901,6 +915,132 @@ TEST_F(OptionChainTest, F6OpensTheCommonInquiryOnTheChainsCellAndADoubleClickHan
     EXPECT_EQ(inquiry->EntryText(IC_LEG2_STRIKE), "90.00");
     EXPECT_EQ(inquiry->EntryText(IC_LEG2_OPTTYPE), "CE");
     EXPECT_TRUE(ChainRequests().empty());
+}
+
+// F7 in the chain, with "Disable Inquiry" on, lists the dealer's activity log of the chain's cell
+// at once: the put of 110, its strike as the inquiry's header writes it (right-aligned).
+TEST_F(OptionChainTest, F7ListsTheActivityLogOfTheChainsCell) {
+    CActivityLogInq::Register();
+    struct Unregister {
+        ~Unregister() { CAppFactory::UnregisterClass("CActivityLogInq"); }
+    } unregister;
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    gApp.m_bDisablePrimary = 1;
+    ASSERT_GE(OpenOnThePutOf110(), 0);
+    PressInChain(Qt::Key_F7);
+    CActivityLogInq* log = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        log = dynamic_cast<CActivityLogInq*>(gApp.GetWindow(WT_ACTIVITY_LOG_INQUIRY, 0));
+        return log != nullptr && log->GetFrame()->IsWindowVisible() && (log->IsEntryMode() == 0 || !log->GetStatusText().empty());
+    }));
+    EXPECT_EQ(log->GetStatusText(), "");
+    ASSERT_EQ(log->IsEntryMode(), 0);
+    auto header = [&](int column) {
+        std::string text = log->Grid(kAlqHeaderGrid)->GetItemText(0, column);
+        text.erase(0, text.find_first_not_of(' '));
+        return text;
+    };
+    EXPECT_EQ(header(1), "OPTSTK");
+    EXPECT_EQ(header(2), "ABRIX");
+    EXPECT_EQ(header(4), chain->LabelText(COptionChain::kLblShownExpiry));
+    EXPECT_EQ(header(5), "110.00");
+    EXPECT_EQ(header(6), "PE");
+    // The results hand the keyboard back to the chain.
+    EXPECT_EQ(CWidgetWnd::GetFocus(), Chain());
+}
+
+// Page Up and Down, Home and End in the chain go to the window on top of the focus list that hands
+// the keyboard to the default window: F8 in the chain (with "Disable Inquiry" on) asks for the
+// previous trades of the chain's cell; the results give the keyboard back to the chain, whose keys
+// then page them (their statuses at either end) while the chain's own selection stays. Once Escape
+// in the chain has put the inquiry back to its form, End and Home move the chain's selection again.
+TEST_F(OptionChainTest, PageKeysInTheChainPageThePreviousTradesShownOverIt) {
+    CComInquiryWnd::Register();
+    CPreviousTradesInq::Register();
+    CPrevTrades::Register();
+    struct Unregister {
+        ~Unregister() {
+            for (const char* name : {"CComInquiryWnd", "CPreviousTradesInq", "CPrevTrades"})
+                CAppFactory::UnregisterClass(name);
+        }
+    } unregister;
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    gApp.m_bDisablePrimary = 1;
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const int row = Chain()->GetSelectedRow();
+    ASSERT_GT(row, 0);
+    ASSERT_LT(row, Chain()->GetRowCount() - 1);
+    PressInChain(Qt::Key_F8);
+    auto* trades = dynamic_cast<CPreviousTradesInq*>(gApp.GetWindow(WT_PREVIOUS_TRADES_INQUIRY, 0));
+    ASSERT_NE(trades, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return trades->IsResultShown() == 1; })) << trades->GetStatusText();
+    EXPECT_TRUE(trades->GetFrame()->IsWindowVisible());
+    EXPECT_EQ(CWidgetWnd::GetFocus(), Chain()) << "the results hand the keyboard back";
+
+    struct Step {
+        const char* name;
+        Qt::Key key;
+        const char* status;
+    };
+    const Step steps[] = {
+        {"Page Down", Qt::Key_PageDown, "End of list."},
+        {"Page Up", Qt::Key_PageUp, "First page is being viewed."},
+        {"End", Qt::Key_End, nullptr},
+        {"Home", Qt::Key_Home, nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        PressInChain(step.key);
+        if (step.status != nullptr) {
+            EXPECT_TRUE(PumpUntil([&] { return trades->GetStatusText() == step.status; })) << trades->GetStatusText();
+        }
+        EXPECT_EQ(Chain()->GetSelectedRow(), row) << "the chain keeps its selection";
+        EXPECT_EQ(chain->Divider().GetActiveSide(), 1);
+        EXPECT_EQ(CWidgetWnd::GetFocus(), Chain());
+    }
+
+    // Escape goes to the results, which give way to the inquiry's form (a window that keeps the
+    // keyboard); the chain's own End and Home again.
+    PressInChain(Qt::Key_Escape);
+    ASSERT_TRUE(PumpUntil([&] { return trades->IsResultShown() == 0; }));
+    EXPECT_TRUE(chain->IsWindowVisible());
+    EXPECT_EQ(gApp.IsOptionChainActive(), 1);
+    PressInChain(Qt::Key_End);
+    EXPECT_EQ(Chain()->GetSelectedRow(), Chain()->GetRowCount() - 1);
+    PressInChain(Qt::Key_Home);
+    EXPECT_EQ(Chain()->GetSelectedRow(), 0);
+}
+
+// Ctrl+Shift+S in the chain opens the security graph on the chain's cell: the put of 110.
+TEST_F(OptionChainTest, TheSecurityGraphTakesTheChainsCell) {
+    // The graph's own thread (6), as the program starts it.
+    auto graphThread = std::make_unique<nettest::CProbedThread>(6);
+    ASSERT_TRUE(graphThread->Start());
+    CSecGraph::Install();
+    struct Close {
+        nettest::CProbedThread* thread;
+        ~Close() {
+            if (CSecGraph::Kept() != nullptr) gApp.DestroyDialog(kKeptSecurityGraph);
+            platform::PumpMessages();
+            nettest::StopThread(thread);
+            VEVARORADEre::SetCommandTarget(ID_GRAPHS_AND_CHARTS, {});
+        }
+    } close{graphThread.get()};
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    ASSERT_GE(OpenOnThePutOf110(), 0);
+    PressInChain(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(PumpUntil([] { return CSecGraph::Kept() != nullptr && CSecGraph::Kept()->IsWindowVisible(); }));
+    auto text = [](int id) {
+        std::string t;
+        CSecGraph::Kept()->GetDlgItemText(id, t);
+        return t;
+    };
+    EXPECT_EQ(text(resources::IDC_SG_INSTRUMENT), "OPTSTK");
+    EXPECT_EQ(text(resources::IDC_SG_SYMBOL), "ABRIX");
+    EXPECT_EQ(std::strtod(text(resources::IDC_SG_STRIKE).c_str(), nullptr), 110.0);
+    EXPECT_EQ(text(resources::IDC_SG_OPTION_TYPE), "PE");
+    // The graph's expiry field holds the month and year of the chain's expiry.
+    EXPECT_EQ(text(resources::IDC_SG_EXPIRY), chain->LabelText(COptionChain::kLblShownExpiry).substr(2));
 }
 
 // The underlying's value (7213) shows in its label, another underlying's changes nothing; the
@@ -1124,10 +1264,11 @@ TEST_F(OptionChainTest, TheLayoutFollowsTheScreenScale) {
         float scale;
         int strike, traded, volatility;  // column widths
         RECT instrumentLabel, showingLabel;
+        int labelHeight, titleHeight;  // pixel heights of fonts 19 and 18
     };
     const Case cases[] = {
-        {1.0f, 47, 42, 27, RECT{10, 28, 84, 46}, RECT{10, 62, 190, 80}},
-        {0.8f, 44, 36, 21, RECT{6, 28, 65, 46}, RECT{6, 58, 150, 76}},
+        {1.0f, 47, 42, 27, RECT{10, 28, 84, 46}, RECT{10, 62, 190, 80}, 14, 15},
+        {0.8f, 44, 36, 21, RECT{6, 28, 65, 46}, RECT{6, 58, 150, 76}, 15, 16},
     };
     const Case* c = nullptr;
     for (const Case& k : cases)
@@ -1154,6 +1295,92 @@ TEST_F(OptionChainTest, TheLayoutFollowsTheScreenScale) {
         EXPECT_EQ(r.right, expected.right);
         EXPECT_EQ(r.bottom, expected.bottom);
     }
+    // Fonts 19 (the labels, medium) and 18 (the title, bold): Verdana, one pixel higher each off
+    // scale 1; the labels are drawn in them.
+    struct Font {
+        int entry, label, height;
+        QFont::Weight weight;
+    };
+    for (const Font& f : {Font{19, COptionChain::kLblInstrument, c->labelHeight, QFont::Medium},
+                          Font{19, COptionChain::kLblShowing, c->labelHeight, QFont::Medium},
+                          Font{18, COptionChain::kLblTitle, c->titleHeight, QFont::Bold}}) {
+        SCOPED_TRACE(f.label);
+        const QFont* table = gApp.m_pFont[static_cast<size_t>(f.entry)];
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->family(), "Verdana");
+        EXPECT_EQ(table->pixelSize(), f.height);
+        EXPECT_EQ(table->weight(), f.weight);
+        const QFont drawn = chain->GetLabel(f.label)->GetSafeWidget()->font();
+        EXPECT_EQ(drawn.family(), "Verdana");
+        EXPECT_EQ(drawn.pixelSize(), f.height);
+        EXPECT_EQ(drawn.weight(), f.weight);
+    }
+}
+
+// The chain is fitted to the work area below the CO ticker: opened while Ctrl+Q shows the bar, it
+// starts under it; the bar hidden and shown again while the chain is shown, it follows.
+TEST_F(OptionChainTest, TheChainIsFittedBelowTheCoTicker) {
+    CFOTicker::Register();
+    struct Unregister {
+        ~Unregister() { CAppFactory::UnregisterClass("CFOTicker"); }
+    } unregister;
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    auto* ticker = dynamic_cast<CFOTicker*>(gApp.GetWindow(WT_FO_TICKER, 0));
+    ASSERT_NE(ticker, nullptr);
+    auto ctrlQ = [&] {
+        QApplication::setActiveWindow(main->MainWindow());
+        ASSERT_TRUE(dealerkeys::Press(main->MainWindow(), Qt::Key_Q, Qt::ControlModifier));
+        platform::PumpMessages();
+    };
+    // A frame's place in the MDI area.
+    auto place = [](CMDIChild* frame) {
+        RECT r{};
+        frame->GetWindowRect(&r);
+        frame->GetParent()->ScreenToClient(&r);
+        return r;
+    };
+    ASSERT_NO_FATAL_FAILURE(ctrlQ());
+    ASSERT_TRUE(ticker->GetFrame()->IsWindowVisible());
+    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
+    const RECT bar = place(ticker->GetFrame());
+    ASSERT_EQ(bar.top, 0);
+    ASSERT_EQ(bar.bottom, CPosition::kTickerHeight);
+    struct Step {
+        const char* name;
+        bool tickerShown;
+        int top;
+    };
+    const Step steps[] = {
+        {"opened under the shown bar", true, CPosition::kTickerHeight},
+        {"the bar hidden", false, 0},
+        {"the bar shown again", true, CPosition::kTickerHeight},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (&step != steps) {
+            ASSERT_NO_FATAL_FAILURE(ctrlQ());
+        }
+        EXPECT_EQ(ticker->GetFrame()->IsWindowVisible() != 0, step.tickerShown);
+        const RECT c = place(chain->GetFrame());
+        RECT client{};
+        main->GetClientRect(&client);
+        EXPECT_EQ(c.top, step.top);
+        EXPECT_EQ(c.left, client.left);
+        EXPECT_EQ(c.right, client.right);
+        // The frame keeps its height limit of 650.
+        EXPECT_EQ(c.bottom, std::min<LONG>(client.bottom, step.top + 650));
+        // The grid stretches over the frame's client to its bottom edge.
+        RECT grid{};
+        Chain()->GetWindowRect(&grid);
+        chain->ScreenToClient(&grid);
+        RECT view{};
+        chain->GetClientRect(&view);
+        EXPECT_EQ(grid.bottom, view.bottom);
+    }
+}
+
+TEST(OptionChainNarrowScreen, TheChainIsFittedBelowTheCoTickerOnALargeScreen) {
+    childsession::ExpectPassesOnScreen("1280x1024", "OptionChainTest.TheChainIsFittedBelowTheCoTicker");
 }
 
 TEST(OptionChainNarrowScreen, TheLayoutOnA640PixelScreen) {
