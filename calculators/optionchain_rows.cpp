@@ -560,7 +560,12 @@ LRESULT COptionChain::OnPriceLabel(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_OC_UNDERLYING_LTP_ROW && m_Data.GetPricingModel() == 'K') {
         CONTRACT_SELECTION contract{};
         bool complete = false;
-        if (TakeWatchContract(&contract, &complete) && complete) RefreshFromShown();
+        // The refresh shows the stored prices, which the store may not have reached yet: the label
+        // keeps the price this notice brought.
+        if (TakeWatchContract(&contract, &complete) && complete) {
+            RefreshFromShown();
+            SetLabel(kLblFuturePrice, Price(price / 100.0));
+        }
     }
     return 1;
 }
