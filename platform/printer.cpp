@@ -201,16 +201,22 @@ struct SpoolJob {
     int number = 0;  // reserved when the document ended: the spool folder keeps their order
     std::string cleanName;
     std::string data;
-    // Set by the spooler's first stage: the unnamed file holding data, or -1; false when it failed.
+    // Set by the spooler's first two stages: the unnamed file holding data, or -1; false when it
+    // failed.
     int fd = -1;
     bool written = false;
 };
 
-// The first stage of a document: its bytes in an unnamed file of the spool folder. Where the
-// system has no unnamed files, the whole document (a ".part" file renamed when complete).
-void WriteSpoolJob(SpoolJob& job) {
+// The first stage of a document: an unnamed file of the spool folder for it, or -1 where the
+// system has none.
+void OpenSpoolJob(SpoolJob& job) {
     static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
     job.fd = linkable ? OpenUnnamedSpoolFile(job.folder, true) : -1;
+}
+
+// The second stage: its bytes in that file. Without one, the whole document (a ".part" file
+// renamed when complete).
+void WriteSpoolJob(SpoolJob& job) {
     if (job.fd >= 0) {
         job.written = platform::WriteAllBytes(job.fd, job.data);
         return;
@@ -228,7 +234,7 @@ void WriteSpoolJob(SpoolJob& job) {
     job.written = done && !ec;
 }
 
-// The second stage: the written file named. False when the document is not in the folder.
+// The third stage: the written file named. False when the document is not in the folder.
 bool NameSpoolJob(SpoolJob& job) {
     if (job.fd < 0) return job.written;
     bool done = job.written && NameSpoolFile(job.fd, job.folder, job.number, job.cleanName, ".prn");
@@ -280,9 +286,11 @@ private:
 // The file printer's spooler: raw documents written to the spool folder on threads of its own, as
 // a print spooler takes a job and prints it while the program goes on; the thread that prints
 // slips also dispatches orders and trades, and no longer waits for the file system at each slip.
-// Two stages, each in the order the documents ended: one thread writes each document's bytes to
-// an unnamed file, the other names the files, so the folder shows them in that order and never a
-// half one. A document that cannot be written is reported to the failure handler.
+// Three stages, each on a thread of its own and in the order the documents ended: one makes an
+// unnamed file for each document, one writes its bytes there, the last names the files, so the
+// folder shows them in that order and never a half one (making a file costs the file system about
+// as much as naming it, and twice the writing). A document that cannot be written is reported to
+// the failure handler.
 class CFileSpooler {
 public:
     // Never destroyed (its threads may still wait when the process ends); what waits is written
@@ -301,16 +309,18 @@ public:
     void Hand(SpoolJob job) {
         // A forked child writes its documents itself.
         if (m_forked) {
+            OpenSpoolJob(job);
             WriteSpoolJob(job);
             Report(job, NameSpoolJob(job));
             return;
         }
         std::call_once(m_started, [this] {
+            std::thread([this] { RunOpener(); }).detach();
             std::thread([this] { RunWriter(); }).detach();
             std::thread([this] { RunNamer(); }).detach();
         });
         m_pending.fetch_add(1, std::memory_order_relaxed);
-        m_toWrite.Push(new CHandOff::Node{std::move(job), nullptr});
+        m_toOpen.Push(new CHandOff::Node{std::move(job), nullptr});
     }
 
     // Returns once every document handed over is in the folder or reported.
@@ -321,6 +331,23 @@ public:
 
 private:
     CFileSpooler() = default;
+
+    // Unnamed files open at once, at most: a long burst does not hold a descriptor for each slip
+    // still waiting for its name.
+    static constexpr size_t kOpenAhead = 64;
+
+    void RunOpener() {
+        for (;;) {
+            for (CHandOff::Node* node = m_toOpen.TakeAll(); node != nullptr;) {
+                CHandOff::Node* next = node->next;
+                for (size_t open = m_unnamed.load(); open >= kOpenAhead; open = m_unnamed.load()) m_unnamed.wait(open);
+                m_unnamed.fetch_add(1);
+                OpenSpoolJob(node->job);
+                m_toWrite.Push(node);
+                node = next;
+            }
+        }
+    }
 
     void RunWriter() {
         for (;;) {
@@ -340,6 +367,7 @@ private:
                 CHandOff::Node* next = node->next;
                 Report(node->job, NameSpoolJob(node->job));
                 delete node;
+                if (m_unnamed.fetch_sub(1) == kOpenAhead) m_unnamed.notify_one();
                 if (m_pending.fetch_sub(1) == 1) m_pending.notify_all();
                 node = next;
             }
@@ -358,9 +386,11 @@ private:
         WaitIdle();
     }
 
+    CHandOff m_toOpen;
     CHandOff m_toWrite;
     CHandOff m_toName;
     std::atomic<size_t> m_pending{0};  // handed over and not yet named or reported
+    std::atomic<size_t> m_unnamed{0};  // past the opener and not yet named or reported
     std::once_flag m_started;
     std::atomic<bool> m_finishing{false};
     std::atomic<bool> m_forked{false};
