@@ -315,9 +315,9 @@ public:
             return;
         }
         std::call_once(m_started, [this] {
-            std::thread([this] { RunOpener(); }).detach();
-            std::thread([this] { RunWriter(); }).detach();
-            std::thread([this] { RunNamer(); }).detach();
+            std::thread([this] { RunStage(m_toOpen, [this](CHandOff::Node* node) { Open(node); }); }).detach();
+            std::thread([this] { RunStage(m_toWrite, [this](CHandOff::Node* node) { Write(node); }); }).detach();
+            std::thread([this] { RunStage(m_toName, [this](CHandOff::Node* node) { Name(node); }); }).detach();
         });
         m_pending.fetch_add(1, std::memory_order_relaxed);
         m_toOpen.Push(new CHandOff::Node{std::move(job), nullptr});
@@ -336,42 +336,37 @@ private:
     // still waiting for its name.
     static constexpr size_t kOpenAhead = 64;
 
-    void RunOpener() {
+    // Takes the documents passed to a stage, oldest first, and gives each to work, which passes it
+    // on or ends it.
+    template <typename Work>
+    static void RunStage(CHandOff& from, Work work) {
         for (;;) {
-            for (CHandOff::Node* node = m_toOpen.TakeAll(); node != nullptr;) {
-                CHandOff::Node* next = node->next;
-                for (size_t open = m_unnamed.load(); open >= kOpenAhead; open = m_unnamed.load()) m_unnamed.wait(open);
-                m_unnamed.fetch_add(1);
-                OpenSpoolJob(node->job);
-                m_toWrite.Push(node);
+            for (CHandOff::Node* node = from.TakeAll(); node != nullptr;) {
+                CHandOff::Node* next = node->next;  // work may pass node on
+                work(node);
                 node = next;
             }
         }
     }
 
-    void RunWriter() {
-        for (;;) {
-            for (CHandOff::Node* node = m_toWrite.TakeAll(); node != nullptr;) {
-                CHandOff::Node* next = node->next;
-                WriteSpoolJob(node->job);
-                node->job.data.clear();
-                m_toName.Push(node);
-                node = next;
-            }
-        }
+    void Open(CHandOff::Node* node) {
+        for (size_t open = m_unnamed.load(); open >= kOpenAhead; open = m_unnamed.load()) m_unnamed.wait(open);
+        m_unnamed.fetch_add(1);
+        OpenSpoolJob(node->job);
+        m_toWrite.Push(node);
     }
 
-    void RunNamer() {
-        for (;;) {
-            for (CHandOff::Node* node = m_toName.TakeAll(); node != nullptr;) {
-                CHandOff::Node* next = node->next;
-                Report(node->job, NameSpoolJob(node->job));
-                delete node;
-                if (m_unnamed.fetch_sub(1) == kOpenAhead) m_unnamed.notify_one();
-                if (m_pending.fetch_sub(1) == 1) m_pending.notify_all();
-                node = next;
-            }
-        }
+    void Write(CHandOff::Node* node) {
+        WriteSpoolJob(node->job);
+        node->job.data.clear();
+        m_toName.Push(node);
+    }
+
+    void Name(CHandOff::Node* node) {
+        Report(node->job, NameSpoolJob(node->job));
+        delete node;
+        if (m_unnamed.fetch_sub(1) == kOpenAhead) m_unnamed.notify_one();
+        if (m_pending.fetch_sub(1) == 1) m_pending.notify_all();
     }
 
     void Report(const SpoolJob& job, bool done) {
