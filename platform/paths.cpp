@@ -48,6 +48,47 @@ std::optional<fs::path> ZortcoHome() {
     return fs::absolute(fs::path(v)).lexically_normal();
 }
 
+const char* EnvText(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr ? v : "";
+}
+
+// The three folders as the environment names them, worked out again only when one of the values
+// they come from changes (tests switch $ZORTCO_HOME between cases; each slip and each settings
+// read asks for them). A relative $ZORTCO_HOME follows the working folder: worked out each time.
+struct Folders {
+    std::string zortcoHome, xdgData, xdgConfig, home;
+    fs::path runtime, config, data;
+};
+
+const Folders& CurrentFolders() {
+    thread_local Folders folders;
+    thread_local bool made = false;
+    const char* zortcoHome = EnvText("ZORTCO_HOME");
+    const char* xdgData = EnvText("XDG_DATA_HOME");
+    const char* xdgConfig = EnvText("XDG_CONFIG_HOME");
+    const char* home = EnvText("HOME");
+    const bool relative = *zortcoHome != '\0' && *zortcoHome != '/';
+    if (made && !relative && folders.zortcoHome == zortcoHome && folders.xdgData == xdgData &&
+        folders.xdgConfig == xdgConfig && folders.home == home)
+        return folders;
+    folders.zortcoHome = zortcoHome;
+    folders.xdgData = xdgData;
+    folders.xdgConfig = xdgConfig;
+    folders.home = home;
+    if (auto zortco = ZortcoHome()) {
+        folders.runtime = *zortco;
+        folders.config = *zortco / "config";
+        folders.data = *zortco / "data";
+    } else {
+        folders.runtime = XdgDataHome() / "zortco";
+        folders.config = XdgConfigHome() / "zortco";
+        folders.data = folders.runtime;
+    }
+    made = true;
+    return folders;
+}
+
 bool MakeFolder(const fs::path& p) {
     std::error_code ec;
     if (fs::is_directory(p, ec)) return true;
@@ -61,20 +102,13 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 
 }  // namespace
 
-fs::path RuntimeRoot() {
-    if (auto home = ZortcoHome()) return *home;
-    return XdgDataHome() / "zortco";
-}
+fs::path RuntimeRoot() { return CurrentFolders().runtime; }
 
-fs::path ConfigFolder() {
-    if (auto home = ZortcoHome()) return *home / "config";
-    return XdgConfigHome() / "zortco";
-}
+const std::string& RuntimeRootText() { return CurrentFolders().runtime.native(); }
 
-fs::path DataFolder() {
-    if (auto home = ZortcoHome()) return *home / "data";
-    return XdgDataHome() / "zortco";
-}
+fs::path ConfigFolder() { return CurrentFolders().config; }
+
+fs::path DataFolder() { return CurrentFolders().data; }
 
 fs::path RunFolder() { return RuntimeRoot() / "run"; }
 

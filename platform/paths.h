@@ -12,6 +12,8 @@ namespace platform {
 // All are read from the environment on every call (tests switch $ZORTCO_HOME between cases).
 // $ZORTCO_HOME when set, else the XDG data folder ~/.local/share/zortco.
 std::filesystem::path RuntimeRoot();
+// RuntimeRoot's spelling, without a path built for it (asked at every slip).
+const std::string& RuntimeRootText();
 // $ZORTCO_HOME/config, else ~/.config/zortco: holds registry.ini.
 std::filesystem::path ConfigFolder();
 // $ZORTCO_HOME/data, else ~/.local/share/zortco: the drives and relative paths map under it.

@@ -2,6 +2,7 @@
 
 #include <cups/cups.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <QFontDatabase>
@@ -16,9 +17,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <condition_variable>
+#include <mutex>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -80,23 +80,26 @@ std::string CupsDefaultPrinter() {
 
 // Letters, digits, blanks and ".-_" of the name, other printable characters as '_', at most 60.
 std::string CleanDocumentName(const std::string& name) {
+    constexpr size_t kLongest = 60;
     std::string out;
+    out.reserve(std::min(name.size(), kLongest));
     for (char c : name) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u >= 0x7F) continue;
-        out += std::isalnum(u) || c == ' ' || c == '.' || c == '-' || c == '_' ? c : '_';
-        if (out.size() == 60) break;
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
+                          c == '.' || c == '-' || c == '_';
+        out += kept ? c : '_';
+        if (out.size() == kLongest) break;
     }
-    const size_t first = out.find_first_not_of(" ._");
-    out = first == std::string::npos ? std::string() : out.substr(first);
+    out.erase(0, std::min(out.size(), out.find_first_not_of(" ._")));
     while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
     return out.empty() ? std::string("document") : out;
 }
 
 // The next number of the spool folder: one past the highest found there, counted on in the run.
-int NextSpoolNumber(const std::filesystem::path& folder) {
+int NextSpoolNumber(const std::string& folder) {
     static std::mutex lock;
-    static std::map<std::filesystem::path, int> next;
+    static std::map<std::string, int, std::less<>> next;
     std::lock_guard guard(lock);
     auto it = next.find(folder);
     if (it == next.end()) {
@@ -121,7 +124,7 @@ std::optional<std::filesystem::path> ReserveSpoolFile(const std::string& docName
     bool folderMade = false;
     for (int attempt = 0; attempt < 1000; ++attempt) {
         char number[16];
-        std::snprintf(number, sizeof number, "%06d-", NextSpoolNumber(folder));
+        std::snprintf(number, sizeof number, "%06d-", NextSpoolNumber(folder.native()));
         const std::filesystem::path path = folder / (number + name + extension);
         const std::filesystem::path partial = path.string() + ".part";
         if (std::filesystem::exists(path, ec)) continue;
@@ -146,7 +149,7 @@ std::optional<std::filesystem::path> ReserveSpoolFile(const std::string& docName
 // An unnamed file in the spool folder (O_TMPFILE), named by NameSpoolFile when its document is
 // complete: a reader never sees half a slip, and a failed one leaves nothing behind. -1 where the
 // file system or the process has no such files (then the ".part" reservation serves).
-int OpenUnnamedSpoolFile(const std::filesystem::path& folder, bool makeFolder) {
+int OpenUnnamedSpoolFile(const std::string& folder, bool makeFolder) {
     int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0 && errno == ENOENT && makeFolder) {
         std::error_code ec;
@@ -159,15 +162,34 @@ int OpenUnnamedSpoolFile(const std::filesystem::path& folder, bool makeFolder) {
 // Links the unnamed file into the folder as "<number>-<name><extension>": the number given when it
 // is free, else the next free one. False when it could not be named (the file then goes with its
 // descriptor).
-bool NameSpoolFile(int fd, const std::filesystem::path& folder, int number, const std::string& cleanName,
+bool NameSpoolFile(int fd, const std::string& folder, int number, const std::string& cleanName,
                    const char* extension) {
+    // The descriptor itself where the system lets this process link it (AT_EMPTY_PATH), which
+    // spares a lookup in /proc at each slip; else its /proc name.
+    static std::atomic<bool> linksDescriptors{true};
     char self[32];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    const auto link = [&](const char* path) {
+        if (linksDescriptors.load(std::memory_order_relaxed)) {
+            if (::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0) return true;
+            // Refused for want of the right (ENOENT or EPERM) or taken (EEXIST): the /proc name
+            // tells which, and a success there says the descriptor cannot be linked directly.
+            if (errno != ENOENT && errno != EPERM) return false;
+            if (::linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) != 0) return false;
+            linksDescriptors = false;
+            return true;
+        }
+        return ::linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0;
+    };
     for (int attempt = 0; attempt < 1000; ++attempt) {
         char prefix[16];
         std::snprintf(prefix, sizeof prefix, "%06d-", attempt == 0 ? number : NextSpoolNumber(folder));
-        const std::filesystem::path path = folder / (prefix + cleanName + extension);
-        if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        std::string path = folder;
+        path += '/';
+        path += prefix;
+        path += cleanName;
+        path += extension;
+        if (link(path.c_str())) return true;
         if (errno != EEXIST) return false;
     }
     return false;
@@ -175,20 +197,26 @@ bool NameSpoolFile(int fd, const std::filesystem::path& folder, int number, cons
 
 // A raw document of the file printer, complete, waiting for its file.
 struct SpoolJob {
-    std::filesystem::path folder;
+    std::string folder;
     int number = 0;  // reserved when the document ended: the spool folder keeps their order
     std::string cleanName;
     std::string data;
-    // Set by the spooler's first stage: the unnamed file holding data, or -1; false when it failed.
+    // Set by the spooler's first two stages: the unnamed file holding data, or -1; false when it
+    // failed.
     int fd = -1;
     bool written = false;
 };
 
-// The first stage of a document: its bytes in an unnamed file of the spool folder. Where the
-// system has no unnamed files, the whole document (a ".part" file renamed when complete).
-void WriteSpoolJob(SpoolJob& job) {
+// The first stage of a document: an unnamed file of the spool folder for it, or -1 where the
+// system has none.
+void OpenSpoolJob(SpoolJob& job) {
     static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
     job.fd = linkable ? OpenUnnamedSpoolFile(job.folder, true) : -1;
+}
+
+// The second stage: its bytes in that file. Without one, the whole document (a ".part" file
+// renamed when complete).
+void WriteSpoolJob(SpoolJob& job) {
     if (job.fd >= 0) {
         job.written = platform::WriteAllBytes(job.fd, job.data);
         return;
@@ -206,7 +234,7 @@ void WriteSpoolJob(SpoolJob& job) {
     job.written = done && !ec;
 }
 
-// The second stage: the written file named. False when the document is not in the folder.
+// The third stage: the written file named. False when the document is not in the folder.
 bool NameSpoolJob(SpoolJob& job) {
     if (job.fd < 0) return job.written;
     bool done = job.written && NameSpoolFile(job.fd, job.folder, job.number, job.cleanName, ".prn");
@@ -217,12 +245,52 @@ bool NameSpoolJob(SpoolJob& job) {
 
 std::atomic<void (*)(const std::string&)> gSpoolFailureHandler{nullptr};
 
+// Documents passed on from one thread to another without a lock: a producer adds to a list with
+// one atomic operation, the consumer takes the whole list at once and puts it back in order. On a
+// busy machine the printing thread never waits for a spooler thread that lost its processor while
+// holding a lock.
+class CHandOff {
+public:
+    struct Node {
+        SpoolJob job;
+        Node* next = nullptr;
+    };
+
+    void Push(Node* node) {
+        Node* head = m_head.load(std::memory_order_relaxed);
+        do node->next = head;
+        while (!m_head.compare_exchange_weak(head, node, std::memory_order_release, std::memory_order_relaxed));
+        // The consumer sleeps only on an empty list: one wake-up a burst, not one a document.
+        if (head == nullptr) m_head.notify_one();
+    }
+
+    // Waits for documents; returns all that were passed, oldest first.
+    Node* TakeAll() {
+        Node* list = nullptr;
+        while ((list = m_head.exchange(nullptr, std::memory_order_acquire)) == nullptr)
+            m_head.wait(nullptr, std::memory_order_acquire);
+        Node* ordered = nullptr;
+        while (list != nullptr) {
+            Node* next = list->next;
+            list->next = ordered;
+            ordered = list;
+            list = next;
+        }
+        return ordered;
+    }
+
+private:
+    std::atomic<Node*> m_head{nullptr};
+};
+
 // The file printer's spooler: raw documents written to the spool folder on threads of its own, as
 // a print spooler takes a job and prints it while the program goes on; the thread that prints
 // slips also dispatches orders and trades, and no longer waits for the file system at each slip.
-// Two stages, each in the order the documents ended: one thread writes each document's bytes to
-// an unnamed file, the other names the files, so the folder shows them in that order and never a
-// half one. A document that cannot be written is reported to the failure handler.
+// Three stages, each on a thread of its own and in the order the documents ended: one makes an
+// unnamed file for each document, one writes its bytes there, the last names the files, so the
+// folder shows them in that order and never a half one (making a file costs the file system about
+// as much as naming it, and twice the writing). A document that cannot be written is reported to
+// the failure handler.
 class CFileSpooler {
 public:
     // Never destroyed (its threads may still wait when the process ends); what waits is written
@@ -231,71 +299,74 @@ public:
         static CFileSpooler* spooler = [] {
             auto* made = new CFileSpooler;
             std::atexit([] { CFileSpooler::Get().Finish(); });
+            // A forked child has the spooler's state but not its threads.
+            pthread_atfork(nullptr, nullptr, [] { CFileSpooler::Get().m_forked = true; });
             return made;
         }();
         return *spooler;
     }
 
     void Hand(SpoolJob job) {
-        // A forked child has the lock's state but not the threads: it writes its documents itself.
-        if (::getpid() != m_owner) {
+        // A forked child writes its documents itself.
+        if (m_forked) {
+            OpenSpoolJob(job);
             WriteSpoolJob(job);
             Report(job, NameSpoolJob(job));
             return;
         }
-        std::lock_guard guard(m_lock);
-        if (!m_started) {
-            std::thread([this] {
-                RunStage(
-                    m_toWrite, m_writerWake,
-                    [](SpoolJob& job) {
-                        WriteSpoolJob(job);
-                        job.data.clear();
-                    },
-                    [this](SpoolJob&& job) {
-                        m_toName.push_back(std::move(job));
-                        if (m_toName.size() == 1) m_namerWake.notify_one();
-                    });
-            }).detach();
-            std::thread([this] {
-                RunStage(
-                    m_toName, m_namerWake, [this](SpoolJob& job) { Report(job, NameSpoolJob(job)); },
-                    [this](SpoolJob&&) {
-                        if (--m_pending == 0) m_idle.notify_all();
-                    });
-            }).detach();
-            m_started = true;
-        }
-        m_toWrite.push_back(std::move(job));
-        ++m_pending;
-        // A stage sleeps only on an empty queue: one wake-up a burst, not one a document.
-        if (m_toWrite.size() == 1) m_writerWake.notify_one();
+        std::call_once(m_started, [this] {
+            std::thread([this] { RunStage(m_toOpen, [this](CHandOff::Node* node) { Open(node); }); }).detach();
+            std::thread([this] { RunStage(m_toWrite, [this](CHandOff::Node* node) { Write(node); }); }).detach();
+            std::thread([this] { RunStage(m_toName, [this](CHandOff::Node* node) { Name(node); }); }).detach();
+        });
+        m_pending.fetch_add(1, std::memory_order_relaxed);
+        m_toOpen.Push(new CHandOff::Node{std::move(job), nullptr});
     }
 
     // Returns once every document handed over is in the folder or reported.
     void WaitIdle() {
-        if (::getpid() != m_owner) return;
-        std::unique_lock lock(m_lock);
-        m_idle.wait(lock, [&] { return m_pending == 0; });
+        if (m_forked) return;
+        for (size_t pending = m_pending.load(); pending != 0; pending = m_pending.load()) m_pending.wait(pending);
     }
 
 private:
-    CFileSpooler() : m_owner(::getpid()) {}
+    CFileSpooler() = default;
 
-    // Takes the documents waiting in from, oldest first, woken by wake: work on each outside the
-    // lock, then done under it.
-    template <typename Work, typename Done>
-    void RunStage(std::deque<SpoolJob>& from, std::condition_variable& wake, Work work, Done done) {
-        std::unique_lock lock(m_lock);
+    // Unnamed files open at once, at most: a long burst does not hold a descriptor for each slip
+    // still waiting for its name.
+    static constexpr size_t kOpenAhead = 64;
+
+    // Takes the documents passed to a stage, oldest first, and gives each to work, which passes it
+    // on or ends it.
+    template <typename Work>
+    static void RunStage(CHandOff& from, Work work) {
         for (;;) {
-            wake.wait(lock, [&] { return !from.empty(); });
-            SpoolJob job = std::move(from.front());
-            from.pop_front();
-            lock.unlock();
-            work(job);
-            lock.lock();
-            done(std::move(job));
+            for (CHandOff::Node* node = from.TakeAll(); node != nullptr;) {
+                CHandOff::Node* next = node->next;  // work may pass node on
+                work(node);
+                node = next;
+            }
         }
+    }
+
+    void Open(CHandOff::Node* node) {
+        for (size_t open = m_unnamed.load(); open >= kOpenAhead; open = m_unnamed.load()) m_unnamed.wait(open);
+        m_unnamed.fetch_add(1);
+        OpenSpoolJob(node->job);
+        m_toWrite.Push(node);
+    }
+
+    void Write(CHandOff::Node* node) {
+        WriteSpoolJob(node->job);
+        node->job.data.clear();
+        m_toName.Push(node);
+    }
+
+    void Name(CHandOff::Node* node) {
+        Report(node->job, NameSpoolJob(node->job));
+        delete node;
+        if (m_unnamed.fetch_sub(1) == kOpenAhead) m_unnamed.notify_one();
+        if (m_pending.fetch_sub(1) == 1) m_pending.notify_all();
     }
 
     void Report(const SpoolJob& job, bool done) {
@@ -310,17 +381,28 @@ private:
         WaitIdle();
     }
 
-    const pid_t m_owner;
-    std::mutex m_lock;
-    std::condition_variable m_writerWake;
-    std::condition_variable m_namerWake;
-    std::condition_variable m_idle;
-    std::deque<SpoolJob> m_toWrite;
-    std::deque<SpoolJob> m_toName;
-    size_t m_pending = 0;  // handed over and not yet named or reported
-    bool m_started = false;
+    CHandOff m_toOpen;
+    CHandOff m_toWrite;
+    CHandOff m_toName;
+    std::atomic<size_t> m_pending{0};  // handed over and not yet named or reported
+    std::atomic<size_t> m_unnamed{0};  // past the opener and not yet named or reported
+    std::once_flag m_started;
     std::atomic<bool> m_finishing{false};
+    std::atomic<bool> m_forked{false};
 };
+
+// SpoolFolder's spelling, worked out again only when the run-time root moves (asked at every
+// slip; tests move the root between cases).
+const std::string& SpoolFolderText() {
+    thread_local std::string root;
+    thread_local std::string folder;
+    const std::string& now = platform::RuntimeRootText();
+    if (folder.empty() || now != root) {
+        folder = (std::filesystem::path(now) / "spool").native();
+        root = now;
+    }
+    return folder;
+}
 
 // The output file a caller's port names: under the data folder, else nullopt.
 std::optional<std::filesystem::path> PortFile(const std::string& port) {
@@ -599,22 +681,19 @@ void AbandonDocument(SpoolHandle* h) {
 
 std::string GetProfileString(const char* section, const char* key, const char* def) {
     const std::string path = std::string("WIN.INI\\") + (section ? section : "");
-    HKEY k = nullptr;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS) {
-        DWORD type = 0;
-        // Most values fit the first read (each slip reads the device); a longer one is read again
-        // whole at its size.
-        std::string value(256, '\0');
-        auto size = static_cast<DWORD>(value.size());
-        LONG rc = RegQueryValueEx(k, key, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size);
-        if (rc == ERROR_MORE_DATA && type == REG_SZ) {
-            value.assign(size, '\0');
-            rc = RegQueryValueEx(k, key, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size);
-        }
-        if (rc == ERROR_SUCCESS && type == REG_SZ)
-            value.resize(strnlen(value.data(), std::min<size_t>(size, value.size())));
-        RegCloseKey(k);
-        if (rc == ERROR_SUCCESS && type == REG_SZ) return value;
+    DWORD type = 0;
+    // Most values fit the first read (each slip reads the device); a longer one is read again
+    // whole at its size.
+    std::string value(256, '\0');
+    auto size = static_cast<DWORD>(value.size());
+    LONG rc = RegReadValue(HKEY_CURRENT_USER, path.c_str(), key, &type, reinterpret_cast<BYTE*>(value.data()), &size);
+    if (rc == ERROR_MORE_DATA && type == REG_SZ) {
+        value.assign(size, '\0');
+        rc = RegReadValue(HKEY_CURRENT_USER, path.c_str(), key, &type, reinterpret_cast<BYTE*>(value.data()), &size);
+    }
+    if (rc == ERROR_SUCCESS && type == REG_SZ) {
+        value.resize(strnlen(value.data(), std::min<size_t>(size, value.size())));
+        return value;
     }
     if (section && key && SameName(section, "windows") && SameName(key, "device")) {
         const std::string cups = CupsDefaultPrinter();
@@ -724,7 +803,7 @@ DWORD StartDocPrinter(HANDLE printer, DWORD level, const DOC_INFO_1* info) {
         return static_cast<DWORD>(h->doc + 1);
     case SpoolKind::File: {
         h->document = SpoolJob{};
-        h->document.folder = platform::SpoolFolder();
+        h->document.folder = SpoolFolderText();
         h->document.cleanName = CleanDocumentName(name);
         h->inDocument = true;
         static std::atomic<DWORD> jobs{0};
@@ -808,7 +887,7 @@ BOOL ClosePrinter(HANDLE printer) {
 
 namespace platform {
 
-std::filesystem::path SpoolFolder() { return RuntimeRoot() / "spool"; }
+std::filesystem::path SpoolFolder() { return SpoolFolderText(); }
 
 void WaitForSpooler() { CFileSpooler::Get().WaitIdle(); }
 

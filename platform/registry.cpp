@@ -379,7 +379,8 @@ public:
     // kernel's file times are too coarse to tell two quick writes of equal size apart.
     void Refresh() {
         const fs::path file = platform::RegistryFile();
-        if (file != m_file) {
+        // The spelling is compared, not the components: this runs at every read.
+        if (file.native() != m_file.native()) {
             CloseCounter();
             m_loaded = false;
             m_file = file;
@@ -734,6 +735,24 @@ LONG RegQueryValueEx(HKEY hKey, const char* valueName, DWORD* /*reserved*/, DWOR
     });
 }
 
+LONG RegReadValue(HKEY hKey, const char* subKey, const char* valueName, DWORD* type, BYTE* data, DWORD* dataSize) {
+    auto parts = SplitPath(subKey);
+    if (!parts) return ERROR_INVALID_PARAMETER;
+    if (hKey == HKEY_LOCAL_MACHINE) return ERROR_FILE_NOT_FOUND;
+    const std::string folded = platform::FoldCase(valueName == nullptr ? "" : valueName);
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    auto path = s.PathOf(hKey);
+    if (!path) return ERROR_INVALID_HANDLE;
+    s.Refresh();
+    for (const std::string& p : *parts) path->push_back(platform::FoldCase(p));
+    const Key* k = s.Find(*path);
+    if (k == nullptr) return ERROR_FILE_NOT_FOUND;
+    auto it = k->values.find(folded);
+    if (it == k->values.end()) return ERROR_FILE_NOT_FOUND;
+    return CopyData(it->second, type, data, dataSize);
+}
+
 LONG RegSetValueEx(HKEY hKey, const char* valueName, DWORD /*reserved*/, DWORD type, const BYTE* data,
                    DWORD dataSize) {
     if (data == nullptr && dataSize > 0) return ERROR_INVALID_PARAMETER;
@@ -800,7 +819,17 @@ LONG RegDeleteKey(HKEY hKey, const char* subKey) {
 
 namespace platform {
 
-std::filesystem::path RegistryFile() { return ConfigFolder() / "registry.ini"; }
+std::filesystem::path RegistryFile() {
+    // Asked at every read: worked out again only when the config folder moves.
+    thread_local std::filesystem::path folder;
+    thread_local std::filesystem::path file;
+    std::filesystem::path now = ConfigFolder();
+    if (file.empty() || now.native() != folder.native()) {
+        file = now / "registry.ini";
+        folder = std::move(now);
+    }
+    return file;
+}
 
 size_t RegistryOpenHandleCount() {
     Store& s = store();

@@ -67,6 +67,9 @@ LONG RegCloseKey(HKEY hKey);
 // data null: only *type and the size in *dataSize. A buffer smaller than the value:
 // ERROR_MORE_DATA with the size needed in *dataSize. valueName null or "": the key's default value.
 LONG RegQueryValueEx(HKEY hKey, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* dataSize);
+// RegOpenKeyEx, RegQueryValueEx and RegCloseKey in one step, with one look at the file: for a
+// value read often (the printer each slip names).
+LONG RegReadValue(HKEY hKey, const char* subKey, const char* valueName, DWORD* type, BYTE* data, DWORD* dataSize);
 // Stores dataSize bytes as given (a REG_SZ text includes its NUL when the caller counts it).
 LONG RegSetValueEx(HKEY hKey, const char* valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize);
 

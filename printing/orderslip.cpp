@@ -296,35 +296,42 @@ void COTPrintHandler::PrintOrderRowSlip(const ldb_order_info* row) {
 }
 
 void COTPrintHandler::PrintCMOrderOneLine(const OT_ORDER_SLIP_INFO& s) {
+    using slipframe::Joined;
     const OrderSlipTexts t = orderslip::TextsOf(s, false);
+    const std::string_view terms = t.aon ? std::string_view("AON") : std::string_view(t.minFill);
     std::vector<std::string> lines;
-    lines.push_back("\n\r" + t.side + " Order:" + t.orderNumber + " of TM:" + s.cBrokerId + " " + s.cSymbol + " " +
-                    s.cSeries + " " + t.book + " for Qty:" + slipframe::Padded("%-9s", t.quantity) + "\n\r");
-    lines.push_back("\r(DQ:" + t.disclosed + "MF/AON:" + (t.aon ? std::string("AON") : t.minFill) + ") @Price:" +
-                    t.price + " (Trg:" + t.trigger + ") Dur:" + t.duration + " \n\r");
-    lines.push_back("\rfor " + ProClientText(s.iProClient) + " A/C:" + s.cAccountNumber + " CPId:" + t.counterParty +
-                    " AucNo:" + t.auctionNumber + " Part Type:" + t.participantType + " Sett Period:" + t.settlement +
-                    " \n\r");
-    lines.push_back("\rSettlor:" + std::string(s.cParticipant) + " " + t.title + " at:" + t.orderTime + " \n\r");
-    lines.push_back("\rRemarks:" + slipframe::Padded("%-25s", s.cOERemarks) + "\n\r");
+    lines.reserve(6);
+    lines.push_back(Joined("\n\r", t.side, " Order:", t.orderNumber, " of TM:", s.cBrokerId, " ", s.cSymbol, " ",
+                           s.cSeries, " ", t.book, " for Qty:", slipframe::Padded("%-9s", t.quantity), "\n\r"));
+    lines.push_back(Joined("\r(DQ:", t.disclosed, "MF/AON:", terms, ") @Price:", t.price, " (Trg:", t.trigger,
+                           ") Dur:", t.duration, " \n\r"));
+    lines.push_back(Joined("\rfor ", ProClientText(s.iProClient), " A/C:", s.cAccountNumber, " CPId:", t.counterParty,
+                           " AucNo:", t.auctionNumber, " Part Type:", t.participantType,
+                           " Sett Period:", t.settlement, " \n\r"));
+    lines.push_back(Joined("\rSettlor:", s.cParticipant, " ", t.title, " at:", t.orderTime, " \n\r"));
+    lines.push_back(Joined("\rRemarks:", slipframe::Padded("%-25s", s.cOERemarks), "\n\r"));
     slipframe::PrintOneLine(*this, std::move(lines));
 }
 
 void COTPrintHandler::PrintOrderOneLine(const OT_ORDER_SLIP_INFO& s) {
+    using slipframe::Joined;
     const OrderSlipTexts t = orderslip::TextsOf(s, true);
+    const std::string_view terms = t.aon ? std::string_view("AON") : std::string_view(t.minFill);
     std::vector<std::string> lines;
-    lines.push_back("\n\r" + t.title + " at:" + t.orderTime + " on:" + t.printDate + " " + t.openClose + " " + t.cover +
-                    " " + t.side + "\n\r");
-    std::string second = "\rOrder:" + t.orderNumber + " of TM:" + s.cBrokerId + " " + s.cInstrumentName + " " +
-                         s.cSymbol + " " + t.expiry;
-    if (t.hasStrike) second += " " + t.strike + " " + s.cOptionType;
-    lines.push_back(second + " " + t.book + " \n\r");
-    lines.push_back("\rfor Qty:" + slipframe::Padded("%-9s", t.quantity) + "(DQ:" + t.disclosed + "MF/AON:" +
-                    (t.aon ? std::string("AON") : t.minFill) + ") @Price:" + slipframe::Padded("%9s", t.price) +
-                    " (Trg:" + t.trigger + ") \n\r");
-    lines.push_back("\rDur:" + t.duration + " OrdType:" + t.orderType + " for A/C:" + s.cAccountNumber +
-                    " CPId:" + t.counterParty + " Participant:" + s.cParticipant + "\n\r");
-    lines.push_back("\rRemarks:" + std::string(s.cOERemarks) + "\n\r");
+    lines.reserve(6);
+    lines.push_back(Joined("\n\r", t.title, " at:", t.orderTime, " on:", t.printDate, " ", t.openClose, " ", t.cover,
+                           " ", t.side, "\n\r"));
+    if (t.hasStrike)
+        lines.push_back(Joined("\rOrder:", t.orderNumber, " of TM:", s.cBrokerId, " ", s.cInstrumentName, " ",
+                               s.cSymbol, " ", t.expiry, " ", t.strike, " ", s.cOptionType, " ", t.book, " \n\r"));
+    else
+        lines.push_back(Joined("\rOrder:", t.orderNumber, " of TM:", s.cBrokerId, " ", s.cInstrumentName, " ",
+                               s.cSymbol, " ", t.expiry, " ", t.book, " \n\r"));
+    lines.push_back(Joined("\rfor Qty:", slipframe::Padded("%-9s", t.quantity), "(DQ:", t.disclosed, "MF/AON:", terms,
+                           ") @Price:", slipframe::Padded("%9s", t.price), " (Trg:", t.trigger, ") \n\r"));
+    lines.push_back(Joined("\rDur:", t.duration, " OrdType:", t.orderType, " for A/C:", s.cAccountNumber,
+                           " CPId:", t.counterParty, " Participant:", s.cParticipant, "\n\r"));
+    lines.push_back(Joined("\rRemarks:", s.cOERemarks, "\n\r"));
     slipframe::PrintOneLine(*this, std::move(lines));
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/utility.h"
@@ -61,6 +62,18 @@ void CopyText(char (&field)[N], const void* source, size_t n, bool trim = true) 
     std::memcpy(field, text.data(), len);
     field[len] = '\0';
     if (trim) CUtility::TrimRight(field);
+}
+
+// The pieces joined in one allocation (a one-line slip's line is a score of them).
+template <typename... Pieces>
+std::string Joined(const Pieces&... pieces) {
+    const std::string_view views[] = {std::string_view(pieces)...};
+    size_t size = 0;
+    for (std::string_view v : views) size += v.size();
+    std::string out;
+    out.reserve(size);
+    for (std::string_view v : views) out.append(v);
+    return out;
 }
 
 // text through a printf format ("%-25s", "%9s").

@@ -3,9 +3,14 @@
 // file printer's spool folder or the recording printer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "platform/paths.h"
+#include "platform/printer.h"
 #include "printing/printhelper.h"
 #include "tests/common/pdf_text.h"
 #include "tests/printing/printing_fixture.h"
@@ -155,6 +160,38 @@ TEST_F(PrintHelperTest, RawDocumentsLandInTheSpoolFolderByNumberAndName) {
         EXPECT_EQ(files[i + 1].filename().string(), expected[i].first);
         EXPECT_EQ(SpoolBytes(files[i + 1]), expected[i].second) << expected[i].first;
     }
+}
+
+// A long burst: every document lands whole and in order, while the spooler never holds more than
+// its few dozen unnamed files open however far the naming lags behind.
+TEST_F(PrintHelperTest, ALongBurstLandsInOrderWithFewFilesOpen) {
+    SetDevice(kFilePrinterEntry);
+    const auto openFiles = [] {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+        return n;
+    };
+    platform::WaitForSpooler();
+    const size_t before = openFiles();
+    size_t most = before;
+    COTPrintHelper helper;
+    constexpr int kBurst = 600;
+    for (int i = 1; i <= kBurst; ++i) {
+        const std::string number = std::to_string(i);
+        ASSERT_TRUE(helper.PrintRawText({"\n\rSLIP " + number + "\n\r", "\rbody " + number + "\n\r"}));
+        if (i % 10 == 0) most = std::max(most, openFiles());
+    }
+    const auto files = Spooled();
+    ASSERT_EQ(files.size(), static_cast<size_t>(kBurst));
+    for (int i = 1; i <= kBurst; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%06d-SLIP %d.prn", i, i);
+        ASSERT_EQ(files[static_cast<size_t>(i - 1)].filename().string(), name);
+        ASSERT_EQ(SpoolBytes(files[static_cast<size_t>(i - 1)]),
+                  "\n\rSLIP " + std::to_string(i) + "\n\r\rbody " + std::to_string(i) + "\n\r");
+    }
+    EXPECT_LE(most, before + 64 + 8);
+    EXPECT_EQ(openFiles(), before);
 }
 
 // Every raw operation fails on an empty list, on no printer or an unknown one, and when the

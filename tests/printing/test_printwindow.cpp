@@ -10,7 +10,9 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/utility.h"
 #include "core/wire.h"
@@ -20,6 +22,7 @@
 #include "net/threadwnd.h"
 #include "printing/onlineprint.h"
 #include "printing/printhandler.h"
+#include "printing/slipframe.h"
 #include "session/appregistry.h"
 #include "tests/common/app_log.h"
 #include "tests/net/net_fixture.h"
@@ -379,6 +382,35 @@ TEST_F(PrintWindowTest, OrderSlipValueTexts) {
     goodTill.lGoodTillDate = 5;
     cases.push_back({"row good till 5", 1, row(goodTill), {"Dur:5 Days"}});
     ExpectOneLines(cases);
+}
+
+// The slips' prices, quantities and order numbers pass through Fixed and Padded: what they print
+// is what printf prints, for the values the slips give them and the ones around the edges.
+TEST(SlipValueFormats, FixedAndPaddedPrintWhatPrintfPrints) {
+    const auto printf1 = [](const char* format, auto v) {
+        char text[256];
+        std::snprintf(text, sizeof text, format, v);
+        return std::string(text).substr(0, 63);
+    };
+    std::vector<double> values;
+    for (int64_t h : {0LL, 1LL, -1LL, 5LL, -5LL, 99LL, 100LL, 101LL, 12345LL, -12345LL, 999999LL, 2147483647LL,
+                      -2147483648LL, 99999999999LL, -99999999999LL})
+        values.push_back(static_cast<double>(h) / 100);
+    for (int h = -100000; h <= 100000; h += 7) values.push_back(h / 100.0);
+    for (double v : {-0.0, 0.125, 1.005, 2.675, 1e9, 1e9 + 0.25, 1e15, 1234567890123456.0, 9007199254740993.0,
+                     -8080.0, 8080.5})
+        values.push_back(v);
+    for (const char* format : {"%.2f", "%.0f", "%7.2f", "%7.4f", "%7f", "%.6f", "%.7f", "%.1f", "%07.2f", "%-9.2f",
+                               "%.2lf", "%12.3f"})
+        for (double v : values) ASSERT_EQ(slipframe::Fixed(format, v), printf1(format, v)) << format << " " << v;
+    const std::string longText(200, 'x');
+    for (const char* format : {"%-9s", "%9s", "%-25s", "%s", "%2s", "%.3s", "%-0s", "%130s"})
+        for (const std::string& text : {std::string(), std::string("100"), std::string("ABCDEFGHIJ"), longText,
+                                        std::string("A\0B", 3)}) {
+            char out[128];
+            std::snprintf(out, sizeof out, format, text.c_str());
+            ASSERT_EQ(slipframe::Padded(format, text), std::string(out)) << format << " [" << text << "]";
+        }
 }
 
 // The tabular page: the title on line 2 at x 604 in the bold font with its underscores on line 3,
