@@ -64,10 +64,10 @@ void CopyText(char (&field)[N], const void* source, size_t n, bool trim = true) 
     if (trim) CUtility::TrimRight(field);
 }
 
-// The pieces joined in one allocation (a one-line slip's line is a score of them).
-template <typename... Pieces>
-std::string Joined(const Pieces&... pieces) {
-    const std::string_view views[] = {std::string_view(pieces)...};
+// The texts joined in one allocation (a one-line slip's line is a score of them).
+template <typename... Texts>
+std::string Joined(const Texts&... texts) {
+    const std::string_view views[] = {std::string_view(texts)...};
     size_t size = 0;
     for (std::string_view v : views) size += v.size();
     std::string out;

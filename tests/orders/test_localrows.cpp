@@ -144,6 +144,14 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return !RowsOf(number).empty(); }));
         return number;
     }
+    // The dealer's buy at 100.00 against another member's resting sell of 50, confirmed and traded at
+    // the host: the order's number (0 if any step failed).
+    double PlaceFilled(testhost::OrderSpec* resting) {
+        *resting = OtherMembersSell(50);
+        if (host.PlaceOrder(*resting) == 0) return 0;
+        const double number = PlaceConfirmed(1, "100.00");
+        return number != 0 && WaitForHostMessage(2222, 1) ? number : 0;
+    }
     // Another member's (user 7 of M0002) sell of the volume at 100.00, as the host's book holds it.
     testhost::OrderSpec OtherMembersSell(int32_t volume) const {
         testhost::OrderSpec resting;
@@ -469,11 +477,9 @@ TEST_F(LocalRowsTest, AnAnswerHeardAgainAddsNothingAndAnOrderKeepsOneLatestRow) 
 // A fill that reaches the terminal after the order's cancellation (the trade and the order
 // arrive on separate streams) is kept as a trade; the cancelled order stays cancelled.
 TEST_F(LocalRowsTest, ATradeHeardAfterTheCancellationLeavesTheOrderCancelled) {
-    const testhost::OrderSpec resting = OtherMembersSell(50);
-    ASSERT_NE(host.PlaceOrder(resting), 0);
-    const double number = PlaceConfirmed(1, "100.00");
+    testhost::OrderSpec resting;
+    const double number = PlaceFilled(&resting);
     ASSERT_NE(number, 0);
-    ASSERT_TRUE(WaitForHostMessage(2222, 1));
     const Bytes trade = HostMessages(2222).back();
     ASSERT_EQ(WireDouble(trade.data(), testhost::host_trade::kOrderNumber), number);
     ASSERT_TRUE(PumpUntil([&] {
@@ -509,11 +515,9 @@ TEST_F(LocalRowsTest, ATradeHeardAfterTheCancellationLeavesTheOrderCancelled) {
 // the burst's transaction, is put back when its part is taken back; the trade is kept alone and
 // the order keeps its one latest row as it was.
 TEST_F(LocalRowsTest, AFillLargerThanTheOrderHasLeftKeepsTheTradeAloneAndTheOrderAsItWas) {
-    const testhost::OrderSpec resting = OtherMembersSell(50);
-    ASSERT_NE(host.PlaceOrder(resting), 0);
-    const double number = PlaceConfirmed(1, "100.00");
+    testhost::OrderSpec resting;
+    const double number = PlaceFilled(&resting);
     ASSERT_NE(number, 0);
-    ASSERT_TRUE(WaitForHostMessage(2222, 1));
     ASSERT_TRUE(PumpUntil([&] {
         const auto latest = Latest(RowsOf(number));
         return latest && latest->iOrderTradeStatus == 3;
