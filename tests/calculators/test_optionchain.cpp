@@ -39,6 +39,7 @@
 #include "testhost/marketdata.h"
 #include "tests/common/child_session.h"
 #include "tests/common/dialog_clicks.h"
+#include "tests/common/grid_menu.h"
 #include "tests/config/appearance_page.h"
 #include "session/windowtypes.h"
 #include "shell/mdichild.h"
@@ -486,14 +487,7 @@ TEST_F(OptionChainTest, TheGridOptionsAndColumnLayoutSurviveALogOff) {
     EXPECT_EQ(Chain()->GetColumnWidth(COptionChain::kStrikeColumn), 47);
     EXPECT_EQ(Chain()->GetColumnWidth(3), 42);
     EXPECT_EQ(Chain()->GetColumnWidth(0), 27);
-    platform::SetPopupMenuHook([](const platform::PopupMenuRequest& request) -> UINT {
-        for (const platform::PopupMenuItem& i : request.items)
-            if (i.text == "Hide &Grid Lines") return i.id;
-        return 0;
-    });
-    QTest::mouseClick(Chain()->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(0, 1));
-    platform::PumpMessages();
-    platform::SetPopupMenuHook(nullptr);
+    gridmenu::RightClickMenu(Chain(), 0, 1, "Hide &Grid Lines", false);
     ASSERT_EQ(chain->GridLinesOn(), 0);
     // The dealer's wider strike column.
     Chain()->SetColumnWidth(COptionChain::kStrikeColumn, 80);
@@ -575,23 +569,9 @@ TEST_F(OptionChainTest, TheHighlightCommandTwiceGivesTheMarkColoursBack) {
     EXPECT_EQ(on[2 * 2 + 1], c.c[COptionChain::kIncBack]);
     EXPECT_EQ(on[2 * 1 + 1], c.c[COptionChain::kDecBack]);
     // Chosen from the context menu of a right click on the grid.
-    auto choose = [&](const std::string& item) {
-        std::vector<std::string> shown;
-        platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& request) -> UINT {
-            UINT chosen = 0;
-            for (const platform::PopupMenuItem& i : request.items) {
-                shown.push_back(i.text);
-                if (i.text == item) chosen = i.id;
-            }
-            return chosen;
-        });
-        QTest::mouseClick(Chain()->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(0, 1));
-        platform::PumpMessages();
-        platform::SetPopupMenuHook(nullptr);
-        return shown;
-    };
+    auto choose = [&](const std::string& item) { return gridmenu::RightClickMenu(Chain(), 0, 1, item, false); };
     const std::vector<std::string> menu = choose("Disable &HighLight");
-    EXPECT_EQ(menu, (std::vector<std::string>{"System Config&uration", "Disable &HighLight", "", "Hide &Grid Lines",
+    EXPECT_EQ(menu, (std::vector<std::string>{"System Config&uration", "Disable &HighLight", "-", "Hide &Grid Lines",
                                               "Set Column &Widths to Default"}));
     for (int e = 0; e < 4; ++e) {
         EXPECT_EQ(Chain()->GetMarkTextColor(e), c.c[COptionChain::kForeground]) << e;
@@ -1225,15 +1205,7 @@ TEST_F(OptionChainTest, SystemConfigurationFromTheMenuColoursTheChain) {
     constexpr COLORREF kChosen = RGB(20, 40, 60);
     platform::SetColorDialogHook([&](COLORREF, DWORD) { return platform::ColorDialogAnswer{true, kChosen}; });
     const bool looked = modaltest::WithModalDialog<CSysConfiguration>(
-        [&] {
-            platform::SetPopupMenuHook([](const platform::PopupMenuRequest& request) -> UINT {
-                for (const platform::PopupMenuItem& i : request.items)
-                    if (i.text == "System Config&uration") return i.id;
-                return 0;
-            });
-            QTest::mouseClick(Chain()->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(0, 1));
-            platform::PumpMessages();
-        },
+        [&] { gridmenu::RightClickMenu(Chain(), 0, 1, "System Config&uration", false); },
         [&](CSysConfiguration& sheet) {
             platform::SetPopupMenuHook(nullptr);
             sysconfigtest::SheetHand h(sheet);
