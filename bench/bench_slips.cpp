@@ -2,9 +2,10 @@
 // real dispatch (frame checks, the message server's thread handler, the order helper's handlers,
 // the message windows) with printing off, with one-line slips and with tabular slips, both on the
 // file printer (raw documents and PDF pages in the spool folder). Each slip is posted to the print
-// window and printed before the next message's turn, as on thread 3; a pass ends when every slip
-// is in the spool folder (the file printer's spooler writes raw ones on its own thread). Messages
-// per second and each printing burst as a ratio to the same burst with printing off. Every pass counts what it made: a
+// window on the dispatching thread, as on thread 3, and waits there behind the burst's messages
+// still queued; a pass ends when every slip is in the spool folder (the file printer's spooler
+// makes, writes and names raw ones on threads of its own). Messages per second and each printing
+// burst as a ratio to the same burst with printing off. Every pass counts what it made: a
 // confirmation that did not reach the message windows, or a slip missing from the spool folder,
 // fails the benchmark instead of making its figure.
 #include <benchmark/benchmark.h>
