@@ -112,11 +112,13 @@ protected:
         for (int i = 0; list != nullptr && i < list->GetItemCount(); ++i) out.push_back(list->GetItemText(i, column));
         return out;
     }
-    static void Click(CGiveUpTrdDlg& d, int id) {
+    // pump false leaves the host's answers queued: what the click itself showed can be read before
+    // a quick answer replaces it.
+    static void Click(CGiveUpTrdDlg& d, int id, bool pump = true) {
         CWidgetWnd* b = d.GetDlgItem(id);
         ASSERT_NE(b, nullptr);
         QTest::mouseClick(b->GetSafeWidget(), Qt::LeftButton);
-        platform::PumpMessages();
+        if (pump) platform::PumpMessages();
     }
     // A click on a row of the list (Ctrl adds it to the selection).
     static void ClickRow(CGiveUpTrdDlg& d, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -213,7 +215,8 @@ TEST_F(GiveUpTrades, ApproveAllAndTheSecondClickItAsksFor) {
     const int32_t fill = GivenUp(1);
     ASSERT_NE(fill, 0);
     const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
-        Click(d, resources::IDC_GVU_APPROVE_ALL);
+        // The host's approval clears the status line as soon as it is handled.
+        Click(d, resources::IDC_GVU_APPROVE_ALL, false);
         EXPECT_EQ(Status(d), "Your request for Giveup Approve All has been accepted");
         EXPECT_TRUE(CGiveUpTrdDlg::IsApproveAllPending());
         ASSERT_TRUE(PumpUntil([&] { return OneApprovedAndConfirmed(d); }));
