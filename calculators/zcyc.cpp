@@ -71,7 +71,9 @@ int CZCYC::SaveCurveParameters(const uint8_t* msg, size_t len) {
 
     const std::string path = GetDataFilePath(kCurveFile);
     if (path.empty()) return 0;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    // A file in the folder's place fails the write below, which says so; it throws nothing.
+    std::error_code made;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), made);
     uint8_t bytes[sizeof(ZCYC_FILE_RECORD)] = {};
     StoreLE(bytes, rec.fLevel);
     StoreLE(bytes + 4, rec.fSlope);

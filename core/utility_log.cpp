@@ -116,16 +116,13 @@ int CUtility::ShowMessageBox(CWnd* parent, uint16_t stringId, UINT type, int val
 int CUtility::ReadLine(std::FILE* file, std::string& text) {
     if (file == nullptr) return 0;
     text.clear();
-    char piece[1024];
-    while (!std::feof(file)) {
-        if (std::fgets(piece, sizeof piece, file) == nullptr) {
-            if (std::ferror(file)) return 0;
-            break;
-        }
-        const size_t n = std::strlen(piece);
-        text.append(piece, n);
-        if (n > 0 && piece[n - 1] == '\n') break;
+    // Byte by byte: a NUL is a byte of the line, not its end (which would join the next line to
+    // this one and drop the bytes between).
+    for (int c; (c = std::getc(file)) != EOF;) {
+        text += static_cast<char>(c);
+        if (c == '\n') break;
     }
+    if (std::ferror(file)) return 0;
     // Text mode: CR LF on disk is one line break in memory.
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.erase(text.size() - 2, 1);
     return 1;

@@ -203,10 +203,14 @@ int32_t CUtility::DateTimeTextToSeconds360(int16_t* year, int16_t* month, int16_
 
 int32_t CUtility::ExpiryTextToSeconds(const char* date) {
     int16_t y = 0, m = 0, d = 0;
-    return DateTimeTextToSeconds(&y, &m, &d, date, nullptr, nullptr, nullptr, nullptr) + kExpiryTimeOfDay;
+    return AddExpiryTimeOfDay(DateTimeTextToSeconds(&y, &m, &d, date, nullptr, nullptr, nullptr, nullptr));
 }
 
-int32_t CUtility::AddExpiryTimeOfDay(int32_t seconds) { return seconds + kExpiryTimeOfDay; }
+// A date far ahead (a typed or file text) comes wrapped near the top of the range: the sum wraps
+// with it, as the seconds did, rather than overflowing.
+int32_t CUtility::AddExpiryTimeOfDay(int32_t seconds) {
+    return static_cast<int32_t>(static_cast<uint32_t>(seconds) + static_cast<uint32_t>(kExpiryTimeOfDay));
+}
 
 int CUtility::GetTodaySeconds(int32_t* out) {
     // Midnight of the exchange's day straight from the clock: every order's checks ask for it, and

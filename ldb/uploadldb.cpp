@@ -170,16 +170,12 @@ int CUploadLDB::LoadFile(const FileKind& kind, bool formPath, bool checkHeader, 
         return 0;
     }
     if (m_pDB == nullptr) return 0;
-    if (kind.master == Master::Spread) m_pDB->InitialiseSpdContractInfo();
-    if (kind.master == Master::CrossCurrency) m_pDB->InitCrossCurrencyContractInfo();
     if (frameLines) Log(std::string(kind.startText) + date + "\n" + kStars);
     m_asset = ldb_asset_info{};
 
     std::vector<char> buffer(kind.bufferSize);
-    int lineNumber = 0;
-    int fileLine = 1;
-    while (readLine(line)) {
-        ++fileLine;
+    // A line's fields into the buffer: 1 taken, 0 refused (told and logged), -1 not a record.
+    auto checkLine = [&](int fileLine) {
         std::memset(buffer.data(), ' ', buffer.size());
         int taken = 0;
         switch (kind.master) {
@@ -189,7 +185,7 @@ int CUploadLDB::LoadFile(const FileKind& kind, bool formPath, bool checkHeader, 
             case Master::CrossCurrency: taken = ParseCrossCurrencyLine(line, buffer.data()); break;
             case Master::Security: taken = ParseSecurityLine(line, buffer.data()); break;
         }
-        if (!taken) continue;
+        if (!taken) return -1;
         if (kind.deleteFlagOffset >= 0 && !ldbmaster::IsValidDeleteFlag(buffer[kind.deleteFlagOffset])) {
             switch (kind.master) {
                 case Master::Participant:
@@ -214,6 +210,27 @@ int CUploadLDB::LoadFile(const FileKind& kind, bool formPath, bool checkHeader, 
             StopOnBadNumber(kind, fileLine, badField);
             return 0;
         }
+        return 1;
+    };
+    const std::streampos firstRecord = file.tellg();
+    int fileLine = 1;
+    // The spread and pair masters are emptied and written again: the whole file is checked
+    // first, so that a refused line leaves the table as it was.
+    if (kind.master == Master::Spread || kind.master == Master::CrossCurrency) {
+        while (readLine(line))
+            if (checkLine(++fileLine) == 0) return 0;
+        // Without a position the header was the file's end: there is no line to read again.
+        file.clear();
+        if (firstRecord != std::streampos(-1) && !file.seekg(firstRecord)) return 0;
+        fileLine = 1;
+        if (kind.master == Master::Spread) m_pDB->InitialiseSpdContractInfo();
+        if (kind.master == Master::CrossCurrency) m_pDB->InitCrossCurrencyContractInfo();
+    }
+    int lineNumber = 0;
+    while (readLine(line)) {
+        const int checked = checkLine(++fileLine);
+        if (checked < 0) continue;
+        if (checked == 0) return 0;
         ++lineNumber;
         if (!WriteLine(kind, buffer.data(), lineNumber, marketIndex)) return 0;
     }

@@ -21,7 +21,6 @@ using namespace resources;
 
 constexpr int kLsCm = 0;
 constexpr int kLsCo = 1;
-constexpr double kLsLargestPercent = 99.99;
 
 CLimitsSheet::PageMaker& AssetPrecisionMaker() {
     static CLimitsSheet::PageMaker maker;
@@ -92,7 +91,7 @@ void CMppSave::OnOK() {
     const double percent = std::atof(text.c_str());
     const char* refusal = nullptr;
     if (text.empty()) refusal = "Market Price Protection Limit percent not entered";
-    else if (percent > kLsLargestPercent) refusal = "MPP Percent greater than 99.99.";
+    else if (percent > usersettings::kLargestMppPercent) refusal = "MPP Percent greater than 99.99.";
     else if (percent == gApp.m_dMppValue[static_cast<size_t>(m_nMarket)]) refusal = "Values Not changed";
     else if (!usersettings::SaveMppValue(m_nMarket, percent)) refusal = "MPP file not saved.";
     if (refusal != nullptr) {

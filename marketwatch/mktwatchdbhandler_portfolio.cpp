@@ -63,6 +63,17 @@ std::vector<ListEntry> DefinedWatches(const MW_WATCH_LIST& list) {
     return out;
 }
 
+// The portfolio file's version from its header line: 100 or the current one, 0 for a header
+// that is none of ours (or no line at all).
+int ReadFileVersion(std::istream& in) {
+    std::string header;
+    if (!std::getline(in, header)) return 0;
+    const size_t tab = header.find('\t');
+    if (tab == std::string::npos || header.substr(0, tab) != CMktWatchDBHandler::kFileHeader) return 0;
+    const int version = std::atoi(header.c_str() + tab + 1);
+    return version == 100 || version == CMktWatchDBHandler::kFileVersion ? version : 0;
+}
+
 // Six whole numbers separated by TAB; false for anything else.
 bool ParseLine(const std::string& text, long (&values)[6]) {
     const char* p = text.c_str();
@@ -230,12 +241,8 @@ int CMktWatchDBHandler::RestoreFromFile(int market) {
     if (db == nullptr || path.empty()) return 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) return 0;
-    std::string header;
-    if (!std::getline(in, header)) return 0;
-    const size_t tab = header.find('\t');
-    if (tab == std::string::npos || header.substr(0, tab) != kFileHeader) return 0;
-    const int version = std::atoi(header.c_str() + tab + 1);
-    if (version != 100 && version != kFileVersion) return 0;
+    const int version = ReadFileVersion(in);
+    if (version == 0) return 0;
     const auto index = static_cast<int16_t>(market);
     int added = 0;
     std::string text;
@@ -338,6 +345,18 @@ bool CMktWatchDBHandler::SaveRows(const MW_SAVE_REQUEST& request, const MW_SAVED
     const int watch = request.nWatch;
     if (request.bReload) {
         // The changes since the file was written go: the market's rows come back from its own file.
+        // A file that is there but not readable as ours (damaged, a folder) gives nothing back:
+        // the stored rows stay rather than being emptied for it.
+        const std::string path = PortfolioFilePath(market);
+        std::error_code ec;
+        if (!path.empty() && fs::exists(path, ec)) {
+            std::ifstream in(path, std::ios::binary);
+            if (ReadFileVersion(in) == 0) {
+                CUtility::LogApplicationError("Market-watch store: portfolio file " + path +
+                                              " is not readable; the stored rows are kept");
+                return false;
+            }
+        }
         EmptyComposition(market);
         RestoreFromFile(market);
         return true;

@@ -167,6 +167,7 @@ void CExPLOffline::OnOK() {
     }
     m_bRunning = true;
     m_bStop = false;
+    m_bBrokenEnd = false;
     m_nLineIndex = 0;
     SetDlgItemText(ol::kSend, "&STOP");
     Step();
@@ -195,7 +196,8 @@ void CExPLOffline::EndRun() {
     if (m_bStop) {
         Status("Stopped Off Line ExPl Entry.");
     } else {
-        Status("Offline ExPl Processing Completed.");
+        // A run that stopped at a piece that is no line keeps saying so.
+        if (!m_bBrokenEnd) Status("Offline ExPl Processing Completed.");
         SetDlgItemText(ol::kSend, "&Send");
     }
 }
@@ -206,8 +208,12 @@ bool CExPLOffline::ReadLine(std::string& line) {
     size_t got = 0;
     if (std::fseek(m_pFile, static_cast<long>(m_nLineIndex * ol::kLineLength), SEEK_SET) == 0)
         got = std::fread(line.data(), 1, ol::kReadLength, m_pFile);
-    if (got < ol::kReadLength) {
+    // A piece that does not end in its line's CR (lines of another length, LF-only line ends, a
+    // file cut inside a line) is no line of the file: a mark written into it would land in its
+    // neighbours' columns. Blanks and line ends alone after the last line are the file's end.
+    if (got < ol::kReadLength || line[ol::kReadLength - 1] != '\r') {
         Status("Stopped ExPl Entry - Error in seek.");
+        m_bBrokenEnd = line.find_first_not_of(std::string(" \r\n\0", 4), 0) < got;
         return false;
     }
     ++m_nLineIndex;

@@ -75,6 +75,8 @@ private:
     int32_t m_lToken = 0;
     int16_t m_iContractWord = 0;
     size_t m_nLineIndex = 0;
+    // The file ended inside a line, or a piece read was no line: the run did not reach its end.
+    bool m_bBrokenEnd = false;
     // Until the host's 9021 says otherwise, a second between confirmations.
     int m_nDelay = 1;
     std::string m_strCurrentLine;

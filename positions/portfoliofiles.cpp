@@ -166,12 +166,16 @@ int CPortfolioPositionBuilder::ParseNetPositionLine(const std::vector<std::strin
     ldb_security_info sec{};
     if (gApp.m_pDB == nullptr || gApp.m_pDB->GetSecurityByContract(key, &sec, 0) != 0) return refuse(kPmErrContract);
     for (int i = 5; i < kPmLineFields; ++i) f[i] = pmparts::Trim(f[i]);
-    auto quantity = [](const std::string& t) { return !t.empty() && CUtility::IsValidIntegerText(t.c_str(), 10) != 0; };
+    // Ten digits fit the field, not always the record: a quantity past 32 bits is refused, not wrapped.
+    int32_t buyQty = 0, sellQty = 0;
+    auto quantity = [](const std::string& t, int32_t* q) {
+        return !t.empty() && CUtility::IsValidIntegerText(t.c_str(), 10) != 0 && CUtility::ParseInteger(t.c_str(), q) != 0;
+    };
     // Save writes four decimals: they are read back whatever the symbol's own precision.
     auto value = [](const std::string& t) { return !t.empty() && CUtility::IsValidDecimalText(t.c_str(), 7, 4) != 0; };
-    if (!quantity(f[5])) return refuse(kPmErrBuyQty);
+    if (!quantity(f[5], &buyQty)) return refuse(kPmErrBuyQty);
     if (!value(f[6])) return refuse(kPmErrBuyValue);
-    if (!quantity(f[7])) return refuse(kPmErrSellQty);
+    if (!quantity(f[7], &sellQty)) return refuse(kPmErrSellQty);
     if (!value(f[8])) return refuse(kPmErrSellValue);
     const long user = std::atol(f[9].c_str());
     if (f[9].empty() || !CUtility::IsValidIntegerText(f[9].c_str(), 5) || user < 1 || user > 99999 ||
@@ -192,9 +196,9 @@ int CPortfolioPositionBuilder::ParseNetPositionLine(const std::vector<std::strin
     const std::string& participant = f[13];
     if (participant.empty() || participant.size() > 12) return refuse(kPmErrParticipant);
     if (pro ? participant != broker : !AlphaNumeric(participant)) return refuse(kPmErrParticipant);
-    r.lBuyQty = static_cast<int32_t>(std::atol(f[5].c_str()));
+    r.lBuyQty = buyQty;
     r.dBuyValue = std::atof(f[6].c_str());
-    r.lSellQty = static_cast<int32_t>(std::atol(f[7].c_str()));
+    r.lSellQty = sellQty;
     r.dSellValue = std::atof(f[8].c_str());
     r.lUserId = static_cast<int32_t>(user);
     r.iBranch = static_cast<int16_t>(branch);

@@ -227,7 +227,9 @@ double ReadMppFile(const std::string& windowsPath) {
     std::ifstream in(local);
     std::string line;
     if (!in || !std::getline(in, line)) return 0.0;
-    return RealValue(line);
+    // A band price is the base times the percent: a damaged file's huge value would overflow it.
+    const double percent = RealValue(line);
+    return percent >= 0.0 && percent <= kLargestMppPercent ? percent : 0.0;
 }
 
 // ---- loading ----

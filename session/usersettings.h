@@ -56,7 +56,11 @@ std::string FormatBackupTrade(const BACKUP_CATEGORY_OPTIONS& trade);
 std::string FormatBackupOrder(const BACKUP_CATEGORY_OPTIONS& order);
 std::string FormatBackupSpread(const BACKUP_CATEGORY_OPTIONS& spread);
 
-// The MPP file's first line as a number: 0.0 for a missing file or an empty or unreadable line.
+// The largest market price protection percent a dealer can set.
+inline constexpr double kLargestMppPercent = 99.99;
+
+// The MPP file's first line as a number: 0.0 for a missing file or an empty or unreadable line,
+// and for a percent outside 0 to kLargestMppPercent, which no dealer could have set.
 double ReadMppFile(const std::string& windowsPath);
 
 // ---- loading into the session (main thread, at logon) ----

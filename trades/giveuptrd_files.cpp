@@ -107,7 +107,8 @@ int CGiveUpTrd::ParseUploadLine(const std::string& line, GVUP_UPLOAD_LINE& out) 
 
 int CGiveUpTrd::ValidateUploadLine(const std::string& line, const GVUP_UPLOAD_LINE& f) {
     const double order = std::strtod(f.strOrderNumber.c_str(), nullptr);
-    const auto trade = static_cast<int32_t>(std::strtod(f.strTradeNumber.c_str(), nullptr));
+    // A number past the trade numbers' range finds no give-up, and converts without overflow.
+    const int32_t trade = CUtility::IntegerPartOf(std::strtod(f.strTradeNumber.c_str(), nullptr));
     CRazeVuroDB* db = SessionExists() ? gApp.m_pDB : nullptr;
     ldb_gvup_key key{order, trade, 'N', {}};
     ldb_gvup_info record{};

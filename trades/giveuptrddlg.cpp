@@ -565,7 +565,7 @@ void CGiveUpTrdDlg::OnUpload() {
             continue;
         }
         const double order = std::strtod(fields.strOrderNumber.c_str(), nullptr);
-        const auto trade = static_cast<int32_t>(std::strtod(fields.strTradeNumber.c_str(), nullptr));
+        const int32_t trade = CUtility::IntegerPartOf(std::strtod(fields.strTradeNumber.c_str(), nullptr));
         ldb_gvup_info record{};
         const int claimed = ClaimGiveUp(order, trade, &record);
         if (claimed == LDB_LOCKFAIL || claimed == LDB_STOREFAIL) {

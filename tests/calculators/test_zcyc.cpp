@@ -157,6 +157,17 @@ TEST_F(ZcycTest, ANegativeLevelIsRefusedAndThePreviousFileKept) {
     EXPECT_EQ(FileBytes(), before);
 }
 
+TEST_F(ZcycTest, AFileInTheDataFoldersPlaceRefusesTheCurve) {
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder.parent_path());
+    std::ofstream(folder, std::ios::binary) << "not a folder";
+    CZCYC curve;
+    EXPECT_EQ(Save(curve, 65000, -15000, 20000, 25000), 0);
+    EXPECT_EQ(curve.LoadCurve(), 0);
+    std::filesystem::remove(folder);
+}
+
 TEST(ZcycEntry, TheMaturityEntryKeepsTwoDigitsBeforeOnePoint) {
     struct Case {
         char c;

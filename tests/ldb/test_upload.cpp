@@ -353,6 +353,64 @@ TEST_F(UploadTest, ANumberOutOfItsRangeStopsTheFileAtItsLine) {
     EXPECT_EQ(INT32_MAX, s.lStrikePrice);
 }
 
+// The spread and pair masters are emptied and written again: a file refused at any line, even
+// its last, leaves the table as the last good file left it.
+TEST_F(UploadTest, ARefusedSpreadOrPairFileLeavesItsTableAsItWas) {
+    {
+        CUploadLDB upload(1, &m_db);
+        ASSERT_EQ(1, upload.UploadSpreadContractFile());
+        ASSERT_EQ(1, upload.UploadCrossCurrencyContractFile());
+    }
+    const std::vector<std::string> spreads = All<ldb_spdcontract_info>(ldbrec::kSpreadContract);
+    const std::vector<std::string> pairs = All<ldb_crosscurrency_info>(ldbrec::kCrossCurrency);
+    ASSERT_FALSE(spreads.empty());
+    ASSERT_FALSE(pairs.empty());
+    const testhost::ContractLine& a = m_market.contracts[m_spec.assets + 1];
+    const testhost::ContractLine& b = m_market.contracts[m_spec.assets + 2];
+    const std::string spread = testhost::FormatSpreadLine(a, b, 'N');
+    const std::string pair = testhost::FormatCrossCurrencyLine(a, b, a.symbol + b.symbol);
+    const struct {
+        const char* file;
+        std::string bad;
+        std::string box;
+    } cases[] = {
+        {"co_spd_contract.txt", WithField(spread, 5, "9999999999"), "Error in Updating the Database"},
+        {"co_spd_contract.txt", testhost::FormatSpreadLine(a, b, 'Q'),
+         "Invalid Character in Delete flag in Spread Contract file "},
+        {"co_comb_contract.txt", WithField(pair, 4, "9999999999"), "Error in Updating the Database"},
+    };
+    for (const auto& c : cases) {
+        const std::string good = c.file == std::string("co_spd_contract.txt") ? spread : pair;
+        for (const std::string& text : {"ZORTCO\r\n" + good + "\r\n" + c.bad + "\r\n" + good + "\r\n",
+                                        "ZORTCO\r\n" + good + "\r\n" + c.bad}) {
+            platform::ClearMessageBoxRecords();
+            WriteFile(c.file, text);
+            {
+                CUploadLDB upload(1, &m_db);
+                const int rc = c.file == std::string("co_spd_contract.txt") ? upload.UploadSpreadContractFile()
+                                                                            : upload.UploadCrossCurrencyContractFile();
+                EXPECT_EQ(0, rc) << c.bad;
+            }
+            EXPECT_EQ(Boxes(), std::vector<std::string>{c.box}) << c.bad;
+            EXPECT_EQ(All<ldb_spdcontract_info>(ldbrec::kSpreadContract), spreads) << c.bad;
+            EXPECT_EQ(All<ldb_crosscurrency_info>(ldbrec::kCrossCurrency), pairs) << c.bad;
+        }
+    }
+    // A good file still replaces the table whole, also one that ends without its line end.
+    WriteFile("co_spd_contract.txt", "ZORTCO\r\n" + spread);
+    {
+        CUploadLDB upload(1, &m_db);
+        EXPECT_EQ(1, upload.UploadSpreadContractFile());
+    }
+    EXPECT_EQ(All<ldb_spdcontract_info>(ldbrec::kSpreadContract).size(), 1u);
+    WriteFile("co_comb_contract.txt", "ZORTCO");
+    {
+        CUploadLDB upload(1, &m_db);
+        EXPECT_EQ(1, upload.UploadCrossCurrencyContractFile());
+    }
+    EXPECT_TRUE(All<ldb_crosscurrency_info>(ldbrec::kCrossCurrency).empty());
+}
+
 TEST_F(UploadTest, UnderlyingsAreTakenOnlyWhenMarkedAsAssets) {
     testhost::ContractLine plain = m_market.contracts[0];
     plain.token = 500;

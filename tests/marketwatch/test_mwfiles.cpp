@@ -231,6 +231,32 @@ TEST_F(WatchCsv, LinesThatFindNothingLeaveEmptyRowsAndOneLogEntryEach) {
     EXPECT_EQ(strike(2), -1);  // 0 on an option matches any strike
 }
 
+// Values no contract has find nothing and are logged, each line leaving its row empty: dates far
+// past the seconds' range, numbers past any a field holds, and control and high bytes.
+TEST_F(WatchCsv, OutOfRangeAndBinaryValuesFindNothingAndAreLogged) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows(1));
+    const std::string expiry = ExpiryText(70001);
+    const std::string lines[] = {
+        "N,FUTBLN,AURIVA,19JAN2048,,,0",
+        "N,FUTBLN,AURIVA,07OCT9669,,,0",
+        "N,FUTBLN,AURIVA,-9ZZZ-999,,,0",
+        "N,OPTIDX,AURIVA," + expiry + ",1e999,CE,0",
+        "N,OPTIDX,AURIVA," + expiry + ",99999999999999999999.99,CE,99999999999",
+        "N,FUTBLN," + std::string("AU\0\x01\xff\x7f", 6) + "," + expiry + ",,,0",
+    };
+    std::string file = "Mkt,Instrument,Symbol,Expiry,Strike,Option Type,CA\r\n";
+    for (const std::string& line : lines) file += line + "\r\n";
+    Write("out-of-range.csv", file);
+    ImportAt(1);
+    for (int p = 1; p <= 6; ++p) EXPECT_EQ(RowToken(p), 0) << p;
+    const std::string log = Log();
+    ASSERT_EQ(log.size(), std::size(lines) * CMarketWatch::kImportLogEntrySize);
+    for (size_t entry = 0; entry < std::size(lines); ++entry)
+        EXPECT_EQ(log.substr(entry * CMarketWatch::kImportLogEntrySize + 50, 65),
+                  "\nSecurity does not exist.(Check if insufficient data to Import )\n")
+            << entry;
+}
+
 // A quote is a quoted field's only at the field's start: a stray one inside a symbol takes no
 // line with it. A quoted field that never closes takes the lines up to the next quote, and those
 // are told in the log with every other line left out; the lines around them are imported.

@@ -545,6 +545,43 @@ TEST_F(MarketWatchRows, EachMarketsReloadRestoresItsOwnRowsFromItsOwnFile) {
     gApp.CloseIndividualDatabaseAllThreads(0);
 }
 
+// A reload takes the rows back from the portfolio file; a file that is there but not ours (cut,
+// binary, another header, a folder) gives nothing back, so the stored rows stay. Without a file
+// there is nothing to go back to: the rows go.
+TEST_F(MarketWatchRows, AReloadFromADamagedPortfolioFileKeepsTheStoredRows) {
+    const std::vector<int32_t> tokens = HostContracts();
+    ASSERT_GE(tokens.size(), 2u);
+    ASSERT_TRUE(LogOn());
+    const HWND store = gApp.GetWindowHandle(WT_MARKET_WATCH_DB_HANDLER, 0);
+    const auto reload = [&] {
+        MW_SAVE_REQUEST request{};
+        request.nWatch = 1;
+        request.bReload = 1;
+        request.nMarket = 1;
+        request.list = CUtility::CopyMarketWatchList();
+        return ::SendMessage(store, WM_MW_SAVE_ROWS, reinterpret_cast<WPARAM>(&request), 0);
+    };
+    const fs::path file = PortfolioFile(1);
+    WriteFile(file, "RazeVuroMW\t101\n" + Line(1, 0, 1, tokens[0]) + Line(1, 1, 1, tokens[1]));
+    ASSERT_EQ(reload(), 1);
+    const std::vector<int32_t> stored{tokens[0], tokens[1]};
+    ASSERT_EQ(StoredTokens(1, 2), stored);
+    for (const std::string& damaged : {std::string(), std::string("RazeVu"), std::string("\0\xff\x01\n1\t0", 8),
+                                       std::string("RazeVuroMW\t999\n") + Line(1, 0, 1, tokens[1]),
+                                       std::string(100000, 'x')}) {
+        WriteFile(file, damaged);
+        EXPECT_EQ(reload(), 0) << damaged.size();
+        EXPECT_EQ(StoredTokens(1, 2), stored) << damaged.size();
+    }
+    fs::remove(file);
+    fs::create_directories(file);
+    EXPECT_EQ(reload(), 0);
+    EXPECT_EQ(StoredTokens(1, 2), stored);
+    fs::remove(file);
+    EXPECT_EQ(reload(), 1);
+    EXPECT_EQ(StoredTokens(1, 2), (std::vector<int32_t>{0, 0}));
+}
+
 TEST_F(MarketWatchRows, ASaveKeepsRowsUpToTheLastHeldOneAClosingMarksTheWatchAndAClearFreesIt) {
     const std::vector<int32_t> tokens = HostContracts();
     ASSERT_GE(tokens.size(), 2u);

@@ -156,6 +156,11 @@ TEST_F(BulkTrades, EachLineIsCheckedAndTheFileKindsAreTold) {
         hand.Type(IDC_BT_PATH, Write("empty.csv", ""));
         hand.Click(IDC_BTC_UPLOAD);
         EXPECT_EQ(hand.Text(IDC_BT_STATUS), "No records in file.");
+        // A folder of the name opens but cannot be read: no such file either.
+        fs::create_directories(dir / "folder.csv");
+        hand.Type(IDC_BT_PATH, (dir / "folder.csv").string());
+        hand.Click(IDC_BTC_UPLOAD);
+        EXPECT_EQ(hand.Text(IDC_BT_STATUS), "File does not exist.");
         // Capitals and a read-only input are fine.
         hand.Type(IDC_BT_PATH, path);
         hand.Click(IDC_BTC_UPLOAD);

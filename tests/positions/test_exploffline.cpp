@@ -96,8 +96,11 @@ protected:
     }
 
     // The dialog run modally; the dealer types the file name and presses Enter; act runs once the
-    // run has ended.
-    void RunFile(const std::function<void(CExPLOffline&)>& whileRunning, const std::function<void(CExPLOffline&)>& after) {
+    // run has ended with the status given.
+    static constexpr const char* kCompleted = "Offline ExPl Processing Completed.";
+    static constexpr const char* kNoLine = "Stopped ExPl Entry - Error in seek.";
+    void RunFile(const std::function<void(CExPLOffline&)>& whileRunning, const std::function<void(CExPLOffline&)>& after,
+                 const std::string& ended = kCompleted) {
         CExPLOffline dlg;
         QTimer poll;
         poll.setInterval(10);
@@ -110,7 +113,7 @@ protected:
             EXPECT_TRUE(PumpUntil([&] { return !dlg.Running(); }, 30000));
             std::string status;
             dlg.GetDlgItemText(ol::kStatus, status);
-            EXPECT_EQ("Offline ExPl Processing Completed.", status);
+            EXPECT_EQ(ended, status);
             after(dlg);
             dlg.EndDialog(IDCANCEL);
         });
@@ -167,7 +170,7 @@ TEST_F(ExPlOfflineTest, ASampleFileIsMarkedInPlaceAndASecondRunSendsOnlyItsNumbe
             other.account = OwnMember();
             host.SendExPlAnswer(other);
         },
-        [&](CExPLOffline& dlg) { EXPECT_EQ(1, dlg.DelaySeconds()); });
+        [&](CExPLOffline& dlg) { EXPECT_EQ(1, dlg.DelaySeconds()); }, kNoLine);
     const std::string marked = ReadFile();
     ASSERT_EQ(file.size(), marked.size());
     EXPECT_EQ(1u, host.OfflineDelayRequests().size());
@@ -201,13 +204,45 @@ TEST_F(ExPlOfflineTest, ASampleFileIsMarkedInPlaceAndASecondRunSendsOnlyItsNumbe
     EXPECT_EQ(lastWithoutEnd, marked.substr(9 * ol::kLineLength));
 
     // Again: the marked lines are refused as processed; the numbered one goes again.
-    RunFile({}, [](CExPLOffline&) {});
+    RunFile({}, [](CExPLOffline&) {}, kNoLine);
     const std::string again = ReadFile();
     for (size_t n = 0; n < 7; ++n) EXPECT_EQ("ERR #9561", Mark(again, n)) << n;
     EXPECT_EQ("ERR #548", Mark(again, 7));  // the commas are checked first
     EXPECT_EQ(3u, Sent(4000).size());
     EXPECT_EQ(std::string(12, ' '), Mark(again, 8));
     EXPECT_NE(Result(marked, 8), Result(again, 8));
+}
+
+// Pieces that are no line of the file end the run before anything is sent or written, and the
+// status says so: LF-only line ends, a line of another length and a line cut by the file's end.
+// Blanks and line ends after the last line are the file's end.
+TEST_F(ExPlOfflineTest, PiecesThatAreNoLineEndTheRunAndLeaveTheFileAsItWas) {
+    LogOn();
+    host.SetOfflineDelay(1);
+    const std::string good = Line(Of(options[1], "50"));
+    const std::string lfOnly = good.substr(0, 163) + "\n";
+    const std::string longer = good.substr(0, 163) + "XYZ\r\n";
+    const struct {
+        std::string file;
+        size_t sent;
+        const char* ended;
+    } cases[] = {
+        {lfOnly + lfOnly + lfOnly, 0, kNoLine},
+        {good + longer + good, 1, kNoLine},
+        {good + good.substr(0, 100), 1, kNoLine},
+        {good + "\r\n  \r\n", 1, kCompleted},
+    };
+    for (const auto& c : cases) {
+        WriteFile(c.file);
+        const size_t before = Sent(4000).size();
+        RunFile({}, [](CExPLOffline&) {}, c.ended);
+        EXPECT_EQ(before + c.sent, Sent(4000).size()) << c.file.size();
+        const std::string after = ReadFile();
+        ASSERT_EQ(c.file.size(), after.size());
+        // Only a whole line's mark and result columns change.
+        const size_t whole = c.sent * ol::kLineLength;
+        EXPECT_EQ(c.file.substr(whole), after.substr(whole)) << c.file.size();
+    }
 }
 
 }  // namespace

@@ -150,6 +150,8 @@ TEST_F(PortfolioFilesTest, ARefusedLineStoresNothingAndIsMarked) {
         {"FUTIDXX," + f[0].symbol + "," + DateOf(f[0].expiry) + ",-1,XX,10,1,0,0,25,1,PRO,M0001,M0001", "Err#2201"},
         {f[0].instrument + ",NOSUCH," + DateOf(f[0].expiry) + ",-1,XX,10,1,0,0,25,1,PRO,M0001,M0001", "Err#2201"},
         {head + "12345678901,1,0,0,25,1,PRO,M0001,M0001", "Err#2202"},
+        {head + "2147483648,1,0,0,25,1,PRO,M0001,M0001", "Err#2202"},  // ten digits past the record's 32 bits
+        {head + "10,1,9999999999,0,25,1,PRO,M0001,M0001", "Err#2204"},
         {head + "10,1.23456,0,0,25,1,PRO,M0001,M0001", "Err#2203"},
         {head + "10,12345678,0,0,25,1,PRO,M0001,M0001", "Err#2203"},
         {head + "10,1,x,0,25,1,PRO,M0001,M0001", "Err#2204"},

@@ -416,9 +416,16 @@ TEST_F(UserSettingsTest, MppValueAndPriceDifferenceFile) {
     WriteFile(mpp, "\n3.5\n");
     LoadMppValue();
     EXPECT_EQ(gApp.m_dMppValue[1], 0.0);  // an empty first line
-    WriteFile(mpp, "garbage");
+    WriteFile(mpp, "99.99");
     LoadMppValue();
-    EXPECT_EQ(gApp.m_dMppValue[1], 0.0);
+    EXPECT_EQ(gApp.m_dMppValue[1], 99.99);
+    // Nothing a dealer could set: read as no value.
+    for (const char* text : {"garbage", "1e300", "-1e300", "100", "-0.5", "nan", "inf"}) {
+        gApp.m_dMppValue[1] = 9.0;
+        WriteFile(mpp, text);
+        LoadMppValue();
+        EXPECT_EQ(gApp.m_dMppValue[1], 0.0) << text;
+    }
 
     const fs::path source = Local(platform::WindowsDirectory() + "\\Pricediff25CO.dat");
     const fs::path copy = Local(CUtility::GetPath(1, 7) + "\\Pricediff25.dat");

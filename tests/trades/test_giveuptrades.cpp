@@ -308,7 +308,7 @@ TEST_F(GiveUpTrades, RejectAndTheRejectedViewAndTheParticipantFilter) {
 }
 
 // The checks of an upload: each refused line goes to the error file with its code (111 contract,
-// 112 participant, 113 give-up), nothing is sent for it; an empty name, a missing file and a file
+// 112 participant, 113 give-up, also for a trade number out of range), nothing is sent for it; an empty name, a missing file and a file
 // that begins with an empty line are refused before any line is read.
 TEST_F(GiveUpTrades, AnUploadsRefusedLinesGoToTheErrorFileWithTheirCodes) {
     LogOnAs("20", "Corp@020");
@@ -350,6 +350,9 @@ TEST_F(GiveUpTrades, AnUploadsRefusedLinesGoToTheErrorFileWithTheirCodes) {
             {with(4, "NOSUCHPART"), "112"},     // a participant the master lacks
             {with(12, "R"), "113"},             // not pending
             {with(1, "99999"), "113"},          // no such give-up
+            {with(1, "99999999999"), "113"},    // a trade number past any the host gives
+            {with(1, "1e999"), "113"},          // a number past any a double holds
+            {with(1, "nan"), "113"},
         };
         const std::string errorsBefore = BytesOf(CGiveUpTrd::ErrorFilePath());
         std::string file;
