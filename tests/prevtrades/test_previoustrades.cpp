@@ -12,6 +12,7 @@
 #include "platform/keys.h"
 #include "printing/printview.h"
 #include "tests/common/client_pick.h"
+#include "tests/common/exchange_clock.h"
 #include "tests/common/mutations.h"
 #include "tests/prevtrades/ptq_fixture.h"
 #include "trades/prevtrdanswer.h"
@@ -84,6 +85,8 @@ TEST_F(PreviousTrades, TheWatchContractsTradesShowAtOnceAndPage) {
     EXPECT_EQ(Cell(kPrevTrdTradeGrid, 0, kPtcQuantity), "50");
     EXPECT_EQ(Cell(kPrevTrdTradeGrid, 1, kPtcPrice), "100.05");
     EXPECT_EQ(Window()->GetLabel(IL_TITLE)->GetWindowTextString().rfind(std::string(21, ' ') + "Previous  Trades  as  of  ", 0), 0u);
+    EXPECT_LE(SecondsFromExchangeClock(Window()->GetLabel(IL_TITLE)->GetWindowTextString()), 2)
+        << Window()->GetLabel(IL_TITLE)->GetWindowTextString();
 
     // The contract's market data was not stored: the host's 1141 fills it and ends the wait.
     ASSERT_TRUE(PumpUntil([] { return Window()->GetModel()->m_bRequestPending == 0; })) << [&] {
@@ -510,6 +513,9 @@ TEST_F(PreviousTrades, TheDisplayWindowLetsGoOfADeletedModel) {
     EXPECT_EQ(cell(kPrevTrdTradeGrid, 0, 5), "CLIENT1") << "a client trade shows its account";
     EXPECT_EQ(cell(kPrevTrdSummaryGrid, 0, 2), futures[0].symbol);
     EXPECT_EQ(display->Grid(kPrevTrdTradeGrid)->GetColumnTitle(4), "Order No.");
+    const std::string title = display->GetLabel(0)->GetWindowTextString();
+    EXPECT_EQ(title.rfind(std::string(21, ' ') + "Previous  Trades  as  of  ", 0), 0u) << title;
+    EXPECT_LE(SecondsFromExchangeClock(title), 2) << title;
 
     auto* trade = dynamic_cast<CMDIChildView*>(gApp.GetWindow(WT_TRADE_WINDOW, 0));
     trade->GetFrame()->ShowChild(SW_SHOW);
