@@ -636,15 +636,15 @@ TEST_F(PreviousTrades, TheReportOfAnEmptyAndAFullPageByteForByte) {
         KeyIn(Qt::Key_Return);
         ASSERT_TRUE(PumpUntil([] { return Window()->IsResultShown() == 1; })) << Status();
     };
-    // The summary's eleven cells, the trade grid's first ten (the time lies past its width) and the
-    // totals' first seven.
-    const std::vector<std::string> noTrade(10, "");
-    const Rows empty{{"N", "FUTIDX", futures[1].symbol, "", ExpiryText(futures[1]), "", "", "O", "0.00", "0", ""},
+    // The summary's twelve cells, the trade grid's twelve and the totals' eight: the window spans
+    // the screen as its layout places it, so no column lies past its width.
+    const std::vector<std::string> noTrade(12, "");
+    const Rows empty{{"N", "FUTIDX", futures[1].symbol, "", ExpiryText(futures[1]), "", "", "O", "0.00", "0", "", "0"},
                      noTrade,
                      noTrade,
                      noTrade,
                      noTrade,
-                     {"0", "0", "0.00", "0.00", "0", "0", "0.00"}};
+                     {"0", "0", "0.00", "0.00", "0", "0", "0.00", "0.00"}};
 
     ASSERT_TRUE(Open());
     ASSERT_NO_FATAL_FAILURE(enter(futures[1]));
@@ -672,15 +672,18 @@ TEST_F(PreviousTrades, TheReportOfAnEmptyAndAFullPageByteForByte) {
     auto padded = [](const std::string& text, size_t width) {
         return text + std::string(width - std::min(width, text.size()), ' ');
     };
-    Rows full{{"N", "FUTIDX", futures[0].symbol, "", ExpiryText(futures[0]), "", "", "O", "100.10", "150", time}};
+    // The contract's traded quantity is the host market's; each trade's time is the clock's.
+    Rows full{{"N", "FUTIDX", futures[0].symbol, "", ExpiryText(futures[0]), "", "", "O", "100.10", "150", time,
+               Cell(kPrevTrdSummaryGrid, 0, 11)}};
     const char* const qty[] = {"50 ", "100", "150"};
     const char* const price[] = {"100.00", "100.05", "100.10"};
     for (size_t i = 0; i < 3; ++i)
         full.push_back({i < 2 ? "B" : "S", "O", "U", "", "25", order(fills[i], i < 2 ? 1 : 2), "CLIENT1",
-                        padded(std::to_string(fills[i]), tradeWidth), qty[i], price[i]});
+                        padded(std::to_string(fills[i]), tradeWidth), qty[i], price[i],
+                        Grid(kPrevTrdTradeGrid)->GetItemText(static_cast<int>(i), 10), " "});
     full.push_back({" ", " ", " ", "", "  ", std::string(16, ' '), std::string(7, ' '), std::string(tradeWidth, ' '),
-                    "   ", std::string(6, ' ')});
-    full.push_back({"2", "150", "1500500.00", "100.03", "1", "150", "1501500.00"});
+                    "   ", std::string(6, ' '), std::string(5, ' '), " "});
+    full.push_back({"2", "150", "1500500.00", "100.03", "1", "150", "1501500.00", "100.10"});
     const Outputs page = outputs();
 
     const struct {
