@@ -167,6 +167,10 @@ void CGridCore::Paint(CDC& dc, const std::vector<RECT>& damage) {
                         textRect.left += l;
                         textRect.right -= r;
                     }
+                    // A span runs to the end of the row, mostly past the window's edge: its text
+                    // is placed in the part that is seen, or a centred or right-aligned notice
+                    // would land where nobody sees it.
+                    if (spanning) textRect.right = std::min<LONG>(textRect.right, std::max<LONG>(textRect.left, client.right - r));
                     dc.SetTextColor(text);
                     const GRIDCELL& shown = Cell(row, spanning ? span : column);
                     const int align = (Cell(row, column).flags & 2) ? 6 : (Cell(row, column).flags & 1) ? 2 : 0;

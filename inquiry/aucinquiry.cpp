@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <map>
 
 #include <QCursor>
@@ -604,11 +603,9 @@ void CAucInquiry::TakeAuctionStatus(const uint8_t* msg, size_t length) {
 void CAucInquiry::ShowResultGrid() {
     ApplyGridColours();
     m_nDisplayMode = 1;
+    // The exchange's wall clock, as the caption shows it, whatever the PC's zone.
     char clock[16] = {};
-    const std::time_t now = static_cast<std::time_t>(SessionExists() ? gApp.m_Clock.GetCurrentTime() : std::time(nullptr));
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    std::strftime(clock, sizeof clock, "%H:%M:%S", &tm);
+    CUtility::SecondsToTimeText(0, clock);
     if (CWidgetWnd* caption = GetLabel(kCaptionLabel)) caption->SetWindowText(std::string(kAucCaption) + clock);
     if (CWidgetWnd* title = GetLabel(IL_TITLE)) title->ShowWindow(SW_HIDE);
     if (CWidgetWnd* caption = GetLabel(kCaptionLabel)) caption->ShowWindow(SW_SHOW);

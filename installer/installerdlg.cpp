@@ -66,7 +66,9 @@ BOOL CInstallerDlg::OnInitDialog() {
 
     if (auto* drives = dynamic_cast<CComboBox*>(GetDlgItem(IDC_DRIVE_LIST))) {
         drives->Dir(DDL_DRIVES, "");
-        drives->SetCurSel(1);
+        // The second drive, as on a machine whose first is a floppy; a machine with one drive
+        // has only the first, and an install without a drive would write to no drive at all.
+        drives->SetCurSel(drives->GetCount() > 1 ? 1 : 0);
     }
     OnDriveChanged();
     for (int id : {IDC_DATABASE_PATH, IDC_DATA_PATH, IDC_DESKTOP_SHORTCUT, IDC_START_MENU_SHORTCUT}) {

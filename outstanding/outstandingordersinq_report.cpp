@@ -2,7 +2,6 @@
 // menu and its commands, and the three outputs made from the grids: the copy, the export and the
 // printed report.
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -91,11 +90,9 @@ void COutstandingOrdersInq::ShowPageTitle() {
 }
 
 void COutstandingOrdersInq::ShowTitleTime() {
-    const time_t now = SessionExists() ? static_cast<time_t>(gApp.m_Clock.GetCurrentTime()) : std::time(nullptr);
-    struct tm local {};
-    localtime_r(&now, &local);
+    // The exchange's wall clock, as the caption shows it, whatever the PC's zone.
     char clock[16] = {};
-    std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
+    CUtility::SecondsToTimeText(0, clock);
     if (CWidgetWnd* l = GetLabel(kOsqTimeLabel))
         l->SetWindowText(std::string(21, ' ') + "Outstanding  Orders  as  of  " + clock);
 }

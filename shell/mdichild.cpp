@@ -771,6 +771,12 @@ void CMDIChild::ApplySizeLimits() {
                         m_Layout.nMaxTrackHeight > 0 ? m_Layout.nMaxTrackHeight : QWIDGETSIZE_MAX);
 }
 
+QRect CMDIChild::PlaceRect(const QRect& requested) {
+    if (QMdiSubWindow* sub = SubWindow(); sub != nullptr && requested.width() > sub->maximumWidth())
+        sub->setMaximumWidth(requested.width());
+    return requested;
+}
+
 void CMDIChild::KeepZOrder() {
     if (!SessionExists()) return;
     const std::vector<WNDZORDER> list = gApp.m_ZOrderList;

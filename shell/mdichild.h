@@ -140,6 +140,11 @@ public:
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;
+    // A rectangle the code places the frame at keeps its width, also above the tracking maximum:
+    // the maximum holds the dealer's dragging of a border, and a width limit in plain pixels
+    // would cut the layouts that place a frame across the screen with its fields scaled to it
+    // (the trade and order status windows, whose fields reach the screen's edge).
+    QRect PlaceRect(const QRect& requested) override;
     void ApplyText() override;
     int OnCreate(CREATESTRUCT* cs) override;
     void OnDestroy() override;

@@ -2,7 +2,6 @@
 // data), the three displays (derivatives, a capital-market page on the derivatives channel, the
 // capital market's own), the host's refusals, the report title, and the right-button menu.
 #include <cstring>
-#include <ctime>
 
 #include "controls/gridctrl.h"
 #include "core/utility.h"
@@ -183,11 +182,9 @@ void CPreviousTradesInq::DisplayResultCM(const char* contractText, const PRVTRD_
 }
 
 void CPreviousTradesInq::ShowReportTitle() {
-    const time_t now = SessionExists() ? static_cast<time_t>(gApp.m_Clock.GetCurrentTime()) : std::time(nullptr);
-    struct tm local {};
-    localtime_r(&now, &local);
+    // The exchange's wall clock, as the caption shows it, whatever the PC's zone.
     char clock[16] = {};
-    std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
+    CUtility::SecondsToTimeText(0, clock);
     const float x = SessionExists() ? gApp.m_fXFactor : 1.0f;
     if (CWidgetWnd* title = GetLabel(IL_TITLE)) {
         title->MoveWindow(static_cast<int>(320 * x), 5, static_cast<int>(600 * x) - static_cast<int>(320 * x), 30);

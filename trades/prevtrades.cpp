@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "controls/gridctrl.h"
 #include "core/utility.h"
@@ -140,11 +139,9 @@ void CPrevTrades::ModelGone(const CPrimaryOTInq* model) {
 }
 
 void CPrevTrades::ShowReportTitle() {
-    const time_t now = SessionExists() ? static_cast<time_t>(gApp.m_Clock.GetCurrentTime()) : std::time(nullptr);
-    struct tm local {};
-    localtime_r(&now, &local);
+    // The exchange's wall clock, as the caption shows it, whatever the PC's zone.
     char clock[16] = {};
-    std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
+    CUtility::SecondsToTimeText(0, clock);
     if (CWidgetWnd* l = GetLabel(kPtwTitleLabel)) l->SetWindowText(std::string(21, ' ') + "Previous  Trades  as  of  " + clock);
 }
 

@@ -28,6 +28,7 @@
 #include "shell/mdichild.h"
 #include "testhost/hostmarket.h"
 #include "testhost/masterfiles.h"
+#include "tests/common/exchange_clock.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
 #include "tests/marketwatch/mw_broadcast.h"
 #include "tests/marketwatch/mw_keys.h"
@@ -179,6 +180,7 @@ TEST_F(AuctionInquiry, TheFirstRequestAndItsChecks) {
     EXPECT_EQ(Column(1)[0], "P");
     EXPECT_FALSE(window->GetControl(IC_SYMBOL)->IsWindowVisible()) << "the grid replaces the fields";
     EXPECT_EQ(window->CaptionLine().rfind("                     Auction  Inquiry  as  of  ", 0), 0u);
+    EXPECT_LE(SecondsFromExchangeClock(window->CaptionLine()), 2) << window->CaptionLine();
 
     // Kind 3: the one auction, with its token.
     Key(Qt::Key_Escape);

@@ -137,6 +137,20 @@ TEST_F(InstallerDialog, OpensOnTheSecondDriveWithItsPathsAndOptions) {
     });
 }
 
+// A machine with the one drive: the dialog opens on it, not on no drive at all, whose Install
+// would write to paths without a drive.
+TEST_F(InstallerDialog, OpensOnTheOnlyDriveWhenThereIsNoSecond) {
+    fs::remove_all(platform::DataFolder() / "D");
+    fs::remove_all(platform::DataFolder() / "E");
+    WithDialog("", [](CInstallerDlg& d) {
+        EXPECT_EQ(Entries(d), (std::vector<std::string>{"[-C-]"}));
+        EXPECT_EQ(dialogtest::Text(&d, IDC_DRIVE_LIST), "[-C-]");
+        EXPECT_EQ(d.Drive(), "C:\\");
+        EXPECT_EQ(dialogtest::Text(&d, IDC_DATABASE_PATH), "C:\\RIZIDOZA-KWL");
+        EXPECT_EQ(dialogtest::Text(&d, IDC_DATA_PATH), "C:\\ZORTCOData-KWL");
+    });
+}
+
 TEST_F(InstallerDialog, AnotherDriveMovesBothPaths) {
     WithDialog("", [](CInstallerDlg& d) {
         dialogfields::Choose(d, IDC_DRIVE_LIST, "[-E-]");

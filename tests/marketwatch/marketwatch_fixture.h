@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QMainWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +44,18 @@
 #include "tests/net/net_fixture.h"
 
 namespace mwtest {
+
+// Light pixels the window shows in a row from a cell to the window's edge: the text of the cell,
+// or of the notice spanning from it, that a dealer sees on the dark watch.
+inline int ShownTextPixels(CGridCtrl* grid, int row, int column) {
+    const RECT cell = grid->GetCellRect(row, column);
+    const QImage shown = grid->ClientWidget()->grab().toImage();
+    int lit = 0;
+    for (int y = std::max<LONG>(cell.top, 0); y < cell.bottom && y < shown.height(); ++y)
+        for (int x = std::max<LONG>(cell.left, 0); x < shown.width(); ++x)
+            if (qGray(shown.pixel(x, y)) > 128) ++lit;
+    return lit;
+}
 
 // The store window with a record of what the watches asked of it (sent from the user-interface
 // thread to the store's worker thread).

@@ -548,6 +548,7 @@ TEST_F(WatchCells, StatusNotesFromTheRefreshAnswerAndTheNextDeliveryClearsThem) 
         if (c.note != nullptr) {
             EXPECT_EQ(grid->GetRowSpanColumn(row), 9);
             EXPECT_EQ(Cell(watch, 0, 9), c.note);
+            EXPECT_GT(ShownTextPixels(grid, row, 9), 20) << "the note is drawn where nobody sees it";
         } else {
             EXPECT_EQ(grid->GetRowSpanColumn(row), -1);
         }

@@ -369,6 +369,8 @@ TEST_F(WatchEntry, EdgeCasesOfTheTypedEntry) {
              Press(Qt::Key_Return);
              EXPECT_TRUE(grid->IsEditing());
              EXPECT_EQ(grid->GetItemText(row, 8), CMarketWatch::kDoesNotExist);
+             // Centred over a span that runs past the window's edge, it is still seen.
+             EXPECT_GT(ShownTextPixels(grid, row, 8), 20) << "the notice is drawn where nobody sees it";
              // Leaving the entry takes the notice away.
              EndEditing();
              EXPECT_EQ(grid->GetItemText(row, 8), "");

@@ -11,6 +11,7 @@
 #include "resources/commandids.h"
 #include <unistd.h>
 
+#include "tests/common/exchange_clock.h"
 #include "tests/common/export_file.h"
 #include "tests/common/print_preview.h"
 #include "tests/outstanding/osq_fixture.h"
@@ -60,6 +61,8 @@ TEST_F(OutstandingWindow, EnterListsTheDealersRestingOrders) {
     EXPECT_EQ(Grid(kOsqBuyGrid)->GetSelectedRow(), 0);
     EXPECT_EQ(Grid(kOsqSellGrid)->GetSelectedRow(), -1);
     EXPECT_EQ(w->GetLabel(kOsqTimeLabel)->GetWindowTextString().rfind(std::string(21, ' ') + "Outstanding  Orders  as  of  ", 0), 0u);
+    EXPECT_LE(SecondsFromExchangeClock(w->GetLabel(kOsqTimeLabel)->GetWindowTextString()), 2)
+        << w->GetLabel(kOsqTimeLabel)->GetWindowTextString();
     EXPECT_EQ(Grid(kOsqBuyGrid)->GetColumnTitle(3), "V/U");
 }
 

@@ -12,6 +12,7 @@
 #include "platform/keys.h"
 #include "printing/printview.h"
 #include "tests/common/client_pick.h"
+#include "tests/common/exchange_clock.h"
 #include "tests/common/mutations.h"
 #include "tests/prevtrades/ptq_fixture.h"
 #include "trades/prevtrdanswer.h"
@@ -84,6 +85,8 @@ TEST_F(PreviousTrades, TheWatchContractsTradesShowAtOnceAndPage) {
     EXPECT_EQ(Cell(kPrevTrdTradeGrid, 0, kPtcQuantity), "50");
     EXPECT_EQ(Cell(kPrevTrdTradeGrid, 1, kPtcPrice), "100.05");
     EXPECT_EQ(Window()->GetLabel(IL_TITLE)->GetWindowTextString().rfind(std::string(21, ' ') + "Previous  Trades  as  of  ", 0), 0u);
+    EXPECT_LE(SecondsFromExchangeClock(Window()->GetLabel(IL_TITLE)->GetWindowTextString()), 2)
+        << Window()->GetLabel(IL_TITLE)->GetWindowTextString();
 
     // The contract's market data was not stored: the host's 1141 fills it and ends the wait.
     ASSERT_TRUE(PumpUntil([] { return Window()->GetModel()->m_bRequestPending == 0; })) << [&] {
@@ -510,6 +513,9 @@ TEST_F(PreviousTrades, TheDisplayWindowLetsGoOfADeletedModel) {
     EXPECT_EQ(cell(kPrevTrdTradeGrid, 0, 5), "CLIENT1") << "a client trade shows its account";
     EXPECT_EQ(cell(kPrevTrdSummaryGrid, 0, 2), futures[0].symbol);
     EXPECT_EQ(display->Grid(kPrevTrdTradeGrid)->GetColumnTitle(4), "Order No.");
+    const std::string title = display->GetLabel(0)->GetWindowTextString();
+    EXPECT_EQ(title.rfind(std::string(21, ' ') + "Previous  Trades  as  of  ", 0), 0u) << title;
+    EXPECT_LE(SecondsFromExchangeClock(title), 2) << title;
 
     auto* trade = dynamic_cast<CMDIChildView*>(gApp.GetWindow(WT_TRADE_WINDOW, 0));
     trade->GetFrame()->ShowChild(SW_SHOW);
@@ -630,15 +636,15 @@ TEST_F(PreviousTrades, TheReportOfAnEmptyAndAFullPageByteForByte) {
         KeyIn(Qt::Key_Return);
         ASSERT_TRUE(PumpUntil([] { return Window()->IsResultShown() == 1; })) << Status();
     };
-    // The summary's eleven cells, the trade grid's first ten (the time lies past its width) and the
-    // totals' first seven.
-    const std::vector<std::string> noTrade(10, "");
-    const Rows empty{{"N", "FUTIDX", futures[1].symbol, "", ExpiryText(futures[1]), "", "", "O", "0.00", "0", ""},
+    // The summary's twelve cells, the trade grid's twelve and the totals' eight: the window spans
+    // the screen as its layout places it, so no column lies past its width.
+    const std::vector<std::string> noTrade(12, "");
+    const Rows empty{{"N", "FUTIDX", futures[1].symbol, "", ExpiryText(futures[1]), "", "", "O", "0.00", "0", "", "0"},
                      noTrade,
                      noTrade,
                      noTrade,
                      noTrade,
-                     {"0", "0", "0.00", "0.00", "0", "0", "0.00"}};
+                     {"0", "0", "0.00", "0.00", "0", "0", "0.00", "0.00"}};
 
     ASSERT_TRUE(Open());
     ASSERT_NO_FATAL_FAILURE(enter(futures[1]));
@@ -666,15 +672,18 @@ TEST_F(PreviousTrades, TheReportOfAnEmptyAndAFullPageByteForByte) {
     auto padded = [](const std::string& text, size_t width) {
         return text + std::string(width - std::min(width, text.size()), ' ');
     };
-    Rows full{{"N", "FUTIDX", futures[0].symbol, "", ExpiryText(futures[0]), "", "", "O", "100.10", "150", time}};
+    // The contract's traded quantity is the host market's; each trade's time is the clock's.
+    Rows full{{"N", "FUTIDX", futures[0].symbol, "", ExpiryText(futures[0]), "", "", "O", "100.10", "150", time,
+               Cell(kPrevTrdSummaryGrid, 0, 11)}};
     const char* const qty[] = {"50 ", "100", "150"};
     const char* const price[] = {"100.00", "100.05", "100.10"};
     for (size_t i = 0; i < 3; ++i)
         full.push_back({i < 2 ? "B" : "S", "O", "U", "", "25", order(fills[i], i < 2 ? 1 : 2), "CLIENT1",
-                        padded(std::to_string(fills[i]), tradeWidth), qty[i], price[i]});
+                        padded(std::to_string(fills[i]), tradeWidth), qty[i], price[i],
+                        Grid(kPrevTrdTradeGrid)->GetItemText(static_cast<int>(i), 10), " "});
     full.push_back({" ", " ", " ", "", "  ", std::string(16, ' '), std::string(7, ' '), std::string(tradeWidth, ' '),
-                    "   ", std::string(6, ' ')});
-    full.push_back({"2", "150", "1500500.00", "100.03", "1", "150", "1501500.00"});
+                    "   ", std::string(6, ' '), std::string(5, ' '), " "});
+    full.push_back({"2", "150", "1500500.00", "100.03", "1", "150", "1501500.00", "100.10"});
     const Outputs page = outputs();
 
     const struct {

@@ -198,6 +198,17 @@ TEST_F(TradeWindowTest, ShiftF5ShowsTheNumberAndTheKeypadEnterBothSides) {
                           ((fld == TW::FLD_BUYCOVER || fld == TW::FLD_SELLCOVER) && gApp.m_MarketSession[1].m_nCoverAllowed == 1);
         EXPECT_EQ(Window()->GetControl(fld)->IsWindowEnabled() != 0, open) << fld;
     }
+    // The window spans the screen as its layout places it: every field the dealer may change is
+    // inside it, none cut off at a tracking width.
+    RECT client{};
+    Window()->GetClientRect(&client);
+    for (int fld : {TW::FLD_QUANTITY, TW::FLD_BUYACCOUNT, TW::FLD_BUYPARTICIPANT, TW::FLD_SELLACCOUNT,
+                    TW::FLD_SELLPARTICIPANT}) {
+        RECT r{};
+        Window()->GetControl(fld)->GetWindowRect(&r);
+        Window()->ScreenToClient(&r);
+        EXPECT_LE(r.right, client.right) << "field " << fld << " lies past the window's edge";
+    }
     // The sell row in its colours.
     EXPECT_EQ(Window()->PaintedBackground(Window()->GetControl(TW::FLD_SELLACCOUNT)), 0x00042DB2u);
     EXPECT_EQ(Window()->PaintedBackground(Window()->GetControl(TW::FLD_BUYACCOUNT)), 0x00980606u);
