@@ -143,6 +143,12 @@ public:
     int32_t GetFuturesToken() const { return m_lFuturesToken; }
     void SetFuturesToken(int32_t token) { m_lFuturesToken = token; }
     double GetFuturesPrice() const { return m_dFuturesPrice; }
+    // A futures price a trade's notice brought, in hundredths, used for that token in place of
+    // the stored one until cleared (0): the store may not have written it yet.
+    void SetNoticedFuturesPrice(int32_t token, int32_t price) {
+        m_lNoticedFuturesToken = price > 0 ? token : 0;
+        m_lNoticedFuturesPrice = price > 0 ? price : 0;
+    }
     char GetPricingModel() const { return m_chPricingModel; }
     void SetPricingModel(char model) { m_chPricingModel = model; }
     int32_t GetDomesticRate() const { return m_lDomesticRate; }
@@ -227,6 +233,8 @@ private:
     int32_t m_lUnderlyingToken = 0;
     int32_t m_lFuturesToken = 0;
     double m_dFuturesPrice = 0;
+    int32_t m_lNoticedFuturesToken = 0;
+    int32_t m_lNoticedFuturesPrice = 0;
     char m_chPricingModel = 'B';
     int32_t m_lDomesticRate = 0;
     int32_t m_lForeignRate = 0;

@@ -226,7 +226,8 @@ int COCData::GetContractValues(const ldb_security_info* security, OC_CONTRACT_VA
     const int32_t underlyingPrice = UnderlyingPriceOf(security->lAssetToken);
     int32_t futuresPrice = 0;
     if (const int32_t futures = FindFuturesOf(*security, selection); futures != 0) {
-        if (db->GetMarketInfoValue(futures, &futuresPrice) != 0) futuresPrice = 0;
+        if (futures == m_lNoticedFuturesToken) futuresPrice = m_lNoticedFuturesPrice;
+        else if (db->GetMarketInfoValue(futures, &futuresPrice) != 0) futuresPrice = 0;
     }
     ldb_market_info info{};
     if (db->GetMarketInfoByToken(security->lToken, &info) == 0) {

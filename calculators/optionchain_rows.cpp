@@ -560,10 +560,12 @@ LRESULT COptionChain::OnPriceLabel(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_OC_UNDERLYING_LTP_ROW && m_Data.GetPricingModel() == 'K') {
         CONTRACT_SELECTION contract{};
         bool complete = false;
-        // The refresh shows the stored prices, which the store may not have reached yet: the label
-        // keeps the price this notice brought.
+        // The refresh reads the stored prices, which the store may not have reached yet: the
+        // volatilities are worked out on the price this notice brought, and the label keeps it.
         if (TakeWatchContract(&contract, &complete) && complete) {
+            m_Data.SetNoticedFuturesPrice(token, price);
             RefreshFromShown();
+            m_Data.SetNoticedFuturesPrice(0, 0);
             SetLabel(kLblFuturePrice, Price(price / 100.0));
         }
     }
