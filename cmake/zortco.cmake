@@ -1,5 +1,11 @@
 # Shared build helpers.
-set(ZORTCO_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+# Warnings are errors where the project's own scripts and CI build (scripts/configure turns it on),
+# not in a packager's or a newcomer's build, whose compiler may warn of what ours does not.
+option(ZORTCO_WERROR "Treat warnings in our own code as errors" OFF)
+set(ZORTCO_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+if(ZORTCO_WERROR)
+  list(APPEND ZORTCO_WARNINGS -Werror)
+endif()
 set_property(GLOBAL PROPERTY ZORTCO_SUBSYSTEM_LIBS "")
 
 function(zortco_warnings target)

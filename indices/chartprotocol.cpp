@@ -42,9 +42,8 @@ std::string BuildChartDescriptor(const std::string& instrument, const std::strin
     std::string sym = ChartTrimRight(symbol);
     sym.resize(std::max<size_t>(sym.size(), 10), ' ');
     d += sym;
-    char mm[4];
-    std::snprintf(mm, sizeof mm, "%02d", month);
-    d += mm;
+    d += static_cast<char>('0' + month / 10);
+    d += static_cast<char>('0' + month % 10);
     d += expiry.substr(expiry.size() - 4);
     if (instrumentNumber <= 1000) return d + "000.0000000  00";
     return d + ChartStrikePart(strike) + optionType.substr(0, 2) + "00";

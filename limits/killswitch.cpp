@@ -25,8 +25,9 @@ constexpr COLORREF kKsBlack = RGB(0, 0, 0);
 
 template <size_t N>
 void PutText(char (&field)[N], const char* text) {
-    std::strncpy(field, text, N - 1);
-    field[N - 1] = '\0';
+    const size_t n = ::strnlen(text, N - 1);
+    std::memcpy(field, text, n);
+    std::memset(field + n, 0, N - n);
 }
 
 const CMarketSession& Co() { return gApp.m_MarketSession[kKsCo]; }

@@ -403,8 +403,9 @@ void CCMReport::PrintPageHeader(uint8_t* message, int kind) {
     }
     if (m_nPrintPage == 1) PrintLine(blank);
     if (kind == 0) line({{1, StatText(61804) + m_strMarketTypeToken}});
-    for (UINT id : kind == 0 ? std::initializer_list<UINT>{61817, 61826} : std::initializer_list<UINT>{61914, 61913})
-        line({{1, StatText(id)}});
+    // Named arrays: the backing array of an initializer list chosen by ?: dies with the expression.
+    static constexpr UINT kHeadings[2][2] = {{61817, 61826}, {61914, 61913}};
+    for (UINT id : kHeadings[kind == 0 ? 0 : 1]) line({{1, StatText(id)}});
     PrintLine(blank);
 }
 

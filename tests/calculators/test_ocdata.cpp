@@ -93,9 +93,9 @@ public:
 
 CONTRACT_SELECTION Selection(const char* instrument, const char* symbol, const std::string& expiry) {
     CONTRACT_SELECTION s{};
-    std::strncpy(s.cInstrumentName, instrument, sizeof s.cInstrumentName - 1);
-    std::strncpy(s.cSymbol, symbol, sizeof s.cSymbol - 1);
-    std::strncpy(s.cExpiryDate, expiry.c_str(), sizeof s.cExpiryDate - 1);
+    std::string(instrument).copy(s.cInstrumentName, sizeof s.cInstrumentName - 1);
+    std::string(symbol).copy(s.cSymbol, sizeof s.cSymbol - 1);
+    expiry.copy(s.cExpiryDate, sizeof s.cExpiryDate - 1);
     return s;
 }
 

@@ -161,7 +161,9 @@ TEST(ExchangeTime, TodayIsMidnightOfTheExchangeDay) {
         EXPECT_EQ(CUtility::GetTodaySeconds(&today), 1);
         platform::ClearFakeClock();
         EXPECT_EQ(today, fromText) << c.year << "-" << c.month << "-" << c.day << " " << text;
-        if (c.year == 2026) EXPECT_EQ(today, Seconds("13DEC2026"));
+        if (c.year == 2026) {
+            EXPECT_EQ(today, Seconds("13DEC2026"));
+        }
     }
 }
 

@@ -64,8 +64,8 @@ inline SPD_ORDER_INFO SpreadRecord(const testhost::ContractLine& near, const tes
     const testhost::ContractLine* legs[2] = {&near, &far};
     for (int i = 0; i < 2; ++i) {
         MULTILEG_WINDOW_LEG& g = s.Legs[i];
-        std::strncpy(g.cInstrumentName, legs[i]->instrument.c_str(), sizeof g.cInstrumentName - 1);
-        std::strncpy(g.cSymbol, legs[i]->symbol.c_str(), sizeof g.cSymbol - 1);
+        legs[i]->instrument.copy(g.cInstrumentName, sizeof g.cInstrumentName - 1);
+        legs[i]->symbol.copy(g.cSymbol, sizeof g.cSymbol - 1);
         g.lExpiryDate = legs[i]->expiry;
         g.lStrikePrice = -1;
         std::strcpy(g.cOptionType, "XX");
