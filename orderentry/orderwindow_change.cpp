@@ -198,7 +198,10 @@ int COrderWindow::ValidateModification() {
         m_bAuctionRequest = 1;
         return 1;
     }
-    if (m_pOrder->ValidateOrder(order) == 0) {
+    const bool passed = m_pOrder->ValidateOrder(order) != 0;
+    // The reference-price question's loop may have let a queued Escape hide the form.
+    if (!StillValidating(1)) return 1;
+    if (!passed) {
         ShowOrderError();
         return 1;
     }
@@ -208,6 +211,8 @@ int COrderWindow::ValidateModification() {
         const int market = InstrumentNumber(ordertext::Text(order.cInstrumentName)) >= 201 ? 1 : 0;
         const size_t m = static_cast<size_t>(market);
         CheckAccount(gApp.m_nOrderEntryDefault2[m], 0);
+        // So may the add-account question's.
+        if (!StillValidating(1)) return 1;
         const std::string participant = FieldText(FLD_PARTICIPANT);
         if (participant != ordertext::Text(order.cParticipant)) {
             ordertext::Put(order.cParticipant, participant);

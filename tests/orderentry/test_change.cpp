@@ -423,6 +423,30 @@ TEST_F(ChangeTest, AModificationSendsTheNewPriceAndTheOrderRowBecomesModified) {
     EXPECT_EQ(LatestRow(number).second, "OM");
 }
 
+// An Escape pressed with the keypad Enter is handled while the reference-price question of a
+// modification waits: the form is gone, and the dealer's Yes sends nothing from it.
+TEST_F(ChangeTest, EscapeDuringTheReferencePriceQuestionOfAModificationSendsNothing) {
+    // Below the confirmation quantity: the keypad Enter alone would send the modification.
+    const double number = PlaceDealerOrder();
+    ASSERT_GT(number, 0);
+    ASSERT_TRUE(HeldLocally(number));
+    host.ClearReceived();
+    ASSERT_TRUE(OpenByNumber(true));
+    AskFor(NumberText(number));
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetPhase() == 1; }));
+    int questions = 0;
+    HoldQuestionsThenAnswer(IDYES, &questions);
+    TypeInto(FLD_PRICE, "120");  // a fifth above the reference price of 100.00
+    ASSERT_TRUE(PressTogether({{Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Escape}}));
+    ASSERT_TRUE(PumpUntil([] { return !OrderShown(); }));
+    ASSERT_TRUE(PumpUntil([] { return platform::HeldMessageBoxCount() == 0; }));
+    Settle();
+    ASSERT_EQ(questions, 1);
+    EXPECT_TRUE(Requests(2040).empty());
+    EXPECT_EQ(LatestRow(number).first, 1);
+    EXPECT_EQ(Order()->GetState(), 0);
+}
+
 TEST_F(ChangeTest, ACancellationIsConfirmedAndTheOrderRowBecomesCancelled) {
     const double number = PlaceDealerOrder();
     ASSERT_GT(number, 0);
