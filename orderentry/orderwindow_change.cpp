@@ -278,6 +278,11 @@ int COrderWindow::ValidateQuickCancel() {
     if (m_pOrder->QuickCancelAll(criteria, WT_ORDER_WINDOW) != 0) {
         // A preview outstanding now is this window's; without one, all instruments went at once.
         m_nQuickCancelAwaits = gApp.m_nQuickCxlPreview.load() != 0 ? 1731 : 2061;
+        m_QuickCancelAsked = criteria;
+        m_nQuickCancelToken = m_pOrder->Record().lToken;
+        // What was asked cannot change under its count.
+        for (int field = 0; field < kFirstOrderFields; ++field) EnableControl(GetControl(field), false);
+        SetFocus();
         return 1;
     }
     ShowOrderError();
@@ -300,8 +305,11 @@ bool COrderWindow::WaitsForAnswer(int code, const uint8_t* msg, size_t length) c
         return error || (length >= 106 && WireDouble(msg, 98) == m_dAskedOrderNumber);
     }
     case 1741: return m_bAuctionRequest == 1;
-    // Only the quick cancellation of this form, while it waits for that very answer.
-    case 1731: return m_pRequest->nAction == kActionQuickCancel && m_nQuickCancelAwaits == 1731 && m_nState == 1;
+    // Only the quick cancellation of this form, while it waits for that very answer: a refusal, or
+    // the count of the token it asked (at 42).
+    case 1731:
+        return m_pRequest->nAction == kActionQuickCancel && m_nQuickCancelAwaits == 1731 && m_nState == 1 &&
+               (error || (length >= 46 && WireI32(msg, 42) == m_nQuickCancelToken));
     case 2061: return m_pRequest->nAction == kActionQuickCancel && m_nQuickCancelAwaits == 2061;
     default: return true;
     }
@@ -406,6 +414,9 @@ LRESULT COrderWindow::OnHostData(WPARAM wParam, LPARAM lParam) {
         if (kind != 0)
             gApp.m_Utility.PostToWindow(GetSafeHwnd(), WM_OPEN_WINDOW, kind, &reply, static_cast<WORD>(sizeof reply));
     } else {
+        // A quick cancellation refused, or with nothing to cancel: its fields open again.
+        if (action == kActionQuickCancel && (code == 1731 || code == 2061))
+            for (int field = 0; field < kFirstOrderFields; ++field) RestoreFieldEnabled(field);
         ShowMessage(text, replyCode == 1741 ? kAuctionErrorField : -1);
         m_nState = 0;
     }

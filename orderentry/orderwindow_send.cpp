@@ -293,8 +293,8 @@ void COrderWindow::ConfirmQuickCancel() {
     if (previewShown) {
         m_nState = 5;
         UpdateStatusLine();
-        ORDER_INFO criteria{};
-        BuildQuickCancelCriteria(&criteria);
+        // The criteria whose count the dealer confirms, as they were asked.
+        const ORDER_INFO criteria = m_QuickCancelAsked;
         // A fresh order object: the preview's "Sending Message To Host" is no refusal of this.
         m_pOrder = std::make_unique<COrderFO>();
         sent = m_pOrder->QuickCancelAll(criteria, WT_ORDER_WINDOW);

@@ -219,6 +219,8 @@ int COrderFO::QuickCancelAll(ORDER_INFO selection, int windowType) {
         AfxMessageBox(LoadString(kIdsCommunicationsFailed), MB_OK);
         return 0;
     }
+    // The selection as it went (its token filled) stays the record: its answers are told by it.
+    m_Order = selection;
     m_nErrorId = kSendingToHost;
     m_nErrorField = 2;
     return 1;
