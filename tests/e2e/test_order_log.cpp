@@ -397,12 +397,16 @@ TEST_F(OrderLogEndToEnd, TheHostsOrderMessagesAddRewriteAndRemoveLines) {
     ASSERT_TRUE(PumpUntil([&] { return !Lines().empty() && Lines()[0][8] == "150"; }));
     EXPECT_EQ(shown(), (std::vector<Shown>{{numberText(b), "S", "150", " 103.00"}, {numberText(a), "B", "100", " 100.00"}}));
 
-    // 2075 removes a line; the host's kept confirmation sent again brings it back with its values.
+    // 2075 removes a line; the host's kept confirmation heard again (a replay) does not bring it
+    // back: the log follows the order's rows, which stay cancelled.
     ASSERT_EQ(host.PlaceOrder(hostSpec(2070, a, 1, 100, 10000)), a);
     ASSERT_TRUE(Settles(1));
     ASSERT_TRUE(host.SendConfirmationAgain(a, 30));
-    ASSERT_TRUE(Settles(2));
-    EXPECT_EQ(shown(), (std::vector<Shown>{{numberText(b), "S", "150", " 103.00"}, {numberText(a), "B", "30", " 100.00"}}));
+    // A marker that the replay went before it: b's price update.
+    ASSERT_TRUE(host.SendPriceUpdate(b, 10350, false));
+    ASSERT_TRUE(PumpUntil([&] { return LineOf(b) >= 0 && Lines()[static_cast<size_t>(LineOf(b))][9] == " 103.50"; }));
+    EXPECT_EQ(shown(), (std::vector<Shown>{{numberText(b), "S", "150", " 103.50"}}));
+    EXPECT_EQ(LineOf(a), -1);
 
     // 9002 removes a line.
     ASSERT_TRUE(host.CancelBySystem(b, 16388));
@@ -473,15 +477,14 @@ TEST_F(OrderLogEndToEnd, TheHostsOrderMessagesAddRewriteAndRemoveLines) {
     EXPECT_EQ(LineOf(s2), -1);
     EXPECT_EQ(Log()->GetOrderMarketLetter(s2), "S");  // the model keeps it
 
-    // The outage cancels every order the local rows hold open: their lines leave. The revived
-    // line's order is cancelled in the rows (the replayed confirmation changed nothing there), so
-    // it stays until the host says more of it.
+    // The outage cancels every order the local rows hold open: their lines leave, and the
+    // cancelled order's line does not come back.
     const double s3 = PlaceSpread(1, 5, 100);
     ASSERT_NE(s3, 0);
     ASSERT_TRUE(Settles(3));
     ASSERT_TRUE(host.SendOutage(1));
-    ASSERT_TRUE(Settles(1));
-    EXPECT_EQ(LineOf(a), 0);
+    ASSERT_TRUE(PumpUntil([&] { return LineOf(s3) == -1; }));
+    EXPECT_EQ(LineOf(a), -1);
 }
 
 // The fault: a confirmation that arrives while the message download runs was neither in the
