@@ -42,8 +42,6 @@ constexpr int32_t kMultiLegModeCancel = 9;
 constexpr WORD kMultiLegOpenModify = 3;
 constexpr WORD kMultiLegOpenCancel = 4;
 
-constexpr int kFirstOrderFields = 32;  // the fields a validation disables and restores
-
 // The error field code of an auction answer (the auction number field).
 constexpr int kAuctionErrorField = 25;
 
@@ -260,7 +258,8 @@ int COrderWindow::ValidateQuickCancel() {
     UpdateStatusLine();
     ORDER_INFO criteria{};
     BuildQuickCancelCriteria(&criteria);
-    for (int field = 0; field < kFirstOrderFields; ++field) SaveFieldEnabled(field);
+    // Every field of the criteria, the branch and the user too, is locked while the count is awaited.
+    for (int field = 0; field < kOrderFieldCount; ++field) SaveFieldEnabled(field);
     m_pOrder.reset();
     // Only the derivatives market has an order model.
     if (m_pRequest == nullptr || m_pRequest->nMarket != 1) {
@@ -281,12 +280,12 @@ int COrderWindow::ValidateQuickCancel() {
         m_QuickCancelAsked = criteria;
         m_nQuickCancelToken = m_pOrder->Record().lToken;
         // What was asked cannot change under its count.
-        for (int field = 0; field < kFirstOrderFields; ++field) EnableControl(GetControl(field), false);
+        for (int field = 0; field < kOrderFieldCount; ++field) EnableControl(GetControl(field), false);
         SetFocus();
         return 1;
     }
     ShowOrderError();
-    for (int field = 0; field < kFirstOrderFields; ++field) RestoreFieldEnabled(field);
+    for (int field = 0; field < kOrderFieldCount; ++field) RestoreFieldEnabled(field);
     return 1;
 }
 
@@ -416,7 +415,7 @@ LRESULT COrderWindow::OnHostData(WPARAM wParam, LPARAM lParam) {
     } else {
         // A quick cancellation refused, or with nothing to cancel: its fields open again.
         if (action == kActionQuickCancel && (code == 1731 || code == 2061))
-            for (int field = 0; field < kFirstOrderFields; ++field) RestoreFieldEnabled(field);
+            for (int field = 0; field < kOrderFieldCount; ++field) RestoreFieldEnabled(field);
         ShowMessage(text, replyCode == 1741 ? kAuctionErrorField : -1);
         m_nState = 0;
     }

@@ -307,7 +307,7 @@ void COrderWindow::ConfirmQuickCancel() {
         // Nothing went: the dealer is told so, back on the form as it was before the preview.
         if (SessionExists()) gApp.m_nQuickCxlPreview = 0;
         m_nQuickCancelAwaits = 0;
-        for (int i = 0; i < kEntryFieldCount; ++i) RestoreFieldEnabled(i);
+        for (int i = 0; i < kOrderFieldCount; ++i) RestoreFieldEnabled(i);
         m_nState = 2;
         ShowMessage(text, field);
         return;

@@ -67,7 +67,7 @@ protected:
         testhost::ContractLine auction;
         auction.token = kAuctionToken;
         auction.assetToken = 1;
-        auction.instrument = "UNDIRD";
+        auction.instrument = "OPTIDX";
         auction.symbol = "AUCTIVA";
         auction.series = "GS";
         auction.expiry = -1;
@@ -75,9 +75,8 @@ protected:
         auction.optionType = "XX";
         auction.changeTime = spec.changeTime;
         auction.eligibility[3] = '1';
-        auction.name = "AUCTIVA BOND";
+        auction.name = "AUCTIVA AUCTION";
         market.contracts.push_back(auction);
-        market.instruments.push_back({120, "UNDIRD", "UNDERLYING INTEREST RATE", spec.changeTime, 'N'});
         testhost::ContractLine barred = market.contracts.front();
         for (const testhost::ContractLine& c : market.contracts)
             if (c.instrument == "FUTIDX") barred = c;
@@ -365,7 +364,7 @@ TEST_F(QuickCancelTest, OneContractGoesAsTheContractInquiryOrTheRequestWhileOneI
 // contract the normal market does not take is refused with 10027.
 TEST_F(QuickCancelTest, AnAuctionSecurityIsFoundWithoutExpiryAndANormalMarketRefusalIsTold) {
     LogOn("25", "Deal@025");
-    ORDER_INFO auction = Contract("UNDIRD", "AUCTIVA", "DDMMMYYYY", "STRIKE", "OP", kBookAuction);
+    ORDER_INFO auction = Contract("OPTIDX", "AUCTIVA", "DDMMMYYYY", "STRIKE", "OP", kBookAuction);
     Put(auction.cSeries, "GS");
     COrderFO order;
     ASSERT_EQ(order.QuickCancelAll(auction, WT_ORDER_WINDOW), 1) << Refusal(order).first;
