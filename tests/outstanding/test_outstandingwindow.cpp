@@ -295,9 +295,13 @@ TEST_F(OutstandingWindow, ASecondDeleteBeforeTheAnswerSendsNoSecondCancellation)
     for (int i = 0; i < 20; ++i) platform::PumpMessages();
     EXPECT_EQ(Cell(kOsqBuyGrid, 0, 8), "");
     host.SetAnswerOrders(true);
-    KeyIn(Qt::Key_Delete);
-    ASSERT_TRUE(PumpUntil([&] { return Requests(2070).size() == 2; })) << Status();
+    // Once the refusal is in, one Delete goes again.
+    ASSERT_TRUE(PumpUntil([&] {
+        KeyIn(Qt::Key_Delete);
+        return Requests(2070).size() >= 2;
+    })) << Status();
     ASSERT_TRUE(PumpUntil([] { return Cell(kOsqBuyGrid, 0, 8) == "CXL"; }));
+    EXPECT_EQ(Requests(2070).size(), 2u);
 }
 
 // Shift+F2 and Shift+F1 open the order window on the selected order and fetch it at once.

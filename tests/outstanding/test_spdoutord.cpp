@@ -529,8 +529,12 @@ TEST_F(SpdOutOrdTest, DeleteCancelsTheSelectedSpreadAndTheReportMarksIt) {
     platform::PumpMessages();
     EXPECT_EQ(Trim(buy->GetItemText(0, 8)), "");
 
+    // A Delete before the refusal is in sends nothing more; once it is in, one goes again.
     const size_t sent = Requests(2106).size();
-    mwtest::Press(Qt::Key_Delete, Qt::NoModifier, frame);
+    ASSERT_TRUE(PumpUntil([&] {
+        mwtest::Press(Qt::Key_Delete, Qt::NoModifier, frame);
+        return Requests(2106).size() > sent;
+    }));
     ASSERT_TRUE(PumpUntil([&] { return Trim(buy->GetItemText(0, 8)) == "CXL"; })) << ::testing::PrintToString(Boxes());
     ASSERT_EQ(Requests(2106).size(), sent + 1);
     const testhost::Bytes r = Requests(2106).back();
