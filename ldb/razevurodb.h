@@ -525,7 +525,8 @@ public:
     // Temporary orders (10009): a complete copy of the order and trade rows.
     virtual int InitializeTmpOrdInfo(int16_t index) = 0;
     virtual int UpdateTmpOrdInfo(int16_t index) = 0;
-    // The unique sequence number of the order requests (10026).
+    // The unique sequence number of the order requests (10026): LDB_ABSENT only when none is
+    // stored; a failed read is LDB_READFAIL, never "none", so numbers cannot restart low.
     virtual int GetUniqueSeqNo(int32_t* out, int16_t index) = 0;
     virtual int StoreUniqueSeqNo(int32_t sequence, int16_t index) = 0;
     virtual int RestoreUniqueSeqNo(const ldb_uniqueseq_info* rec, int16_t index) = 0;
@@ -1060,6 +1061,10 @@ public:
     // same kind letter) by next in one transaction: the old one kept with latest flag 0. 0; -2
     // when the request has no current state; -3 lock refused; -4 not stored (nothing changed).
     virtual int SupersedeExPlRec(const ldb_expl_info& next, int16_t index) = 0;
+    // Adds a request's first state (its entry, 4002) unless the request already has a state of
+    // that kind letter: a replayed entry changes nothing. 0; LDB_EXISTS when one is held; -3 lock
+    // refused; -4 not stored.
+    virtual int AddFirstExPlRec(const ldb_expl_info& first, int16_t index) = 0;
     virtual int ReadGiveUpInfo(int16_t index, ldb_gvup_key key, ldb_gvup_info* out) = 0;
     // The give-up row of key overwritten with rec: 0; the flag of the refused lock or of the failed
     // find or write (nothing written).

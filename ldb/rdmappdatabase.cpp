@@ -367,6 +367,11 @@ int16_t CRDMAppDatabase::ReadFirstRecord(int rectype, int16_t dbn, void* rec, DB
     return ReadIfFound(d_recfrst(rectype, TaskOf(ctx), dbn), dbn, rec, ctx);
 }
 
+int16_t CRDMAppDatabase::ReadFirstRecordOrNone(int rectype, int16_t dbn, void* rec, DB_CONTEXT* ctx) {
+    const int status = d_recfrst(rectype, TaskOf(ctx), dbn);
+    return status == DB_NOTFOUND ? 2 : ReadIfFound(status, dbn, rec, ctx);
+}
+
 int16_t CRDMAppDatabase::ReadNextRecord(int16_t dbn, void* rec, DB_CONTEXT* ctx) {
     return ReadIfFound(d_recnext(TaskOf(ctx), dbn), dbn, rec, ctx);
 }

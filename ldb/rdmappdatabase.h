@@ -84,6 +84,8 @@ public:
     int16_t FindKeyOrPrevAndRead(int16_t dbn, int field, const void* key, void* rec, DB_CONTEXT* ctx);
     int16_t FindKeyBeforeAndRead(int16_t dbn, int field, const void* key, void* rec, DB_CONTEXT* ctx);
     int16_t ReadFirstRecord(int rectype, int16_t dbn, void* rec, DB_CONTEXT* ctx);
+    // The same, but 2 when the record type holds no record, so a failed read is not taken for none.
+    int16_t ReadFirstRecordOrNone(int rectype, int16_t dbn, void* rec, DB_CONTEXT* ctx);
     int16_t ReadNextRecord(int16_t dbn, void* rec, DB_CONTEXT* ctx);
     int16_t ReadNextKey(int16_t dbn, int field, void* rec, DB_CONTEXT* ctx);
     int16_t ReadPrevKey(int16_t dbn, int field, void* rec, DB_CONTEXT* ctx);

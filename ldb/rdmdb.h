@@ -27,6 +27,7 @@ inline constexpr int LDB_LOCKFAIL = -3;    // a read or write lock could not be 
 inline constexpr int LDB_STOREFAIL = -4;   // a record could not be stored
 inline constexpr int LDB_EXISTS = -5;      // an add found the key already present
 inline constexpr int LDB_NOASSET = -6;     // a new contract whose asset is not held: not stored
+inline constexpr int LDB_READFAIL = -7;    // the engine failed to read what may be stored
 inline constexpr int LDB_BADINDEX = -44;   // a database index other than -1, 0 or 1
 
 class CRDMDB : public CRazeVuroDB {
@@ -533,6 +534,7 @@ public:
     // ---- exercise, give-up and buy-back records and the offline print ----
     int RewriteExPlRec(ldb_expl_info rec, int16_t index) override;
     int SupersedeExPlRec(const ldb_expl_info& next, int16_t index) override;
+    int AddFirstExPlRec(const ldb_expl_info& first, int16_t index) override;
     int ReadGiveUpInfo(int16_t index, ldb_gvup_key key, ldb_gvup_info* out) override;
     int RewriteGiveUpInfoLDB(int16_t index, ldb_gvup_key key, const ldb_gvup_info* rec) override;
     int ReadMultipleGvUpInfo(std::vector<ldb_gvup_info>& out, int16_t index) override;

@@ -355,6 +355,22 @@ int CRDMDB::SupersedeExPlRec(const ldb_expl_info& next, int16_t index) {
     return FinishWrite(ctx, stored) ? LDB_OK : LDB_STOREFAIL;
 }
 
+int CRDMDB::AddFirstExPlRec(const ldb_expl_info& first, int16_t index) {
+    m_AppDb.TraceCall("AddFirstExPlRec");
+    DB_CONTEXT* ctx = BeginWriteLocked(index, ldbrec::kExPL);
+    if (ctx == nullptr) return LDB_LOCKFAIL;
+    double number = first.dExPLNumber;
+    ldb_expl_info row{};
+    int16_t flag = m_AppDb.FindKeyAndRead(ctx->number, kKeyExPLNumber, &number, &row, ctx);
+    for (; flag == 0 && row.dExPLNumber == number; flag = m_AppDb.ReadNextKey(ctx->number, kKeyExPLNumber, &row, ctx)) {
+        if (row.cKind != first.cKind) continue;
+        m_AppDb.EndTransaction(ctx);
+        return LDB_EXISTS;
+    }
+    const ldb_expl_info copy = first;
+    return FinishWrite(ctx, m_AppDb.FillNewRecord(ldbrec::kExPL, ctx->number, &copy, ctx) == 0) ? LDB_OK : LDB_STOREFAIL;
+}
+
 int CRDMDB::ReadGiveUpInfo(int16_t index, ldb_gvup_key key, ldb_gvup_info* out) {
     m_AppDb.TraceCall("ReadGiveUpInfo");
     ldb_gvup_info rec{};

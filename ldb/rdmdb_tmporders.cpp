@@ -49,7 +49,9 @@ int CRDMDB::GetUniqueSeqNo(int32_t* out, int16_t index) {
     CReadLock lock(m_AppDb, ctx, kSeqType);
     if (!lock.Granted()) return LDB_LOCKFAIL;
     ldb_uniqueseq_info rec{};
-    if (m_AppDb.ReadFirstRecord(kSeqType, ctx->number, &rec, ctx) != 0) return LDB_ABSENT;
+    const int16_t flag = m_AppDb.ReadFirstRecordOrNone(kSeqType, ctx->number, &rec, ctx);
+    if (flag == 2) return LDB_ABSENT;
+    if (flag != 0) return LDB_READFAIL;
     if (out != nullptr) *out = rec.lValue;
     return LDB_OK;
 }

@@ -529,6 +529,11 @@ protected:
     // The answer this window's quick cancellation waits for: 1731 after its preview went, 2061
     // after its cancellation went; 0 when none.
     int m_nQuickCancelAwaits = 0;
+    // The quick cancellation's criteria as the dealer asked them (the fields stay locked until its
+    // count comes), and its token as it went: only that token's count is taken, and only those
+    // criteria are confirmed.
+    ORDER_INFO m_QuickCancelAsked{};
+    int32_t m_nQuickCancelToken = 0;
     // After an order passed its checks (state 4, fields 0 to 31 disabled): sends it at once, waits
     // for the Confirm key, or, with allowSlicing (new orders), offers to send it in slices below
     // the freeze quantity.

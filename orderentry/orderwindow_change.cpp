@@ -42,8 +42,6 @@ constexpr int32_t kMultiLegModeCancel = 9;
 constexpr WORD kMultiLegOpenModify = 3;
 constexpr WORD kMultiLegOpenCancel = 4;
 
-constexpr int kFirstOrderFields = 32;  // the fields a validation disables and restores
-
 // The error field code of an auction answer (the auction number field).
 constexpr int kAuctionErrorField = 25;
 
@@ -198,7 +196,10 @@ int COrderWindow::ValidateModification() {
         m_bAuctionRequest = 1;
         return 1;
     }
-    if (m_pOrder->ValidateOrder(order) == 0) {
+    const bool passed = m_pOrder->ValidateOrder(order) != 0;
+    // The reference-price question's loop may have let a queued Escape hide the form.
+    if (!StillValidating(1)) return 1;
+    if (!passed) {
         ShowOrderError();
         return 1;
     }
@@ -208,6 +209,8 @@ int COrderWindow::ValidateModification() {
         const int market = InstrumentNumber(ordertext::Text(order.cInstrumentName)) >= 201 ? 1 : 0;
         const size_t m = static_cast<size_t>(market);
         CheckAccount(gApp.m_nOrderEntryDefault2[m], 0);
+        // So may the add-account question's.
+        if (!StillValidating(1)) return 1;
         const std::string participant = FieldText(FLD_PARTICIPANT);
         if (participant != ordertext::Text(order.cParticipant)) {
             ordertext::Put(order.cParticipant, participant);
@@ -255,7 +258,8 @@ int COrderWindow::ValidateQuickCancel() {
     UpdateStatusLine();
     ORDER_INFO criteria{};
     BuildQuickCancelCriteria(&criteria);
-    for (int field = 0; field < kFirstOrderFields; ++field) SaveFieldEnabled(field);
+    // Every field of the criteria, the branch and the user too, is locked while the count is awaited.
+    for (int field = 0; field < kOrderFieldCount; ++field) SaveFieldEnabled(field);
     m_pOrder.reset();
     // Only the derivatives market has an order model.
     if (m_pRequest == nullptr || m_pRequest->nMarket != 1) {
@@ -273,10 +277,15 @@ int COrderWindow::ValidateQuickCancel() {
     if (m_pOrder->QuickCancelAll(criteria, WT_ORDER_WINDOW) != 0) {
         // A preview outstanding now is this window's; without one, all instruments went at once.
         m_nQuickCancelAwaits = gApp.m_nQuickCxlPreview.load() != 0 ? 1731 : 2061;
+        m_QuickCancelAsked = criteria;
+        m_nQuickCancelToken = m_pOrder->Record().lToken;
+        // What was asked cannot change under its count.
+        for (int field = 0; field < kOrderFieldCount; ++field) EnableControl(GetControl(field), false);
+        SetFocus();
         return 1;
     }
     ShowOrderError();
-    for (int field = 0; field < kFirstOrderFields; ++field) RestoreFieldEnabled(field);
+    for (int field = 0; field < kOrderFieldCount; ++field) RestoreFieldEnabled(field);
     return 1;
 }
 
@@ -295,8 +304,11 @@ bool COrderWindow::WaitsForAnswer(int code, const uint8_t* msg, size_t length) c
         return error || (length >= 106 && WireDouble(msg, 98) == m_dAskedOrderNumber);
     }
     case 1741: return m_bAuctionRequest == 1;
-    // Only the quick cancellation of this form, while it waits for that very answer.
-    case 1731: return m_pRequest->nAction == kActionQuickCancel && m_nQuickCancelAwaits == 1731 && m_nState == 1;
+    // Only the quick cancellation of this form, while it waits for that very answer: a refusal, or
+    // the count of the token it asked (at 42).
+    case 1731:
+        return m_pRequest->nAction == kActionQuickCancel && m_nQuickCancelAwaits == 1731 && m_nState == 1 &&
+               (error || (length >= 46 && WireI32(msg, 42) == m_nQuickCancelToken));
     case 2061: return m_pRequest->nAction == kActionQuickCancel && m_nQuickCancelAwaits == 2061;
     default: return true;
     }
@@ -401,6 +413,9 @@ LRESULT COrderWindow::OnHostData(WPARAM wParam, LPARAM lParam) {
         if (kind != 0)
             gApp.m_Utility.PostToWindow(GetSafeHwnd(), WM_OPEN_WINDOW, kind, &reply, static_cast<WORD>(sizeof reply));
     } else {
+        // A quick cancellation refused, or with nothing to cancel: its fields open again.
+        if (action == kActionQuickCancel && (code == 1731 || code == 2061))
+            for (int field = 0; field < kOrderFieldCount; ++field) RestoreFieldEnabled(field);
         ShowMessage(text, replyCode == 1741 ? kAuctionErrorField : -1);
         m_nState = 0;
     }

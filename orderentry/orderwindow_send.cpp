@@ -293,8 +293,8 @@ void COrderWindow::ConfirmQuickCancel() {
     if (previewShown) {
         m_nState = 5;
         UpdateStatusLine();
-        ORDER_INFO criteria{};
-        BuildQuickCancelCriteria(&criteria);
+        // The criteria whose count the dealer confirms, as they were asked.
+        const ORDER_INFO criteria = m_QuickCancelAsked;
         // A fresh order object: the preview's "Sending Message To Host" is no refusal of this.
         m_pOrder = std::make_unique<COrderFO>();
         sent = m_pOrder->QuickCancelAll(criteria, WT_ORDER_WINDOW);
@@ -307,7 +307,7 @@ void COrderWindow::ConfirmQuickCancel() {
         // Nothing went: the dealer is told so, back on the form as it was before the preview.
         if (SessionExists()) gApp.m_nQuickCxlPreview = 0;
         m_nQuickCancelAwaits = 0;
-        for (int i = 0; i < kEntryFieldCount; ++i) RestoreFieldEnabled(i);
+        for (int i = 0; i < kOrderFieldCount; ++i) RestoreFieldEnabled(i);
         m_nState = 2;
         ShowMessage(text, field);
         return;

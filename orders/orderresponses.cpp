@@ -127,7 +127,9 @@ IOrderLogView* FindOrderLogView() {
 
 bool COTHostHelperFO::NotifyOutstandingOrders(const uint8_t* msg) {
     const int32_t token = WireI32(msg, 54);
-    return NotifyOutstandingWindow(WT_OUTSTANDING_ORDERS_INQUIRY, msg, 0, [token](const IOutstandingOrdersView& view) {
+    // The code tells the window a cancellation (2075) from its refusal (2072).
+    return NotifyOutstandingWindow(WT_OUTSTANDING_ORDERS_INQUIRY, msg, static_cast<WORD>(HostI16(msg, 10)),
+                                   [token](const IOutstandingOrdersView& view) {
         const int32_t filter = view.GetFilterToken();
         return view.GetViewState() == kOutstandingViewResults && (filter == 0 || filter == token);
     });
@@ -322,6 +324,7 @@ void COTHostHelperFO::On2042OrderRejected(uint8_t* msg, MESSAGE_AREA_RECORD* rec
 void COTHostHelperFO::On2072CancelRejected(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, const HostTextMap& errors,
                                            const HostTextMap& reasons) {
     WriteOrderRow(*this, OrderRowKind::CancelRejected, msg);
+    NotifyOutstandingOrders(msg);
     FillOrderMessageRecord(msg, rec);
     line = AppendOrderAnswerDetails(msg, rec, line, 128);
     AddId(rec, line, kIdsRequestRejected);
@@ -402,6 +405,7 @@ void COTHostHelperFO::On2077AuctionCancelled(uint8_t* msg, MESSAGE_AREA_RECORD* 
 void COTHostHelperFO::On2072AuctionCancelRejected(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line,
                                                   const HostTextMap& errors, const HostTextMap& reasons) {
     WriteOrderRow(*this, OrderRowKind::AuctionCancelRejected, msg);
+    NotifyOutstandingOrders(msg);
     FillAuctionOrderMessageRecord(msg, rec);
     line = AppendAuctionAnswerDetails(msg, rec, line, 128);
     AddId(rec, line, kIdsRequestRejected);

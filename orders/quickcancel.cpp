@@ -135,7 +135,9 @@ int32_t SelectContract(ORDER_INFO& s, int32_t* field) {
     CopyField(key.cSymbol, s.cSymbol);
     if (auction) CopyField(key.cSeries, s.cSeries);
     else SetText(key.cSeries, "XX");
-    if (IsFuturesInstrument(instrument.iInstrumentNumber)) {
+    // An auction runs on one security of the symbol and series: no expiry, strike or option type
+    // of its own, as the auction order's own check keys it, whatever the instrument's kind.
+    if (auction || IsFuturesInstrument(instrument.iInstrumentNumber)) {
         SetText(s.cStrikePrice, "-1");
         SetText(s.cOptionType, "XX");
         key.lStrikePrice = -1;
@@ -219,6 +221,8 @@ int COrderFO::QuickCancelAll(ORDER_INFO selection, int windowType) {
         AfxMessageBox(LoadString(kIdsCommunicationsFailed), MB_OK);
         return 0;
     }
+    // The selection as it went (its token filled) stays the record: its answers are told by it.
+    m_Order = selection;
     m_nErrorId = kSendingToHost;
     m_nErrorField = 2;
     return 1;

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -189,4 +190,7 @@ private:
     int m_nLastPagingStatus = 0;
     // Default widths of the order grids' columns 0..7 (column 5 is not scaled).
     std::array<int, 8> m_DefaultWidths{};
+    // Orders whose cancellation went and whose report (2075, 2072) has not come: a second Delete
+    // sends nothing more for them.
+    std::set<double> m_CancelsInFlight;
 };

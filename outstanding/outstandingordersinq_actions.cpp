@@ -20,6 +20,7 @@
 namespace {
 
 constexpr UINT kOsqStrAuctionBook = 61558;  // "AU"
+constexpr WORD kOsqCancelRejected = 2072;
 
 std::string OsqActText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
@@ -171,6 +172,8 @@ void COutstandingOrdersInq::CancelSelectedOrder() {
     if (number == 0) return;
     // Only the derivatives market's orders are cancelled from here.
     if (m_nMarketIndex != 1) return;
+    // A cancellation already sent is not sent again before its report.
+    if (m_CancelsInFlight.contains(number)) return;
     COrderFO order;
     ORDER_INFO o{};
     o.nAction = kActionCancel;
@@ -189,7 +192,9 @@ void COutstandingOrdersInq::CancelSelectedOrder() {
         int field = 0;
         order.GetErrorText(why, &field);
         ShowStatus(0, why.empty() ? "Cannot cancel order" : why.c_str());
+        return;
     }
+    m_CancelsInFlight.insert(number);
     // The row stays: the host's confirmation marks it.
 }
 
@@ -259,6 +264,9 @@ LRESULT COutstandingOrdersInq::OnOrderRowChanged(WPARAM wParam, LPARAM lParam) {
     if (read) std::memcpy(&number, data, sizeof number);
     if (lParam != 0) gApp.m_Utility.ReleaseMessage(lParam, 1);
     if (!read || number == 0) return 1;
+    m_CancelsInFlight.erase(number);
+    // A refused cancellation (2072) marks nothing.
+    if (LOWORD(wParam) == kOsqCancelRejected) return 1;
     for (UINT id : {kOsqBuyGrid, kOsqSellGrid}) {
         CGridCtrl* g = Grid(id);
         for (int row = 0; row < kOsRowsPerSide; ++row) {

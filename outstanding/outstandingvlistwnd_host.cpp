@@ -223,13 +223,9 @@ int COutstandingVListWnd::ApplyHostMessage(const uint8_t* msg, size_t length) {
 
 void COutstandingVListWnd::Confirm(std::unique_ptr<OUT_ORD_LIST_INFO> row, double number) {
     OUT_ORD_LIST_INFO* known = nullptr;
-    if (m_pModel->Lookup(number, known)) {
-        // A confirmation of a listed order changes nothing; of a removed one, revives it.
-        if (known->bRemoved == 0) return;
-        *known = std::move(*row);
-        RebuildList();
-        return;
-    }
+    // A confirmation of an order the log holds is heard again (a replay): it changes nothing, and
+    // a removed line stays removed, as the order's rows do.
+    if (m_pModel->Lookup(number, known)) return;
     const OUT_ORD_LIST_INFO* selected = SelectedRow();
     OUT_ORD_LIST_INFO* entered = m_pModel->SetAt(number, std::move(row));
     if (entered != nullptr && PassesFilters(*entered)) {

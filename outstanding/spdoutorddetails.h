@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -197,5 +198,8 @@ private:
     size_t m_nCancelIndex = 0;
     std::vector<double> m_CancelOrders;
     std::array<bool, 4> m_SavedEnabled{};
+    // Orders whose cancellation went and whose report (2130, 2127) has not come: a second Delete,
+    // or one during a cancel-all, sends nothing more for them.
+    std::set<double> m_CancelsInFlight;
     std::unique_ptr<CBrush> m_pLabelBrush;
 };

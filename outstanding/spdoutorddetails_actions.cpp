@@ -345,6 +345,7 @@ int CSpdOutOrdDetails::SendCancellation(double number, int clientMark) {
     if (order.ValidateMultiLegAtLeg1(&record) != 0 || order.ValidateMultiLegAtLeg2(&record) != 0 ||
         order.ValidateAndSendMultiLegOrder(&record) != 0)
         return -1;
+    m_CancelsInFlight.insert(number);
     return 1;
 }
 
@@ -359,6 +360,11 @@ void CSpdOutOrdDetails::CancelSelectedOrder() {
     const int row = Grid(id)->GetSelectedRow();
     const double number = OrderNumberAt(id, row);
     if (number == 0) return;
+    // A cancellation already sent, or one a cancel-all has yet to send, is not sent again.
+    if (m_CancelsInFlight.contains(number)) return;
+    if (m_bCancelAll && std::find(m_CancelOrders.begin() + static_cast<std::ptrdiff_t>(m_nCancelIndex),
+                                  m_CancelOrders.end(), number) != m_CancelOrders.end())
+        return;
     const CMarketSession& co = gApp.m_MarketSession[1];
     const int client = SooTrimRight(Grid(id)->GetItemText(row, 1)) != SooTrimRight(co.m_strMember) ? 1 : 0;
     if (SendCancellation(number, client) == 0) SetStatus(kSooCannotCancel);
@@ -414,6 +420,7 @@ LRESULT CSpdOutOrdDetails::OnOrderRowChanged(WPARAM wParam, LPARAM lParam) {
     if (SessionExists()) gApp.m_Utility.ReleaseMessage(lParam, 1);
     if (!read) return 1;
     const int code = LOWORD(wParam);
+    m_CancelsInFlight.erase(number);
     // A refused cancellation (2127) marks nothing.
     if (code != 2127) {
         for (int id : {kSooBuyGrid, kSooSellGrid}) {
@@ -443,5 +450,6 @@ void CSpdOutOrdDetails::HideView() {
     m_bCancelAll = false;
     m_nCancelIndex = 0;
     m_CancelOrders.clear();
+    m_CancelsInFlight.clear();
     CMDIChildView::HideView();
 }

@@ -377,9 +377,10 @@ void CExPlHostHelperFO::Store(const uint8_t* msg, int16_t code) {
     s.iUserId = a.user;
     CRazeVuroDB* db = gApp.m_pDB;
     if (db == nullptr) return;
-    // A failed store shows nothing: the lines stand, the log says what was lost.
-    const int rc = code == 4002 ? db->AddExPlRec(s, kExPlHostMarket) : db->SupersedeExPlRec(s, kExPlHostMarket);
-    if (rc != 0 && rc != LDB_ABSENT) {
+    // A failed store shows nothing: the lines stand, the log says what was lost. An entry heard
+    // again (a replay after a kill or a download) finds its request held and adds nothing.
+    const int rc = code == 4002 ? db->AddFirstExPlRec(s, kExPlHostMarket) : db->SupersedeExPlRec(s, kExPlHostMarket);
+    if (rc != 0 && rc != LDB_ABSENT && rc != LDB_EXISTS) {
         char number[32];
         std::snprintf(number, sizeof number, "%.0f", a.number);
         CUtility::LogApplicationError("Exercise request " + std::string(number) + " of answer " + std::to_string(code) +

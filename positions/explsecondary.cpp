@@ -278,6 +278,7 @@ void CExPlSecondary::SetUpByKind() {
 }
 
 int CExPlSecondary::PrepareNewRequest() {
+    m_nAwaited = 0;
     m_Listed = m_pSheet->m_Selection;
     m_Listed.lQuantity = 0;
     FillAccountCombo();
@@ -317,6 +318,7 @@ int CExPlSecondary::PrepareNewRequest() {
 }
 
 int CExPlSecondary::PrepareListedRequest(const std::string& line, bool fromDatabase) {
+    m_nAwaited = 0;
     m_strMessage.clear();
     ShowMessage("");
     m_nMode = kNewRequest;
@@ -518,6 +520,9 @@ void CExPlSecondary::SendFailed() {
 }
 
 void CExPlSecondary::OnSave() {
+    // A request sent waits for its answer: a second press (or one queued with the first) sends
+    // nothing more.
+    if (m_nAwaited != 0) return;
     CExPlHostHelperFO& helper = m_pSheet->HostHelper();
     CExPL& checks = m_pSheet->Validator();
     helper.proprietaryRecord = IsDlgButtonChecked(explctl::kPro) == BST_CHECKED;
@@ -532,6 +537,7 @@ void CExPlSecondary::OnSave() {
         SetOwnUserForChange(true);
         helper.SetContract(m_pSheet->m_Contract);
         if (helper.SendRequest(m_Working, 4008, 0) == 0) return SendFailed();
+        m_nAwaited = 4010;
         m_pSheet->SetWaitCursor();
         EnableRange(0, 0, false);
         return;
@@ -555,6 +561,8 @@ void CExPlSecondary::OnSave() {
     if (m_nMode == kNewRequest) {
         m_Working.lToken = sec.lToken;
         if (helper.SendRequest(m_Working, 4000, 0) == 0) return SendFailed();
+        m_nAwaited = 4002;
+        Enable({en::kSave}, false);
         m_pSheet->SetWaitCursor();
         return;
     }
@@ -576,6 +584,7 @@ void CExPlSecondary::OnSave() {
     }
     m_nMode = kNewRequest;
     if (helper.SendRequest(m_Working, 4005, 0) == 0) return SendFailed();
+    m_nAwaited = 4007;
     m_pSheet->SetWaitCursor();
     EnableRange(0, 0, false);
 }
@@ -660,6 +669,11 @@ void CExPlSecondary::OnHostData(WPARAM wParam, LPARAM lParam) {
         ok = helper.HandleAnswer(msg, HIWORD(wParam), &m_pSheet->m_Selection, &text);
     }
     gApp.m_Utility.ReleaseMessage(lParam, 1);
+    if (code != 0 && code == m_nAwaited) {
+        m_nAwaited = 0;
+        // A refused entry may be corrected and saved again.
+        if (ok == 0 && code == 4002) Enable({en::kSave}, true);
+    }
     if (ok != 0 && code == 4002) Enable({en::kSave}, false);
     if (ok != 0 && (code == 4007 || code == 4010)) Enable({en::kModify, en::kDelete}, false);
     if (!text.empty()) {

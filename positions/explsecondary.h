@@ -96,6 +96,8 @@ private:
     ldb_expl_info m_Stored{};
     bool m_bFromDatabase = false;
     int m_nMode = kNewRequest;
+    // The answer (4002, 4007, 4010) of the request sent, until it comes; 0 when none waits.
+    int16_t m_nAwaited = 0;
     int m_nFocus = 0;
     std::string m_strMessage;
     bool m_bRegistered = false;

@@ -46,11 +46,28 @@ constexpr struct {
 
 // The give-up read and, when pending and not yet asked for, marked as asked for: 0 (or 2 when
 // it was), 1 gone (absent or cancelled), LDB_LOCKFAIL or LDB_STOREFAIL when nothing was read.
+// The claim's answer for a give-up already claimed: its request went once.
+constexpr int kGiveUpAlreadyClaimed = 2;
+
 int ClaimGiveUp(double order, int32_t trade, ldb_gvup_info* record) {
     if (!SessionExists() || gApp.m_pDB == nullptr) return LDB_LOCKFAIL;
     const int claimed = gApp.m_pDB->GetGiveupStruct(order, trade, 'N', record, order, trade, kGiveUpMarket);
     CUtility::ClearPriceForMarketTypeC(record->iCode, &record->lExpiryDate);
     return claimed;
+}
+
+// A claimed give-up whose answer did not go, or that the host refused, may be answered again.
+void ReleaseClaim(double order, int32_t trade) {
+    if (!SessionExists() || gApp.m_pDB == nullptr) return;
+    ldb_gvup_key key{};
+    key.dOrderNumber = order;
+    key.lFillNumber = trade;
+    key.cFlag = 'N';
+    ldb_gvup_info row{};
+    if (gApp.m_pDB->ReadGiveUpInfo(kGiveUpMarket, key, &row) != LDB_OK || row.cTakenFlag == 0) return;
+    row.cTakenFlag = 0;
+    if (gApp.m_pDB->RewriteGiveUpInfoLDB(kGiveUpMarket, key, &row) != LDB_OK)
+        CUtility::LogApplicationError("Give up trade " + std::to_string(trade) + ": its claim could not be released");
 }
 
 int16_t CodeOf(const uint8_t* msg) {
@@ -326,21 +343,30 @@ void CGiveUpTrdDlg::OnAnswer(int command) {
             if (claimed == LDB_LOCKFAIL || claimed == LDB_STOREFAIL) {
                 // Nothing was read: nothing can be checked or sent.
                 ShowStatus("Give up trades could not be read now: nothing was sent for this trade");
-                return;
+                break;
             }
             if (claimed == 1) {
                 ShowStatus("Trade already cancelled");
-                return;
+                break;
+            }
+            if (claimed == kGiveUpAlreadyClaimed) {
+                // Its answer went once already and waits for the host: it never goes twice.
+                ShowStatus("Request already sent to host for this trade");
+                continue;
             }
             read = true;
             if (record.cState != 'P') {
                 ShowStatus("Record(s) already approved/rejected.Refresh for new status");
                 continue;
             }
-            if (m_pGiveUpTrd->SendGiveUpAction(record, static_cast<int16_t>(code)) == 0) return;
+            if (m_pGiveUpTrd->SendGiveUpAction(record, static_cast<int16_t>(code)) == 0) {
+                ReleaseClaim(order, trade);
+                break;
+            }
             ShowStatus("Sending Message To Host - Please wait.");
         }
     }
+    // Whatever stopped the selection, the buttons wait for a new one.
     m_nLastTradeNo = trade;
     m_dLastOrderNo = order;
     if (read) m_nLastSide = record.iBuySell;
@@ -388,6 +414,7 @@ LRESULT CGiveUpTrdDlg::OnHostData(WPARAM wParam, LPARAM lParam) {
         if (m_bApproveAllClicked) s_bApproveAllPending = false;
         const auto trade = static_cast<int64_t>(ReadBE64(msg + 14));
         const auto order = static_cast<double>(static_cast<int64_t>(ReadBE64(msg + 30)));
+        ReleaseClaim(order, static_cast<int32_t>(trade));
         if (m_bUploadPending) {
             // The refused line goes to the error file, the upload's last one too.
             std::string refused;
@@ -577,7 +604,14 @@ void CGiveUpTrdDlg::OnUpload() {
             ShowStatus("Trade already cancelled");
             continue;
         }
-        if (model.SendGiveUpAction(record, kGiveUpApproveCode) == 0) continue;
+        if (claimed == kGiveUpAlreadyClaimed) {
+            ShowStatus("Request already sent to host for this trade");
+            continue;
+        }
+        if (model.SendGiveUpAction(record, kGiveUpApproveCode) == 0) {
+            ReleaseClaim(order, trade);
+            continue;
+        }
         ShowStatus("Sending Message To Host - Please wait.");
         m_nLastTradeNo = trade;
         m_dLastOrderNo = order;

@@ -608,6 +608,14 @@ void CMultipleTradeCxl::OnGetDetails() {
         return;
     }
     const double orderNumber = std::strtod(number.c_str(), nullptr);
+    // Trades sent and not yet answered are not listed to be sent again.
+    if (AwaitsAnswers(orderNumber)) {
+        ShowStatus("The host has not yet answered the trades sent for this order");
+        Enable(IDC_MTC_CANCEL_TRADES, false);
+        Enable(IDC_MTC_MODIFY_TRADES, false);
+        return;
+    }
+    m_dListedOrder = orderNumber;
     bool found = false, matched = false, linked = false, spread = false, approved = false, pro = false;
     CRazeVuroDB* db = SessionExists() ? gApp.m_pDB : nullptr;
     ldb_order_key_a key{orderNumber, kRowTrade, 0, 0};
@@ -714,7 +722,9 @@ void CMultipleTradeCxl::OnCancelTrades() {
         return;
     }
     int lost = 0;
+    const size_t rows = OrderRowCount();
     for (const ORDER_INFO& trade : m_Trades) lost += SendTradeCancelRequest(trade) == 1 ? 0 : 1;
+    AwaitAnswers(rows, static_cast<int>(m_Trades.size()) - lost);
     ShowBatchResult(lost, static_cast<int>(m_Trades.size()), "cancellation");
     EnableSelection(true);
     FocusField(IDC_MTC_CANCELLATION);
@@ -727,6 +737,29 @@ void CMultipleTradeCxl::ShowBatchResult(int lost, int total, const char* action)
     else
         ShowStatus(std::to_string(lost) + " of " + std::to_string(total) + " trades could not be sent to host for " +
                    action);
+}
+
+size_t CMultipleTradeCxl::OrderRowCount() const {
+    std::vector<ldb_order_info> rows;
+    if (!SessionExists() || gApp.m_pDB == nullptr || m_dListedOrder == 0) return 0;
+    gApp.m_pDB->ReadOrderHistory(m_dListedOrder, rows, kMarketCO);
+    return rows.size();
+}
+
+void CMultipleTradeCxl::AwaitAnswers(size_t rowsBefore, int sent) {
+    if (sent <= 0) return;
+    m_dAwaitedOrder = m_dListedOrder;
+    m_nAnsweredRows = rowsBefore + static_cast<size_t>(sent);
+}
+
+bool CMultipleTradeCxl::AwaitsAnswers(double order) {
+    if (m_dAwaitedOrder == 0 || order != m_dAwaitedOrder) return false;
+    std::vector<ldb_order_info> rows;
+    // Rows that cannot be read are no answer.
+    if (SessionExists() && gApp.m_pDB != nullptr && gApp.m_pDB->ReadOrderHistory(order, rows, kMarketCO) == 0 &&
+        rows.size() >= m_nAnsweredRows)
+        m_dAwaitedOrder = 0;
+    return m_dAwaitedOrder != 0;
 }
 
 void CMultipleTradeCxl::FocusField(int id) {
@@ -859,11 +892,13 @@ void CMultipleTradeCxl::OnModifyTrades() {
     }
     Enable(IDC_MTC_MODIFY_TRADES, false);
     int lost = 0, sent = 0;
+    const size_t rows = OrderRowCount();
     for (const ORDER_INFO& trade : m_Trades) {
         if (IsTradeUnchanged(trade, account, participant)) continue;
         ++sent;
         lost += SendTradeModifyRequest(ApplyNewCodes(trade, account, participant, pan)) == 1 ? 0 : 1;
     }
+    AwaitAnswers(rows, sent - lost);
     ShowBatchResult(lost, sent, "modification");
     EnableSelection(true);
     FocusField(IDC_MTC_MODIFICATION);
@@ -940,6 +975,8 @@ LRESULT CMultipleTradeCxl::OnPendingQueueCut(WPARAM wParam) {
     const int dropped = m_PendingQueue.GetCount();
     if (wParam != 1 || dropped == 0) return 0;
     m_PendingQueue.DeleteList();
+    // What never went gets no answer.
+    m_nAnsweredRows -= std::min(m_nAnsweredRows, static_cast<size_t>(dropped));
     ShowStatus(std::to_string(dropped) + " trades were not sent to host for " +
                (m_nMode == kModeCancellation ? "cancellation" : "modification") + ": the session with the host ended");
     return 0;

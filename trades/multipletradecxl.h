@@ -133,9 +133,22 @@ private:
     void FocusField(int id);
     // The batch's closing status: every request went or waits, or how many did not go.
     void ShowBatchResult(int lost, int total, const char* action);
+    // The rows the listed order has now; 0 when they cannot be read.
+    size_t OrderRowCount() const;
+    // The listed order's batch went (sent of its requests went or wait for credit, its rows
+    // numbered rowsBefore before): its trades wait for the host's answers.
+    void AwaitAnswers(size_t rowsBefore, int sent);
+    // Whether the host has yet to answer a request of the batch sent for that order: each answer
+    // (2282, 2286, 2287, 2288) adds a row of the order.
+    bool AwaitsAnswers(double order);
 
     CPendingMsgQ m_PendingQueue;
     std::vector<ORDER_INFO> m_Trades;
+    // The order whose trades are listed, and the order of the last batch with the count of its
+    // rows once every request of the batch is answered.
+    double m_dListedOrder = 0;
+    double m_dAwaitedOrder = 0;
+    size_t m_nAnsweredRows = 0;
     bool m_bEntered = false;
     // A filter's own rewrite of its field comes back as a notice: it is not filtered again.
     bool m_bFiltering = false;

@@ -397,32 +397,36 @@ TEST_F(OrderLogEndToEnd, TheHostsOrderMessagesAddRewriteAndRemoveLines) {
     ASSERT_TRUE(PumpUntil([&] { return !Lines().empty() && Lines()[0][8] == "150"; }));
     EXPECT_EQ(shown(), (std::vector<Shown>{{numberText(b), "S", "150", " 103.00"}, {numberText(a), "B", "100", " 100.00"}}));
 
-    // 2075 removes a line; the host's kept confirmation sent again brings it back with its values.
+    // 2075 removes a line; the host's kept confirmation heard again (a replay) does not bring it
+    // back: the log follows the order's rows, which stay cancelled.
     ASSERT_EQ(host.PlaceOrder(hostSpec(2070, a, 1, 100, 10000)), a);
     ASSERT_TRUE(Settles(1));
     ASSERT_TRUE(host.SendConfirmationAgain(a, 30));
-    ASSERT_TRUE(Settles(2));
-    EXPECT_EQ(shown(), (std::vector<Shown>{{numberText(b), "S", "150", " 103.00"}, {numberText(a), "B", "30", " 100.00"}}));
+    // A marker that the replay went before it: b's price update.
+    ASSERT_TRUE(host.SendPriceUpdate(b, 10350, false));
+    ASSERT_TRUE(PumpUntil([&] { return LineOf(b) >= 0 && Lines()[static_cast<size_t>(LineOf(b))][9] == " 103.50"; }));
+    EXPECT_EQ(shown(), (std::vector<Shown>{{numberText(b), "S", "150", " 103.50"}}));
+    EXPECT_EQ(LineOf(a), -1);
 
     // 9002 removes a line.
     ASSERT_TRUE(host.CancelBySystem(b, 16388));
-    ASSERT_TRUE(Settles(1));
+    ASSERT_TRUE(Settles(0));
     EXPECT_EQ(LineOf(b), -1);
 
     // A trade leaving 50 shows 50; one leaving 0 removes the line.
     const double c = Place(f, 1, "99.00", "100", "CLITRD");
-    ASSERT_TRUE(Settles(2));
+    ASSERT_TRUE(Settles(1));
     RestAgainst(f, 2, 50, 9900);
     ASSERT_TRUE(PumpUntil([&] { return LineOf(c) >= 0 && Lines()[static_cast<size_t>(LineOf(c))][8] == "50"; }));
     RestAgainst(f, 2, 50, 9900);
-    ASSERT_TRUE(Settles(1));
+    ASSERT_TRUE(Settles(0));
     EXPECT_EQ(LineOf(c), -1);
 
     // 2012 changes the price, positive whatever the update's sign bit; 2212 with 0x08 at 91
     // changes the price and removes the line, without it only changes the price.
     const double d = Place(f, 1, "97.00", "50");
     const double e = Place(f, 1, "96.00", "50");
-    ASSERT_TRUE(Settles(3));
+    ASSERT_TRUE(Settles(2));
     ASSERT_TRUE(host.SendPriceUpdate(d, 9850, true));
     ASSERT_TRUE(PumpUntil([&] { return LineOf(d) >= 0 && Lines()[static_cast<size_t>(LineOf(d))][9] == "  98.50"; }));
     auto stopNotice = [&](double number, int32_t price, bool gone) {
@@ -436,7 +440,7 @@ TEST_F(OrderLogEndToEnd, TheHostsOrderMessagesAddRewriteAndRemoveLines) {
     ASSERT_TRUE(stopNotice(e, 9550, false));
     ASSERT_TRUE(PumpUntil([&] { return LineOf(e) >= 0 && Lines()[static_cast<size_t>(LineOf(e))][9] == "  95.50"; }));
     ASSERT_TRUE(stopNotice(d, 9700, true));
-    ASSERT_TRUE(Settles(2));
+    ASSERT_TRUE(Settles(1));
     EXPECT_EQ(LineOf(d), -1);
 
     // The auction book is not the log's: a 2073 of book 7 and a 2222 marked '7' change nothing.
@@ -460,28 +464,27 @@ TEST_F(OrderLogEndToEnd, TheHostsOrderMessagesAddRewriteAndRemoveLines) {
 
     // Spread lines: 2124 adds, 2136 rewrites, 2130 and 9004 remove.
     const double s = PlaceSpread(1, 10, 200);
-    ASSERT_TRUE(Settles(3));
+    ASSERT_TRUE(Settles(2));
     EXPECT_EQ(shown()[0], (Shown{numberText(s), "SSP", "10", "   2.00"}));
     ASSERT_EQ(PlaceSpread(1, 10, 300, 2, s), s);
     ASSERT_TRUE(PumpUntil([&] { return !Lines().empty() && Lines()[0][9] == "   3.00"; }));
     ASSERT_EQ(PlaceSpread(1, 10, 300, 1, s), s);
-    ASSERT_TRUE(Settles(2));
+    ASSERT_TRUE(Settles(1));
     const double s2 = PlaceSpread(2, 5, 100);
-    ASSERT_TRUE(Settles(3));
-    ASSERT_TRUE(host.CancelSpreadBySystem(s2, 16388));
     ASSERT_TRUE(Settles(2));
+    ASSERT_TRUE(host.CancelSpreadBySystem(s2, 16388));
+    ASSERT_TRUE(Settles(1));
     EXPECT_EQ(LineOf(s2), -1);
     EXPECT_EQ(Log()->GetOrderMarketLetter(s2), "S");  // the model keeps it
 
-    // The outage cancels every order the local rows hold open: their lines leave. The revived
-    // line's order is cancelled in the rows (the replayed confirmation changed nothing there), so
-    // it stays until the host says more of it.
+    // The outage cancels every order the local rows hold open: their lines leave, and the
+    // cancelled order's line does not come back.
     const double s3 = PlaceSpread(1, 5, 100);
     ASSERT_NE(s3, 0);
-    ASSERT_TRUE(Settles(3));
+    ASSERT_TRUE(Settles(2));
     ASSERT_TRUE(host.SendOutage(1));
-    ASSERT_TRUE(Settles(1));
-    EXPECT_EQ(LineOf(a), 0);
+    ASSERT_TRUE(Settles(0));
+    EXPECT_EQ(LineOf(a), -1);
 }
 
 // The fault: a confirmation that arrives while the message download runs was neither in the

@@ -397,6 +397,24 @@ TEST_F(LifecycleTest, SequenceRecordsKeepOneRecordWithTheLastValues) {
     EXPECT_EQ(40, number);
 }
 
+// A request number that cannot be read is not "none stored": the numbers would restart low.
+TEST_F(LifecycleTest, AStoredRequestNumberThatCannotBeReadIsAFailureNotNone) {
+    ASSERT_EQ(0, m_db.StoreUniqueSeqNo(5000, kMarket));
+    // The file loses the record type's table, as a damaged file would.
+    sqlite3* conn = nullptr;
+    ASSERT_EQ(sqlite3_open((m_root / "User7" / "User7.dbd").c_str(), &conn), SQLITE_OK);
+    sqlite3_busy_timeout(conn, 10000);
+    const std::string table = "r" + std::to_string(ldbrec::kUniqueSeq);
+    EXPECT_EQ(sqlite3_exec(conn, ("ALTER TABLE " + table + " RENAME TO lost").c_str(), nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(conn);
+    sqlite3_close(conn);
+
+    int32_t number = 99;
+    EXPECT_EQ(LDB_READFAIL, m_db.GetUniqueSeqNo(&number, kMarket));
+    EXPECT_EQ(99, number);
+}
+
 TEST_F(LifecycleTest, TemporaryOrdersHoldOneWholeCopyOfTheOrderRows) {
     EXPECT_EQ(LDB_OK, m_db.InitializeTmpOrdInfo(kMarket));
     EXPECT_EQ(LDB_OK, m_db.UpdateTmpOrdInfo(kMarket));

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -198,6 +199,16 @@ protected:
             QTest::keyRelease(target, k.key, k.modifiers);
         }
         return true;
+    }
+    // A box inside a validation runs the loop while it asks; the holder keeps it open until the
+    // queue has run, then gives the answer.
+    static void HoldQuestionsThenAnswer(int answer, int* questions) {
+        platform::SetMessageBoxHook([answer, questions](const platform::MessageBoxRecord& r) {
+            if ((r.type & 0xF) != MB_YESNO) return IDOK;
+            ++*questions;
+            QTimer::singleShot(300, [answer] { platform::AnswerHeldMessageBox(answer); });
+            return platform::kHoldMessageBox;
+        });
     }
     // Escape pressed in the order window: hidden and free again.
     bool EscapeOrder() { return PressInOrder(Qt::Key_Escape) && PumpUntil([] { return !OrderShown(); }); }

@@ -423,6 +423,30 @@ TEST_F(ChangeTest, AModificationSendsTheNewPriceAndTheOrderRowBecomesModified) {
     EXPECT_EQ(LatestRow(number).second, "OM");
 }
 
+// An Escape pressed with the keypad Enter is handled while the reference-price question of a
+// modification waits: the form is gone, and the dealer's Yes sends nothing from it.
+TEST_F(ChangeTest, EscapeDuringTheReferencePriceQuestionOfAModificationSendsNothing) {
+    // Below the confirmation quantity: the keypad Enter alone would send the modification.
+    const double number = PlaceDealerOrder();
+    ASSERT_GT(number, 0);
+    ASSERT_TRUE(HeldLocally(number));
+    host.ClearReceived();
+    ASSERT_TRUE(OpenByNumber(true));
+    AskFor(NumberText(number));
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetPhase() == 1; }));
+    int questions = 0;
+    HoldQuestionsThenAnswer(IDYES, &questions);
+    TypeInto(FLD_PRICE, "120");  // a fifth above the reference price of 100.00
+    ASSERT_TRUE(PressTogether({{Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Escape}}));
+    ASSERT_TRUE(PumpUntil([] { return !OrderShown(); }));
+    ASSERT_TRUE(PumpUntil([] { return platform::HeldMessageBoxCount() == 0; }));
+    Settle();
+    ASSERT_EQ(questions, 1);
+    EXPECT_TRUE(Requests(2040).empty());
+    EXPECT_EQ(LatestRow(number).first, 1);
+    EXPECT_EQ(Order()->GetState(), 0);
+}
+
 TEST_F(ChangeTest, ACancellationIsConfirmedAndTheOrderRowBecomesCancelled) {
     const double number = PlaceDealerOrder();
     ASSERT_GT(number, 0);
@@ -658,6 +682,50 @@ TEST_F(DemoChangeTest, ADealerLoggedOnAfterTheOpenQuickCancelsTheOrdersOfOneCont
         }
         ASSERT_TRUE(EscapeOrder());
     }
+}
+
+// While the count (1730) is awaited the form's fields are locked, a count of another contract
+// (1731 of another token) is not taken, and the Confirm cancels the orders of the contract the
+// dealer asked about, and only those.
+TEST_F(ChangeTest, AQuickCancelCountIsTakenAndConfirmedOnlyForTheContractAsked) {
+    const double own = PlaceDealerOrder("AURIVA");
+    const double other = PlaceDealerOrder("DEBTIVA", 2000);
+    const double second = PlaceDealerOrder("DEBTIVA", 2000);
+    for (double n : {own, other, second}) ASSERT_TRUE(HeldLocally(n));
+    host.SetAnswerOrders(false);
+    ASSERT_TRUE(OpenQuickCancel());
+    ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
+    PressIn(FLD_EXPIRY, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(PumpUntil([&] { return Requests(1730).size() == 1; }));
+    for (int field = 0; field < kOrderFieldCount; ++field) EXPECT_FALSE(Open(field)) << field;
+
+    // The count of another contract reaches the form first: not its count.
+    const testhost::Bytes asked = Requests(1730).front().body;
+    testhost::Bytes foreign = asked;
+    const testhost::ContractLine& debt = Contract("DEBTIVA");
+    WriteBE32(foreign.data() + 42, static_cast<uint32_t>(debt.token));
+    std::memset(foreign.data() + 46, ' ', 16);
+    std::memcpy(foreign.data() + 46, debt.instrument.data(), std::min<size_t>(debt.instrument.size(), 6));
+    std::memcpy(foreign.data() + 52, debt.symbol.data(), std::min<size_t>(debt.symbol.size(), 10));
+    WriteBE32(foreign.data() + 62, static_cast<uint32_t>(debt.expiry));
+    const size_t logged = ApplicationLogText().size();
+    ASSERT_TRUE(host.AnswerInquiryAs(foreign, kDealer));
+    ASSERT_TRUE(PumpUntil([&] {
+        return ApplicationLogText().find("answer 1731 not awaited by the form", logged) != std::string::npos;
+    }));
+    EXPECT_EQ(Order()->GetState(), 1);
+    ASSERT_TRUE(host.AnswerInquiryAs(asked, kDealer));
+    ASSERT_TRUE(PumpUntil([] { return Label(LBL_STATUS_RIGHT) == "1 orders available to cancel. Press Confirm to Cancel"; }))
+        << Label(LBL_STATUS_RIGHT);
+
+    host.SetAnswerOrders(true);
+    PressConfirm();
+    ASSERT_TRUE(PumpUntil([&] { return Requests(2060).size() == 1; }));
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(Requests(2060).front().body.data() + 54)), Contract("AURIVA").token);
+    ASSERT_TRUE(PumpUntil([&] { return LatestRow(own).first == 5; }));
+    Settle();
+    EXPECT_EQ(LatestRow(other).first, 1);
+    EXPECT_EQ(LatestRow(second).first, 1);
 }
 
 // A count the dealer left with Escape is never confirmed by a later form: the next selection,

@@ -542,17 +542,6 @@ TEST_F(SendTest, TwoKeypadEntersQueuedTogetherValidateOnce) {
     EXPECT_TRUE(Requests().empty());
 }
 
-// A box inside a validation runs the loop while it asks; the holder keeps it open until the queue
-// has run, then gives the answer.
-void HoldQuestionsThenAnswer(int answer, int* questions) {
-    platform::SetMessageBoxHook([answer, questions](const platform::MessageBoxRecord& r) {
-        if ((r.type & 0xF) != MB_YESNO) return IDOK;
-        ++*questions;
-        QTimer::singleShot(300, [answer] { platform::AnswerHeldMessageBox(answer); });
-        return platform::kHoldMessageBox;
-    });
-}
-
 // A second keypad Enter pressed with the first is handled while the slicing question waits: it
 // starts no second validation, and each slice goes once.
 TEST_F(SendTest, ASecondEnterDuringTheSlicingQuestionSendsEachSliceOnce) {

@@ -46,6 +46,8 @@ void Put(char (&field)[N], const char* text) {
 }
 
 constexpr const char* kExpiry = "28JAN2027";
+constexpr int32_t kAuctionToken = 901;
+constexpr int32_t kBarredToken = 79001;
 
 class QuickCancelTest : public LogonHostFixture {
 protected:
@@ -59,6 +61,30 @@ protected:
         spec.securities = 1;
         spec.firstExpiry = CUtility::ExpiryTextToSeconds(kExpiry);
         testhost::HostMarket market = testhost::BuildHostMarket(spec);
+        // An auction's security (no expiry, strike or option type; the auction market's status
+        // keeps it in the masters) of an instrument that is no futures instrument, and a future
+        // the normal market does not take.
+        testhost::ContractLine auction;
+        auction.token = kAuctionToken;
+        auction.assetToken = 1;
+        auction.instrument = "OPTIDX";
+        auction.symbol = "AUCTIVA";
+        auction.series = "GS";
+        auction.expiry = -1;
+        auction.strike = -1;
+        auction.optionType = "XX";
+        auction.changeTime = spec.changeTime;
+        auction.eligibility[3] = '1';
+        auction.name = "AUCTIVA AUCTION";
+        market.contracts.push_back(auction);
+        testhost::ContractLine barred = market.contracts.front();
+        for (const testhost::ContractLine& c : market.contracts)
+            if (c.instrument == "FUTIDX") barred = c;
+        barred.token = kBarredToken;
+        barred.symbol = "BARRIVA";
+        barred.eligibility[0] = '0';
+        barred.name = "BARRIVA FUT";
+        market.contracts.push_back(barred);
         // The contracts but the put are open in the normal market.
         for (const testhost::ContractLine& c : market.contracts)
             if (c.token > 1000 && c.optionType != "PE")
@@ -331,4 +357,25 @@ TEST_F(QuickCancelTest, OneContractGoesAsTheContractInquiryOrTheRequestWhileOneI
     COrderFO oddLot;
     EXPECT_EQ(oddLot.QuickCancelAll(Contract("FUTIDX", "ALPHA", kExpiry, "STRIKE", "OP", 5), WT_ORDER_WINDOW), 0);
     EXPECT_EQ(Refusal(oddLot), std::make_pair(61724, 2));
+}
+
+// An auction's selection (book 7) names its symbol and series and leaves the expiry, strike and
+// option type as the form leaves them: it is the auction's security, found by those alone. A
+// contract the normal market does not take is refused with 10027.
+TEST_F(QuickCancelTest, AnAuctionSecurityIsFoundWithoutExpiryAndANormalMarketRefusalIsTold) {
+    LogOn("25", "Deal@025");
+    ORDER_INFO auction = Contract("OPTIDX", "AUCTIVA", "DDMMMYYYY", "STRIKE", "OP", kBookAuction);
+    Put(auction.cSeries, "GS");
+    COrderFO order;
+    ASSERT_EQ(order.QuickCancelAll(auction, WT_ORDER_WINDOW), 1) << Refusal(order).first;
+    ASSERT_EQ(helper.inquiries.size(), 1u);
+    EXPECT_EQ(helper.inquiries[0].lToken, kAuctionToken);
+    EXPECT_STREQ(helper.inquiries[0].cStrikePrice, "-1");
+    EXPECT_STREQ(helper.inquiries[0].cOptionType, "XX");
+
+    COrderFO barred;
+    EXPECT_EQ(barred.QuickCancelAll(Contract("FUTIDX", "BARRIVA", kExpiry, "STRIKE", "OP", 1), WT_ORDER_WINDOW), 0);
+    EXPECT_EQ(Refusal(barred), std::make_pair(10027, 2));
+    EXPECT_EQ(helper.inquiries.size(), 1u);
+    EXPECT_TRUE(helper.requests.empty());
 }

@@ -263,6 +263,47 @@ TEST_F(OutstandingWindow, DeleteCancelsTheSelectedOrderAndTheConfirmationMarksIt
     EXPECT_EQ(Order()->GetRequest()->lFetchAtOnce, 1);
 }
 
+// Delete pressed again before the host has answered sends no second cancellation; the refusal
+// (2072) ends the wait without marking the row, and the next Delete goes.
+TEST_F(OutstandingWindow, ASecondDeleteBeforeTheAnswerSendsNoSecondCancellation) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const std::vector<double> n = PlaceFour();
+    ASSERT_TRUE(ShowOrdersOf(futures[0])) << Status();
+    ASSERT_TRUE(FocusResults());
+    ASSERT_EQ(Grid(kOsqBuyGrid)->GetSelectedRow(), 0);
+    host.ClearReceived();
+    host.SetAnswerOrders(false);
+    KeyIn(Qt::Key_Delete);
+    ASSERT_TRUE(PumpUntil([&] { return Requests(2070).size() == 1; })) << Status();
+    KeyIn(Qt::Key_Delete);
+    for (int i = 0; i < 20; ++i) platform::PumpMessages();
+    EXPECT_EQ(Requests(2070).size(), 1u);
+
+    // The host refuses it: nothing marked, and Delete asks again.
+    testhost::Bytes refusal;
+    for (const testhost::Bytes& m : Own(2073))
+        if (std::bit_cast<double>(ReadBE64(m.data() + 98)) == n[0]) refusal = m;
+    ASSERT_FALSE(refusal.empty());
+    WriteBE16(refusal.data() + 10, 2072);
+    WriteBE16(refusal.data() + 12, 16273);
+    ASSERT_TRUE(host.SendHostMessage(refusal));
+    // The refusal's row beside the order's.
+    ASSERT_TRUE(PumpUntil([&] {
+        std::vector<ldb_order_info> history;
+        return gApp.m_pDB->ReadOrderHistory(n[0], history, 1) == 0 && history.size() == 2;
+    }));
+    for (int i = 0; i < 20; ++i) platform::PumpMessages();
+    EXPECT_EQ(Cell(kOsqBuyGrid, 0, 8), "");
+    host.SetAnswerOrders(true);
+    // Once the refusal is in, one Delete goes again.
+    ASSERT_TRUE(PumpUntil([&] {
+        KeyIn(Qt::Key_Delete);
+        return Requests(2070).size() >= 2;
+    })) << Status();
+    ASSERT_TRUE(PumpUntil([] { return Cell(kOsqBuyGrid, 0, 8) == "CXL"; }));
+    EXPECT_EQ(Requests(2070).size(), 2u);
+}
+
 // Shift+F2 and Shift+F1 open the order window on the selected order and fetch it at once.
 TEST_F(OutstandingWindow, TheOrderKeysActOnTheSelectedOrder) {
     ASSERT_NO_FATAL_FAILURE(LogOnDealer());

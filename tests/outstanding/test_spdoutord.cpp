@@ -529,8 +529,12 @@ TEST_F(SpdOutOrdTest, DeleteCancelsTheSelectedSpreadAndTheReportMarksIt) {
     platform::PumpMessages();
     EXPECT_EQ(Trim(buy->GetItemText(0, 8)), "");
 
+    // A Delete before the refusal is in sends nothing more; once it is in, one goes again.
     const size_t sent = Requests(2106).size();
-    mwtest::Press(Qt::Key_Delete, Qt::NoModifier, frame);
+    ASSERT_TRUE(PumpUntil([&] {
+        mwtest::Press(Qt::Key_Delete, Qt::NoModifier, frame);
+        return Requests(2106).size() > sent;
+    }));
     ASSERT_TRUE(PumpUntil([&] { return Trim(buy->GetItemText(0, 8)) == "CXL"; })) << ::testing::PrintToString(Boxes());
     ASSERT_EQ(Requests(2106).size(), sent + 1);
     const testhost::Bytes r = Requests(2106).back();
@@ -630,6 +634,51 @@ TEST_F(SpdOutOrdTest, CtrlDeleteMovesOnOnlyForTheOrderInFlight) {
     ASSERT_TRUE(PumpUntil([&] { return Requests(2106).size() == sent + 2; }));
     EXPECT_EQ(std::bit_cast<double>(ReadBE64(Requests(2106).back().data() + 98)), b2);
     EXPECT_EQ(Trim(d->Grid(kSooBuyGrid)->GetItemText(0, 8)), "CXL");
+}
+
+// Delete during a cancel-all, on the spread in flight or on one the cancel-all has yet to send,
+// sends nothing more: each spread is cancelled once, in the cancel-all's turn.
+TEST_F(SpdOutOrdTest, DeleteDuringACancelAllSendsNoSecondCancellation) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double b1 = RestSpread(1, 100, 250);
+    const double b2 = RestSpread(1, 50, 300);
+    ASSERT_TRUE(b1 != 0 && b2 != 0);
+    ASSERT_NO_FATAL_FAILURE(ShowFirstPair());
+    CSpdOutOrdDetails* d = Details();
+    QWidget* frame = d->GetFrame()->GetSafeWidget();
+    // The host keeps its answers; the test sends the cancellation reports.
+    auto reportCancelled = [&](double number) {
+        for (const testhost::Bytes& m : Own(2124))
+            if (std::bit_cast<double>(ReadBE64(m.data() + 98)) == number) {
+                testhost::Bytes cancelled = m;
+                WriteBE16(cancelled.data() + 10, 2130);
+                return host.SendHostMessage(cancelled);
+            }
+        return false;
+    };
+    host.SetAnswerOrders(false);
+    const size_t sent = Requests(2106).size();
+    CGridCtrl* buy = d->Grid(kSooBuyGrid);
+    buy->SetFocus();
+    mwtest::Press(Qt::Key_Delete, Qt::ControlModifier, frame);
+    ASSERT_TRUE(PumpUntil([&] { return Requests(2106).size() == sent + 1; }));
+    ASSERT_TRUE(d->IsCancellingAll());
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        buy->SelectRow(row, 1, -1, -1);
+        mwtest::Press(Qt::Key_Delete, Qt::NoModifier, frame);
+        for (int i = 0; i < 20; ++i) platform::PumpMessages();
+        EXPECT_EQ(Requests(2106).size(), sent + 1);
+    }
+    ASSERT_TRUE(reportCancelled(b1));
+    ASSERT_TRUE(PumpUntil([&] { return Requests(2106).size() == sent + 2; }));
+    ASSERT_TRUE(reportCancelled(b2));
+    ASSERT_TRUE(PumpUntil([&] { return !d->IsCancellingAll(); }));
+    for (int i = 0; i < 20; ++i) platform::PumpMessages();
+    std::vector<double> order;
+    for (size_t i = sent; i < Requests(2106).size(); ++i)
+        order.push_back(std::bit_cast<double>(ReadBE64(Requests(2106)[i].data() + 98)));
+    EXPECT_EQ(order, (std::vector<double>{b1, b2}));
 }
 
 // Home, End and the arrows at a grid's ends say where the dealer is.

@@ -144,6 +144,52 @@ TEST_F(ExPlEntryTest, ARequestIsEnteredModifiedAndCancelledFromThePage) {
     });
 }
 
+// Save pressed twice before the host answers sends one entry; the entry's confirmation heard
+// again (as a download after a kill replays it) adds no second state, and the request is listed
+// once.
+TEST_F(ExPlEntryTest, ASecondSaveSendsNothingMoreAndAReplayedEntryAddsNoSecondState) {
+    LogOnWithExerciseOpen();
+    SelectInWatch(options[1]);
+    RunSheet([&](CExPlDlg& sheet) {
+        CExPlStatus& status = sheet.StatusPage();
+        CExPlSecondary& entry = sheet.EntryPage();
+        Click(status, st::kAdd);
+        ASSERT_EQ(1, sheet.GetActiveIndex());
+        Retype(sheet, entry, explctl::kQuantity, "75");
+        const size_t before = Requests();
+        // Both presses before anything comes back.
+        QWidget* save = entry.GetDlgItem(en::kSave)->GetSafeWidget();
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTest::mouseClick(save, Qt::LeftButton);
+        ASSERT_TRUE(PumpUntil([&] { return Text(entry, en::kMessage).find("confirmed") != std::string::npos; }))
+            << Text(entry, en::kMessage);
+        for (int i = 0; i < 10; ++i) platform::PumpMessages();
+        ASSERT_EQ(before + 1, Requests());
+        std::vector<ldb_expl_info> all;
+        ASSERT_TRUE(PumpUntil([&] {
+            all.clear();
+            gApp.m_pDB->GetExPlInfo(all);
+            return all.size() == 1;
+        }));
+        const double number = all[0].dExPLNumber;
+
+        testhost::ExPlPush replay;
+        replay.number = number;
+        replay.code = 4002;
+        ASSERT_EQ(number, host.SendExPlAnswer(replay));
+        ASSERT_TRUE(PumpUntil([&] { return Text(entry, en::kMessage).find("entered by exchange") != std::string::npos; }))
+            << Text(entry, en::kMessage);
+        for (int i = 0; i < 10; ++i) platform::PumpMessages();
+        const std::vector<ldb_expl_info> stored = Stored(number);
+        ASSERT_EQ(1u, stored.size());
+        EXPECT_EQ(1, stored[0].iLatest);
+        EXPECT_EQ(1, stored[0].iState);
+        Click(entry, en::kExit);
+        ASSERT_EQ(0, sheet.GetActiveIndex());
+        EXPECT_EQ(1u, status.Lines().size());
+    });
+}
+
 TEST_F(ExPlEntryTest, RefusalsShowTheirTextsAndOpenTheirControls) {
     LogOnWithExerciseOpen();
     SelectInWatch(options[1]);

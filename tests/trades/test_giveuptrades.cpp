@@ -248,6 +248,9 @@ TEST_F(GiveUpTrades, ACancelledGiveUpSendsNothingAndTheHostsRefusalIsShown) {
         ClickRow(d, 0);
         Click(d, resources::IDC_GVU_APPROVE);
         EXPECT_EQ(Status(d), "Trade already cancelled");
+        // The stop leaves the answers off until a row is chosen again.
+        EXPECT_FALSE(d.GetDlgItem(resources::IDC_GVU_APPROVE)->IsWindowEnabled());
+        EXPECT_FALSE(d.GetDlgItem(resources::IDC_GVU_REJECT)->IsWindowEnabled());
         Click(d, resources::IDC_GVU_REFRESH);
         EXPECT_TRUE(Column(d, 0).empty());
         // Approve All with nothing pending: the host's refusal, as its text.
@@ -257,6 +260,53 @@ TEST_F(GiveUpTrades, ACancelledGiveUpSendsNothingAndTheHostsRefusalIsShown) {
     });
     EXPECT_TRUE(looked);
     EXPECT_TRUE(OfCode(host.GiveUpRequests(), 4500).empty());
+}
+
+// A trade approved and chosen again before the host has answered is not approved twice: the
+// second Approve says so and sends nothing; once the host refuses the first, it may go again.
+TEST_F(GiveUpTrades, ASecondApproveBeforeTheAnswerSendsNothingUntilTheHostRefuses) {
+    LogOnAs("20", "Corp@020");
+    if (HasFatalFailure()) return;
+    const int32_t fill = GivenUp(1), other = GivenUp(2);
+    ASSERT_TRUE(fill != 0 && other != 0);
+    // The host keeps its answers: the first approval waits.
+    host.SetAnswerOrders(false);
+    host.ClearReceived();
+    const bool looked = WithDialog([&](CGiveUpTrdDlg& d) {
+        const std::vector<std::string> fills = Column(d, 0);
+        ASSERT_EQ(fills.size(), 2u);
+        const int row = fills[0] == std::to_string(fill) ? 0 : 1;
+        // The dealer chooses the trade (again, after the other row).
+        const auto choose = [&] {
+            ClickRow(d, 1 - row);
+            ClickRow(d, row);
+        };
+        choose();
+        Click(d, resources::IDC_GVU_APPROVE);
+        ASSERT_TRUE(PumpUntil([&] { return Received(4500).size() == 1; }));
+        choose();
+        ASSERT_TRUE(d.GetDlgItem(resources::IDC_GVU_APPROVE)->IsWindowEnabled());
+        Click(d, resources::IDC_GVU_APPROVE);
+        EXPECT_EQ(Status(d), "Request already sent to host for this trade");
+        for (int i = 0; i < 20; ++i) platform::PumpMessages();
+        EXPECT_EQ(Received(4500).size(), 1u);
+
+        // The host refuses it (its text shown): the trade may be approved again.
+        const std::string text = "Give up request refused.";
+        testhost::Bytes refusal = testhost::BuildHostMessage(4511, 290);
+        WriteBE64(refusal.data() + 14, static_cast<uint64_t>(fill));
+        WriteBE64(refusal.data() + 30, static_cast<uint64_t>(static_cast<int64_t>(OrderOf(fill))));
+        WriteBE16(refusal.data() + 48, static_cast<uint16_t>(text.size()));
+        std::memcpy(refusal.data() + 50, text.data(), text.size());
+        ASSERT_TRUE(host.SendHostMessage(refusal));
+        ASSERT_TRUE(PumpUntil([&] { return Status(d) == text; })) << Status(d);
+        host.SetAnswerOrders(true);
+        choose();
+        Click(d, resources::IDC_GVU_APPROVE);
+        ASSERT_TRUE(PumpUntil([&] { return Received(4500).size() == 2; }));
+        ASSERT_TRUE(PumpUntil([&] { return host.GiveUpState(OrderOf(fill), fill) == 'A'; }));
+    });
+    EXPECT_TRUE(looked);
 }
 
 // Reject sends 4503 and the host's 4505 rejects the give-up: the rejected view lists it, and a row

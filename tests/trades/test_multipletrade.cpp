@@ -453,6 +453,67 @@ TEST_F(MultipleTradeDialog, GetDetailsListsTheOrdersTradesAndCancelTradesSendsOn
     }
 }
 
+// Trades sent for cancellation are not sent again before the host has answered each: Get Details
+// says they wait and lists nothing; a refusal (2286) answers as a cancellation (2282) does, and
+// the refused trade is then listed to be sent again.
+TEST_F(MultipleTradeDialog, TradesSentAreNotSentAgainBeforeTheHostAnswersEach) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const double order = FilledOrder(futures[0], 1, 2);
+    ASSERT_NE(order, 0);
+    std::vector<int32_t> fills;
+    for (const testhost::HostTrade& t : host.Trades())
+        if (t.buyOrder == order) fills.push_back(t.fillNumber);
+    ASSERT_EQ(fills.size(), 2u);
+    platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDYES; });
+    host.ClearReceived();
+    // The host keeps its answers; the test sends them.
+    host.SetAnswerOrders(false);
+    const std::string waiting = "The host has not yet answered the trades sent for this order";
+    auto answer = [&](int32_t fill, int16_t code) {
+        testhost::TradeNotice n;
+        n.code = code;
+        n.fillNumber = fill;
+        n.side = 1;
+        n.requestingSide = '1';
+        if (code == 2286) n.error = 16617;
+        const auto rows = [&] {
+            std::vector<ldb_order_info> history;
+            gApp.m_pDB->ReadOrderHistory(order, history, 1);
+            return history.size();
+        };
+        const size_t before = rows();
+        // Its row stored: the answer is in.
+        return host.SendTradeNotice(n) && PumpUntil([&] { return rows() > before; });
+    };
+    const bool looked = WithDialog([&](CMultipleTradeCxl& d) {
+        Click(d, resources::IDC_MTC_CANCELLATION);
+        TypeOrderNumber(d, NumberText(order));
+        Click(d, resources::IDC_MTC_GET_DETAILS);
+        ASSERT_TRUE(IsEnabled(d, resources::IDC_MTC_CANCEL_TRADES));
+        Click(d, resources::IDC_MTC_CANCEL_TRADES);
+        ASSERT_TRUE(PumpUntil([&] { return Received(5440).size() == 2; }));
+
+        Click(d, resources::IDC_MTC_GET_DETAILS);
+        EXPECT_EQ(Status(d), waiting);
+        EXPECT_FALSE(IsEnabled(d, resources::IDC_MTC_CANCEL_TRADES));
+        ASSERT_TRUE(answer(fills[0], 2282));
+        Click(d, resources::IDC_MTC_GET_DETAILS);
+        EXPECT_EQ(Status(d), waiting);
+        ASSERT_TRUE(answer(fills[1], 2286));
+        Click(d, resources::IDC_MTC_GET_DETAILS);
+        EXPECT_EQ(Status(d), "");
+        auto* list = dynamic_cast<CListCtrl*>(d.GetDlgItem(resources::IDC_MTC_TRADES));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetItemCount(), 1);
+        EXPECT_EQ(list->GetItemText(0, 0), std::to_string(fills[1]));
+        EXPECT_TRUE(IsEnabled(d, resources::IDC_MTC_CANCEL_TRADES));
+    });
+    platform::ClearMessageBoxHook();
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(Received(5440).size(), 2u);
+}
+
 // Get Details lists nothing to act on, first failing check first, for an order that no trade of
 // the account filter matches, a close-out of a linked member, a spread, a combination, an order
 // still open, a give-up the exchange approved, and (for modification only) a pro order. The rows of
