@@ -722,13 +722,14 @@ void CTestHost::HoldRequests(int16_t requestCode, bool hold) {
     else m_heldCodes.erase(requestCode);
 }
 
-int CTestHost::ReleaseHeldRequests(int16_t requestCode, int count) {
+int CTestHost::ReleaseHeldRequests(int16_t requestCode, int count, bool newestFirst) {
     std::lock_guard guard(m_lock);
     std::deque<Bytes>& held = m_heldRequests[requestCode];
     int sent = 0;
     while (!held.empty() && (count < 0 || sent < count) && m_conn != -1) {
-        const Bytes request = std::move(held.front());
-        held.pop_front();
+        const Bytes request = std::move(newestFirst ? held.back() : held.front());
+        if (newestFirst) held.pop_back();
+        else held.pop_front();
         AnswerFromBooksLocked(request);
         ++sent;
     }

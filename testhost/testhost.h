@@ -1030,10 +1030,11 @@ public:
     size_t HeldNewOrderRequests() const;
     // While a request code is held, its requests that the books would answer (answerOrders on) are
     // received and wait unanswered: a late or lost answer. ReleaseHeldRequests answers the first
-    // count of them (all when negative), in order, from the books as they are then;
-    // DiscardHeldRequests forgets them, as a host that never answers. Both return how many they took.
+    // count of them (all when negative), in order (newest first when asked: answers out of order),
+    // from the books as they are then; DiscardHeldRequests forgets them, as a host that never
+    // answers. Both return how many they took.
     void HoldRequests(int16_t requestCode, bool hold);
-    int ReleaseHeldRequests(int16_t requestCode, int count = -1);
+    int ReleaseHeldRequests(int16_t requestCode, int count = -1, bool newestFirst = false);
     int DiscardHeldRequests(int16_t requestCode);
     size_t HeldRequests(int16_t requestCode) const;
     // A close-out order (a 2000 carrying the user id in bytes 0-3) names another member in its
