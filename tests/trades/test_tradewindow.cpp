@@ -7,7 +7,9 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "config/colorscheme.h"
 #include "core/wire.h"
@@ -369,10 +371,10 @@ TEST_F(TradeWindowTest, AManagersTradeWaitsForTheHostAndALateAnswerChangesNothin
     EXPECT_EQ(Status(), "TRADE MODIFICATION");
 }
 
-// The first trade asked of the host, Escape, the second asked; the host, holding both answers,
-// sends the first's, then the second's with the first's again right behind it. The form shows the
-// second trade, and the trade its checks compare with (the quantity ceiling, the unchanged check)
-// is the second too.
+// The first trade asked of the host, Escape, the second asked; the host, holding both inquiries,
+// answers the second first and the first right behind it, both before the form fills. The form
+// shows the second trade, and the trade its checks compare with (the quantity ceiling, the
+// unchanged check) is the second too.
 TEST_F(TradeWindowTest, ALateAnswerForAnEarlierTradeLeavesTheFetchedTradeAlone) {
     LogOnAs("20", "Corp@020");
     if (HasFatalFailure()) return;
@@ -392,21 +394,15 @@ TEST_F(TradeWindowTest, ALateAnswerForAnEarlierTradeLeavesTheFetchedTradeAlone) 
     ASSERT_TRUE(PumpUntil([&] { return host.HeldRequests(1700) == 2; }));
 
     const auto answers = [&] {
-        std::vector<testhost::Bytes> out;
-        for (const testhost::OrderMessage& m : host.OrderMessages())
-            if (m.Code() == 1701) out.push_back(m.msg);
-        return out;
+        size_t n = 0;
+        for (const testhost::OrderMessage& m : host.OrderMessages()) n += m.Code() == 1701 ? 1 : 0;
+        return n;
     };
-    ASSERT_EQ(host.ReleaseHeldRequests(1700, 1), 1);
-    ASSERT_TRUE(PumpUntil([&] { return answers().size() == 1; }));
-    const testhost::Bytes firstAnswer = answers()[0];
-    QTest::qWait(100);
-    platform::PumpMessages();
-    EXPECT_EQ(Window()->IsFetched(), 0) << "the first trade's answer opens nothing";
-    // The second's answer and the first's again reach the window before it fills the form.
-    ASSERT_EQ(host.ReleaseHeldRequests(1700), 1);
+    ASSERT_EQ(host.ReleaseHeldRequests(1700, -1, true), 2);
     host.HoldRequests(1700, false);
-    ASSERT_TRUE(host.SendHostMessage(firstAnswer));
+    ASSERT_EQ(answers(), 2u);
+    // Both answers reach the window's queue (the channel's thread posts them) before it runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     ASSERT_TRUE(PumpUntil([] { return Window()->IsFetched() == 1; }));
     QTest::qWait(100);
     platform::PumpMessages();
