@@ -352,11 +352,11 @@ int COSOrders::ReadHostReply(const void* data, size_t length, int* result, OUTST
         return 0;
     }
     if (length < os_wire::kAnswerLength) return unreadable("length " + std::to_string(length));
-    if (otherContract()) return 0;
     const int16_t buys = OsBe16(m, os_wire::kBuyCount);
     const int16_t sells = OsBe16(m, os_wire::kSellCount);
     if (buys < 0 || buys > kOsRowsPerSide || sells < 0 || sells > kOsRowsPerSide)
         return unreadable("counts " + std::to_string(buys) + " and " + std::to_string(sells));
+    if (otherContract()) return 0;
 
     m_nPrecision = gApp.m_Utility.GetTokenPrecision(OsBe32(m, os_wire::kAnswerToken));
     m_Page = PageState{};
