@@ -42,7 +42,7 @@ TEST_F(OrderStatusHost, TheControlUserWaitsForTheHostAndSeesItsRecordAndTrades) 
     for (int32_t q : {50, 50}) HostOrder(futures[0], 2, 10000, q);
     ASSERT_EQ(host.Trades().size(), 2u);
     host.ClearReceived();
-    host.SetAnswerOrders(false);
+    host.HoldRequests(1030, true);
     ASSERT_TRUE(AskHost(number, true));
     EXPECT_EQ(Line(), "Order Status");
     EXPECT_FALSE(Status()->GetControl(kOstMarketEdit)->IsWindowEnabled());
@@ -63,11 +63,13 @@ TEST_F(OrderStatusHost, TheControlUserWaitsForTheHostAndSeesItsRecordAndTrades) 
     EXPECT_EQ(Requests(1030).size(), 1u);
     EXPECT_EQ(Line(), "Order Status");
 
-    host.SetAnswerOrders(true);
     host.ClearReceived();
-    // The host answers the next request: ask again after the wait ends on Escape.
+    // The wait ends on Escape; the host's answer to it, coming late, is passed over, and the
+    // next request's answer is shown.
     KeyInWindow(Qt::Key_Escape);
     ASSERT_TRUE(PumpUntil([] { return !StatusShown(); }));
+    ASSERT_EQ(host.ReleaseHeldRequests(1030), 1);
+    host.HoldRequests(1030, false);
     ASSERT_TRUE(ShowStatusOf(number)) << Line();
     EXPECT_EQ(Line(), "");
     EXPECT_TRUE(Status()->GetControl(kOstNumberEdit)->IsWindowEnabled());
