@@ -626,7 +626,9 @@ TEST_F(CommonInquiry, TheAutomaticStartAndAFailedStart) {
     EXPECT_EQ(inquiry->IsRequestPending(), 1);
 
     // The helper answered locally: it goes at once.
-    ASSERT_TRUE(host.SendHostMessage(testhost::BuildHostMessage(1021, 220)));
+    testhost::Bytes answer = testhost::BuildHostMessage(1021, 220);
+    WriteBE32(answer.data() + 40, static_cast<uint32_t>(kAlphaFuture));
+    ASSERT_TRUE(host.SendHostMessage(answer));
     ASSERT_TRUE(PumpUntil([&] { return gLog.deleted == 1; }));
     gLog.answeredLocally = 1;
     HideInquiry();
