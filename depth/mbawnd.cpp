@@ -721,8 +721,10 @@ BOOL CMBAWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
         OnMenuCommand(id);
         return TRUE;
     }
-    // A typed strike, quantity, value or WAP puts the shown rows away (the request stays).
-    if (HIWORD(wParam) == EN_UPDATE && (id == kMbaStrike || id == kMbaCumQty || id == kMbaCumValue || id == kMbaWap)) {
+    // A typed symbol, expiry, strike, quantity, value or WAP puts the shown rows away (the request
+    // stays): the rows on show are the request's book, not the contract the fields now name.
+    if (HIWORD(wParam) == EN_UPDATE && (id == kMbaSymbol || id == kMbaExpiry || id == kMbaStrike || id == kMbaCumQty ||
+                                        id == kMbaCumValue || id == kMbaWap)) {
         if (m_bDisplayCleared == 0) ClearDisplay();
         return TRUE;
     }

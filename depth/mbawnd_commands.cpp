@@ -230,7 +230,8 @@ bool CMBAWnd::RowOrderTexts(bool buyGrid, int row, std::string& price, std::stri
 }
 
 void CMBAWnd::OpenOrderWindow(int side, int32_t click) {
-    StoreContractKey();
+    // The contract of the request whose book is shown (kept when it was sent), whatever the
+    // entries hold now.
     ORDER_ACTION_REQUEST r{};
     r.nSide = static_cast<int16_t>(side);
     r.nAction = kActionNewOrder;

@@ -79,15 +79,25 @@ float AucY() { return SessionExists() ? gApp.m_fYFactor : 1.0f; }
 
 // Which window each request of the process was sent for, by its running number. Answers come in
 // request order, and every window is sent every answer, so a window's n-th answer since it was
-// made is the process's (base + n)-th.
+// made is the process's (base + n)-th. Requests still out when the CO connection ended are never
+// answered: a new sign-on starts a new count (a new epoch), from which every window counts anew.
 struct AucLedger {
     int64_t sent = 0;
     int64_t answered = 0;
     int32_t serials = 0;
     std::map<int64_t, int32_t> owners;
+    int32_t signOn = 0;
+    int32_t epoch = 0;
 };
 AucLedger& Ledger() {
     static AucLedger ledger;
+    const int32_t signOn = SessionExists() ? gApp.m_nSignOns[1].load() : 0;
+    if (signOn != ledger.signOn) {
+        ledger.signOn = signOn;
+        ledger.answered = ledger.sent;
+        ledger.owners.clear();
+        ++ledger.epoch;
+    }
     return ledger;
 }
 
@@ -186,8 +196,19 @@ CAucInquiry::CAucInquiry()
         const COLOR_INQUIRY& scheme = gApp.m_ColourArrays.auctionInquiry[0];
         if (std::any_of(std::begin(scheme.c), std::end(scheme.c), [](COLORREF c) { return c != 0; })) m_Colours = scheme;
     }
-    m_nSerial = ++Ledger().serials;
-    m_nAnswerBase = Ledger().answered;
+    AucLedger& ledger = Ledger();
+    m_nSerial = ++ledger.serials;
+    m_nEpoch = ledger.epoch;
+    m_nAnswerBase = ledger.answered;
+}
+
+void CAucInquiry::FollowLedgerEpoch() {
+    const AucLedger& ledger = Ledger();
+    if (m_nEpoch == ledger.epoch) return;
+    // Whatever this window counted before the new sign-on is past: it counts from the epoch's start.
+    m_nEpoch = ledger.epoch;
+    m_nAnswerBase = ledger.answered;
+    m_nAnswersSeen = 0;
 }
 
 CAucInquiry::~CAucInquiry() {
@@ -376,6 +397,7 @@ bool CAucInquiry::PostRequest(const std::string& symbol, char symbolPad, const s
     WriteBE32(request + 56, static_cast<uint32_t>(token));
     if (!gApp.m_Utility.PostToWindow(gApp.GetChannelWindowHandle(1), WM_SEND_TO_HOST, 0, request, kAucRequestLength))
         return false;
+    FollowLedgerEpoch();
     AucLedger& ledger = Ledger();
     ledger.owners[ledger.sent++] = m_nSerial;
     return true;
@@ -494,6 +516,7 @@ LRESULT CAucInquiry::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool CAucInquiry::TakeAnswer() {
+    FollowLedgerEpoch();
     AucLedger& ledger = Ledger();
     const int64_t index = m_nAnswerBase + m_nAnswersSeen++;
     ledger.answered = std::max(ledger.answered, index + 1);

@@ -112,6 +112,8 @@ private:
     LRESULT OnHostData(WPARAM wParam, LPARAM lParam);
     // true when the 1091 just received answers this window's own request.
     bool TakeAnswer();
+    // After a new sign-on this window's place in the ledger starts again at the new count.
+    void FollowLedgerEpoch();
     void TakeAuctionList(const uint8_t* msg, size_t length);
     void TakeAuctionStatus(const uint8_t* msg, size_t length);
     void ShowHostError(const uint8_t* msg, size_t length, int market);
@@ -145,6 +147,7 @@ private:
     int32_t m_nSerial = 0;
     int64_t m_nAnswerBase = 0;
     int64_t m_nAnswersSeen = 0;
+    int32_t m_nEpoch = 0;
     int32_t m_bHeaderShown = 1;
     CFont m_Font;
 };

@@ -331,7 +331,8 @@ BOOL CComInquiryWnd::OpenView(WPARAM wParam, LPARAM lParam) {
     for (int label = 0; label <= IC_DIV; ++label) ShowCaption(label, false);
     ShowStatusMessage(0);
     m_Contracts = {};
-    m_HelperContracts = {};
+    // A request still out keeps the contract it asked for: its answer is told by it.
+    if (m_bRequestPending == 0) m_HelperContracts = {};
     FocusEntry(IC_INSTRUMENT);
     // 4. Title and arrangement.
     m_fScale = (kind == INQ_MBO || kind == INQ_MARKET) ? 0.5f : 1.0f;
@@ -780,11 +781,13 @@ void CComInquiryWnd::ResetHeader() {
 void CComInquiryWnd::HideView() {
     // A pinned frame keeps everything.
     if (CMDIChild* frame = GetFrame(); frame != nullptr && frame->Layout().cVisibility == 3) return;
+    AbandonRequest();
     ResetHeader();
     CMDIChildView::HideView();
 }
 
 LRESULT CComInquiryWnd::OnResetAndHide() {
+    AbandonRequest();
     ResetHeader();
     CMDIChildView::HideView();
     return 1;

@@ -227,6 +227,8 @@ protected:
     void FillBothLegsFromSpread(int32_t token1, int32_t token2);
     bool IsHeaderContractKnown();
     void DeleteHelper();
+    // Escape ends the wait for an answer: the helper goes, and the answer finds nothing pending.
+    void AbandonRequest();
     void ResetHeader();
 
     // The Part's record of the header: leg 1 and leg 2, and the copies handed to the helper.

@@ -317,6 +317,12 @@ int32_t LookupToken(const INQUIRY_CONTRACT& c, int code) {
 
 void CComInquiryWnd::DeleteHelper() { m_pHelper.reset(); }
 
+void CComInquiryWnd::AbandonRequest() {
+    if (m_bRequestPending == 0) return;
+    m_bRequestPending = 0;
+    DeleteHelper();
+}
+
 int CComInquiryWnd::StartInquiry() {
     const bool spread = IsSpreadKind(m_nKind);
     auto invalid = [this]() {
@@ -339,6 +345,9 @@ int CComInquiryWnd::StartInquiry() {
     // 5. The helper of the kind; a kind without one starts nothing.
     const CPrimaryInquiry::Maker maker =
         (m_nKind == INQ_MBO && m_nLeg1Instrument >= 101) ? CPrimaryInquiry::Maker{} : HelperMaker(m_nKind);
+    // One request at a time: a second Enter, or the automatic start of a second F6, while the
+    // first is out sends nothing and keeps the helper that waits for its answer.
+    if (maker && m_bRequestPending != 0) return 0;
     m_pHelper = maker ? maker() : nullptr;
     if (!m_pHelper) {
         EnableHeaderFields(1);
@@ -394,10 +403,19 @@ LRESULT CComInquiryWnd::OnHostData(WPARAM wParam, LPARAM lParam) {
         release();
         return 1;
     }
-    m_bRequestPending = 0;
     const auto* msg = static_cast<const uint8_t*>(data);
     HOST_MSG_HEADER header{};
     std::memcpy(&header, msg, sizeof header);
+    // A depth answer names its contract: one for another contract (another window's, or a request
+    // given up on) leaves this request waiting. A refusal without a token is taken.
+    if ((header.nTransactionCode == kMboAnswer || header.nTransactionCode == kMbpAnswer) && length >= 44) {
+        const int32_t token = static_cast<int32_t>(ReadBE32(msg + 40));
+        if ((header.nErrorCode == 0 || token != 0) && token != m_HelperContracts[0].lToken) {
+            release();
+            return 1;
+        }
+    }
+    m_bRequestPending = 0;
     // 2.
     EnableHeaderFields(1);
     // 3. A refusal: the host's text, read within what arrived, shown as plain text. The helper

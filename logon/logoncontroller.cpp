@@ -193,6 +193,7 @@ void CLogonController::OnLogonComplete() {
     WipeSecret(&m_PendingCheck, sizeof m_PendingCheck);
     m_bPendingCheck = false;
     session.m_bActive.Store(1);
+    gApp.NoteSignOn(m_nMarket);
     session.m_bSignOnPending = 0;
     gApp.m_bLogonBusy = 0;
     m_bAwaiting = false;

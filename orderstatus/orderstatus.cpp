@@ -34,6 +34,7 @@ std::string OsTrimmed(const char* field, size_t width) {
 void OsPut(char* text, const char* value) { std::snprintf(text, 100, "%s", value); }
 
 bool OsIsTradeKind(int16_t kind) { return kind == 11 || kind == 12 || kind == 17 || kind == 18; }
+constexpr int16_t kOsTradeCancelledKind = 13;
 
 int32_t OsBe32(const uint8_t* m, size_t at) { return static_cast<int32_t>(ReadBE32(m + at)); }
 int16_t OsBe16(const uint8_t* m, size_t at) { return static_cast<int16_t>(ReadBE16(m + at)); }
@@ -221,7 +222,15 @@ void COrderStatusFO::LoadTradeActivities(std::vector<ORDER_STATUS_ACTIVITY_REC>&
     bool tradedFlag = false;
     while (gApp.m_pDB->GetGTOrder(key, &row, 1) == 0) {
         tradedFlag = row.cTradedOrder != '\0';
-        if (!OsIsTradeKind(row.iOrderTradeStatus) || row.dOrderNumber != number) break;
+        if (row.dOrderNumber != number) break;
+        // A cancelled trade keeps its trade's place in the key: it is passed over, not shown, and
+        // the order's later trades still follow it.
+        if (row.iOrderTradeStatus == kOsTradeCancelledKind) {
+            key.lActivityTime = row.lActivityTime;
+            key.lFillNumber = row.lFillNumber;
+            continue;
+        }
+        if (!OsIsTradeKind(row.iOrderTradeStatus)) break;
         ORDER_STATUS_ACTIVITY_REC a{};
         a.lFillNumber = row.lFillNumber;
         a.lFillQty = row.lFillQty;

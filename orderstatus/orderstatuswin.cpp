@@ -278,6 +278,7 @@ void COrderStatusWin::Layout(int n) {
 
 void COrderStatusWin::Reset() {
     m_nState = 0;
+    if (m_bWaiting != 0) m_Abandoned.Abandon();
     m_bWaiting = 0;
     m_Activities.clear();
     m_nLastShown = -1;
@@ -381,7 +382,7 @@ LRESULT COrderStatusWin::OnLocalRecord(WPARAM wParam, LPARAM lParam) {
 LRESULT COrderStatusWin::OnHostData(WPARAM wParam, LPARAM lParam) {
     const void* data = nullptr;
     const bool locked = lParam != 0 && gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr;
-    if (!locked || m_bWaiting == 0 || m_pStatus == nullptr) {
+    if (!locked) {
         if (lParam != 0) gApp.m_Utility.ReleaseMessage(lParam, 1);
         return 0;
     }
@@ -389,7 +390,9 @@ LRESULT COrderStatusWin::OnHostData(WPARAM wParam, LPARAM lParam) {
     const size_t length = HIWORD(wParam);
     HOST_MSG_HEADER header{};
     if (length >= sizeof header) std::memcpy(&header, msg, sizeof header);
-    if (length < sizeof header || header.nTransactionCode != TC_ORDER_STATUS_RESP) {
+    // The answer of a query given up on (Escape, another order) comes first; it is not this one's.
+    if (length < sizeof header || header.nTransactionCode != TC_ORDER_STATUS_RESP || m_Abandoned.TakeStale() ||
+        m_bWaiting == 0 || m_pStatus == nullptr) {
         gApp.m_Utility.ReleaseMessage(lParam, 1);
         return 0;
     }

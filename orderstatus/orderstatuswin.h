@@ -18,6 +18,7 @@
 
 #include "orderstatus/orderstatus.h"
 #include "orderstatus/statusview.h"
+#include "session/abandonedanswers.h"
 
 class CGridCtrl;
 struct GRIDNOTIFY;
@@ -116,6 +117,8 @@ private:
     int16_t m_nLastShown = -1;
     int16_t m_nState = 0;
     int m_bWaiting = 0;
+    // A 1031 names no order: the answers of requests given up on are counted off instead.
+    CAbandonedAnswers m_Abandoned;
     int m_bMenuShown = 0;
     std::array<int, 4> m_TradeWidths{};
 };

@@ -333,6 +333,17 @@ int COSOrders::ReadHostReply(const void* data, size_t length, int* result, OUTST
     std::memcpy(&code, m + 10, 2);
     std::memcpy(&error, m + 12, 2);
     if (code != 1041) return 0;
+    // An answer to an earlier request for another contract (the dealer asked again before it came)
+    // is not this request's: the request goes on waiting for its own. A refusal without a token
+    // cannot be told apart and is taken.
+    auto otherContract = [&] {
+        const int32_t token = OsBe32(m, os_wire::kAnswerToken);
+        if (token == m_lToken || (error != 0 && token == 0)) return false;
+        CUtility::LogApplicationError("Outstanding orders answer for token " + std::to_string(token) +
+                                      " dropped: the request asked for " + std::to_string(m_lToken));
+        return true;
+    };
+    if (error != 0 && length >= os_wire::kAnswerToken + 4 && otherContract()) return 0;
     if (error != 0) {
         CUtility::GetHostErrorText(m, errorText, 1, TRUE, length);
         // A text without a full stop is shown whole rather than as nothing.
@@ -345,6 +356,7 @@ int COSOrders::ReadHostReply(const void* data, size_t length, int* result, OUTST
     const int16_t sells = OsBe16(m, os_wire::kSellCount);
     if (buys < 0 || buys > kOsRowsPerSide || sells < 0 || sells > kOsRowsPerSide)
         return unreadable("counts " + std::to_string(buys) + " and " + std::to_string(sells));
+    if (otherContract()) return 0;
 
     m_nPrecision = gApp.m_Utility.GetTokenPrecision(OsBe32(m, os_wire::kAnswerToken));
     m_Page = PageState{};

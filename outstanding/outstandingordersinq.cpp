@@ -80,7 +80,10 @@ void COutstandingOrdersInq::Register() {
         if (w == nullptr || w->GetFrame() == nullptr || !w->GetFrame()->IsWindowVisible() ||
             w->GetViewState() != kOutstandingViewResults)
             return false;
-        if (gApp.m_bMarketWatchFlag != 0) {
+        // The window that had the focus since the results last had it: the option chain while it
+        // is the source of contracts, else the market watch.
+        const int32_t away = gApp.IsOptionChainActive() != 0 ? gApp.m_bOptionChainFocus : gApp.m_bMarketWatchFlag;
+        if (away != 0) {
             w->GetFrame()->SetDefaultFocusOnShow(2);
             w->SetFocus();
         } else {
@@ -986,7 +989,10 @@ void COutstandingOrdersInq::OnSetFocus(CWidgetWnd* oldWnd) {
     CGridCtrl* buy = Grid(kOsqBuyGrid);
     (OrderNumberAt(buy, 0) != 0 || m_Page.iBuyCount > 0 ? buy : Grid(kOsqSellGrid))->SetFocus();
     SetFocusOnShow(2);
-    if (SessionExists()) gApp.m_bMarketWatchFlag = 0;
+    if (SessionExists()) {
+        gApp.m_bMarketWatchFlag = 0;
+        gApp.m_bOptionChainFocus = 0;
+    }
 }
 
 void COutstandingOrdersInq::OnColoursChanged() {

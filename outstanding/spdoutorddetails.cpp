@@ -244,7 +244,15 @@ BOOL CSpdOutOrdDetails::OpenView(WPARAM, LPARAM) {
     return 1;
 }
 
+void CSpdOutOrdDetails::AbandonRequest() {
+    if (m_bAwaiting) m_Abandoned.Abandon();
+    m_bAwaiting = false;
+    m_bSending = false;
+}
+
 void CSpdOutOrdDetails::ShowView() {
+    // A new start: the pair's answer still awaited is no longer wanted.
+    AbandonRequest();
     m_nRows = {0, 0};
     m_nRowsPresent = {0, 0};
     FillHeader();
@@ -564,12 +572,20 @@ LRESULT CSpdOutOrdDetails::OnHostData(WPARAM wParam, LPARAM lParam) {
     const auto* m = static_cast<const uint8_t*>(data);
     HOST_MSG_HEADER header{};
     std::memcpy(&header, m, sizeof header);
+    namespace a = spread_details_answer;
+    if (header.nTransactionCode == TC_SPREAD_ORDER_DETAILS_RESP && m_Abandoned.Owed() > 0) {
+        // A packet of a request given up on; its last one settles that request.
+        const bool ends = header.nErrorCode != 0 || length < a::kFirstEntry || ReadBE16(m + a::kEntryCount) == 0 ||
+                          ReadBE16(m + a::kLastPacket) == 1;
+        if (ends) m_Abandoned.TakeStale();
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+        return 1;
+    }
     // While an answer is awaited only that answer is taken; anything else leaves the wait as it was.
     if (!m_bAwaiting || m_nExpectedCode == 0 || header.nTransactionCode != m_nExpectedCode) {
         gApp.m_Utility.ReleaseMessage(lParam, 1);
         return 1;
     }
-    namespace a = spread_details_answer;
     if (header.nErrorCode != 0) {
         m_nErrorReason = length >= a::kReason + 2 ? static_cast<int16_t>(ReadBE16(m + a::kReason)) : 0;
         // Read within its 128 bytes and within what arrived, whether or not it ends in a NUL.

@@ -14,6 +14,7 @@
 #include "inquiry/primaryinquiry.h"
 #include "ldb/storekeys.h"
 #include "platform/gdi.h"
+#include "session/abandonedanswers.h"
 #include "session/colourblocks.h"
 #include "orders/outstandingview.h"
 #include "shell/mdichildview.h"
@@ -124,6 +125,8 @@ private:
     bool CreateGrids();
     void ApplyColours();
     void ShowView();
+    // Ends the wait for an answer: it will be passed over when it comes.
+    void AbandonRequest();
     void FillHeader();
     void InitUserFields();
     void ResetGrids();
@@ -190,6 +193,9 @@ private:
     bool m_bAwaiting = false;
     int16_t m_nPackets = 0;
     int16_t m_nLastPacket = 0;
+    // A 1241 names neither the pair nor the user: the answers of requests given up on (Escape, a
+    // new start) come first and are passed over, packet by packet to each one's end.
+    CAbandonedAnswers m_Abandoned;
     int16_t m_nErrorReason = 0;
     std::string m_strErrorText;
     double m_dSelectedOrder = 0;

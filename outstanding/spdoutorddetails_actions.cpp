@@ -443,6 +443,8 @@ LRESULT CSpdOutOrdDetails::OnOrderRowChanged(WPARAM wParam, LPARAM lParam) {
 }
 
 void CSpdOutOrdDetails::HideView() {
+    // Escape ends the wait: the answer, when it comes, is the given-up request's.
+    AbandonRequest();
     m_Legs = {};
     ResetGrids();
     m_nRows = {0, 0};

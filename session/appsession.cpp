@@ -107,6 +107,11 @@ CAppSession::~CAppSession() {
     DeleteZPMemoryMgr();
 }
 
+void CAppSession::NoteSignOn(int market) {
+    static std::atomic<int32_t> serial{0};
+    m_nSignOns[market == 1 ? 1 : 0] = ++serial;
+}
+
 void CAppSession::InitScreenScale() {
     QScreen* screen = PrimaryScreen();
     if (!screen) return;

@@ -593,6 +593,11 @@ public:
     int32_t m_bCloseoutEdit = 0;
     int32_t m_bOptionChainActive = 0;
     std::array<std::atomic<int32_t>, 2> m_bChannelReady{};
+    // Per market, a number of its latest completed sign-on that no earlier sign-on of the process
+    // had (0 before the first): an answer owed on an earlier connection never comes, so what waits
+    // for one is told apart by it. NoteSignOn gives the market a new one.
+    std::array<std::atomic<int32_t>, 2> m_nSignOns{};
+    void NoteSignOn(int market);
     int32_t m_bLoggedOut = 0;
     std::array<std::string, 4> m_strLogonText;
     std::array<int32_t, 2> m_SecurityListFlags{};

@@ -682,18 +682,11 @@ void CTestHost::ReadFrames() {
                                      AnswerCollateralLocked(frame.body) || AnswerBuyBackLocked(frame.body) ||
                                      AnswerOrderLimitsLocked(frame.body))) continue;
         if (m_options.answerOrders && HoldNewOrderLocked(frame.body)) continue;
-        if (m_options.answerOrders &&
-            (AnswerOrderLocked(frame.body) || AnswerInquiryLocked(frame.body) || AnswerOutstandingLocked(frame.body) ||
-             AnswerSpreadDetailsLocked(frame.body) || AnswerActivityLogLocked(frame.body) ||
-             AnswerOrderStatusLocked(frame.body) ||
-             AnswerSpreadLocked(frame.body) || AnswerTradeRequestLocked(frame.body) || AnswerGiveUpLocked(frame.body) ||
-             AnswerDepthLocked(frame.body) || AnswerAggregateLocked(frame.body) || AnswerMostActiveLocked(frame.body) ||
-             AnswerPortfoliosLocked(frame.body) ||
-             AnswerOfflineDelayLocked(frame.body) ||
-             AnswerExPlLocked(frame.body) || AnswerExPlInquiryLocked(frame.body) ||
-             AnswerMovementLocked(frame.body) || AnswerMarketInquiryLocked(frame.body) || AnswerAuctionInquiryLocked(frame.body) ||
-             AnswerNetPositionLocked(frame.body) ||
-             AnswerPrevTradesLocked(frame.body))) {
+        if (m_options.answerOrders && m_heldCodes.count(frame.Code()) != 0) {
+            m_heldRequests[frame.Code()].push_back(frame.body);
+            continue;
+        }
+        if (m_options.answerOrders && AnswerFromBooksLocked(frame.body)) {
             if (m_conn == -1) return;
             continue;
         }
@@ -711,6 +704,50 @@ void CTestHost::ReadFrames() {
             if (m_conn == -1) return;
         }
     }
+}
+
+bool CTestHost::AnswerFromBooksLocked(const Bytes& request) {
+    return AnswerOrderLocked(request) || AnswerInquiryLocked(request) || AnswerOutstandingLocked(request) ||
+           AnswerSpreadDetailsLocked(request) || AnswerActivityLogLocked(request) || AnswerOrderStatusLocked(request) ||
+           AnswerSpreadLocked(request) || AnswerTradeRequestLocked(request) || AnswerGiveUpLocked(request) ||
+           AnswerDepthLocked(request) || AnswerAggregateLocked(request) || AnswerMostActiveLocked(request) ||
+           AnswerPortfoliosLocked(request) || AnswerOfflineDelayLocked(request) || AnswerExPlLocked(request) ||
+           AnswerExPlInquiryLocked(request) || AnswerMovementLocked(request) || AnswerMarketInquiryLocked(request) ||
+           AnswerAuctionInquiryLocked(request) || AnswerNetPositionLocked(request) || AnswerPrevTradesLocked(request);
+}
+
+void CTestHost::HoldRequests(int16_t requestCode, bool hold) {
+    std::lock_guard guard(m_lock);
+    if (hold) m_heldCodes.insert(requestCode);
+    else m_heldCodes.erase(requestCode);
+}
+
+int CTestHost::ReleaseHeldRequests(int16_t requestCode, int count, bool newestFirst) {
+    std::lock_guard guard(m_lock);
+    std::deque<Bytes>& held = m_heldRequests[requestCode];
+    int sent = 0;
+    while (!held.empty() && (count < 0 || sent < count) && m_conn != -1) {
+        const Bytes request = std::move(newestFirst ? held.back() : held.front());
+        if (newestFirst) held.pop_back();
+        else held.pop_front();
+        AnswerFromBooksLocked(request);
+        ++sent;
+    }
+    return sent;
+}
+
+int CTestHost::DiscardHeldRequests(int16_t requestCode) {
+    std::lock_guard guard(m_lock);
+    std::deque<Bytes>& held = m_heldRequests[requestCode];
+    const int n = static_cast<int>(held.size());
+    held.clear();
+    return n;
+}
+
+size_t CTestHost::HeldRequests(int16_t requestCode) const {
+    std::lock_guard guard(m_lock);
+    const auto it = m_heldRequests.find(requestCode);
+    return it == m_heldRequests.end() ? 0 : it->second.size();
 }
 
 }  // namespace testhost

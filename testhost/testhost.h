@@ -1028,6 +1028,15 @@ public:
     // releasing answers those held, in order.
     void HoldNewOrderAnswers(bool hold);
     size_t HeldNewOrderRequests() const;
+    // While a request code is held, its requests that the books would answer (answerOrders on) are
+    // received and wait unanswered: a late or lost answer. ReleaseHeldRequests answers the first
+    // count of them (all when negative), in order (newest first when asked: answers out of order),
+    // from the books as they are then; DiscardHeldRequests forgets them, as a host that never
+    // answers. Both return how many they took.
+    void HoldRequests(int16_t requestCode, bool hold);
+    int ReleaseHeldRequests(int16_t requestCode, int count = -1, bool newestFirst = false);
+    int DiscardHeldRequests(int16_t requestCode);
+    size_t HeldRequests(int16_t requestCode) const;
     // A close-out order (a 2000 carrying the user id in bytes 0-3) names another member in its
     // broker field: it is taken from a corporate manager of a member of category 3 or 4 for a
     // member the host knows (those of its users and those added here), and refused with 2231
@@ -1322,6 +1331,8 @@ private:
     bool AnswerOfflineDelayLocked(const Bytes& request);
     // Keeps a new-order request unanswered while they are held; true when it was kept.
     bool HoldNewOrderLocked(const Bytes& request);
+    // The requests the books answer (orders, inquiries, depth, reports); false for another.
+    bool AnswerFromBooksLocked(const Bytes& request);
     void CountOfflineRunAnswerLocked(const Bytes& msg);
     void SendMostActiveLocked();
     bool BuildAggregateLevelsLocked(int32_t token, Bytes& m, bool broadcast);
@@ -1438,6 +1449,8 @@ private:
     std::vector<Bytes> m_heldLimitAnswers;
     bool m_bHoldNewOrders = false;
     std::vector<Bytes> m_heldNewOrders;
+    std::set<int16_t> m_heldCodes;
+    std::map<int16_t, std::deque<Bytes>> m_heldRequests;
 
     // The logon of the current connection.
     int32_t m_nSignedOnUser = 0;

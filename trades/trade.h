@@ -63,6 +63,8 @@ public:
 
     const ORDER_INFO& CurrentTrade() const { return m_Trade; }
     const ORDER_INFO& FetchedTrade() const { return m_Fetched; }
+    // The host's answer to this trade's own inquiry, classified elsewhere, becomes the fetched trade.
+    void TakeFetched(const ORDER_INFO& record) { m_Fetched = record; }
 
 protected:
     // Leaves the pending error; always 0, for the checks' returns.

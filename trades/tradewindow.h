@@ -124,6 +124,8 @@ public:
     std::string LabelText(int label) const;
     bool LabelShown(int label) const;
     const ORDER_INFO* GetTradeRecord() const { return m_pTradeRecord.get(); }
+    // The trade the checks compare with (the quantity ceiling, the unchanged check); null before a fetch.
+    const ORDER_INFO* GetFetchedTrade() const;
     const COLOR_TRADE& Colours() const { return m_Colours; }
     // The background colour and text colour a field or label is painted in.
     COLORREF PaintedBackground(CWidgetWnd* control) const;

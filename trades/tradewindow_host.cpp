@@ -96,6 +96,8 @@ void CTradeWindow::Fetch(int mode) {
 
 // ---- the host's answers ----
 
+const ORDER_INFO* CTradeWindow::GetFetchedTrade() const { return m_pTrade ? &m_pTrade->FetchedTrade() : nullptr; }
+
 LRESULT CTradeWindow::OnHostData(WPARAM wParam, LPARAM lParam) {
     if (lParam == 0 || !SessionExists()) return 0;
     const void* data = nullptr;
@@ -109,23 +111,24 @@ LRESULT CTradeWindow::OnHostData(WPARAM wParam, LPARAM lParam) {
         return 1;
     }
     const int16_t code = HostI16(msg, 10);
-    // A 1701 opens the trade form only while this form waits for that trade; any other is
-    // classified apart, so that it fills no record of this form.
-    const bool awaited = code != 1701 || (!m_bFetched && m_nAwaitedTrade != 0 && m_pTrade != nullptr &&
-                                          m_nAwaitedTrade == static_cast<int32_t>(std::atol(FieldText(FLD_TRADENO).c_str())));
+    // Every answer is classified apart first, so that none fills a record of this form unasked.
     CTradeFO spare;
-    CTradeFO& trade = awaited && m_pTrade != nullptr ? *m_pTrade : spare;
     ORDER_INFO record{};
     uint8_t row[312] = {};
     int transaction = 0;
     std::string text;
-    const int result = trade.ProcessHostReply(msg, length, &record, row, &transaction, &text);
+    const int result = spare.ProcessHostReply(msg, length, &record, row, &transaction, &text);
     gApp.m_Utility.ReleaseMessage(lParam, 1);
-    if (!awaited) return 1;
+    // A 1701 is this form's only while it waits for the trade it names; a late answer for a trade
+    // asked earlier leaves the fetched trade (the quantity ceiling, the unchanged check) alone.
+    const bool waiting = !m_bFetched && m_nAwaitedTrade != 0 && m_pTrade != nullptr &&
+                         m_nAwaitedTrade == static_cast<int32_t>(std::atol(FieldText(FLD_TRADENO).c_str()));
+    if (code == 1701 && (!waiting || (result == 1 && record.lTradeNumber != m_nAwaitedTrade))) return 1;
     if (result == 1) {
         if (transaction == 1701) {
-            if (record.lTradeNumber == m_nAwaitedTrade &&
-                !gApp.m_Utility.PostToWindow(this, WM_OPEN_WINDOW, static_cast<WORD>(GetAction()), &record, sizeof record))
+            if (code != 1701) return 1;
+            m_pTrade->TakeFetched(record);
+            if (!gApp.m_Utility.PostToWindow(this, WM_OPEN_WINDOW, static_cast<WORD>(GetAction()), &record, sizeof record))
                 ShowMessage(::LoadString(kTradeIdsCommsFailed), -1);
         } else if (transaction == 5439 || transaction == 5441 || transaction == 5446 || transaction == 5561 ||
                    transaction == 5566 || transaction == 5570) {

@@ -96,6 +96,60 @@ TEST_F(MbaCommands, ClicksAndEnterOpenOrderWindows) {
     EXPECT_EQ(gMbaRequests[0].lLegsOrFocus, -1);
 }
 
+// Typing in the entries names another contract: the book on show is put away, so a click opens
+// nothing. A strike typed keeps the request, whose next broadcast brings its book back: a click
+// then opens the order for the request's contract, not for the strike the entry now holds.
+TEST_F(MbaCommands, AnOrderIsForTheContractWhoseBookIsShown) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithUnitMultiplier());
+    Rest(kCall, 1, 50, 10000);
+    Rest(kCall, 2, 50, 10020);
+    ASSERT_NO_FATAL_FAILURE(OpenOver(1));
+    ASSERT_TRUE(PumpUntil([] { return Cell(kMbaBuyGrid, 0, 4) == "100.00"; }));
+    const std::string symbol = Mba()->EntryText(kMbaSymbol);
+    const std::string strike = Mba()->EntryText(kMbaStrike);
+    auto click = [] {
+        QTest::mouseClick(Buy()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(Buy(), 0, 1));
+        platform::PumpMessages();
+    };
+    auto typeAtEnd = [&](int entry, char c) {
+        CWidgetWnd* e = Mba()->GetControl(entry);
+        QTest::mouseClick(e->GetSafeWidget(), Qt::LeftButton);
+        platform::PumpMessages();
+        Key(Qt::Key_End);
+        QTest::keyClick(e->GetSafeWidget(), c);
+        platform::PumpMessages();
+    };
+    // A letter after the symbol.
+    typeAtEnd(kMbaSymbol, 'X');
+    ASSERT_NE(Mba()->EntryText(kMbaSymbol), symbol);
+    EXPECT_TRUE(Rows(kMbaBuyGrid).empty()) << "the shown book is forgotten";
+    click();
+    EXPECT_TRUE(gMbaRequests.empty());
+
+    // The window again over the call; then another strike typed over the last digit.
+    Key(Qt::Key_Escape);
+    ASSERT_TRUE(PumpUntil([] { return !Shown(); }));
+    ASSERT_NO_FATAL_FAILURE(OpenOver(1));
+    ASSERT_TRUE(PumpUntil([] { return Cell(kMbaBuyGrid, 0, 4) == "100.00"; }));
+    ASSERT_EQ(Mba()->EntryText(kMbaSymbol), symbol);
+    CWidgetWnd* e = Mba()->GetControl(kMbaStrike);
+    QTest::mouseClick(e->GetSafeWidget(), Qt::LeftButton);
+    Key(Qt::Key_End);
+    Key(Qt::Key_Backspace);
+    QTest::keyClick(e->GetSafeWidget(), strike.back() == '9' ? '8' : '9');
+    platform::PumpMessages();
+    ASSERT_NE(Mba()->EntryText(kMbaStrike), strike);
+    EXPECT_TRUE(Rows(kMbaBuyGrid).empty());
+    host.SetMarketDataFeed(true);
+    Rest(kCall, 1, 50, 10005);
+    ASSERT_TRUE(PumpUntil([] { return Cell(kMbaBuyGrid, 0, 4) == "100.05"; }));
+    click();
+    ASSERT_EQ(gMbaRequests.size(), 1u);
+    EXPECT_EQ(std::string(gMbaRequests[0].cSymbol), symbol);
+    EXPECT_EQ(std::string(gMbaRequests[0].cStrikePrice), strike) << "the request's strike";
+    EXPECT_STREQ(gMbaRequests[0].cPrice, "100.05");
+}
+
 // The arrows, Tab and Shift+Tab through both grids' filled rows (three buy rows, two sell rows).
 TEST_F(MbaCommands, KeysMoveThroughTheFilledRowsOfBothGrids) {
     ASSERT_NO_FATAL_FAILURE(OpenBookRows());

@@ -57,6 +57,52 @@ TEST_F(MbpInquiry, F6AsksTheHostAndTheWindowShowsItsAnswer) {
     EXPECT_TRUE(host.OrderFaults().empty());
 }
 
+// While the host has not answered, Enter again in the inquiry, and F6 again with Enter, send
+// nothing more, and the one answer shows the asked contract's book; Escape in the inquiry ends the
+// wait, its late answer opens no window, and the next Enter asks again.
+TEST_F(MbpInquiry, OneRequestAtATimeAndEscapeEndsTheWait) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    gApp.m_bDisablePrimary = 0;
+    FillBook();
+    Rest(kSecondFuture, 1, 50, 9000);
+    host.ClearReceived();
+    host.HoldDepthAnswers(true);
+    auto ask = [&](int position) {
+        F6(position);
+        ASSERT_TRUE(PumpUntil([&] { return Inquiry()->GetFrame()->IsWindowVisible(); }));
+        KeyIn(Qt::Key_Return);
+    };
+    ASSERT_NO_FATAL_FAILURE(ask(0));
+    ASSERT_TRUE(PumpUntil([&] { return DepthRequests().size() == 1; }));
+    ASSERT_EQ(Inquiry()->IsRequestPending(), 1);
+    KeyIn(Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(ask(0));
+    shelltest::Settle(200);
+    EXPECT_EQ(DepthRequests().size(), 1u) << "the request goes once";
+    host.HoldDepthAnswers(false);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(Mbp(0)) && !Cell(Mbp(0), kMbpBuyGrid, 0, 2).empty(); }));
+    EXPECT_EQ(Mbp(0)->GetTokenFilter(), kFuture);
+    EXPECT_EQ(Ladder(Mbp(0), kMbpBuyGrid).front(), "2/150/100.00");
+    shelltest::Settle(200);
+    EXPECT_FALSE(Shown(Mbp(1)));
+    EXPECT_EQ(Inquiry()->IsRequestPending(), 0);
+
+    // Escape during the wait: the late answer shows nothing.
+    host.HoldDepthAnswers(true);
+    ASSERT_NO_FATAL_FAILURE(ask(2));
+    ASSERT_TRUE(PumpUntil([&] { return DepthRequests().size() == 2; }));
+    KeyIn(Qt::Key_Escape);
+    ASSERT_TRUE(PumpUntil([&] { return !Inquiry()->GetFrame()->IsWindowVisible(); }));
+    EXPECT_EQ(Inquiry()->IsRequestPending(), 0);
+    host.HoldDepthAnswers(false);
+    shelltest::Settle(200);
+    EXPECT_FALSE(Shown(Mbp(1))) << "the late answer opens no window";
+    EXPECT_EQ(Mbp(0)->GetTokenFilter(), kFuture);
+    ASSERT_NO_FATAL_FAILURE(ask(2));
+    ASSERT_TRUE(PumpUntil([&] { return DepthRequests().size() == 3; }));
+    ASSERT_TRUE(PumpUntil([&] { return Shown(Mbp(1)) && Mbp(1)->GetTokenFilter() == kSecondFuture; }));
+}
+
 // With both windows busy, inquiries reuse the first, the second, the first.
 TEST_F(MbpInquiry, BusyWindowsAreReusedInTurn) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithRows());

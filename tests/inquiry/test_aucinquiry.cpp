@@ -195,6 +195,26 @@ TEST_F(AuctionInquiry, TheFirstRequestAndItsChecks) {
     EXPECT_EQ(Column(0), (std::vector<std::string>{"2", "", "", "", ""}));
 }
 
+// A request still out when the dealer logs off is never answered: after the next logon the
+// window's request is answered and shown all the same, the answers counted from the new sign-on.
+TEST_F(AuctionInquiry, AnAnswerLostWithTheSessionDoesNotShiftTheNextAnswers) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithAuctions(3));
+    ASSERT_TRUE(Open());
+    host.HoldRequests(1090, true);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IC_SYMBOL, ""));
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([&] { return host.HeldRequests(1090) == 1; }));
+    ASSERT_TRUE(LogOff());
+    EXPECT_EQ(host.DiscardHeldRequests(1090), 1) << "the host never answers it";
+    host.HoldRequests(1090, false);
+
+    ASSERT_TRUE(LogOn());
+    QApplication::setActiveWindow(main->MainWindow());
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Ask("", "GS", "")) << window->GetStatusText();
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"1", "2", "3", "", ""}));
+}
+
 // Eight auctions paged as one table: each key's request, the flags after it, and the refusals.
 TEST_F(AuctionInquiry, PagingThroughTheHostsAuctions) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithAuctions(8));

@@ -567,7 +567,7 @@ TEST_F(CommonInquiry, AnswersOnTheChannelReachTheHelperOnce) {
     };
     auto marked = [](const std::string& marker) {
         testhost::Bytes m = testhost::BuildHostMessage(1021, 220);
-        m[40] = 0x12;
+        WriteBE32(m.data() + 40, static_cast<uint32_t>(kAlphaFuture));
         std::copy(marker.begin(), marker.end(), m.begin() + 100);
         return m;
     };
@@ -580,7 +580,7 @@ TEST_F(CommonInquiry, AnswersOnTheChannelReachTheHelperOnce) {
     EXPECT_TRUE(freed("ANSWER-ONE")) << "ANSWER-ONE";
     ASSERT_EQ(gLog.stored.size(), 1u);
     EXPECT_EQ(gLog.stored[0].size(), 220u);
-    EXPECT_EQ(gLog.stored[0][40], 0x12) << "the body as sent";
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(gLog.stored[0].data() + 40)), kAlphaFuture) << "the body as sent";
     EXPECT_EQ(gLog.shown, 1);
     EXPECT_EQ(inquiry->GetHelper(), nullptr);
     EXPECT_EQ(inquiry->IsRequestPending(), 0);
@@ -626,7 +626,9 @@ TEST_F(CommonInquiry, TheAutomaticStartAndAFailedStart) {
     EXPECT_EQ(inquiry->IsRequestPending(), 1);
 
     // The helper answered locally: it goes at once.
-    ASSERT_TRUE(host.SendHostMessage(testhost::BuildHostMessage(1021, 220)));
+    testhost::Bytes answer = testhost::BuildHostMessage(1021, 220);
+    WriteBE32(answer.data() + 40, static_cast<uint32_t>(kAlphaFuture));
+    ASSERT_TRUE(host.SendHostMessage(answer));
     ASSERT_TRUE(PumpUntil([&] { return gLog.deleted == 1; }));
     gLog.answeredLocally = 1;
     HideInquiry();

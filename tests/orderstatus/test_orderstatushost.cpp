@@ -42,7 +42,7 @@ TEST_F(OrderStatusHost, TheControlUserWaitsForTheHostAndSeesItsRecordAndTrades) 
     for (int32_t q : {50, 50}) HostOrder(futures[0], 2, 10000, q);
     ASSERT_EQ(host.Trades().size(), 2u);
     host.ClearReceived();
-    host.SetAnswerOrders(false);
+    host.HoldRequests(1030, true);
     ASSERT_TRUE(AskHost(number, true));
     EXPECT_EQ(Line(), "Order Status");
     EXPECT_FALSE(Status()->GetControl(kOstMarketEdit)->IsWindowEnabled());
@@ -63,11 +63,13 @@ TEST_F(OrderStatusHost, TheControlUserWaitsForTheHostAndSeesItsRecordAndTrades) 
     EXPECT_EQ(Requests(1030).size(), 1u);
     EXPECT_EQ(Line(), "Order Status");
 
-    host.SetAnswerOrders(true);
     host.ClearReceived();
-    // The host answers the next request: ask again after the wait ends on Escape.
+    // The wait ends on Escape; the host's answer to it, coming late, is passed over, and the
+    // next request's answer is shown.
     KeyInWindow(Qt::Key_Escape);
     ASSERT_TRUE(PumpUntil([] { return !StatusShown(); }));
+    ASSERT_EQ(host.ReleaseHeldRequests(1030), 1);
+    host.HoldRequests(1030, false);
     ASSERT_TRUE(ShowStatusOf(number)) << Line();
     EXPECT_EQ(Line(), "");
     EXPECT_TRUE(Status()->GetControl(kOstNumberEdit)->IsWindowEnabled());
@@ -222,6 +224,36 @@ TEST_F(OrderStatusHost, EscapeDuringAWaitResetsAndALateAnswerIsDropped) {
     EXPECT_EQ(Status()->GetState(), 0);
     EXPECT_FALSE(Status()->Grid(kOstOrderGrid)->IsWindowVisible());
     EXPECT_EQ(Status()->Grid(kOstOrderGrid)->GetItemText(0, 1), "Sell") << "still the sample text";
+}
+
+// A 1031 names no order: ask for one order, Escape during the wait, ask for another, and the
+// first answer, coming first, is the given-up request's; the second order's own answer is shown
+// under its number.
+TEST_F(OrderStatusHost, AfterEscapeTheGivenUpOrdersAnswerIsNotShownUnderTheNextOrder) {
+    ASSERT_NO_FATAL_FAILURE(LogOnControl());
+    const double first = HostPlaced(2, 10100, 50);
+    const double second = HostPlaced(1, 10000, 150);
+    host.HoldRequests(1030, true);
+    ASSERT_TRUE(AskHost(first, true));
+    ASSERT_TRUE(PumpUntil([&] { return host.HeldRequests(1030) == 1; }));
+    KeyInWindow(Qt::Key_Escape);
+    ASSERT_TRUE(PumpUntil([] { return !StatusShown(); }));
+    ASSERT_TRUE(AskHost(second, true));
+    ASSERT_TRUE(PumpUntil([&] { return host.HeldRequests(1030) == 2; }));
+
+    ASSERT_EQ(host.ReleaseHeldRequests(1030, 1), 1);
+    ASSERT_TRUE(PumpUntil([&] { return Answers().size() == 1; }));
+    OsqFixture::Settle();
+    EXPECT_TRUE(Status()->IsWaiting()) << "the second order's answer has not come";
+    EXPECT_FALSE(Status()->Grid(kOstOrderGrid)->IsWindowVisible());
+
+    ASSERT_EQ(host.ReleaseHeldRequests(1030), 1);
+    host.HoldRequests(1030, false);
+    ASSERT_TRUE(PumpUntil([] { return !Status()->IsWaiting() && Status()->Grid(kOstOrderGrid)->IsWindowVisible(); }));
+    EXPECT_EQ(Cell(kOstOrderGrid, 0, 0), NumberText(second));
+    EXPECT_EQ(Cell(kOstOrderGrid, 0, 1), "Buy");
+    EXPECT_EQ(Cell(kOstOrderGrid, 0, 4), "150");
+    EXPECT_EQ(Cell(kOstOrderGrid, 0, 5), "100.00");
 }
 
 // An answer shorter than its trade count says is logged and dropped: the wait ends with "Order

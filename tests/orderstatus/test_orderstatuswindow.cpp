@@ -403,5 +403,42 @@ TEST_F(OrderStatusTrades, AFewTradesAreOnePageAndTheirAverageIsWeightedByQuantit
     EXPECT_EQ(ShownTrades(), TradeNumbers(0, 1));
 }
 
+// The exchange cancels the order's first trade (2282): its row is passed over, and the later
+// trades and their weighted average still show.
+TEST_F(OrderStatusTrades, ACancelledTradeIsPassedOverAndTheLaterTradesStillShow) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const size_t first = host.Trades().size();
+    const double number = BoughtFrom({{1000, 100}, {1100, 100}, {1200, 200}});
+    const std::vector<testhost::HostTrade> trades = host.TradesFrom(first);
+    ASSERT_EQ(trades.size(), 3u);
+    ASSERT_EQ(trades[0].price, 1000);
+    testhost::TradeNotice cancel;
+    cancel.code = 2282;
+    cancel.fillNumber = trades[0].fillNumber;
+    cancel.side = 1;
+    cancel.modifier = 'C';
+    ASSERT_TRUE(host.SendTradeNotice(cancel));
+    // The cancellation stored: a row of kind 13 among the order's trade rows.
+    const auto cancelledStored = [&] {
+        ldb_order_key_a key{number, 2, 0, 0};
+        ldb_order_info row{};
+        while (gApp.m_pDB->GetGTOrder(key, &row, 1) == 0 && row.dOrderNumber == number) {
+            if (row.iOrderTradeStatus == 13) return true;
+            key.lActivityTime = row.lActivityTime;
+            key.lFillNumber = row.lFillNumber;
+        }
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil(cancelledStored));
+
+    ASSERT_TRUE(ShowStatusOf(number)) << Line();
+    ASSERT_EQ(Status()->Activities().size(), 2u);
+    EXPECT_EQ(ShownTrades(), (std::vector<std::string>{std::to_string(trades[1].fillNumber), std::to_string(trades[2].fillNumber)}));
+    EXPECT_EQ(Cell(kOstTradeGrid, 0, 1), "11.00");
+    EXPECT_EQ(Cell(kOstTradeGrid, 1, 1), "12.00");
+    EXPECT_EQ(Cell(kOstTotalsGrid, 0, 5), "11.67");
+    EXPECT_EQ(Cell(kOstTermsGrid, 0, 8), "");
+}
+
 }  // namespace
 }  // namespace osttest

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "calculators/optionchain.h"
 #include "limits/clientdetails.h"
 #include "limits/clientdialogsimpl.h"
 #include "controls/gridctrl.h"
@@ -28,6 +29,7 @@ protected:
         InstallClientDialogs(nullptr);
         OsqFixture::TearDown();
         CAppFactory::UnregisterClass("COrderStatusWin");
+        CAppFactory::UnregisterClass("COptionChain");
     }
     // An order number as the order window's field shows it.
     static std::string NumberText(double number) {
@@ -79,6 +81,53 @@ TEST_F(OutstandingKeys, WithDisableInquiryTheWatchRowsContractIsListedAtOnce) {
     EXPECT_EQ(first, n[0]);
     EXPECT_EQ(Cell(kOsqSellGrid, 0, 7), "101.00");
     EXPECT_TRUE(Boxes().empty());
+}
+
+// While the option chain is the source of contracts, Ctrl+Tab reads the chain's focus, not the
+// watch's: from the chain it goes to the results, and the results, taking the focus, forget it, so
+// Ctrl+Tab from them goes back to the chain.
+TEST_F(OutstandingKeys, InChainModeCtrlTabMovesBetweenTheChainAndTheResults) {
+    COptionChain::Register();
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    PlaceFour();
+    ASSERT_TRUE(ShowOrdersOf(futures[0])) << Status();
+    const auto option = std::find_if(market.contracts.begin(), market.contracts.end(),
+                                     [](const testhost::ContractLine& c) { return c.instrument.rfind("OPT", 0) == 0; });
+    ASSERT_NE(option, market.contracts.end());
+    CMarketWatch* watch = Watch(0);
+    mwtest::CSecurityListStandIn list;
+    ASSERT_TRUE(list.SetTo(watch, {option->token}, 0));
+    list.Select({});
+    CGridCtrl* rows = watch->GetGrid();
+    ASSERT_TRUE(PumpUntil([&] { return rows->GetRowData(watch->RowAtPosition(0), kMwAttrToken) == option->token; }));
+    rows->SelectRow(watch->RowAtPosition(0), 1);
+    rows->SetFocus();
+    platform::PumpMessages();
+    auto* chain = dynamic_cast<COptionChain*>(gApp.GetWindow(WT_OPTION_CHAIN, 0));
+    ASSERT_NE(chain, nullptr);
+    QApplication::setActiveWindow(main->MainWindow());
+    ASSERT_TRUE(dealerkeys::Press(main->MainWindow(), Qt::Key_F7, Qt::ControlModifier | Qt::ShiftModifier));
+    platform::PumpMessages();
+    ASSERT_TRUE(PumpUntil([&] { return chain->GetGrid()->IsWindowEnabled() != 0; }));
+    ASSERT_EQ(gApp.IsOptionChainActive(), 1);
+
+    const auto inResults = [] {
+        CWidgetWnd* f = CWidgetWnd::GetFocus();
+        return f == Grid(kOsqBuyGrid) || f == Grid(kOsqSellGrid);
+    };
+    const auto inChain = [&] { return CWidgetWnd::GetFocus() == chain->GetGrid(); };
+    const auto ctrlTab = [] {
+        mwtest::Press(Qt::Key_Tab, Qt::ControlModifier);
+        platform::PumpMessages();
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(PumpUntil(inChain));
+        ctrlTab();
+        ASSERT_TRUE(PumpUntil(inResults, 500)) << "from the chain to the results";
+        ctrlTab();
+        ASSERT_TRUE(PumpUntil(inChain, 500)) << "from the results back to the chain";
+    }
 }
 
 // While the order window is open, the moves between orders tell it the order now selected, paging

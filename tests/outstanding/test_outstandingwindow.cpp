@@ -182,6 +182,53 @@ TEST_F(OutstandingWindow, TheControlUserAsksTheHostAndPagesItsAnswers) {
     EXPECT_TRUE(Requests(2060).empty());
 }
 
+// Enter on one contract, the contract corrected and Enter again before the host answered: the
+// first contract's answer, late, is not shown under the second; the second's own answer is.
+TEST_F(OutstandingWindow, ALateAnswerForTheFirstContractIsNotShownUnderTheSecond) {
+    ASSERT_NO_FATAL_FAILURE(LogOnControl());
+    for (const auto& [line, price] : {std::pair{futures[0], 9900}, std::pair{futures[1], 9700}}) {
+        testhost::OrderSpec s;
+        s.token = line.token;
+        s.side = 1;
+        s.volume = 50;
+        s.price = price;
+        s.userId = 25;
+        s.brokerId = "M0001";
+        s.account = "CLIENT1";
+        ASSERT_GT(host.PlaceOrder(s), 0);
+    }
+    host.HoldRequests(1040, true);
+    ASSERT_TRUE(Open());
+    ASSERT_NO_FATAL_FAILURE(TypeContract(futures[0]));
+    KeyIn(Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([&] { return host.HeldRequests(1040) == 1; }));
+    ASSERT_NO_FATAL_FAILURE(TypeContract(futures[1]));
+    KeyIn(Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([&] { return host.HeldRequests(1040) == 2; }));
+    ASSERT_EQ(Requests(1040).size(), 2u);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(Requests(1040)[0].data() + 42)), futures[0].token);
+    ASSERT_EQ(static_cast<int32_t>(ReadBE32(Requests(1040)[1].data() + 42)), futures[1].token)
+        << Window()->FieldText(IC_SYMBOL) << " " << Window()->FieldText(IC_EXPIRY) << " " << futures[1].symbol << " "
+        << ExpiryText(futures[1]);
+
+    const auto answersSent = [&] {
+        size_t n = 0;
+        for (const testhost::OrderMessage& m : host.OrderMessages()) n += m.Code() == 1041 ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(host.ReleaseHeldRequests(1040, 1), 1);
+    ASSERT_TRUE(PumpUntil([&] { return answersSent() == 1; }));
+    OsqFixture::Settle();
+    EXPECT_NE(Window()->GetViewState(), kOutstandingViewResults) << Cell(kOsqBuyGrid, 0, 7);
+    EXPECT_EQ(Window()->IsRequestPending(), 1) << "the second request still waits for its answer";
+
+    ASSERT_EQ(host.ReleaseHeldRequests(1040), 1);
+    host.HoldRequests(1040, false);
+    ASSERT_TRUE(PumpUntil([] { return Window()->GetViewState() == kOutstandingViewResults; })) << Status();
+    EXPECT_EQ(Cell(kOsqBuyGrid, 0, 7), "97.00");
+    EXPECT_EQ(Cell(kOsqBuyGrid, 1, 7), "");
+}
+
 // The keys between the two sides, Escape back to the filter with its values, and Ctrl+Tab between
 // the market watch and the results.
 TEST_F(OutstandingWindow, KeysMoveBetweenOrdersAndEscapeKeepsTheFilter) {

@@ -450,7 +450,7 @@ TEST_F(SpdOutOrdTest, ABranchManagerNamingTheDealerListsTheHostsAnswer) {
 }
 
 // What the host sends is read within what arrived: a count beyond the bytes adds only the entries
-// that came, another code while the answer is awaited changes nothing, an error answer shows its
+// that came, a new start ends the wait and its answer is passed over, an error answer shows its
 // text, blanks the totals and keeps the rows.
 TEST_F(SpdOutOrdTest, AnswersAreReadWithinTheirBytesAndOnlyWhenAwaited) {
     ASSERT_NO_FATAL_FAILURE(ManagerNaming("25"));
@@ -471,10 +471,16 @@ TEST_F(SpdOutOrdTest, AnswersAreReadWithinTheirBytesAndOnlyWhenAwaited) {
     platform::SetSoundHook(nullptr);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(Requests(1240).size(), requests);
-    // Another code: the wait goes on, nothing is listed.
-    testhost::Bytes other = Packet(2, 2, 1);
-    WriteBE16(other.data() + 10, 1041);
-    ASSERT_TRUE(host.SendHostMessage(other));
+    // A new start of the pair ends the wait: Enter asks again, and the answer of the request given
+    // up on, coming first, is not listed; the wait goes on for the new one.
+    ASSERT_NO_FATAL_FAILURE(ShowFirstPair());
+    EXPECT_FALSE(d->IsAwaitingAnswer());
+    ASSERT_NO_FATAL_FAILURE(RetypeUser("25"));
+    ASSERT_TRUE(Refresh());
+    ASSERT_TRUE(host.SendHostMessage(Packet(2, 2, 1)));
+    OsqFixture::Settle();
+    EXPECT_TRUE(d->IsAwaitingAnswer());
+    EXPECT_TRUE(Rows(kSooBuyGrid).empty());
     // A count of 50 over two entries' bytes: two rows, the totals, the wait over.
     ASSERT_TRUE(host.SendHostMessage(Packet(2, 50, 1)));
     ASSERT_TRUE(PumpUntil([&] { return !d->IsAwaitingAnswer(); }));
@@ -506,6 +512,50 @@ TEST_F(SpdOutOrdTest, AnswersAreReadWithinTheirBytesAndOnlyWhenAwaited) {
     EXPECT_EQ(d->LabelText(kSooTotalBuyLabel), "");
     EXPECT_EQ(d->LabelText(kSooTotalSellLabel), "");
     EXPECT_EQ(Rows(kSooBuyGrid).size(), 1u);
+}
+
+// Escape during the wait ends it; after a new start another dealer is asked, and the answer of
+// the request given up on (dealer 25's spreads), held back by the host and sent first, is not
+// listed under him.
+TEST_F(SpdOutOrdTest, EscapeEndsTheWaitAndTheGivenUpAnswerIsNotListed) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    ASSERT_NE(RestSpread(1, 10, 250), 0);
+    ASSERT_NE(RestSpread(2, 5, 100, "CLICD34"), 0);
+    ASSERT_TRUE(LogOff());
+    host.HoldRequests(1240, true);
+    ASSERT_NO_FATAL_FAILURE(ManagerNaming("25"));
+    CSpdOutOrdDetails* d = Details();
+    ASSERT_TRUE(Refresh());
+    ASSERT_TRUE(PumpUntil([&] { return host.HeldRequests(1240) == 1; }));
+    EXPECT_TRUE(d->IsAwaitingAnswer());
+    mwtest::Press(Qt::Key_Escape, Qt::NoModifier, d->GetFrame()->GetSafeWidget());
+    ASSERT_TRUE(PumpUntil([] { return !DetailsShown(); }));
+    EXPECT_FALSE(d->IsAwaitingAnswer());
+
+    ASSERT_NO_FATAL_FAILURE(ShowFirstPair());
+    // Dealer 40 of the branch has no spread orders.
+    ASSERT_NO_FATAL_FAILURE(RetypeUser("40"));
+    ASSERT_TRUE(Refresh()) << "Enter asks again";
+    ASSERT_TRUE(PumpUntil([&] { return host.HeldRequests(1240) == 2; }));
+    const auto answers = [&] {
+        size_t n = 0;
+        for (const testhost::OrderMessage& m : host.OrderMessages()) n += m.Code() == 1241 ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(host.ReleaseHeldRequests(1240, 1), 1);
+    ASSERT_TRUE(PumpUntil([&] { return answers() >= 1; }));
+    OsqFixture::Settle();
+    EXPECT_TRUE(Rows(kSooBuyGrid).empty());
+    EXPECT_TRUE(Rows(kSooSellGrid).empty());
+    EXPECT_TRUE(d->IsAwaitingAnswer());
+
+    ASSERT_EQ(host.ReleaseHeldRequests(1240), 1);
+    host.HoldRequests(1240, false);
+    ASSERT_TRUE(PumpUntil([&] { return !d->IsAwaitingAnswer(); }));
+    EXPECT_TRUE(Rows(kSooBuyGrid).empty());
+    EXPECT_TRUE(Rows(kSooSellGrid).empty());
+    EXPECT_EQ(d->LabelText(kSooTotalBuyLabel), "0");
+    EXPECT_EQ(d->LabelText(kSooTotalSellLabel), "0");
 }
 
 // Delete cancels the selected spread at the host (2106 with both legs); the host's 2130 marks the

@@ -7,7 +7,9 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "config/colorscheme.h"
 #include "core/wire.h"
@@ -157,6 +159,35 @@ protected:
         FetchShown();
     }
 
+    // The corporate manager's two one-sided trades against another member, of one lot and of three,
+    // stored in his log; their numbers.
+    std::pair<int32_t, int32_t> ManagersOneSidedTrades() {
+        const testhost::ContractLine& f = futures[0];
+        const int32_t lot = Lot(f);
+        testhost::OrderSpec own;
+        own.token = f.token;
+        own.side = 1;
+        own.volume = lot;
+        own.price = 10000;
+        own.userId = 20;
+        own.brokerId = "M0001";
+        own.account = "CLIM";
+        testhost::OrderSpec other = own;
+        other.side = 2;
+        other.userId = 7;
+        other.brokerId = "M0002";
+        other.account = "OTHER01";
+        EXPECT_GT(host.PlaceOrder(own), 0);
+        EXPECT_GT(host.PlaceOrder(other), 0);
+        const int32_t first = host.Trades().back().fillNumber;
+        own.volume = other.volume = 3 * lot;
+        EXPECT_GT(host.PlaceOrder(own), 0);
+        EXPECT_GT(host.PlaceOrder(other), 0);
+        const int32_t second = host.Trades().back().fillNumber;
+        EXPECT_TRUE(PumpUntil([&] { return Holds(first, 1) && Holds(second, 1); }));
+        return {first, second};
+    }
+
     CClientDialogsStandIn dialogs;
 };
 
@@ -297,29 +328,9 @@ TEST_F(TradeWindowTest, ACancellationGoesOnTheRightCtrlAndTheRowLeavesTheLog) {
 TEST_F(TradeWindowTest, AManagersTradeWaitsForTheHostAndALateAnswerChangesNothing) {
     LogOnAs("20", "Corp@020");
     if (HasFatalFailure()) return;
-    const testhost::ContractLine& f = futures[0];
-    const int32_t lot = Lot(f);
-    testhost::OrderSpec own;
-    own.token = f.token;
-    own.side = 1;
-    own.volume = lot;
-    own.price = 10000;
-    own.userId = 20;
-    own.brokerId = "M0001";
-    own.account = "CLIM";
-    testhost::OrderSpec other = own;
-    other.side = 2;
-    other.userId = 7;
-    other.brokerId = "M0002";
-    other.account = "OTHER01";
-    ASSERT_GT(host.PlaceOrder(own), 0);
-    ASSERT_GT(host.PlaceOrder(other), 0);
-    const int32_t first = host.Trades().back().fillNumber;
-    own.volume = other.volume = 3 * lot;
-    ASSERT_GT(host.PlaceOrder(own), 0);
-    ASSERT_GT(host.PlaceOrder(other), 0);
-    const int32_t second = host.Trades().back().fillNumber;
-    ASSERT_TRUE(PumpUntil([&] { return Holds(first, 1) && Holds(second, 1); }));
+    const int32_t lot = Lot(futures[0]);
+    const auto [first, second] = ManagersOneSidedTrades();
+    if (HasFailure()) return;
 
     host.ClearReceived();
     OpenFromLog(first, "B", true);
@@ -358,6 +369,48 @@ TEST_F(TradeWindowTest, AManagersTradeWaitsForTheHostAndALateAnswerChangesNothin
     EXPECT_EQ(Field(TW::FLD_QUANTITY), std::to_string(3 * lot));
     EXPECT_EQ(Window()->GetTradeRecord()->lTradeNumber, second);
     EXPECT_EQ(Status(), "TRADE MODIFICATION");
+}
+
+// The first trade asked of the host, Escape, the second asked; the host, holding both inquiries,
+// answers the second first and the first right behind it, both before the form fills. The form
+// shows the second trade, and the trade its checks compare with (the quantity ceiling, the
+// unchanged check) is the second too.
+TEST_F(TradeWindowTest, ALateAnswerForAnEarlierTradeLeavesTheFetchedTradeAlone) {
+    LogOnAs("20", "Corp@020");
+    if (HasFatalFailure()) return;
+    const int32_t lot = Lot(futures[0]);
+    const auto [first, second] = ManagersOneSidedTrades();
+    if (HasFailure()) return;
+    host.HoldRequests(1700, true);
+    OpenFromLog(first, "B", true);
+    if (HasFatalFailure()) return;
+    KeypadEnter();
+    ASSERT_TRUE(PumpUntil([&] { return host.HeldRequests(1700) == 1; }));
+    Key(Qt::Key_Escape);
+    ASSERT_FALSE(Shown());
+    OpenFromLog(second, "B", true);
+    if (HasFatalFailure()) return;
+    KeypadEnter();
+    ASSERT_TRUE(PumpUntil([&] { return host.HeldRequests(1700) == 2; }));
+
+    const auto answers = [&] {
+        size_t n = 0;
+        for (const testhost::OrderMessage& m : host.OrderMessages()) n += m.Code() == 1701 ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(host.ReleaseHeldRequests(1700, -1, true), 2);
+    host.HoldRequests(1700, false);
+    ASSERT_EQ(answers(), 2u);
+    // Both answers reach the window's queue (the channel's thread posts them) before it runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(PumpUntil([] { return Window()->IsFetched() == 1; }));
+    QTest::qWait(100);
+    platform::PumpMessages();
+    EXPECT_EQ(Window()->GetTradeRecord()->lTradeNumber, second);
+    EXPECT_EQ(Field(TW::FLD_QUANTITY), std::to_string(3 * lot));
+    ASSERT_NE(Window()->GetFetchedTrade(), nullptr);
+    EXPECT_EQ(Window()->GetFetchedTrade()->lTradeNumber, second);
+    EXPECT_EQ(std::atol(Window()->GetFetchedTrade()->cQuantity), 3 * lot);
 }
 
 // The refusals, each where the dealer meets it: the message line, the faulty field focused, and
