@@ -155,6 +155,28 @@ protected:
         }
     }
 
+    // The periodic backup started with a period of a minute.
+    void StartEveryMinute() {
+        Click(IDC_OB_PERIODIC);
+        auto* picker = dynamic_cast<CDateTimeCtrl*>(d->GetDlgItem(IDC_OB_PERIOD));
+        ASSERT_NE(picker, nullptr);
+        SYSTEMTIME period{};
+        GetLocalTime(&period);
+        period.wHour = 0;
+        period.wMinute = 1;
+        picker->SetTime(&period);
+        Click(IDC_OB_START);
+        ASSERT_EQ(Text(IDC_OB_START), "Stop");
+    }
+    // The trades file holds one line, the trade of the dealer's order.
+    static void ExpectTheOneTradeOf(const std::string& trades, double order) {
+        const std::vector<std::string> lines = SplitLines(trades);
+        ASSERT_EQ(lines.size(), 1u) << trades;
+        char number[32];
+        std::snprintf(number, sizeof number, "%16.0f", order);
+        EXPECT_EQ(Fields(lines[0])[23], number);
+    }
+
     COnlineBackUp* d = nullptr;
     fs::path folder;
     std::vector<std::string> boxes;
@@ -871,16 +893,7 @@ TEST_F(BackupDialogTest, ATickThatCannotWriteATargetLeavesItsWindowToTheNext) {
     ASSERT_NE(d, nullptr);
     ChooseOrdersAndTrades();
     FromMidnight();
-    Click(IDC_OB_PERIODIC);
-    auto* picker = dynamic_cast<CDateTimeCtrl*>(d->GetDlgItem(IDC_OB_PERIOD));
-    ASSERT_NE(picker, nullptr);
-    SYSTEMTIME period{};
-    GetLocalTime(&period);
-    period.wHour = 0;
-    period.wMinute = 1;
-    picker->SetTime(&period);
-    Click(IDC_OB_START);
-    ASSERT_EQ(Text(IDC_OB_START), "Stop");
+    ASSERT_NO_FATAL_FAILURE(StartEveryMinute());
     platform::AdvanceFakeClock(60000);
     ASSERT_EQ(d->StatusText().rfind("Last Backup taken at ", 0), 0u) << d->StatusText();
     const Targets first = ReadTargets(folder);
@@ -901,11 +914,7 @@ TEST_F(BackupDialogTest, ATickThatCannotWriteATargetLeavesItsWindowToTheNext) {
     const Targets last = ReadTargets(folder);
     EXPECT_EQ(FirstFields(last.orders),
               AsTexts(std::set<int64_t>{static_cast<int64_t>(resting), static_cast<int64_t>(sold)}));
-    const std::vector<std::string> trades = SplitLines(last.trades);
-    ASSERT_EQ(trades.size(), 1u) << last.trades;
-    char number[32];
-    std::snprintf(number, sizeof number, "%16.0f", sold);
-    EXPECT_EQ(Fields(trades[0])[23], number);
+    ExpectTheOneTradeOf(last.trades, sold);
 }
 
 // A trade the host made while the dealer was signed off reaches the store with the next logon's
@@ -919,16 +928,7 @@ TEST_F(BackupDialogTest, ATradeStoredAfterTheTickThatCoveredItsTimeIsWrittenByTh
     ASSERT_NE(d, nullptr);
     ChooseOrdersAndTrades();
     FromMidnight();
-    Click(IDC_OB_PERIODIC);
-    auto* picker = dynamic_cast<CDateTimeCtrl*>(d->GetDlgItem(IDC_OB_PERIOD));
-    ASSERT_NE(picker, nullptr);
-    SYSTEMTIME period{};
-    GetLocalTime(&period);
-    period.wHour = 0;
-    period.wMinute = 1;
-    picker->SetTime(&period);
-    Click(IDC_OB_START);
-    ASSERT_EQ(Text(IDC_OB_START), "Stop");
+    ASSERT_NO_FATAL_FAILURE(StartEveryMinute());
     platform::AdvanceFakeClock(60000);
     ASSERT_EQ(d->StatusText().rfind("Last Backup taken at ", 0), 0u) << d->StatusText();
 
@@ -944,11 +944,7 @@ TEST_F(BackupDialogTest, ATradeStoredAfterTheTickThatCoveredItsTimeIsWrittenByTh
     const Targets last = ReadTargets(folder);
     EXPECT_EQ(FirstFields(last.orders),
               AsTexts(std::set<int64_t>{static_cast<int64_t>(resting), static_cast<int64_t>(sold)}));
-    const std::vector<std::string> trades = SplitLines(last.trades);
-    ASSERT_EQ(trades.size(), 1u) << last.trades;
-    char number[32];
-    std::snprintf(number, sizeof number, "%16.0f", sold);
-    EXPECT_EQ(Fields(trades[0])[23], number);
+    ExpectTheOneTradeOf(last.trades, sold);
 }
 
 TEST(BackupAcrossAKill, TheTargetsStayWholeAndTheNextTerminalsRunWritesEachOrderAndTradeOnce) {

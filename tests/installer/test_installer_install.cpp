@@ -118,6 +118,21 @@ protected:
         setup.start(ZORTCO_INSTALLER_PATH, {});
         ASSERT_TRUE(setup.waitForStarted(60000));
     }
+    // The terminal started on this root as a child, as a dealer would start it; true when it
+    // ended by itself (it is killed otherwise), with its error output (its boxes) in err.
+    bool RunTerminal(std::string* err) const {
+        QProcess terminal;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZORTCO_HOME", QString::fromStdString(m_home.path().string()));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        terminal.setProcessEnvironment(env);
+        terminal.start(QFileInfo(ZORTCO_APP_PATH).dir().filePath("zortco-scripted"), {});
+        const bool ended = terminal.waitForFinished(120000);
+        if (!ended) terminal.kill();
+        terminal.waitForFinished(60000);
+        *err = terminal.readAllStandardError().toStdString();
+        return ended;
+    }
     // Entries directly in a folder; 0 while it does not exist.
     static size_t Entries(const fs::path& folder) {
         std::error_code ec;
@@ -268,14 +283,8 @@ TEST_F(InstallerInstall, AnUnfinishedInstallationStopsTheTerminalUntilInstallRep
     ASSERT_TRUE(fs::exists(platform::RuntimeRoot() / "install.journal"));
 
     // The terminal refuses to start on the half-installed tree.
-    QProcess terminal;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZORTCO_HOME", QString::fromStdString(m_home.path().string()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    terminal.setProcessEnvironment(env);
-    terminal.start(QFileInfo(ZORTCO_APP_PATH).dir().filePath("zortco-scripted"), {});
-    ASSERT_TRUE(terminal.waitForFinished(120000));
-    const std::string err = terminal.readAllStandardError().toStdString();
+    std::string err;
+    ASSERT_TRUE(RunTerminal(&err));
     EXPECT_NE(err.find("The last installation did not complete. Run the installer (ZORTCOKWLSetup)"), std::string::npos)
         << err;
 
@@ -298,17 +307,8 @@ TEST_F(InstallerInstall, ATerminalStartedWhileTheDialogIsOpenFindsItAndInstallAn
     platform::ClearMessageBoxRecords();
     CInstallerDlg dlg("");
     ASSERT_TRUE(modaltest::WithModalDialog<CInstallerDlg>([&] { dlg.DoModal(); }, [&](CInstallerDlg& d) {
-        QProcess terminal;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ZORTCO_HOME", QString::fromStdString(m_home.path().string()));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        terminal.setProcessEnvironment(env);
-        terminal.start(QFileInfo(ZORTCO_APP_PATH).dir().filePath("zortco-scripted"), {});
-        const bool ended = terminal.waitForFinished(120000);
-        if (!ended) terminal.kill();
-        terminal.waitForFinished(60000);
-        EXPECT_TRUE(ended);
-        const std::string err = terminal.readAllStandardError().toStdString();
+        std::string err;
+        EXPECT_TRUE(RunTerminal(&err));
         EXPECT_NE(err.find("APPLICATION ALREADY RUNNING"), std::string::npos) << err;
 
         platform::InstanceLock older("ZORTCO");
