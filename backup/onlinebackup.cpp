@@ -400,7 +400,8 @@ bool CFOOnlineBackup::PrepareCategoryFile(int category) {
 void CFOOnlineBackup::AppendLines(int category, const std::vector<std::string>& lines) {
     if (lines.empty()) return;
     const std::string path = TemporaryPath(category);
-    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd =
+        path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     std::string bytes;
     for (const std::string& line : lines) bytes += line;
     bool written = fd >= 0 && platform::WriteAllBytes(fd, bytes);
@@ -482,7 +483,8 @@ int CFOOnlineBackup::CopyToTarget() {
             if (fs::exists(target, ec)) next = ReadWholeFile(target, &ok);
             if (!ok) return fail(BackupWriteCode(category));
         }
-        const std::set<std::string>* held = m_pWritten != nullptr && extending ? &(*m_pWritten)[static_cast<size_t>(category)] : nullptr;
+        const std::set<std::string>* held =
+            m_pWritten != nullptr && extending ? &(*m_pWritten)[static_cast<size_t>(category)] : nullptr;
         for (size_t at = 0; at < lines.size();) {
             const size_t end = std::min(lines.find('\n', at), lines.size() - 1) + 1;
             std::string line = lines.substr(at, end - at);

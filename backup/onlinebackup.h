@@ -136,8 +136,8 @@ public:
     // Test equipment: the free bytes of the disk that holds a folder of this machine.
     using FreeSpaceFn = std::function<std::optional<uint64_t>(const std::string& folder)>;
     static void SetFreeSpaceForTests(FreeSpaceFn fn);
-    // Test equipment: told a target's path once its new content is on the disk beside it, just
-    // before that replaces it.
+    // Test equipment: told each target's path once the new content of every target of the run is
+    // on the disk beside it, before any of them is replaced.
     using TargetWrittenFn = std::function<void(const std::string& target)>;
     static void SetTargetWrittenForTests(TargetWrittenFn fn);
 
