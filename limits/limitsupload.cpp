@@ -54,7 +54,9 @@ bool UpWriteBack(const std::string& path, const std::vector<std::string>& lines)
         std::filesystem::remove(localPart, ec);
         return false;
     }
-    return platform::SyncPath(std::filesystem::path(local).parent_path(), true);
+    // In place: the folder's flush is asked, and a failure of it does not undo the write-back.
+    platform::SyncPath(std::filesystem::path(local).parent_path(), true);
+    return true;
 }
 
 }  // namespace

@@ -223,8 +223,10 @@ bool ReplaceFileWhole(const std::filesystem::path& target, const std::string& by
         std::filesystem::remove(fresh, ec);
         return false;
     }
+    // The rename flushed too; a folder that cannot be flushed leaves the new file in place all the same.
     const std::filesystem::path folder = target.parent_path();
-    return SyncPath(folder.empty() ? std::filesystem::path(".") : folder, true);
+    SyncPath(folder.empty() ? std::filesystem::path(".") : folder, true);
+    return true;
 }
 
 }  // namespace platform

@@ -52,7 +52,8 @@ bool SyncPath(const std::filesystem::path& path, bool folder);
 
 // Replaces target by a whole new file holding bytes: written beside it, flushed, renamed over it,
 // and the rename flushed. mode is the new file's when target is missing; an existing target's
-// permissions are kept. false (target as it was) when any step failed.
+// permissions are kept. false (target as it was) when the new file could not be written whole or
+// renamed.
 bool ReplaceFileWhole(const std::filesystem::path& target, const std::string& bytes, unsigned mode = 0600);
 
 }  // namespace platform

@@ -381,11 +381,14 @@ static bool ReplaceUserFile(const std::string& windowsPath, const void* bytes, s
                    ::fsync(fd) == 0;
     if (fd >= 0 && ::close(fd) != 0) written = false;
     if (written) fs::rename(temporary, target, ec);
-    if (!written || ec || !platform::SyncPath(fs::path(target).parent_path(), true)) {
+    if (!written || ec) {
         fs::remove(temporary, ec);
         AppendApplicationLog(std::string(what) + " " + target + " could not be written");
         return false;
     }
+    // In place: a folder that cannot be flushed is only logged.
+    if (!platform::SyncPath(fs::path(target).parent_path(), true))
+        AppendApplicationLog(std::string(what) + " " + target + ": its folder could not be flushed");
     return true;
 }
 
