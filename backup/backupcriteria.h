@@ -5,10 +5,15 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 
 // The backup serves the "CO" market's per-user database.
 inline constexpr int kBackupMarket = 1;
+
+// A path of this machine (what the file and folder dialogs answer) is separated by "/", one of the
+// terminal's Windows paths by "\".
+inline char BackupPathSeparator(const std::string& path) { return !path.empty() && path[0] == '/' ? '/' : '\\'; }
 
 // Categories, always addressed by this index.
 inline constexpr int kBackupTrade = 0;
@@ -32,6 +37,9 @@ struct BACKUP_CATEGORY {
 };
 
 using BACKUP_CATEGORIES = std::array<BACKUP_CATEGORY, kBackupCategoryCount>;
+
+// Lines (each with its line end) that a category's target holds, by category.
+using BackupWrittenLines = std::array<std::set<std::string>, kBackupCategoryCount>;
 
 // Texts are NUL-terminated, at most their width - 1 characters (SetBackupText keeps them so).
 struct BACKUP_CRITERIA {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,16 +30,18 @@ constexpr const char* kSettingsName = "DBSnapShot";
 
 std::string UserFolder() { return CUtility::GetPath(kSnapshotMarket, 3); }
 
-// A folder text that names an existing folder (a trailing backslash is allowed).
+// A folder text that names an existing folder (a trailing separator is allowed): one of the
+// terminal's Windows paths, or one of this machine as the folder dialog answers it.
 bool FolderExists(std::string folder) {
-    while (folder.size() > 1 && folder.back() == '\\') folder.pop_back();
+    while (folder.size() > 1 && folder.back() == BackupPathSeparator(folder)) folder.pop_back();
     if (folder.empty()) return false;
     struct stat st {};
-    return ::stat(CUtility::ToLocalPath(folder).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(CUtility::UserFilePath(folder).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The folder with its trailing separator ("\", or "/" for a folder of this machine).
 std::string WithBackslash(std::string folder) {
-    if (folder.empty() || folder.back() != '\\') folder += '\\';
+    if (folder.empty() || folder.back() != BackupPathSeparator(folder)) folder += BackupPathSeparator(folder);
     return folder;
 }
 
@@ -215,7 +218,7 @@ void CDBSnapShot::SaveSettings() {
     const SYSTEMTIME start = WallTime(m_tmStart);
     const SYSTEMTIME end = WallTime(m_tmEnd);
     const auto folderOf = [](const std::string& path) {
-        const size_t slash = path.rfind('\\');
+        const size_t slash = path.rfind(BackupPathSeparator(path));
         return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     };
     char times[64];
@@ -244,10 +247,10 @@ int CDBSnapShot::ValidateSettings() {
         return refuse("Time interval invalid for specified start and end time", "DBSnapShot", MB_ICONWARNING,
                       IDC_SNAP_INTERVAL);
     m_strSecurityFile = Text(IDC_SNAP_SECURITY_FILE);
-    const size_t slash = m_strSecurityFile.rfind('\\');
+    const size_t slash = m_strSecurityFile.rfind(BackupPathSeparator(m_strSecurityFile));
     if (slash == std::string::npos || slash + 1 == m_strSecurityFile.size())
         return refuse("Invalid Security File Name", "DB SnapShot", MB_ICONWARNING, IDC_SNAP_SECURITY_FILE);
-    if (!FolderExists(m_strSecurityFile.substr(0, slash)))
+    if (!FolderExists(m_strSecurityFile.substr(0, std::max<size_t>(slash, 1))))
         return refuse("The specified security file path does not exist.", "DB SnapShot", MB_ICONWARNING,
                       IDC_SNAP_SECURITY_FILE);
     // The capital-market folder is never shown: a stale value there cannot be mended by the dealer,

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 
+#include "backup/backupcriteria.h"
 #include "backup/dbsnapshot.h"
 #include "backup/dbsnapshot_text.h"
 #include "core/utility.h"
@@ -26,6 +27,7 @@
 #include "platform/casefold.h"
 #include "platform/controls.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
 
@@ -251,10 +253,10 @@ int CDBSnapShot::OpenSnapshotFiles(int type) {
     if (type != 1 && type != 2) return 0;
     m_bOverwrite = Checked(IDC_SNAP_OVERWRITE) ? 1 : 0;
     std::string folder = Text(type == 1 ? IDC_SNAP_CM_PATH : IDC_SNAP_CO_PATH);
-    if (folder.empty() || folder.back() != '\\') folder += '\\';
+    if (folder.empty() || folder.back() != BackupPathSeparator(folder)) folder += BackupPathSeparator(folder);
     const std::string path = folder + (type == 1 ? "FCM_MBPData_" : "CD_MBPData_") + ClockDateText() + ".csv";
     auto file = std::make_unique<SnapshotFile>();
-    if (!file->Open(CUtility::ToLocalPath(path), m_bOverwrite != 0)) {
+    if (!file->Open(CUtility::UserFilePath(path), m_bOverwrite != 0)) {
         AfxMessageBox(type == 1 ? "Unable to open CM snapshot file" : "Unable to open F&O snapshot file", MB_OK);
         return 0;
     }
@@ -410,8 +412,18 @@ int CDBSnapShot::SaveSecurityFile() {
     const std::string name = Text(IDC_SNAP_SECURITY_FILE);
     CListCtrl* list = List(IDC_SNAP_SELECTED);
     CInquiryWaitCursor wait;
-    std::ofstream out(CUtility::ToLocalPath(name), std::ios::binary | std::ios::trunc);
-    if (!out) return 0;
+    const std::string path = CUtility::UserFilePath(name);
+    if (path.empty()) return 0;
+    // The list is replaced whole (written aside, flushed, renamed over), under the lock the
+    // snapshot files take: a second writer is kept out, and a full disk leaves the old list.
+    struct stat st {};
+    const bool existed = ::lstat(path.c_str(), &st) == 0;
+    const int held = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (held < 0) return 0;
+    if (::flock(held, LOCK_EX | LOCK_NB) != 0) {
+        ::close(held);
+        return 0;
+    }
     std::string text = kListHeader;
     const int rows = list != nullptr ? list->GetItemCount() : 0;
     for (int r = 0; r < rows; ++r) {
@@ -422,12 +434,15 @@ int CDBSnapShot::SaveSecurityFile() {
         }
         text += line + "\n";
     }
+    std::string bytes;
     for (char c : text) {
-        if (c == '\n') out.put('\r');
-        out.put(c);
+        if (c == '\n') bytes += '\r';
+        bytes += c;
     }
-    out.close();
-    return out ? rows : 0;
+    const bool saved = platform::ReplaceFileWhole(path, bytes, 0644);
+    if (!saved && !existed) ::unlink(path.c_str());  // no empty list left where there was none
+    ::close(held);
+    return saved ? rows : 0;
 }
 
 int CDBSnapShot::LoadSecurityFile(const std::string& fileName) {
@@ -435,7 +450,7 @@ int CDBSnapShot::LoadSecurityFile(const std::string& fileName) {
     SetStatusText("Loading Security File ....");
     ClearList(IDC_SNAP_SELECTED);
     CListCtrl* list = List(IDC_SNAP_SELECTED);
-    std::ifstream in(CUtility::ToLocalPath(fileName), std::ios::binary);
+    std::ifstream in(CUtility::UserFilePath(fileName), std::ios::binary);
     if (!in) {
         SetStatusText("Security file not found");
     } else {

@@ -11,6 +11,8 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <set>
+#include <vector>
 
 #include "core/systime.h"
 #include "core/utility.h"
@@ -90,10 +92,9 @@ bool IsPlainBackupName(const std::string& name) {
     });
 }
 
-// A folder of this machine is joined with "/", one of the terminal's Windows paths with "\".
 std::string JoinBackupPath(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
-    const char separator = folder[0] == '/' ? '/' : '\\';
+    const char separator = BackupPathSeparator(folder);
     if (folder.back() == separator) return folder + name;
     return folder + separator + name;
 }
@@ -113,28 +114,70 @@ std::string ReadWholeFile(const std::string& path, bool* ok) {
     return bytes;
 }
 
-// Writes content beside target and renames it over: the target is either as it was or whole.
-// The file holds clients' accounts: readable by the user only.
-bool ReplaceBackupTarget(const std::string& target, const std::string& content) {
-    const std::string fresh = target + ".new";
+// A target's new content, written whole beside it before any target is replaced.
+struct BackupAside {
+    int category;
+    std::string target;
+    std::string fresh;
+};
+
+// Writes content into fresh, flushed; the file holds clients' accounts: readable by the user only.
+// false (nothing left at fresh) when it cannot be written whole.
+bool WriteBackupAside(const std::string& fresh, const std::string& content) {
     const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
-    const bool written = platform::WriteAllBytes(fd, content) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (written) {
-        CFOOnlineBackup::TargetWrittenFn told;
-        {
-            std::lock_guard<std::mutex> lock(gBackupHookLock);
-            told = gBackupTargetWritten;
-        }
-        if (told) told(target);
-    }
+    bool written = platform::WriteAllBytes(fd, content) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
     std::error_code ec;
-    if (!written || ::rename(fresh.c_str(), target.c_str()) != 0) {
-        fs::remove(fresh, ec);
-        return false;
+    if (!written) fs::remove(fresh, ec);
+    return written;
+}
+
+// Renames every new file over its target, the targets of one run together: a rename that fails
+// puts back the targets renamed before it (from links to their old files), so the targets either
+// all hold the run or are all as they were. The category that failed, or -1.
+int ReplaceBackupTargets(const std::vector<BackupAside>& asides) {
+    CFOOnlineBackup::TargetWrittenFn told;
+    {
+        std::lock_guard<std::mutex> lock(gBackupHookLock);
+        told = gBackupTargetWritten;
     }
-    return true;
+    if (told)
+        for (const BackupAside& a : asides) told(a.target);
+    std::error_code ec;
+    const auto dropFresh = [&] {
+        for (const BackupAside& a : asides) fs::remove(a.fresh, ec);
+    };
+    // Each old target kept under a second name until every new one is in place.
+    std::vector<bool> kept(asides.size(), false);
+    for (size_t i = 0; i < asides.size(); ++i) {
+        const std::string old = asides[i].target + ".old";
+        fs::remove(old, ec);
+        if (::link(asides[i].target.c_str(), old.c_str()) == 0) {
+            kept[i] = true;
+        } else if (errno != ENOENT) {
+            for (size_t j = 0; j < i; ++j) fs::remove(asides[j].target + ".old", ec);
+            dropFresh();
+            return asides[i].category;
+        }
+    }
+    for (size_t i = 0; i < asides.size(); ++i) {
+        if (::rename(asides[i].fresh.c_str(), asides[i].target.c_str()) == 0) continue;
+        for (size_t j = 0; j < i; ++j) {
+            const std::string old = asides[j].target + ".old";
+            if (kept[j]) ::rename(old.c_str(), asides[j].target.c_str());
+            else fs::remove(asides[j].target, ec);
+        }
+        for (size_t j = i; j < asides.size(); ++j) fs::remove(asides[j].target + ".old", ec);
+        dropFresh();
+        return asides[i].category;
+    }
+    for (const BackupAside& a : asides) fs::remove(a.target + ".old", ec);
+    // The renames themselves reach the disk before the run counts as done.
+    for (const BackupAside& a : asides)
+        if (!platform::SyncPath(fs::path(a.target).parent_path(), true))
+            CUtility::LogApplicationError("Online backup: the folder of " + a.target + " could not be flushed");
+    return -1;
 }
 
 }  // namespace
@@ -354,17 +397,19 @@ bool CFOOnlineBackup::PrepareCategoryFile(int category) {
     return true;
 }
 
-void CFOOnlineBackup::AppendLines(int category, const std::vector<std::string>& lines) const {
+void CFOOnlineBackup::AppendLines(int category, const std::vector<std::string>& lines) {
     if (lines.empty()) return;
     const std::string path = TemporaryPath(category);
-    if (path.empty()) return;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return;
+    const int fd =
+        path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     std::string bytes;
     for (const std::string& line : lines) bytes += line;
-    if (!platform::WriteAllBytes(fd, bytes))
+    bool written = fd >= 0 && platform::WriteAllBytes(fd, bytes);
+    if (fd >= 0 && ::close(fd) != 0) written = false;
+    if (!written) {
+        m_bSelectFailed = 1;
         CUtility::LogApplicationError("Online backup: the temporary file " + path + " could not be written");
-    ::close(fd);
+    }
 }
 
 void CFOOnlineBackup::FlushOrderTradeLines() {
@@ -403,31 +448,63 @@ int CFOOnlineBackup::CopyToTarget() {
             (category == kBackupTrade && m_nOrderTradeMode == 2 && m_nExPLMode == 0) || category == kBackupSpread ||
             (category == kBackupExercise && m_nExPLMode == 4 && m_nOrderTradeMode == 0) ||
             (category == kBackupLiquidation && m_nExPLMode == 5 && m_nOrderTradeMode == 0);
-        if (nothingElse) return result;
+        if (nothingElse) {
+            // Nothing of the window to write: it is taken all the same, unless a selection failed.
+            m_bWindowTaken = m_bSelectFailed == 0 && m_bExPLFailed == 0 ? 1 : 0;
+            return result;
+        }
     }
     // Second pass: the disk of the target folder must hold more than all of it.
     std::string folder = TargetFolder();
     if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     const std::optional<uint64_t> free = BackupFreeBytes(CUtility::UserFilePath(folder));
     if (!free || total >= *free) return 49;
-    // Third pass: each target replaced whole (a timer run's keeps its old lines first).
+    // Third pass: each target's new content written whole beside it (a timer run's keeps its old
+    // lines first), then all of them put in place together.
+    std::vector<BackupAside> asides;
+    std::error_code ec;
+    const auto fail = [&](int code) {
+        for (const BackupAside& a : asides) fs::remove(a.fresh, ec);
+        return code;
+    };
+    const bool extending = m_bScheduledRun != 0 && m_bStartTargets == 0;
+    BackupWrittenLines taken;
     for (int category : kBackupFileOrder) {
         if (!TakesPart(category)) continue;
         bool read = false;
         const std::string path = TemporaryPath(category);
         const std::string lines = path.empty() ? std::string() : ReadWholeFile(path, &read);
-        if (!read) return BackupOpenCode(category);
+        if (!read) return fail(BackupOpenCode(category));
         const std::string target = CUtility::UserFilePath(TargetPath(category));
-        if (target.empty()) return BackupWriteCode(category);
+        if (target.empty()) return fail(BackupWriteCode(category));
         std::string next;
-        if (m_bScheduledRun != 0 && m_bStartTargets == 0) {
-            std::error_code ec;
+        if (extending) {
             bool ok = true;
             if (fs::exists(target, ec)) next = ReadWholeFile(target, &ok);
-            if (!ok) return BackupWriteCode(category);
+            if (!ok) return fail(BackupWriteCode(category));
         }
-        next += lines;
-        if (!ReplaceBackupTarget(target, next)) return BackupWriteCode(category);
+        const std::set<std::string>* held =
+            m_pWritten != nullptr && extending ? &(*m_pWritten)[static_cast<size_t>(category)] : nullptr;
+        for (size_t at = 0; at < lines.size();) {
+            const size_t end = std::min(lines.find('\n', at), lines.size() - 1) + 1;
+            std::string line = lines.substr(at, end - at);
+            at = end;
+            if (held != nullptr && held->count(line) != 0) continue;
+            next += line;
+            taken[static_cast<size_t>(category)].insert(std::move(line));
+        }
+        const std::string fresh = target + ".new";
+        if (!WriteBackupAside(fresh, next)) return fail(BackupWriteCode(category));
+        asides.push_back({category, target, fresh});
+    }
+    if (const int failed = ReplaceBackupTargets(asides); failed >= 0) return BackupWriteCode(failed);
+    m_bWindowTaken = m_bSelectFailed == 0 && m_bExPLFailed == 0 ? 1 : 0;
+    if (m_pWritten != nullptr) {
+        for (const BackupAside& a : asides) {
+            std::set<std::string>& held = (*m_pWritten)[static_cast<size_t>(a.category)];
+            if (!extending) held.clear();
+            held.merge(taken[static_cast<size_t>(a.category)]);
+        }
     }
     return content ? 0 : result;
 }

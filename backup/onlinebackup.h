@@ -6,8 +6,9 @@
 // A run selects the records, formats them into lines, writes the lines into temporary files in
 // the market's data root ("Temp" + the category's file name) and then copies each temporary file
 // into its target in the chosen folder. A target is replaced (or, for a timer run, extended) only
-// once its new content is complete: the copy writes a new file beside it and renames it over, so
-// a run that stops or is killed leaves every target as it was.
+// once its new content is complete: the run writes every target's new file beside it first and
+// only then renames them all over, so a run that stops, fails or is killed leaves every target as
+// it was, and the orders and trades files never hold different windows.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +67,11 @@ public:
 
     BACKUP_CRITERIA* m_pCriteria = nullptr;  // the dialog's, for the run
     int m_bScheduledRun = 0;                 // set by the dialog around a timer run
+    // The dialog's record of the lines its targets hold, set around a run (null: none kept). A
+    // timer run that extends its targets adds only the lines not among them, so a row is never
+    // written twice however late it reached the store; a run that succeeded leaves here what its
+    // targets then hold.
+    BackupWrittenLines* m_pWritten = nullptr;
     // A timer run that starts the files again (the first after the dialog opened): its targets
     // are replaced, not extended, once the new content is complete.
     int m_bStartTargets = 0;
@@ -130,8 +136,8 @@ public:
     // Test equipment: the free bytes of the disk that holds a folder of this machine.
     using FreeSpaceFn = std::function<std::optional<uint64_t>(const std::string& folder)>;
     static void SetFreeSpaceForTests(FreeSpaceFn fn);
-    // Test equipment: told a target's path once its new content is on the disk beside it, just
-    // before that replaces it.
+    // Test equipment: told each target's path once the new content of every target of the run is
+    // on the disk beside it, before any of them is replaced.
     using TargetWrittenFn = std::function<void(const std::string& target)>;
     static void SetTargetWrittenForTests(TargetWrittenFn fn);
 
@@ -147,6 +153,11 @@ public:
     int m_bGiveUpMatch = 0;
     std::string m_strDataRoot;  // the "CO" data root and "\"
     int m_bExPLFailed = 0;      // the exercise selection met a contract it could not read
+    // A selection of the run could not read its records or write its temporary file.
+    int m_bSelectFailed = 0;
+    // The run wrote every record of its window into its targets (or found none to write): a timer
+    // run after it may start where it ended. Left 0 by any failure.
+    int m_bWindowTaken = 0;
     // The contract names of the run found by key (a day's rows name few contracts).
     std::map<std::string, std::string> m_ContractNames;
 
@@ -189,7 +200,8 @@ private:
     template <class Row>
     int OrderTradeStep(Row& row, bool auction);
     std::string CriteriaMember() const;
-    void AppendLines(int category, const std::vector<std::string>& lines) const;
+    // Appends to the category's temporary file; a failure marks the selection failed.
+    void AppendLines(int category, const std::vector<std::string>& lines);
     // 1 when Order or Trade is selected with a side choice (or neither is selected).
     int IsOrderTradeChoiceGiven() const;
     int IsExerciseChoiceGiven() const;

@@ -9,6 +9,7 @@
 #include "core/utility.h"
 #include "ldb/ldb_order_info.h"
 #include "ldb/razevurodb.h"
+#include "ldb/rdmdb.h"
 #include "session/appsession.h"
 
 namespace {
@@ -176,25 +177,32 @@ int CFOOnlineBackup::SelectRecords() {
 
 int CFOOnlineBackup::SelectOrdersAndTrades(int bookType) {
     const int mode = m_nOrderTradeMode;
+    // A selection that cannot be made is never "no rows": the run's window is not taken.
+    m_bSelectFailed = 1;
     if ((mode == 1 || mode == 3) && !PrepareCategoryFile(kBackupOrder)) return 0;
     if ((mode == 2 || mode == 3) && !PrepareCategoryFile(kBackupTrade)) return 0;
     CRazeVuroDB* db = gApp.m_pDB;
     if (db == nullptr) return 0;
+    m_bSelectFailed = 0;
     auto wanted = [mode](int status) {
         return (BackupIsOrder(status) && mode != 2) || (BackupIsTrade(status) && mode != 1);
     };
     if (m_cMarketType == 'X' || m_cMarketType == 'N') {
         LdbOrderList rows;
-        if (db->GetOrderTradeInfo(rows, kBackupMarket) == 0) {
+        const int read = db->GetOrderTradeInfo(rows, kBackupMarket);
+        if (read == 0) {
             for (auto& row : rows)
                 if (row && wanted(row->iOrderTradeStatus) && MatchOrderTradeRecord(*row, bookType))
                     BackupOrderTrade(*row);
             FlushOrderTradeLines();
+        } else if (read == LDB_LOCKFAIL) {
+            m_bSelectFailed = 1;
         }
     }
     if (m_cMarketType == 'X' || m_cMarketType == 'A') {
         LdbAuctionOrderList rows;
-        if (db->GetAuctionOrderTradeInfo(rows, kBackupMarket) == 0) {
+        const int read = db->GetAuctionOrderTradeInfo(rows, kBackupMarket);
+        if (read == 0) {
             // The normal market's lines are in the temporary files already.
             m_arrOrderLines.clear();
             m_arrTradeLines.clear();
@@ -202,6 +210,8 @@ int CFOOnlineBackup::SelectOrdersAndTrades(int bookType) {
                 if (row && wanted(row->iOrderTradeStatus) && MatchAuctionOrderTradeRecord(*row, bookType))
                     BackupAuctionOrderTrade(*row);
             FlushOrderTradeLines();
+        } else if (read == LDB_LOCKFAIL) {
+            m_bSelectFailed = 1;
         }
     }
     return 1;

@@ -162,6 +162,7 @@ BOOL COnlineBackUp::OnInitDialog() {
     Enable(IDC_OB_START, false);
     SetText(IDC_OB_START, "Start");
     m_strLastEndTime.clear();
+    for (auto& lines : m_written) lines.clear();
     const std::pair<int, int> limits[] = {{IDC_OB_MEMBER, 5}, {IDC_OB_USER, 5},  {IDC_OB_START_NO, 16},
                                           {IDC_OB_END_NO, 16}, {1040, 10},       {1041, 2},
                                           {IDC_OB_PARTICIPANT, 12}};
@@ -716,7 +717,11 @@ void COnlineBackUp::RunBackup() {
     if (!CollectCriteria() || !CheckCriteria()) return;
     const std::string type = Text(1034);
     const char letter = type == "NORMAL" ? 'N' : type == "AUCTION" ? 'A' : 'X';
+    m_pWriter->m_pWritten = &m_written;
     const int result = m_pWriter->CreateBackup(0, 0, m_Category, &m_Criteria, letter);
+    m_pWriter->m_pWritten = nullptr;
+    // A timer run that failed leaves its window to the next tick, which takes it again whole.
+    if (m_bInTimerRun == 0 || m_pWriter->m_bWindowTaken != 0) m_strLastEndTime = m_strRunEndTime;
     if (result == 0) {
         const std::string now = ClockTime();
         SetStatusText("Last Backup taken at " + now.substr(0, 5));
@@ -805,9 +810,10 @@ int COnlineBackUp::CollectCriteria() {
         }
         dates[i] = normal;
     }
-    // A timer run goes on from the second after the previous run's end.
-    const bool fromLastEnd = timerRun && !m_strLastEndTime.empty();
-    std::string start = fromLastEnd ? m_strLastEndTime : Text(IDC_OB_START_TIME);
+    // A timer run takes the whole day's window up to now, as a row stored late (a fill confirmed
+    // after the tick that covered its time, a logon's download) may carry any earlier host time:
+    // the lines its targets already hold are left out (m_written), not the earlier seconds.
+    std::string start = Text(IDC_OB_START_TIME);
     if (start.empty()) {
         SetText(IDC_OB_START_TIME, "09:00");
         start = "09:00:00";
@@ -874,8 +880,8 @@ int COnlineBackUp::CollectCriteria() {
         }
         SetBackupText(m_Criteria.cParticipant, participant);
     }
-    // A timer run's window starts one second after the previous run's end: no second is taken twice.
-    m_strLastEndTime = timerRun ? end : end + ":59";
+    // Taken as the last run's end once the run has written its window (RunBackup).
+    m_strRunEndTime = timerRun ? end : end + ":59";
     if (!timerRun) {
         start += ":00";
         end += ":59";
@@ -884,7 +890,6 @@ int COnlineBackUp::CollectCriteria() {
                                                             nullptr, nullptr, start.c_str());
     m_Criteria.nEndTime = CUtility::DateTimeTextToSeconds(nullptr, nullptr, nullptr, dates[1].c_str(), nullptr, nullptr,
                                                           nullptr, end.c_str());
-    if (fromLastEnd) ++m_Criteria.nStartTime;
     m_Criteria.nBookType = GetBookTypeCode(Text(IDC_OB_BOOK_TYPE));
     return 1;
 }

@@ -1,6 +1,7 @@
 // COnlineBackUp: the modeless "OnLineBackUp" dialog (Alt+F7). The dealer names what to back up
 // (categories, sides, contract, client, book type, time window, number ranges) and where; OK runs
-// one backup now, and the periodic timer (1240) runs one each period, appending. Every run makes
+// one backup now, and the periodic timer (1240) runs one each period, appending the lines its
+// targets do not hold yet. Every run makes
 // one writer, runs it on this thread and releases it. While the terminal awaits a logon, a user
 // id typed here names the database backed up.
 #pragma once
@@ -83,6 +84,10 @@ private:
     int m_bTimerRunning = 0;
     int m_bInTimerRun = 0;
     std::string m_strLastEndTime;
+    // The end of the window the run being made covers, taken as the last end once it succeeded.
+    std::string m_strRunEndTime;
+    // The lines the targets hold from this dialog's runs, by category (CMktOnlineBackup::m_pWritten).
+    BackupWrittenLines m_written;
     std::array<std::string, kBackupCategoryCount> m_strCategoryName;
     int m_nMarket = -1;
     int m_nCategory = 0;

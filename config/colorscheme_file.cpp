@@ -94,21 +94,10 @@ void Notify(int kind, int slot) { gApp.PostToWindow(kind, slot, WM_COLOURS_CHANG
 
 std::string ColourFolder() { return CUtility::GetPath(static_cast<int16_t>(gApp.m_nDefaultMarket), 1); }
 
-// Writes the file whole or not at all: a failed write leaves the previous file as it was.
+// Writes the file whole or not at all: written aside, flushed and renamed over, so a failed
+// write (or a kill) leaves the previous file as it was.
 bool WriteWhole(const fs::path& target, const std::vector<uint8_t>& bytes) {
-    fs::path temp = target;
-    temp += ".tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    std::error_code ec;
-    if (written && closed) {
-        fs::rename(temp, target, ec);
-        if (!ec) return true;
-    }
-    fs::remove(temp, ec);
-    return false;
+    return platform::ReplaceFileWhole(target, std::string(bytes.begin(), bytes.end()), 0644);
 }
 
 }  // namespace

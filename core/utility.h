@@ -756,6 +756,10 @@ public:
     // file alone, the one file the engine keeps (the old engine's data and key files of the set
     // are record types inside it).
     static const std::vector<std::string>& IndividualFileSet();
+    // Test equipment: told the mark of a carry-over (RebuildClientInfoFiles, RebuildUserDatabase)
+    // once its records are committed, before the backup's leftovers are removed.
+    using CarriedOverHook = std::function<void(const std::string& mark)>;
+    static void SetCarriedOverHookForTests(CarriedOverHook hook);
     // Copies a file of this machine over another, flushed to disk; false when any step failed
     // (a partial destination is removed).
     static bool CopyFileDurably(const std::string& from, const std::string& to);

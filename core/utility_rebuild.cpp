@@ -9,8 +9,16 @@
 // record, and the old engine's data and key files named beside it hold nothing that is read. The
 // client and debarred-client data files of the backup root are still the marks that a carry-over
 // is due, and are removed with their key files once it is done.
+//
+// The records and a mark naming the backup they came from are committed in one transaction: a
+// process killed after the commit but before the leftovers are gone finds the mark at the next
+// opening and only removes them, so no record is ever added twice.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -57,9 +65,27 @@ bool ReadRecords(CRDMAppDatabase& app, DB_CONTEXT* ctx, const DbSchema& schema, 
     return true;
 }
 
-// Adds the records, by type, as new records of the live database in one transaction; true when
-// all were added (else none are).
-bool AddRecords(int16_t index, const std::vector<std::pair<int, Records>>& byType) {
+// Which backup file a carry-over took its records from: a new backup is a new file.
+std::string BackupIdentity(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+// The carry-over that mark names took in the backup of that identity already.
+bool AlreadyCarried(int16_t index, const std::string& mark, const std::string& identity) {
+    auto* db = dynamic_cast<CRDMDB*>(gApp.m_pDB);
+    DB_CONTEXT* ctx = db != nullptr ? db->GetDBContext(index) : nullptr;
+    std::string value;
+    return ctx != nullptr && !identity.empty() && db->AppDatabase().ReadMark(mark.c_str(), &value, ctx) == 0 &&
+           value == identity;
+}
+
+// Adds the records, by type, as new records of the live database in one transaction, with the
+// mark that they came from the backup of that identity; true when all were added (else none are).
+bool AddRecords(int16_t index, const std::vector<std::pair<int, Records>>& byType, const std::string& mark,
+                const std::string& identity) {
     bool any = false;
     for (const auto& [type, records] : byType) any = any || !records.empty();
     if (!any) return true;
@@ -67,7 +93,7 @@ bool AddRecords(int16_t index, const std::vector<std::pair<int, Records>>& byTyp
     if (db == nullptr) return false;
     DB_CONTEXT* ctx = db->GetDBContext(index);
     CRDMAppDatabase& app = db->AppDatabase();
-    if (ctx == nullptr || app.BeginTransaction(ctx) != 0) return false;
+    if (ctx == nullptr || identity.empty() || app.BeginTransaction(ctx) != 0) return false;
     // Every lock before the first write, in ascending record type.
     std::set<int> types;
     for (const auto& [type, records] : byType)
@@ -86,7 +112,24 @@ bool AddRecords(int16_t index, const std::vector<std::pair<int, Records>>& byTyp
             }
         }
     }
+    if (app.WriteMark(mark.c_str(), identity, ctx) != 0) {
+        app.AbortTransaction(ctx);
+        return false;
+    }
     return app.EndTransaction(ctx) == 0;
+}
+
+// Test equipment: told what was carried over once it is committed, before the leftovers go.
+std::mutex g_carriedHookLock;
+CUtility::CarriedOverHook g_carriedHook;
+
+void TellCarried(const std::string& what) {
+    CUtility::CarriedOverHook told;
+    {
+        std::lock_guard<std::mutex> guard(g_carriedHookLock);
+        told = g_carriedHook;
+    }
+    if (told) told(what);
 }
 
 bool CopyInto(const fs::path& from, const fs::path& to) {
@@ -106,18 +149,22 @@ void RebuildCommonRecords(int market, int rectype, const char* dataFile, const c
     if (liveRoot.empty()) return;
     const fs::path t = fs::path(liveRoot) / "TempComRiziDOZA";
     fs::create_directories(t, ec);
-    CopyInto(f / "ComRiziDOZA.dbd", t / "TempComRiziDOZA.dbd");
-
-    bool carried = false;
-    CRDMDB temp;
-    DB_CONTEXT ctx{};
-    if (temp.OpenDatabase("", "", 0, "TempComRiziDOZA", "s", "CommBkp", "", -2, &ctx) == 0) {
-        Records records;
-        carried = ReadRecords(temp.AppDatabase(), &ctx, ldb::CommonSchema(), rectype, false, records) &&
-                  AddRecords(-1, {{rectype, std::move(records)}});
+    const std::string identity = BackupIdentity(f / "ComRiziDOZA.dbd");
+    const std::string mark = "carried " + std::to_string(rectype);
+    bool carried = AlreadyCarried(-1, mark, identity);
+    if (!carried) {
+        CopyInto(f / "ComRiziDOZA.dbd", t / "TempComRiziDOZA.dbd");
+        CRDMDB temp;
+        DB_CONTEXT ctx{};
+        if (temp.OpenDatabase("", "", 0, "TempComRiziDOZA", "s", "CommBkp", "", -2, &ctx) == 0) {
+            Records records;
+            carried = ReadRecords(temp.AppDatabase(), &ctx, ldb::CommonSchema(), rectype, false, records) &&
+                      AddRecords(-1, {{rectype, std::move(records)}}, mark, identity);
+        }
+        // Closed whether or not the open succeeded: a failed open still holds its task.
+        if (ctx.task != nullptr) temp.CloseDatabase(-2, &ctx);
+        if (carried) TellCarried(mark);
     }
-    // Closed whether or not the open succeeded: a failed open still holds its task.
-    if (ctx.task != nullptr) temp.CloseDatabase(-2, &ctx);
     if (carried) {
         for (const char* name : {dataFile, keyFiles[0], keyFiles[1]}) fs::remove(f / name, ec);
         if (dropSchema) fs::remove(f / "ComRiziDOZA.dbd", ec);
@@ -126,6 +173,11 @@ void RebuildCommonRecords(int market, int rectype, const char* dataFile, const c
 }
 
 }  // namespace
+
+void CUtility::SetCarriedOverHookForTests(CarriedOverHook hook) {
+    std::lock_guard<std::mutex> guard(g_carriedHookLock);
+    g_carriedHook = std::move(hook);
+}
 
 void CUtility::RebuildClientInfoFiles(int market) {
     static const char* const kKeys[2] = {"ldbclientinfoaccname.ka", "ldbclientinfoacc.kb"};
@@ -155,12 +207,17 @@ void CUtility::RebuildUserDatabase(int market) {
     fs::remove_all(t, ec);
     fs::create_directories(t, ec);
     const fs::path from = fs::path(p) / ("User" + id + ".dbd");
-    if (fs::is_regular_file(from, ec) && !fs::is_symlink(from, ec)) CopyInto(from, t / ("TempUser" + id + ".dbd"));
+    const bool usable = fs::is_regular_file(from, ec) && !fs::is_symlink(from, ec);
+    const std::string identity = usable ? BackupIdentity(from) : std::string();
+    const std::string mark = "carried user " + id;
+    const auto index = static_cast<int16_t>(market);
+    const bool already = AlreadyCarried(index, mark, identity);
+    if (usable && !already) CopyInto(from, t / ("TempUser" + id + ".dbd"));
 
-    bool carried = false;
+    bool carried = already;
     CRDMDB temp;
     DB_CONTEXT ctx{};
-    if (temp.OpenDatabase("", "", 0, ("TempUser" + id).c_str(), "s", "IdvBkUp", "", -2, &ctx) == 0) {
+    if (!already && temp.OpenDatabase("", "", 0, ("TempUser" + id).c_str(), "s", "IdvBkUp", "", -2, &ctx) == 0) {
         carried = true;
         const DbSchema& schema = ldb::IndividualSchema();
         struct Step {
@@ -186,7 +243,8 @@ void CUtility::RebuildUserDatabase(int market) {
             byType.emplace_back(step.rectype, std::move(records));
         }
         // All or nothing, so a later retry never adds a record twice.
-        if (carried) carried = AddRecords(static_cast<int16_t>(market), byType);
+        if (carried) carried = AddRecords(index, byType, mark, identity);
+        if (carried) TellCarried(mark);
     }
     if (ctx.task != nullptr) temp.CloseDatabase(-2, &ctx);
     DeleteFolderTree(GetPath(static_cast<int16_t>(market), 4) + "\\TempUser" + id);

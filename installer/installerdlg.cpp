@@ -41,18 +41,33 @@ CInstallerDlg::CInstallerDlg(const std::string& commandLine, CWidgetWnd* parent)
 
 CInstallerDlg::~CInstallerDlg() { DestroyIcon(m_hIcon); }
 
-bool CInstallerDlg::AreTerminalsRunning() {
+bool CInstallerDlg::AreTerminalsRunning() const {
     // Both names are asked, as both would have been created.
-    const bool terminal = platform::IsInstanceRunning(platform::kInstanceLockName);
+    const bool ours = m_terminalLock && m_terminalLock->Held();
+    const bool terminal = !ours && platform::IsInstanceRunning(platform::kInstanceLockName);
     const bool old = platform::IsInstanceRunning(kOldTerminalLock);
     return terminal || old;
 }
 
+bool CInstallerDlg::RefuseWhileTerminalsRun() {
+    if (!AreTerminalsRunning()) return false;
+    MessageBox(GetSafeHwnd(), "All ZORT-CO Terminals should be closed during Installation/UnInstallation....!!", kAppTitle,
+               MB_OK);
+    return true;
+}
+
 BOOL CInstallerDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (AreTerminalsRunning()) {
-        MessageBox(GetSafeHwnd(), "All ZORT-CO Terminals should be closed during Installation/UnInstallation....!!",
-                   kAppTitle, MB_OK);
+    // Asked before the lock is taken, so that a refusal makes nothing; a terminal that took its
+    // lock in between is refused by the taking.
+    if (!RefuseWhileTerminalsRun()) {
+        m_terminalLock = std::make_unique<platform::InstanceLock>(platform::kInstanceLockName);
+        if (m_terminalLock->IsAlreadyRunning()) {
+            m_terminalLock.reset();
+            RefuseWhileTerminalsRun();
+        }
+    }
+    if (!m_terminalLock) {
         // At once, as the box says: nothing is touched and nothing is cleaned up.
         std::fflush(nullptr);
         std::_Exit(0);

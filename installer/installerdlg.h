@@ -5,11 +5,13 @@
 #include <QImage>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/dialog.h"
 #include "platform/icon.h"
+#include "platform/instance.h"
 
 // In a namespace of its own: the terminal has an about box of the same name.
 namespace installer {
@@ -33,8 +35,11 @@ public:
     void OnPaint() override;
     void OnContextMenu(CWidgetWnd* wnd, CPoint screenPoint) override;
 
-    // Whether a terminal runs: the terminal's lock or the lock "ZORTCO" is held.
-    static bool AreTerminalsRunning();
+    // Whether a terminal runs: the terminal's lock (held by another than this dialog) or the lock
+    // "ZORTCO" is held.
+    bool AreTerminalsRunning() const;
+    // The box that says the terminals must be closed, when one runs; true then.
+    bool RefuseWhileTerminalsRun();
     void OnDriveChanged();
     void OnDatabasePathClicked();
     void EnableInputs(bool enable);
@@ -122,6 +127,9 @@ private:
     // The dealers' folders found by BackupUserDatabases, by name.
     std::vector<std::pair<std::string, std::filesystem::path>> m_userSources;
     bool m_backupFailed = false;
+    // The terminal's own lock, held from the dialog's opening: a terminal started meanwhile finds
+    // it taken and does not start on the folders Install and Uninstall replace.
+    std::unique_ptr<platform::InstanceLock> m_terminalLock;
     // The product folders an uninstallation deleted, checked for what is left.
     std::vector<std::string> m_foldersLeft;
 };

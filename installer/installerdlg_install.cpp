@@ -80,6 +80,8 @@ fs::path CInstallerDlg::RecognisedPackage(std::string* problem) {
 }
 
 void CInstallerDlg::OnInstall() {
+    // An older terminal may have started since the dialog opened.
+    if (RefuseWhileTerminalsRun()) return;
     m_failures.clear();
     // A damaged or foreign folder is refused before anything changes.
     std::string problem;

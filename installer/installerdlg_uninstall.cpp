@@ -61,6 +61,7 @@ fs::path CInstallerDlg::RecognisedWorkingFolder() {
 }
 
 void CInstallerDlg::OnUninstall() {
+    if (RefuseWhileTerminalsRun()) return;
     m_bInstalled = 1;
     EnableInputs(false);
     const int answer = MessageBox(GetSafeHwnd(),

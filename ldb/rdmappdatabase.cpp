@@ -277,6 +277,18 @@ int16_t CRDMAppDatabase::FreeRecordType(int rectype, int16_t dbn, DB_CONTEXT* ct
     return Flag(d_recfree(rectype, ctx ? ctx->task : nullptr, dbn));
 }
 
+int16_t CRDMAppDatabase::ReadMark(const char* name, std::string* value, DB_CONTEXT* ctx) {
+    if (ctx == nullptr) return 1;
+    const int status = d_markread(name, value, ctx->task, ctx->number);
+    return status == DB_OKAY ? 0 : status == DB_NOTFOUND ? 2 : 1;
+}
+
+int16_t CRDMAppDatabase::WriteMark(const char* name, const std::string& value, DB_CONTEXT* ctx) {
+    if (ctx == nullptr) return 1;
+    if (WaitForWriter("Mark", ctx, [&] { return d_trwrite(ctx->task, ctx->number); }) != 0) return 1;
+    return d_markwrite(name, value, ctx->task, ctx->number) == DB_OKAY ? 0 : 1;
+}
+
 int16_t CRDMAppDatabase::FillNewRecord(int rectype, int16_t dbn, const void* rec, DB_CONTEXT* ctx) {
     return WaitForWriter(NewRecordOf(rectype), ctx,
                          [&] { return d_fillnew(rectype, rec, ctx ? ctx->task : nullptr, dbn); });

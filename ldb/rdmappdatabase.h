@@ -63,6 +63,12 @@ public:
     int16_t LockRecordType(int rectype, int16_t dbn, const char* mode, DB_CONTEXT* ctx);
     int16_t FreeRecordType(int rectype, int16_t dbn, DB_CONTEXT* ctx);
 
+    // A mark of the database's own (d_markread): 0 read, 2 none, 1 an engine error.
+    int16_t ReadMark(const char* name, std::string* value, DB_CONTEXT* ctx);
+    // The mark written inside the context's open transaction, committed or taken back with it
+    // (its writer taken first, waiting as a write does). 0 when written.
+    int16_t WriteMark(const char* name, const std::string& value, DB_CONTEXT* ctx);
+
     // The writes wait, as a lock does, while another task holds the database's writer.
     int16_t FillNewRecord(int rectype, int16_t dbn, const void* rec, DB_CONTEXT* ctx);
     // The same, but 2 when a unique key of the record already holds its value: nothing is

@@ -234,7 +234,7 @@ int CRDMDB::ReadAllRows(int16_t index, int rectype, std::vector<std::unique_ptr<
     rows.clear();
     DB_CONTEXT* ctx = GetDBContext(index);
     CReadLock lock(m_AppDb, ctx, rectype);
-    if (!lock.Granted()) return LDB_ABSENT;
+    if (!lock.Granted()) return LDB_LOCKFAIL;  // never "no rows"
     Row row{};
     for (int16_t flag = m_AppDb.ReadFirstRecord(rectype, ctx->number, &row, ctx); flag == 0;
          flag = m_AppDb.ReadNextRecord(ctx->number, &row, ctx))

@@ -701,8 +701,8 @@ protected:
     // latest row; -4 when the lock or a store fails. Nothing is stored unless all is.
     template <typename Key, typename Row>
     int DemoteLatestAndAdd(int16_t index, int rectype, int field, const Row* next);
-    // Every row of a record type in stored order, under the read lock: 0, or -2 when none or
-    // refused.
+    // Every row of a record type in stored order, under the read lock: 0, LDB_ABSENT when none,
+    // LDB_LOCKFAIL when the lock was refused.
     template <typename Row>
     int ReadAllRows(int16_t index, int rectype, std::vector<std::unique_ptr<Row>>& rows);
     // Every row of one order in the order of field (a key of order number first, of type Key),

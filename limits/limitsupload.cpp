@@ -1,5 +1,7 @@
 #include "limits/limitsupload.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +10,7 @@
 
 #include "core/utility.h"
 #include "net/netmessages.h"
+#include "platform/paths.h"
 #include "session/appsession.h"
 
 namespace {
@@ -32,17 +35,28 @@ constexpr int kUpErrorStopUpload = 16488;
 
 std::string UpText(int code) { return CUtility::GetUploadStatusText(code); }
 
-// The file written beside itself and renamed over it: a failed write leaves the old file whole.
+// The file written beside itself, given the old file's permissions, flushed and renamed over it:
+// a failed write leaves the old file whole.
 bool UpWriteBack(const std::string& path, const std::vector<std::string>& lines) {
     const std::string part = path + ".part";
+    const std::string local = CUtility::UserFilePath(path);
+    const std::string localPart = CUtility::UserFilePath(part);
     std::error_code ec;
-    if (CUtility::WriteFileLines(part, lines) != 1) {
-        std::filesystem::remove(CUtility::UserFilePath(part), ec);
+    struct stat old {};
+    const bool kept = ::stat(local.c_str(), &old) == 0;
+    if (CUtility::WriteFileLines(part, lines) != 1 || (kept && ::chmod(localPart.c_str(), old.st_mode & 07777) != 0) ||
+        !platform::SyncPath(localPart, false)) {
+        std::filesystem::remove(localPart, ec);
         return false;
     }
-    std::filesystem::rename(CUtility::UserFilePath(part), CUtility::UserFilePath(path), ec);
-    if (ec) std::filesystem::remove(CUtility::UserFilePath(part), ec);
-    return !ec;
+    std::filesystem::rename(localPart, local, ec);
+    if (ec) {
+        std::filesystem::remove(localPart, ec);
+        return false;
+    }
+    // In place: the folder's flush is asked, and a failure of it does not undo the write-back.
+    platform::SyncPath(std::filesystem::path(local).parent_path(), true);
+    return true;
 }
 
 }  // namespace

@@ -151,11 +151,14 @@ void CSpdOrdLim::OnSet() {
         return;
     }
     // The copy follows at once: a crash before OK must not bring older limits back at the next logon.
-    SaveBackupCopy();
+    if (!SaveBackupCopy()) {
+        SetDlgItemText(IDC_SOL_STATUS, "Failed to write to file.");
+        return;
+    }
     SetDlgItemText(IDC_SOL_STATUS, anySet ? "Limits Updated." : "");
 }
 
-void CSpdOrdLim::SaveBackupCopy() { usersettings::SavePriceDiffBackup(); }
+bool CSpdOrdLim::SaveBackupCopy() { return usersettings::SavePriceDiffBackup(); }
 
 void CSpdOrdLim::OnOK() {
     SaveBackupCopy();

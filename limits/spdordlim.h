@@ -25,8 +25,9 @@ public:
 private:
     void FilterTyped(int editId, bool& ignore);
     void OnSet();
-    // The limits file's record copied to the Windows folder, for the next logon.
-    static void SaveBackupCopy();
+    // The limits file's record copied to the Windows folder, for the next logon; false when the
+    // copy could not be refreshed (the stale one is gone, so the next logon keeps the limits file).
+    static bool SaveBackupCopy();
 
     bool m_bIgnoreBuy = false;
     bool m_bIgnoreSell = false;

@@ -387,6 +387,46 @@ int d_trabort(DB_TASK* task, int dbn) {
     return EndTransaction(db, false);
 }
 
+namespace {
+// Kept apart from the engine's own values of the same table.
+std::string MarkName(const char* name) { return std::string("mark ") + name; }
+}  // namespace
+
+int d_markread(const char* name, std::string* value, DB_TASK* task, int dbn) {
+    int st;
+    OpenDb* db = GetDb(task, dbn, st);
+    if (db == nullptr) return st;
+    if (name == nullptr || value == nullptr) return Fail(task, DB_EBADARG, "mark");
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db->conn, "SELECT value FROM zortco_meta WHERE name = ?1", -1, &q, nullptr) != SQLITE_OK)
+        return SqlFail(db, "mark");
+    const std::string key = MarkName(name);
+    sqlite3_bind_text(q, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(q);
+    if (rc == SQLITE_ROW) value->assign(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+    sqlite3_finalize(q);
+    if (rc == SQLITE_ROW) return DB_OKAY;
+    return rc == SQLITE_DONE ? DB_NOTFOUND : SqlFail(db, "mark");
+}
+
+int d_markwrite(const char* name, const std::string& value, DB_TASK* task, int dbn) {
+    int st;
+    OpenDb* db = GetDb(task, dbn, st);
+    if (db == nullptr) return st;
+    if (name == nullptr) return Fail(task, DB_EBADARG, "mark");
+    if (!db->inTrans || !db->sqlOpen) return Fail(task, DB_ENOTRANS);
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db->conn, "INSERT OR REPLACE INTO zortco_meta(name, value) VALUES(?1, ?2)", -1, &q,
+                           nullptr) != SQLITE_OK)
+        return SqlFail(db, "mark");
+    const std::string key = MarkName(name);
+    sqlite3_bind_text(q, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(q, 2, value.c_str(), -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(q);
+    sqlite3_finalize(q);
+    return rc == SQLITE_DONE ? DB_OKAY : SqlFail(db, "mark");
+}
+
 namespace dbengine::detail {
 uint64_t TypeStamp(OpenDb* db, int rectype) {
     SharedDb& s = *db->shared;

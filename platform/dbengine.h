@@ -137,6 +137,14 @@ int d_trabort(DB_TASK* task, int dbn = 0);
 int d_trmark(DB_TASK* task, int dbn = 0);
 int d_trunmark(int keep, DB_TASK* task, int dbn = 0);
 
+// A named text of the database's own beside its record types (a mark that something was done to
+// it, such as a carry-over taken in): d_markread answers DB_NOTFOUND when there is none;
+// d_markwrite writes inside the task's transaction once its SQL part has begun (d_trwrite), so
+// that the mark is committed or taken back with the records written beside it (DB_ENOTRANS
+// otherwise).
+int d_markread(const char* name, std::string* value, DB_TASK* task, int dbn);
+int d_markwrite(const char* name, const std::string& value, DB_TASK* task, int dbn);
+
 // What a record type's committed records are now, for a reader that keeps what it read: the
 // stamp moves after every transaction (or single write) that wrote the type ends, in any task of
 // the process, and when the file is opened again after every task closed it. *stamp is 0 while a
@@ -199,9 +207,9 @@ std::string EncodeKeyFromValue(const DbKeyDesc& key, const void* value);
 namespace dbengine {
 
 // Writes a copy of the database in file from to the new file to through SQLite's online backup:
-// one consistent, complete file even while other tasks have the database open and write it. An
-// existing to is replaced. DB_OKAY; DB_ENODB when from is no database; DB_EIO when the copy
-// failed, leaving nothing at to.
+// one consistent, complete file even while other tasks have the database open and write it. The
+// copy is made beside to, checked, flushed and only then renamed over it. DB_OKAY; DB_ENODB when
+// from is no database; DB_EIO when the copy failed, leaving to as it was.
 int BackupDatabaseFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace dbengine

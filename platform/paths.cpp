@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -196,6 +197,35 @@ bool WriteAllBytes(int fd, const std::string& bytes) {
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
+    return true;
+}
+
+bool SyncPath(const std::filesystem::path& path, bool folder) {
+    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+bool ReplaceFileWhole(const std::filesystem::path& target, const std::string& bytes, unsigned mode) {
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
+    std::filesystem::path fresh = target;
+    fresh += ".new";
+    std::error_code ec;
+    std::filesystem::remove(fresh, ec);
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0) return false;
+    // The mode asked for, whatever the umask.
+    bool ok = ::fchmod(fd, mode) == 0 && WriteAllBytes(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(fresh.c_str(), target.c_str()) != 0) {
+        std::filesystem::remove(fresh, ec);
+        return false;
+    }
+    // The rename flushed too; a folder that cannot be flushed leaves the new file in place all the same.
+    const std::filesystem::path folder = target.parent_path();
+    SyncPath(folder.empty() ? std::filesystem::path(".") : folder, true);
     return true;
 }
 

@@ -47,4 +47,13 @@ std::filesystem::path FindNameNoCase(const std::filesystem::path& folder, const 
 // Writes all of bytes to the open file fd (a write a signal cut short goes on); false on an error.
 bool WriteAllBytes(int fd, const std::string& bytes);
 
+// Flushes a file, or a folder's entries (a rename in it), to the disk; false when it cannot.
+bool SyncPath(const std::filesystem::path& path, bool folder);
+
+// Replaces target by a whole new file holding bytes: written beside it, flushed, renamed over it,
+// and the rename flushed. mode is the new file's when target is missing; an existing target's
+// permissions are kept. false (target as it was) when the new file could not be written whole or
+// renamed.
+bool ReplaceFileWhole(const std::filesystem::path& target, const std::string& bytes, unsigned mode = 0600);
+
 }  // namespace platform

@@ -377,7 +377,8 @@ static bool ReplaceUserFile(const std::string& windowsPath, const void* bytes, s
     fs::create_directories(fs::path(target).parent_path(), ec);
     const std::string temporary = target + ".new";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    bool written = fd >= 0 && ::fchmod(fd, 0600) == 0 && ::write(fd, bytes, size) == static_cast<ssize_t>(size);
+    bool written = fd >= 0 && ::fchmod(fd, 0600) == 0 && ::write(fd, bytes, size) == static_cast<ssize_t>(size) &&
+                   ::fsync(fd) == 0;
     if (fd >= 0 && ::close(fd) != 0) written = false;
     if (written) fs::rename(temporary, target, ec);
     if (!written || ec) {
@@ -385,6 +386,9 @@ static bool ReplaceUserFile(const std::string& windowsPath, const void* bytes, s
         AppendApplicationLog(std::string(what) + " " + target + " could not be written");
         return false;
     }
+    // In place: a folder that cannot be flushed is only logged.
+    if (!platform::SyncPath(fs::path(target).parent_path(), true))
+        AppendApplicationLog(std::string(what) + " " + target + ": its folder could not be flushed");
     return true;
 }
 
@@ -433,7 +437,13 @@ bool WritePriceDiffLimits(const PRICE_DIFF_LIMITS& limits) {
 bool SavePriceDiffBackup() {
     unsigned char bytes[kPriceDiffBytes];
     if (ReadPriceDiffBytes(PriceDiffFilePath(), bytes) < 0) return false;
-    return ReplacePriceDiffFile(PriceDiffBackupPath(), bytes);
+    if (ReplacePriceDiffFile(PriceDiffBackupPath(), bytes)) return true;
+    // A copy older than the limits file would be brought back over it at the next logon: without
+    // a copy the logon keeps the limits file as it is.
+    const std::string stale = CUtility::ToLocalPath(PriceDiffBackupPath());
+    std::error_code ec;
+    if (!stale.empty() && fs::remove(stale, ec)) platform::SyncPath(fs::path(stale).parent_path(), true);
+    return false;
 }
 
 }  // namespace usersettings

@@ -128,7 +128,8 @@ bool ReadPriceDiffLimits(PRICE_DIFF_LIMITS* out);
 bool WritePriceDiffLimits(const PRICE_DIFF_LIMITS& limits);
 
 // The limits file's 48 bytes (zero-filled behind a short file) written as the Windows folder's
-// copy, beside it and renamed. False when there is no limits file or the write failed.
+// copy, beside it and renamed. False when there is no limits file or the write failed; a copy
+// that could not be refreshed is removed, so that the next logon keeps the limits file.
 bool SavePriceDiffBackup();
 
 }  // namespace usersettings

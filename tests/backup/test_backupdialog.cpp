@@ -155,6 +155,28 @@ protected:
         }
     }
 
+    // The periodic backup started with a period of a minute.
+    void StartEveryMinute() {
+        Click(IDC_OB_PERIODIC);
+        auto* picker = dynamic_cast<CDateTimeCtrl*>(d->GetDlgItem(IDC_OB_PERIOD));
+        ASSERT_NE(picker, nullptr);
+        SYSTEMTIME period{};
+        GetLocalTime(&period);
+        period.wHour = 0;
+        period.wMinute = 1;
+        picker->SetTime(&period);
+        Click(IDC_OB_START);
+        ASSERT_EQ(Text(IDC_OB_START), "Stop");
+    }
+    // The trades file holds one line, the trade of the dealer's order.
+    static void ExpectTheOneTradeOf(const std::string& trades, double order) {
+        const std::vector<std::string> lines = SplitLines(trades);
+        ASSERT_EQ(lines.size(), 1u) << trades;
+        char number[32];
+        std::snprintf(number, sizeof number, "%16.0f", order);
+        EXPECT_EQ(Fields(lines[0])[23], number);
+    }
+
     COnlineBackUp* d = nullptr;
     fs::path folder;
     std::vector<std::string> boxes;
@@ -724,7 +746,10 @@ TEST_F(BackupKillSession, BacksUpEachTickUntilKilled) {
                     childsession::WaitToBeKilled();
                 });
             } else if (command == "stop-at write") {
+                // At the trades file, the second target: the orders file's new content is written
+                // by then too.
                 CFOOnlineBackup::SetTargetWrittenForTests([](const std::string& target) {
+                    if (fs::path(target).filename() != "TRADECO.TXT") return;
                     Say("at write " + target);
                     childsession::WaitToBeKilled();
                 });
@@ -854,6 +879,72 @@ std::multiset<std::string> AsTexts(const std::set<Number>& numbers) {
     std::multiset<std::string> out;
     for (Number n : numbers) out.insert(std::to_string(n));
     return out;
+}
+
+// A tick whose trades file cannot be written (a folder stands where its new content goes) says so
+// and leaves both files as they were; the next tick takes that window again, so each order and
+// trade reaches its file once.
+TEST_F(BackupDialogTest, ATickThatCannotWriteATargetLeavesItsWindowToTheNext) {
+    LogOn();
+    FreezeClock(400);
+    const double resting = Place(1, 9050);
+    WaitForRows(1, 0);
+    d = PressAltF7();
+    ASSERT_NE(d, nullptr);
+    ChooseOrdersAndTrades();
+    FromMidnight();
+    ASSERT_NO_FATAL_FAILURE(StartEveryMinute());
+    platform::AdvanceFakeClock(60000);
+    ASSERT_EQ(d->StatusText().rfind("Last Backup taken at ", 0), 0u) << d->StatusText();
+    const Targets first = ReadTargets(folder);
+    ASSERT_EQ(FirstFields(first.orders), AsTexts(std::set<int64_t>{static_cast<int64_t>(resting)}));
+
+    fs::create_directories(folder / "TRADECO.TXT.new");
+    platform::AdvanceFakeClock(1000);
+    const double sold = Place(2, 10000);
+    Place(1, 10000, 7);
+    WaitForRows(2, 1);
+    platform::AdvanceFakeClock(59000);
+    EXPECT_EQ(d->StatusText(), "Could not make the Trade File");
+    EXPECT_TRUE(ReadTargets(folder) == first);
+
+    fs::remove_all(folder / "TRADECO.TXT.new");
+    platform::AdvanceFakeClock(60000);
+    EXPECT_EQ(d->StatusText().rfind("Last Backup taken at ", 0), 0u) << d->StatusText();
+    const Targets last = ReadTargets(folder);
+    EXPECT_EQ(FirstFields(last.orders),
+              AsTexts(std::set<int64_t>{static_cast<int64_t>(resting), static_cast<int64_t>(sold)}));
+    ExpectTheOneTradeOf(last.trades, sold);
+}
+
+// A trade the host made while the dealer was signed off reaches the store with the next logon's
+// download, after the tick that covered its time: the next tick still writes it, and nothing twice.
+TEST_F(BackupDialogTest, ATradeStoredAfterTheTickThatCoveredItsTimeIsWrittenByTheNext) {
+    LogOn();
+    FreezeClock(400);
+    const double resting = Place(1, 9050);
+    WaitForRows(1, 0);
+    d = PressAltF7();
+    ASSERT_NE(d, nullptr);
+    ChooseOrdersAndTrades();
+    FromMidnight();
+    ASSERT_NO_FATAL_FAILURE(StartEveryMinute());
+    platform::AdvanceFakeClock(60000);
+    ASSERT_EQ(d->StatusText().rfind("Last Backup taken at ", 0), 0u) << d->StatusText();
+
+    SignOff();
+    platform::AdvanceFakeClock(1000);
+    const double sold = Place(2, 10000);
+    Place(1, 10000, 7);
+    platform::AdvanceFakeClock(59000);  // a tick while the trade is only at the host
+    LogOn();
+    WaitForRows(2, 1);
+    platform::AdvanceFakeClock(60000);
+    EXPECT_EQ(d->StatusText().rfind("Last Backup taken at ", 0), 0u) << d->StatusText();
+    const Targets last = ReadTargets(folder);
+    EXPECT_EQ(FirstFields(last.orders),
+              AsTexts(std::set<int64_t>{static_cast<int64_t>(resting), static_cast<int64_t>(sold)}));
+    ExpectTheOneTradeOf(last.trades, sold);
 }
 
 TEST(BackupAcrossAKill, TheTargetsStayWholeAndTheNextTerminalsRunWritesEachOrderAndTradeOnce) {

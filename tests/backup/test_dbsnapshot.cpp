@@ -43,6 +43,7 @@
 #include "platform/msgbox.h"
 #include "platform/imagelist.h"
 #include "platform/oledragdrop.h"
+#include "platform/paths.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
 #include "session/appregistry.h"
@@ -51,6 +52,7 @@
 #include "tests/common/child_session.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/dialog_clicks.h"
+#include "tests/common/file_size_limit.h"
 #include "tests/common/temp_home.h"
 #include "tests/common/pump_until.h"
 #include "tests/marketwatch/mw_broadcast.h"
@@ -870,18 +872,23 @@ TEST_F(SnapshotTest, AssetsAndBurstsBetweenTwoPasses) {
     EXPECT_EQ(Fields(future.back())[12], "101.50");
 }
 
-// The file and folder pickers: the list file chosen in the save dialog is loaded while the run is
-// restricted; the folder chosen for the derivatives file takes its backslash.
+// The file and folder pickers answer paths of this machine, as the real dialogs do: the list file
+// chosen in the save dialog is saved there and loaded while the run is restricted; the folder
+// chosen for the derivatives file takes its separator; Start takes both and writes there.
 TEST_F(SnapshotTest, TheFileAndFolderPickersFillTheirEdits) {
     ASSERT_NO_FATAL_FAILURE(LogOnAndListen());
-    d = PressCtrlPgDn();
-    ASSERT_NE(d, nullptr);
+    ASSERT_NO_FATAL_FAILURE(FreezeAt(10, 0, 0));
+    ASSERT_NO_FATAL_FAILURE(Quote(kFuture, 1, 10100, 1));
+    ASSERT_NO_FATAL_FAILURE(OpenForRun(9, 0, 17, 0));
     ASSERT_NO_FATAL_FAILURE(SearchEverything());
     Click(IDC_SNAP_ADD_ALL);
-    const std::string chosen = UserFolder() + "\\Chosen.csv";
+    const fs::path picked = platform::RuntimeRoot() / "picked";
+    fs::create_directories(picked);
+    const std::string chosen = (picked / "Chosen.csv").string();
     d->SetDlgItemText(IDC_SNAP_SECURITY_FILE, chosen);
     Click(IDC_SNAP_SAVE_FILE);
     const size_t saved = Tokens(IDC_SNAP_SELECTED).size();
+    ASSERT_EQ(SplitLines(ReadBytes(chosen)).size(), saved + 1);
     Click(IDC_SNAP_REMOVE_ALL);
     platform::FileDialogRequest asked;
     platform::SetFileDialogHook([&](const platform::FileDialogRequest& r) {
@@ -889,6 +896,7 @@ TEST_F(SnapshotTest, TheFileAndFolderPickersFillTheirEdits) {
         return platform::FileDialogAnswer{true, chosen, 1};
     });
     Click(IDC_SNAP_BROWSE_FILE);
+    platform::SetFileDialogHook(nullptr);
     EXPECT_FALSE(asked.open);
     EXPECT_EQ(asked.defExt, "csv");
     EXPECT_EQ(asked.filter, "Comma Separated Value Files (*.csv)|*.csv||");
@@ -899,14 +907,53 @@ TEST_F(SnapshotTest, TheFileAndFolderPickersFillTheirEdits) {
     std::string title;
     platform::SetFolderDialogHook([&](const std::string& t, const std::string&) {
         title = t;
-        return platform::FolderDialogAnswer{true, UserFolder()};
+        return platform::FolderDialogAnswer{true, picked.string()};
     });
     d->SetDlgItemText(IDC_SNAP_CO_PATH, "");
     Click(IDC_SNAP_BROWSE_CO);
     platform::SetFolderDialogHook(nullptr);
     EXPECT_EQ(title, "Select F&&O Path");
-    EXPECT_EQ(Text(IDC_SNAP_CO_PATH), UserFolder() + "\\");
+    EXPECT_EQ(Text(IDC_SNAP_CO_PATH), picked.string() + "/");
     EXPECT_EQ(CWidgetWnd::GetFocus(), d->GetDlgItem(IDC_SNAP_APPEND));
+
+    boxes.clear();
+    Click(IDOK);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_TRUE(d->Running());
+    const fs::path written = picked / ("CD_MBPData_" + Today() + ".csv");
+    EXPECT_GT(SplitLines(ReadBytes(written)).size(), 1u);
+    Click(IDOK);
+    EXPECT_FALSE(d->Running());
+}
+
+// Save File on a disk that fills while the longer list is written: the list saved before stays
+// whole, and nothing is left beside it.
+TEST_F(SnapshotTest, ASecurityListThatCannotBeWrittenWholeLeavesTheOneSavedBefore) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndListen());
+    d = PressCtrlPgDn();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SearchEverything());
+    ClickRow(IDC_SNAP_RESULTS, 0);
+    Click(IDC_SNAP_ADD);
+    Click(IDC_SNAP_SAVE_FILE);
+    const fs::path listFile = CUtility::ToLocalPath(UserFolder() + "\\MBP_List.csv");
+    const std::string before = ReadBytes(listFile);
+    ASSERT_EQ(SplitLines(before).size(), 2u);
+    Click(IDC_SNAP_ADD_ALL);
+    ASSERT_GT(Tokens(IDC_SNAP_SELECTED).size(), 3u);
+
+    EXPECT_EQ(0, fullfile::RunWithFileSizeLimit(before.size() + 16, [&] {
+        Click(IDC_SNAP_SAVE_FILE);
+        return 0;
+    }));
+    EXPECT_EQ(ReadBytes(listFile), before);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(listFile.parent_path()))
+        if (e.path().filename().string().rfind("MBP_List", 0) == 0) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"MBP_List.csv"});
+
+    Click(IDC_SNAP_SAVE_FILE);
+    EXPECT_EQ(SplitLines(ReadBytes(listFile)).size(), Tokens(IDC_SNAP_SELECTED).size() + 1);
 }
 
 // A snapshot file that cannot be opened (a folder in its place, or another writer holding it)

@@ -249,7 +249,7 @@ TEST_F(ColourSchemeTest, AnExistingFileIsReplacedWhole) {
     scheme.SaveSchemeFile();
     const Bytes file = ReadScheme("Mine");
     EXPECT_EQ(RecordKeys(file).size(), 10u);  // the ten session-copy kinds, nothing of the old file
-    EXPECT_FALSE(std::filesystem::exists(Folder() / "Mine.zcf.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(Folder() / "Mine.zcf.new"));
 }
 
 struct BrokenCase {

@@ -17,6 +17,7 @@
 #include "platform/registry.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
+#include "tests/common/child_session.h"
 #include "tests/common/settings_fixture.h"
 
 namespace fs = std::filesystem;
@@ -84,6 +85,24 @@ protected:
         }
     }
 
+    // The dealer's backup of the previous installation: four descriptors and his request number.
+    fs::path LeaveUserBackup() {
+        const fs::path prev = MakePrevious("PrevUser", [](CRDMAppDatabase& app, DB_CONTEXT* ctx) {
+            for (int32_t i = 1; i <= 4; ++i) {
+                char rec[24] = {};
+                std::memcpy(rec, &i, 4);
+                std::snprintf(rec + 4, 16, "DESC%d", i);
+                Add(app, ctx, kDescriptor, rec);
+            }
+            const int32_t seq = 4711;
+            Add(app, ctx, kSeqNo, &seq);
+        });
+        const fs::path userBackup = backupRoot / "CD" / "User25";
+        fs::create_directories(userBackup);
+        fs::copy_file(prev, userBackup / "User25.dbd");
+        return userBackup;
+    }
+
     fs::path backupRoot;
 };
 
@@ -110,19 +129,7 @@ TEST_F(RebuildTest, UnreadableBackupKeepsItsFiles) {
 }
 
 TEST_F(RebuildTest, UserRecordsCarriedOverAtFirstOpening) {
-    const fs::path prev = MakePrevious("PrevUser", [](CRDMAppDatabase& app, DB_CONTEXT* ctx) {
-        for (int32_t i = 1; i <= 4; ++i) {
-            char rec[24] = {};
-            std::memcpy(rec, &i, 4);
-            std::snprintf(rec + 4, 16, "DESC%d", i);
-            Add(app, ctx, kDescriptor, rec);
-        }
-        const int32_t seq = 4711;
-        Add(app, ctx, kSeqNo, &seq);
-    });
-    const fs::path userBackup = backupRoot / "CD" / "User25";
-    fs::create_directories(userBackup);
-    fs::copy_file(prev, userBackup / "User25.dbd");
+    const fs::path userBackup = LeaveUserBackup();
 
     ASSERT_EQ(gApp.OpenIndividualDatabase(1), 1);
     EXPECT_EQ(gApp.m_bUserDbRestored, 1);
@@ -144,6 +151,70 @@ TEST_F(RebuildTest, UserBackupThatCannotBeOpenedStays) {
     EXPECT_TRUE(fs::exists(userBackup / "User25.dbd"));
     EXPECT_EQ(Count(1, kDescriptor, 24), 0);
     EXPECT_FALSE(fs::exists(root / "TempUser25"));
+}
+
+// ---- a first opening killed between a carry-over's commit and the removal of its leftovers ----
+//
+// Each first opening is this program run again as a child on the parent's home folder; it stops
+// once the carry-over that ZORTCO_REBUILD_KILL_AT names is committed, says so and waits there to
+// be killed.
+
+constexpr const char* kKillHomeVariable = "ZORTCO_REBUILD_KILL_HOME";
+constexpr const char* kKillAtVariable = "ZORTCO_REBUILD_KILL_AT";
+constexpr const char* kKillTag = "rebuild-session: ";
+
+class RebuildKillSession : public RebuildTest {
+protected:
+    RebuildKillSession() { childsession::UseSharedHome(kKillHomeVariable, home.path()); }
+    void SetUp() override {
+        if (std::getenv(kKillHomeVariable) == nullptr) GTEST_SKIP() << "a child of RebuildAcrossAKill";
+        RebuildTest::SetUp();
+    }
+    void TearDown() override {
+        if (std::getenv(kKillHomeVariable) != nullptr) RebuildTest::TearDown();
+    }
+};
+
+TEST_F(RebuildKillSession, OpensTheDealersDatabaseUntilKilled) {
+    const std::string stopAt = std::getenv(kKillAtVariable) != nullptr ? std::getenv(kKillAtVariable) : "";
+    CUtility::SetCarriedOverHookForTests([stopAt](const std::string& mark) {
+        if (mark != stopAt) return;
+        childsession::Say(kKillTag, "at " + mark);
+        childsession::WaitToBeKilled();
+    });
+    ASSERT_EQ(gApp.OpenIndividualDatabase(1), 1);
+    CUtility::SetCarriedOverHookForTests(nullptr);
+    childsession::Say(kKillTag, "opened");
+}
+
+TEST_F(RebuildTest, ACarryOverKilledBeforeItsLeftoversWentIsNotTakenAgain) {
+    LeaveClientBackup();
+    const fs::path userBackup = LeaveUserBackup();
+    // Killed once the clients are in, then once the dealer's records are (his clients' leftovers
+    // are removed on the way).
+    for (const char* point : {"carried 10016", "carried user 25"}) {
+        SCOPED_TRACE(point);
+        QProcess child;
+        childsession::Start(child, {{kKillHomeVariable, home.path().string()}, {kKillAtVariable, point}},
+                            "RebuildKillSession.OpensTheDealersDatabaseUntilKilled");
+        ASSERT_TRUE(child.waitForStarted(60000));
+        const std::string at = childsession::ReadUntil(child, kKillTag, "at ", 120000);
+        EXPECT_EQ(at, point) << childsession::Transcript() << child.readAllStandardError().toStdString();
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(60000));
+        if (HasFailure()) return;
+    }
+    EXPECT_TRUE(fs::exists(userBackup / "User25.dbd"));
+
+    // The next opening takes nothing in twice and removes what is left of both backups.
+    ASSERT_EQ(gApp.OpenIndividualDatabase(1), 1);
+    EXPECT_EQ(Count(-1, kClient, 76), 3);
+    EXPECT_EQ(Count(1, kDescriptor, 24), 4);
+    int32_t seq = 0;
+    EXPECT_EQ(Count(1, kSeqNo, 4, &seq), 1);
+    EXPECT_EQ(seq, 4711);
+    EXPECT_FALSE(fs::exists(backupRoot / "ldbclientinfo.dat"));
+    EXPECT_FALSE(fs::exists(userBackup));
 }
 
 }  // namespace

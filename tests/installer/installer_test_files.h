@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "installer/installerresources.h"
+#include "platform/instance.h"
 #include "platform/msgbox.h"
 #include "platform/resource.h"
 
@@ -34,13 +35,17 @@ inline std::string Read(const std::filesystem::path& p) {
     return s.str();
 }
 
-// Every entry under root with its size (-1 for a folder).
+// Every entry under root with its size (-1 for a folder). The terminal's lock file is left out:
+// the open dialog takes that lock as a terminal does, and its file is no part of what an
+// installation changes.
 inline std::map<std::string, long long> Tree(const std::filesystem::path& root) {
     namespace fs = std::filesystem;
     std::map<std::string, long long> tree;
     std::error_code ec;
+    const std::string terminalLock = "run/" + std::string(platform::kInstanceLockName) + ".lock";
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
+        if (fs::relative(it->path(), root).string() == terminalLock) continue;
         tree[fs::relative(it->path(), root).string()] =
             it->is_directory() ? -1 : static_cast<long long>(it->file_size());
     }

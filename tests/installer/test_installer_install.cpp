@@ -25,6 +25,7 @@
 #include "core/registry.h"
 #include "installer/installerdlg.h"
 #include "installer/installerresources.h"
+#include "platform/instance.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "tests/common/dialog_clicks.h"
@@ -116,6 +117,21 @@ protected:
         setup.setWorkingDirectory(QString::fromStdString(m_package.string()));
         setup.start(ZORTCO_INSTALLER_PATH, {});
         ASSERT_TRUE(setup.waitForStarted(60000));
+    }
+    // The terminal started on this root as a child, as a dealer would start it; true when it
+    // ended by itself (it is killed otherwise), with its error output (its boxes) in err.
+    bool RunTerminal(std::string* err) const {
+        QProcess terminal;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZORTCO_HOME", QString::fromStdString(m_home.path().string()));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        terminal.setProcessEnvironment(env);
+        terminal.start(QFileInfo(ZORTCO_APP_PATH).dir().filePath("zortco-scripted"), {});
+        const bool ended = terminal.waitForFinished(120000);
+        if (!ended) terminal.kill();
+        terminal.waitForFinished(60000);
+        *err = terminal.readAllStandardError().toStdString();
+        return ended;
     }
     // Entries directly in a folder; 0 while it does not exist.
     static size_t Entries(const fs::path& folder) {
@@ -267,14 +283,8 @@ TEST_F(InstallerInstall, AnUnfinishedInstallationStopsTheTerminalUntilInstallRep
     ASSERT_TRUE(fs::exists(platform::RuntimeRoot() / "install.journal"));
 
     // The terminal refuses to start on the half-installed tree.
-    QProcess terminal;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZORTCO_HOME", QString::fromStdString(m_home.path().string()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    terminal.setProcessEnvironment(env);
-    terminal.start(QFileInfo(ZORTCO_APP_PATH).dir().filePath("zortco-scripted"), {});
-    ASSERT_TRUE(terminal.waitForFinished(120000));
-    const std::string err = terminal.readAllStandardError().toStdString();
+    std::string err;
+    ASSERT_TRUE(RunTerminal(&err));
     EXPECT_NE(err.find("The last installation did not complete. Run the installer (ZORTCOKWLSetup)"), std::string::npos)
         << err;
 
@@ -286,6 +296,33 @@ TEST_F(InstallerInstall, AnUnfinishedInstallationStopsTheTerminalUntilInstallRep
                                                 "Installation Done!"}));
     EXPECT_FALSE(fs::exists(platform::RuntimeRoot() / "install.journal"));
     EXPECT_EQ(Read(blocker), "package's");
+}
+
+// The open dialog holds the terminal's lock: a terminal started before Install is pressed does not
+// start on the folders Install replaces. An older terminal (its own lock) started meanwhile stops
+// Install and Uninstall before anything is touched.
+TEST_F(InstallerInstall, ATerminalStartedWhileTheDialogIsOpenFindsItAndInstallAndUninstallAskAgain) {
+    MakePackage(m_package, kPackage);
+    Write(Drive() / "RiziDOZA-KWL" / "CD" / "ComRiziDOZA.dbd", "the dealer's database");
+    platform::ClearMessageBoxRecords();
+    CInstallerDlg dlg("");
+    ASSERT_TRUE(modaltest::WithModalDialog<CInstallerDlg>([&] { dlg.DoModal(); }, [&](CInstallerDlg& d) {
+        std::string err;
+        EXPECT_TRUE(RunTerminal(&err));
+        EXPECT_NE(err.find("APPLICATION ALREADY RUNNING"), std::string::npos) << err;
+
+        platform::InstanceLock older("ZORTCO");
+        ASSERT_TRUE(older.Held());
+        const auto before = Tree(m_home.path());
+        dialogtest::Click(&d, IDC_INSTALL);
+        dialogtest::Click(&d, IDC_UNINSTALL);
+        EXPECT_EQ(Tree(m_home.path()), before);
+    }));
+    std::vector<std::string> boxes;
+    for (const auto& r : platform::MessageBoxRecords()) boxes.push_back(r.text);
+    const std::string closeThem = "All ZORT-CO Terminals should be closed during Installation/UnInstallation....!!";
+    EXPECT_EQ(boxes, (std::vector<std::string>{closeThem, closeThem}));
+    EXPECT_EQ(Read(Drive() / "RiziDOZA-KWL" / "CD" / "ComRiziDOZA.dbd"), "the dealer's database");
 }
 
 TEST_F(InstallerInstall, TheInstallerReportsAnUnfinishedInstallationWhenItOpens) {

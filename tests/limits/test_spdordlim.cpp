@@ -196,6 +196,22 @@ TEST_F(SpdOrdLimPage, AFailedWriteKeepsTheOldFileAndSaysSo) {
     fs::remove_all(LimitsFile().string() + ".new");
 }
 
+// The copy in the Windows folder cannot be refreshed: Set says so, and the next logon keeps the
+// limits just set instead of bringing the older copy back over them.
+TEST_F(SpdOrdLimPage, AFailedCopyIsReportedAndTheNextLogonKeepsTheNewLimits) {
+    ASSERT_EQ(p.Set("1.5", ""), "Limits Updated.");
+    ASSERT_EQ(Bytes(CopyFile()), PriceDiffRecordBytes(1.5, 0, 1, 0));
+    // The file written beside the copy cannot be made.
+    fs::create_directories(CopyFile().string() + ".new");
+    EXPECT_EQ(p.Set("9", ""), "Failed to write to file.");
+    EXPECT_EQ(Bytes(LimitsFile()), PriceDiffRecordBytes(9.0, 0, 1, 0));
+    p.Close(IDOK);
+    ASSERT_TRUE(LogOff());
+    ASSERT_TRUE(LogOn());
+    EXPECT_EQ(Bytes(LimitsFile()), PriceDiffRecordBytes(9.0, 0, 1, 0));
+    fs::remove_all(CopyFile().string() + ".new");
+}
+
 // Limits files the page did not write this session: a short one, flags other than 1, and the
 // hidden quantity and order value parts switched on, which a Set keeps.
 TEST_F(SpdOrdLimPage, AFileOnDiskOpensAsItsFlagsSayAndASetKeepsItsHiddenParts) {

@@ -168,4 +168,15 @@ TEST_F(UserLimitsUpload, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(limitstest::Slurp(p), content);
 }
 
+TEST_F(UserLimitsUpload, TheWrittenBackFileKeepsItsPermissions) {
+    Open();
+    const fs::path p = WriteFile("shared.csv", "M0001,1,25,1,1,2,3\n");
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(p, mode);
+    Upload(p);
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(limitstest::WithoutCr(limitstest::Slurp(p)), "M0001,1,25,1,1,2,3,Success\n");
+    EXPECT_EQ(fs::status(p).permissions(), mode);
+}
+
 }  // namespace

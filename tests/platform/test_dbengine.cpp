@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dbengine.h"
+#include "tests/common/file_size_limit.h"
 #include "tests/common/temp_home.h"
 
 namespace {
@@ -607,6 +608,43 @@ TEST_F(DbEngineTest, BackupCopiesTheOpenDatabaseWholeAndRefusesWhatIsNoDatabase)
     std::ofstream(root / "garbage.dbd") << std::string(8192, 'x');
     EXPECT_EQ(DB_ENODB, dbengine::BackupDatabaseFile(root / "garbage.dbd", root / "C" / "D.dbd"));
     EXPECT_FALSE(std::filesystem::exists(root / "C" / "D.dbd"));
+}
+
+// A disk that fills during the copy: the previous backup stays whole and readable, and nothing is
+// left beside it; the next copy with room replaces it.
+TEST_F(DbEngineTest, ABackupThatCannotBeWrittenWholeLeavesThePreviousOne) {
+    for (int32_t id = 1; id <= 30; ++id) ASSERT_EQ(DB_OKAY, Add(id, id, "r"));
+    std::filesystem::create_directories(root / "C");
+    const std::filesystem::path copy = root / "C" / "C.dbd";
+    ASSERT_EQ(DB_OKAY, dbengine::BackupDatabaseFile(root / "T" / "T.dbd", copy));
+    for (int32_t id = 31; id <= 3000; ++id) ASSERT_EQ(DB_OKAY, Add(id, id, "grown", id));
+    for (DB_TASK* t : tasks) d_closetask(t);  // no connection of this process crosses the fork
+    tasks.clear();
+    const auto rowsIn = [](const std::filesystem::path& file) {
+        sqlite3* db = nullptr;
+        int rows = -1;
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, "SELECT count(*) FROM r10001", -1, &q, nullptr) == SQLITE_OK &&
+            sqlite3_step(q) == SQLITE_ROW)
+            rows = sqlite3_column_int(q, 0);
+        sqlite3_finalize(q);
+        sqlite3_close(db);
+        return rows;
+    };
+    ASSERT_GT(std::filesystem::file_size(root / "T" / "T.dbd"), 3 * std::filesystem::file_size(copy));
+
+    const rlim_t room = std::filesystem::file_size(copy) + 4096;
+    EXPECT_EQ(1, fullfile::RunWithFileSizeLimit(room, [&] {
+        return dbengine::BackupDatabaseFile(root / "T" / "T.dbd", copy) == DB_EIO ? 1 : 0;
+    }));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(root / "C")) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"C.dbd"});
+    EXPECT_EQ(rowsIn(copy), 30);
+
+    ASSERT_EQ(DB_OKAY, dbengine::BackupDatabaseFile(root / "T" / "T.dbd", copy));
+    EXPECT_EQ(rowsIn(copy), 3000);
 }
 
 // A reader keeps what it read of a type while the type's stamp stays, so the stamp must move with
