@@ -2,6 +2,12 @@
 // stored by the real dispatcher: the sheet's buttons and keys, and the rows to the paisa.
 #include <map>
 
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QListWidget>
+#include <QStyle>
+
 #include "platform/msgbox.h"
 #include "platform/printpreview.h"
 #include "printing/printview.h"
@@ -81,6 +87,57 @@ TEST_F(NetPositionTest, TwoBuysAtDifferentPricesShowToThePaisa) {
         EXPECT_EQ(Item(sheet, netposctl::kTotalQty), "      200\n        0");
         EXPECT_EQ(Item(sheet, netposctl::kTotalValue), "    24.70\n     0.00");
         EXPECT_EQ(Item(sheet, netposctl::kTotalNet), "   -24.70");
+    }));
+}
+
+// The list is drawn in the page's fixed-pitch font, so each figure of a row, right-aligned in its
+// fixed column, sits under its own title: a proportional font shrank the blanks and put the net
+// position and net value under "Buy Avg. Price".
+TEST_F(NetPositionTest, EveryFigureOfARowSitsUnderItsTitle) {
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<testhost::ContractLine> futures = Contracts("FUTIDX");
+    ASSERT_FALSE(futures.empty());
+    DealerTrades(futures.front(), 1, 150, 12345);
+    DealerTrades(futures.front(), 2, 50, 12360);
+    ASSERT_FALSE(HasFatalFailure());
+    struct Figure {
+        int line;        // of the row's four
+        size_t first;    // character columns of the figure's field
+        size_t last;
+        const char* title;
+    };
+    const Figure figures[] = {
+        {1, 21, 29, "Buy Qty."},   {1, 36, 44, "Buy Value"},   {1, 56, 62, "Buy Avg. Price"},
+        {2, 21, 29, "Sell Qty."},  {2, 36, 44, "Sell Value"},  {2, 56, 62, "Sell Avg. Price"},
+        {2, 66, 74, "Net\nPosition"}, {2, 78, 86, "Net Value"},
+    };
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        auto* list = qobject_cast<QListWidget*>(sheet.Page()->GetDlgItem(netposctl::kList)->GetSafeWidget());
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 4);
+        EXPECT_TRUE(QFontInfo(list->font()).fixedPitch()) << list->font().family().toStdString();
+        const QFontMetrics metrics(list->font());
+        QWidget* page = sheet.Page()->GetSafeWidget();
+        const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        for (const Figure& f : figures) {
+            const std::string line = list->item(f.line)->text().toStdString();
+            ASSERT_GT(line.size(), f.last) << line;
+            // The figure's digits: the field without its leading blanks.
+            size_t from = f.first;
+            while (from < f.last && line[from] == ' ') ++from;
+            const int origin = list->viewport()->mapTo(page, list->visualItemRect(list->item(f.line)).topLeft()).x() + margin;
+            const int left = origin + metrics.horizontalAdvance(QString::fromStdString(line.substr(0, from)));
+            const int right = origin + metrics.horizontalAdvance(QString::fromStdString(line.substr(0, f.last + 1)));
+            QLabel* title = nullptr;
+            for (QLabel* l : page->findChildren<QLabel*>())
+                if (l->isVisible() && l->text().contains(QString::fromLatin1(f.title))) title = l;
+            ASSERT_NE(title, nullptr) << f.title;
+            const QRect under = QRect(title->mapTo(page, QPoint(0, 0)), title->size());
+            EXPECT_TRUE(left < under.right() && right > under.left())
+                << f.title << ": the figure " << line.substr(from, f.last + 1 - from) << " spans " << left << ".." << right
+                << ", its title " << under.left() << ".." << under.right();
+        }
     }));
 }
 
