@@ -311,9 +311,9 @@ int CMarketMovement::FindContract() {
         put(key.cSeries, sizeof key.cSeries, "XX");
         key.iCALevel = 99;
         if (type > 1000) {
-            std::string strike = Text(1043, 11);
-            CUtility::PriceTextToDigits(strike);
-            key.lStrikePrice = static_cast<int32_t>(std::atol(strike.c_str()));
+            // A strike is hundredths whatever the decimals shown: a 4-decimal option's "81.0000"
+            // is 8100, where its digits alone would read 810000.
+            key.lStrikePrice = CUtility::ToHundredths(std::atof(Text(1043, 11).c_str()));
             put(key.cOptionType, sizeof key.cOptionType, GetUpperText(1044));
         } else {
             key.lStrikePrice = -1;

@@ -134,7 +134,10 @@ int CRDMDB::ReadFillPair(int16_t index, int32_t fillNumber, Row* first, Row* sec
     if (first != nullptr) *first = r1;
     Row r{};
     while (m_AppDb.ReadNextKey(ctx->number, Family<Row>::kFill, &r, ctx) == 0) {
-        if (r.lFillNumber == r1.lFillNumber && r.iLatestStatus == r1.iLatestStatus && r.iBuySell != r1.iBuySell) {
+        // The fill's latest rows lie together in the key's order: the first row of another fill
+        // or state ends them, so a one-sided trade is not answered by reading every later trade.
+        if (r.lFillNumber != r1.lFillNumber || r.iLatestStatus != r1.iLatestStatus) break;
+        if (r.iBuySell != r1.iBuySell) {
             if (second != nullptr) *second = r;
             if (found != nullptr) *found = 1;
             break;

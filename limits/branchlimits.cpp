@@ -30,7 +30,6 @@ constexpr int kBlErrorMember = 16041;
 constexpr int kBlErrorBranch = 16054;
 constexpr int kBlErrorNotManager = 16001;
 constexpr int kBlErrorLimits[4] = {30020, 30022, 30025, 30026};
-constexpr double kBlUnitsPerLakh = 10000000.0;
 constexpr double kBlUnlimited = -1.0;
 
 // One row of the page: its controls and its amounts in the helper.
@@ -209,7 +208,7 @@ void CBranchLimits::OnModify() {
         if (IsDlgButtonChecked(row.unlimited) == BST_CHECKED)
             set = kBlUnlimited;
         else if (!text.empty())
-            set = std::atof(text.c_str()) * kBlUnitsPerLakh;
+            set = limitspage::LakhsToAmount(std::atof(text.c_str()));
     }
     m_pHelper->SendBranchLimits();
     m_nAnswerState = 1;

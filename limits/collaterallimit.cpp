@@ -7,6 +7,7 @@
 
 #include "core/utility.h"
 #include "limits/collateralview.h"
+#include "limits/limitspage.h"
 #include "limits/ordlim.h"
 #include "logon/useradmindialog.h"
 #include "net/netmessages.h"
@@ -60,7 +61,7 @@ std::string ClAmount(double value) {
 double ClAmountOf(const std::string& text) {
     if (text == kClUnlimited) return -1.0;
     if (text == kClNotApplicable) return kCollateralNotApplicable;
-    return std::atof(text.c_str()) * kClUnitsPerLakh;
+    return limitspage::LakhsToAmount(std::atof(text.c_str()));
 }
 
 int16_t ClHeader(const uint8_t* m, size_t length, size_t at) {

@@ -1,5 +1,6 @@
 #include "limits/limitspage.h"
 
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,8 @@ std::string LakhsText(double amount) {
     return s;
 }
 
+double LakhsToAmount(double lakhs) { return std::round(lakhs * kLpUnitsPerLakh); }
+
 bool ParseUploadLimit(const std::string& field, double* amount) {
     if (Lower(field) == "unlimited") {
         *amount = -1.0;
@@ -49,7 +52,7 @@ bool ParseUploadLimit(const std::string& field, double* amount) {
     if (!CUtility::IsValidDecimalText(field.c_str(), 9, 2) || !CUtility::ParseDouble(field.c_str(), &value) ||
         value < 0 || value > kLpLargestLimit)
         return false;
-    *amount = value * kLpUnitsPerLakh;
+    *amount = LakhsToAmount(value);
     return true;
 }
 

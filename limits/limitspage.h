@@ -18,6 +18,9 @@ std::string Trimmed(const std::string& text);
 std::string Lower(std::string text);
 // An amount (lakhs x 10,000,000) in lakhs with two decimals, the leading blanks cut.
 std::string LakhsText(double amount);
+// Lakhs, typed or read from a file, as an amount: a whole number of paise (0.07 lakhs would
+// otherwise go as 700000.0000000001 and 0.41 compare above an equal amount used).
+double LakhsToAmount(double lakhs);
 // An upload line's limit: "Unlimited" (any case) gives -1; else a decimal of at most 9 digits
 // before the point and 2 after, from 0 to 999,999,999.99 lakhs, in lakhs x 10,000,000. False for
 // anything else.

@@ -273,7 +273,7 @@ void CUserLimits::OnModify() {
         if (IsDlgButtonChecked(side.unlimited) == BST_CHECKED)
             limit = kLimitUnlimited;
         else if (!text.empty())
-            limit = std::atof(text.c_str()) * kLimitUnitsPerLakh;
+            limit = limitspage::LakhsToAmount(std::atof(text.c_str()));
         const double used = SideEntry(segment, side, kUserUsedBuy);
         const double branch = SideEntry(segment, side, kBranchBuyLimit);
         const char* refusal = nullptr;

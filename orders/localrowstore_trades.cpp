@@ -151,6 +151,22 @@ int NotStored(const char* what, const uint8_t* msg, const std::string& why, int 
     return status;
 }
 
+// A row's text field up to its NUL, trailing blanks cut.
+template <size_t N>
+std::string Trimmed(const char (&field)[N]) {
+    size_t n = 0;
+    while (n < N && field[n] != '\0') ++n;
+    while (n > 0 && field[n - 1] == ' ') --n;
+    return std::string(field, n);
+}
+
+// The pro/client word of a trade whose order has no row here: an own-account trade carries the
+// member's broker id as its account (2, proprietary); any other account is a client's (1).
+template <typename Row>
+int16_t ProClientOfTexts(const Row& trade) {
+    return Trimmed(trade.cAccountNumber) == Trimmed(trade.cBrokerId) ? 2 : 1;
+}
+
 // The quantity a row adds to the totals of its side; a change of the totals is the difference.
 template <typename Row>
 void Count(const Row& row, double quantity, STORED_TRADE* traded) {
@@ -194,6 +210,9 @@ int StoreConfirmation(COTHostHelperFO& helper, CRazeVuroDB& db, const uint8_t* m
             }
         }
         trade.iTradeIndicator = ownOrder ? kFromLocalOrder : kFromElsewhere;
+        // Without the order (nor a spread's row) nothing gave the word: a trade of 0 would count
+        // under no selection of the net position and bear no cost in the portfolio monitor.
+        if (!ownOrder && trade.iProClient == 0) trade.iProClient = ProClientOfTexts(trade);
         stored = stored && F::AddHeld(db, trade) == LDB_OK;
         if (!(stored && transaction.Commit())) {
             transaction.Abort();
@@ -245,6 +264,7 @@ int StoreTradeChange(TradeRowKind kind, COTHostHelperFO& helper, CRazeVuroDB& db
     row.iLatestStatus = kLatestTrade;
     row.iTradeIndicator = earlier.iTradeIndicator == kFromLocalOrder ? kFromLocalOrder : kFromElsewhere;
     row.lActivityTime = earlier.lActivityTime;  // the trade keeps its key through its history
+    row.iProClient = earlier.iProClient;        // the trade's word, not its order's (it may have none)
     if (kind == TradeRowKind::Cancelled) {
         row.iOrderTradeStatus = kKindTradeCancelled;
     } else {

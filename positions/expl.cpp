@@ -52,7 +52,8 @@ int CExPL::LookupContract(const EXPL_ENTRY_DATA& rec, ldb_security_info* sec) {
     } else {
         char strike[sizeof rec.cStrike] = {};
         std::memcpy(strike, rec.cStrike, strnlen(rec.cStrike, sizeof rec.cStrike - 1));
-        key.lStrikePrice = static_cast<int32_t>(static_cast<int64_t>(std::atof(strike) * 1000) / 10);
+        // To the nearest hundredth: truncating 32.05 x 1000 / 10 gives 3204.
+        key.lStrikePrice = CUtility::ToHundredths(std::atof(strike));
         std::memcpy(key.cOptionType, rec.cOptionType, strnlen(rec.cOptionType, 2));
     }
     key.iCALevel = 99;

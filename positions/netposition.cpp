@@ -2,6 +2,9 @@
 // computation is in netpositionbuild.cpp.
 #include "positions/netposition.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -172,6 +175,19 @@ void CNetPositionFO::ValidateAndLoad() {
 }
 
 void CNetPositionFO::InitControls() {
+    // The list's lines are laid out in fixed columns under the page's titles, a character every
+    // four dialog units: they need the session's fixed-pitch font, its cell that wide, as do the
+    // totals beneath them.
+    if (SessionExists() && gApp.m_pFont[14] != nullptr) {
+        QFont font = *gApp.m_pFont[14];
+        RECT cell{0, 0, 4, 8};
+        m_pPage->MapDialogRect(&cell);
+        font.setStretch(100);
+        const double advance = QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
+        if (advance > 0 && cell.right > 0) font.setStretch(static_cast<int>(100.0 * cell.right / advance + 0.5));
+        for (int id : {npc::kTraderId, npc::kList, npc::kTotalNet, npc::kTotalValue, npc::kTotalQty, npc::kUser, npc::kBranch})
+            if (CWidgetWnd* c = m_pPage->GetDlgItem(id)) c->SetFont(font);
+    }
     if (auto* c = dynamic_cast<CComboBox*>(m_pPage->GetDlgItem(npc::kAccount))) c->LimitText(10);
     const std::pair<int, int> limits[] = {{npc::kTraderId, 5}, {npc::kBranch, 3}, {npc::kUser, 5}};
     for (const auto& [id, n] : limits)

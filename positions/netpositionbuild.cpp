@@ -38,6 +38,15 @@ std::string NpbPriceText(int64_t scaled, int decimals) {
     return text;
 }
 
+// A strike is hundredths at any precision: the precision only sets how many decimals it shows.
+std::string NpbStrikeText(int32_t strike, int decimals) {
+    std::string fmt;
+    BuildFloatFormat(fmt, 7, decimals, FALSE);
+    char text[64];
+    std::snprintf(text, sizeof text, fmt.c_str(), strike / 100.0);
+    return text;
+}
+
 std::string NpbLakhs(int64_t paise) {
     char text[64];
     std::snprintf(text, sizeof text, "%9.2f", static_cast<double>(CNetPositionFO::PaiseToLakhHundredths(paise)) / 100.0);
@@ -104,7 +113,7 @@ void CNetPositionFO::OpenRow(const char* instrument, const char* symbol, int32_t
     NpbCopy(m_current.cExpiry, date);
     m_current.lExpiryDate = expiry;
     const std::string sym = m_current.cSymbol;
-    NpbCopy(m_current.cStrike, NpbPriceText(strike, gApp.m_Utility.GetSymbolPrecision(sym)));
+    NpbCopy(m_current.cStrike, NpbStrikeText(strike, gApp.m_Utility.GetSymbolPrecision(sym)));
     NpbCopy(m_current.cOptionType, optionType);
 }
 
@@ -125,13 +134,16 @@ void CNetPositionFO::AddTradeToRow(const ldb_order_info& trade) {
 }
 
 void CNetPositionFO::AddPosition(const ldb_opnp_info& p) {
-    const int64_t price = std::llround(p.dValue * 100.0);
+    // Valued as a trade is, quantity x price x multiplier, at the exact market price (it may carry
+    // four decimals): only the value is rounded, to the paisa.
+    const int64_t multiplier = Multiplier(NetPosFieldText(m_current.cSymbol, sizeof m_current.cSymbol));
+    const long double paisePerUnit = static_cast<long double>(p.dValue) * 100.0L * static_cast<long double>(multiplier);
     const int64_t buy = static_cast<int64_t>(p.lNumbers[0]) + p.lNumbers[1];
     const int64_t sell = static_cast<int64_t>(p.lNumbers[2]) + p.lNumbers[3];
     m_current.sums.buyQty += buy;
-    m_current.sums.buyPaise += buy * price;
+    m_current.sums.buyPaise += std::llround(static_cast<long double>(buy) * paisePerUnit);
     m_current.sums.sellQty += sell;
-    m_current.sums.sellPaise += sell * price;
+    m_current.sums.sellPaise += std::llround(static_cast<long double>(sell) * paisePerUnit);
 }
 
 void CNetPositionFO::AppendCurrentRow() { m_rows.push_back(m_current); }
@@ -470,8 +482,16 @@ void CNetPositionFO::OnContractNetPosition(uintptr_t, intptr_t) {
             if (r.lExpiryDate / kNpDay != expiry / kNpDay) continue;
             const std::string rType = NetPosFieldText(r.cOptionType, 2);
             if (rType != optionType && !(rType.empty() && optionType == "XX")) continue;
-            // A trade meeting both proprietary conditions is one trade: it is added once.
-            if (TakeBySelection(r, account)) AddTradeToRow(r);
+            // One contract's proprietary trades are those of pro/client 2 whatever their give-up
+            // flag, and those whose give-up was refused; a trade meeting both is added once.
+            if (m_nSelection == kNpProprietary) {
+                if (r.iProClient == 2 || r.cExtraFlag == 'R') {
+                    ++m_nProCount;
+                    AddTradeToRow(r);
+                }
+            } else if (TakeBySelection(r, account)) {
+                AddTradeToRow(r);
+            }
         }
     }
     NpbCopy(m_current.cInstrument, instrument);

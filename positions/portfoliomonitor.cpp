@@ -16,6 +16,7 @@
 #include "platform/controls.h"
 #include "platform/keys.h"
 #include "platform/msgbox.h"
+#include "positions/netposition.h"
 #include "positions/portfolioinputs.h"
 #include "positions/portfolioparts.h"
 #include "resources/commandids.h"
@@ -83,6 +84,13 @@ std::string Printf(const char* format, double value) {
     char text[64] = {};
     std::snprintf(text, sizeof text, format, value);
     return text;
+}
+
+// Rupees in lakhs with two decimals, by the net position's rule: to the paisa, then halves away
+// from zero on the integer (printf would round 123.455 down, its double lying just below).
+std::string Lakhs(double rupees) {
+    const int64_t paise = std::llround(rupees * 100.0);
+    return Printf("%9.2f", static_cast<double>(CNetPositionFO::PaiseToLakhHundredths(paise)) / 100.0);
 }
 
 std::string Fixed(double value, const std::string& symbol) {
@@ -357,15 +365,15 @@ std::vector<std::string> CPortfolioMonitorDlg::RowCells(const ST_NET_POS_DATA& r
     c.push_back(CompareNoCase(r.strOptionType, "XX") == 0 ? "" : r.strOptionType);
     c.push_back(std::to_string(r.lBuyQty));
     c.push_back(Fixed(r.dBuyAvgPrice, r.strSymbol));
-    c.push_back(Printf("%9.2f", r.dBuyValue / 100000.0));
+    c.push_back(Lakhs(r.dBuyValue));
     c.push_back(std::to_string(r.lSellQty));
     c.push_back(Fixed(r.dSellAvgPrice, r.strSymbol));
-    c.push_back(Printf("%9.2f", r.dSellValue / 100000.0));
+    c.push_back(Lakhs(r.dSellValue));
     c.push_back(std::to_string(r.lNetQty));
-    c.push_back(Printf("%9.2f", r.dNetValue / 100000.0));
-    c.push_back(Printf("%9.2f", r.dMarkToMarket / 100000.0));
+    c.push_back(Lakhs(r.dNetValue));
+    c.push_back(Lakhs(r.dMarkToMarket));
     c.push_back(Printf("%9.4f", r.dTransactionCost / 100000.0));
-    c.push_back(Printf("%9.2f", r.dProfitLoss / 100000.0));
+    c.push_back(Lakhs(r.dProfitLoss));
     c.push_back(Fixed(r.dLastTradedPrice, r.strSymbol));
     for (double v : {r.dImpliedVolatility, r.dDelta, r.dGamma, r.dVega, r.dTheta, r.dRho}) c.push_back(Printf("%7.4f", v));
     c.push_back(std::to_string(r.iDaysToExpiry));

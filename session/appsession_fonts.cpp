@@ -48,6 +48,12 @@ QFont* MakeFont(const FontEntry& entry) {
         case Family::Decorative: font->setStyleHint(QFont::Decorative); break;
         case Family::Modern: font->setStyleHint(QFont::TypeWriter); break;
     }
+    if (entry.fixedPitch && entry.face == nullptr) {
+        // A fixed-pitch font that names no face gets a fixed-pitch face whatever its family, as
+        // the font mapper gives one: a sans-serif default would let fixed columns drift.
+        font->setFamily(QStringLiteral("Liberation Mono"));
+        font->setStyleHint(QFont::Monospace);
+    }
     font->setPixelSize(entry.height > 0 ? entry.height : 1);
     font->setWeight(static_cast<QFont::Weight>(entry.weight));
     font->setItalic(entry.italic);

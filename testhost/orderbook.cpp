@@ -109,7 +109,7 @@ Bytes BuildOrderRequest(const OrderSpec& s) {
     m[o::kOpenClose] = static_cast<uint8_t>(s.openClose);
     PutText(m, o::kParticipant, s.participant, 12);
     Put16(m, o::kProClient, s.proClient);
-    m[219] = 'P';
+    m[219] = static_cast<uint8_t>(s.giveUp);
     Put32(m, 220, s.sequence);
     Put32(m, o::kVolFilledToday, s.filledToday);
     Put32(m, o::kLastModified, s.lastModified);
@@ -386,6 +386,12 @@ double COrderBooks::Place(const OrderSpec& spec, int32_t now, std::vector<OrderM
         NewOrder(std::move(x), false, now, out);
         for (size_t i = before; i < out->size(); ++i)
             if ((*out)[i].Code() == 2231) number = 0;
+        if (!spec.confirmed)
+            out->erase(std::remove_if(out->begin() + static_cast<long>(before), out->end(),
+                                      [&](const OrderMessage& m) {
+                                          return m.Code() == 2073 && GetDouble(m.msg, o::kOrderNumber) == number;
+                                      }),
+                       out->end());
     }
     Replenish(now, out);
     return number;

@@ -88,6 +88,10 @@ struct OrderSpec {
     std::string remarks;          // 24 characters
     char openClose = 'O';         // 'O' or 'C' in either case, or anything else for neither
     int16_t proClient = 2;        // 1 client, 2 proprietary
+    char giveUp = 'P';            // the give-up flag at 219, which the trade carries
+    // false: the order was entered at another terminal of its user, so this one hears no 2073
+    // of it, only its trades (stored without a local order row).
+    bool confirmed = true;
     int32_t sequence = 0;         // the number at 220
     // A modification's or cancellation's view of the order, as its last answer gave them (the
     // host refuses a request made from an older state).

@@ -162,12 +162,16 @@ int CTradeFO::FetchFromRows(int32_t tradeNumber, ORDER_INFO* r, bool auction) {
     ApplyTradeSide(r, first);
     int ownSides = tm && isOwn(first) ? 1 : 0;
     int otherSides = tm && !isOwn(first) ? 1 : 0;
+    // The side the dealer may act on: for a trading member facing another member, his own side,
+    // whichever of the two rows was stored first.
+    const Row* mine = &first;
     if (both != 0) {
         ApplyTradeSide(r, second);
         if (tm) {
             if (isOwn(second)) ++ownSides;
             else ++otherSides;
-            r->iTradeSide = ownSides == 2 ? 3 : first.iBuySell;
+            if (ownSides == 1 && !isOwn(first)) mine = &second;
+            r->iTradeSide = ownSides == 2 ? 3 : mine->iBuySell;
         } else {
             r->iTradeSide = 3;
         }
@@ -178,8 +182,8 @@ int CTradeFO::FetchFromRows(int32_t tradeNumber, ORDER_INFO* r, bool auction) {
         return Refuse(r->nAction == kTradeCancel ? 61708 : 61743, kTradeFieldOtherMember);
     const int16_t user = TradeUserType();
     if (auction || r->iTradeSide == 3 || (user != kTradeUserCorporateManager && user != kTradeUserBranchManager)) {
-        if (first.iOrderTradeStatus == kTradeCancelledStatus) return Refuse(61770, kTradeFieldCancelled);
-        FillTradeDetails(r, first);
+        if (mine->iOrderTradeStatus == kTradeCancelledStatus) return Refuse(61770, kTradeFieldCancelled);
+        FillTradeDetails(r, *mine);
         m_Fetched = *r;
         return 1;
     }

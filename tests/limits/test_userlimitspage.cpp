@@ -143,6 +143,30 @@ TEST_F(UserLimitsPage, RefusedModificationsSendNothingAndKeepTheRecordAsReceived
     EXPECT_EQ(host.GetOrderValueLimits("M0001", 1, 25).limit[0][0], kLimitUnlimited);
 }
 
+// Lakhs typed become whole paise: a new limit of 0.41 lakhs equal to the 0.41 used (400 resting at
+// 102.50) is no longer "less than used" as 4099999.9999999995 would be, and goes to the host
+// as 4,100,000 exactly.
+TEST_F(UserLimitsPage, ALimitTypedInLakhsGoesAsWholePaiseAndMayEqualTheAmountUsed) {
+    Open(20, "Corp@020");
+    testhost::OrderSpec buy;
+    buy.token = limitstest::FirstToken(host, "FUT");
+    buy.side = 1;
+    buy.volume = 400;
+    buy.price = 10250;
+    buy.userId = 25;
+    buy.brokerId = "M0001";
+    ASSERT_GT(host.PlaceOrder(buy), 0);
+    ASSERT_TRUE(PumpUntil([&] { return hand->Enabled(IDC_UL_ASK); }));
+    ReadUser("25");
+    ASSERT_EQ(hand->Text(IDC_UL_FUT_BUY_USED), "0.41");
+    hand->Click(IDC_UL_FUT_BUY_UNLIMITED);
+    hand->Type(IDC_UL_FUT_BUY_NEW, "0.41");
+    hand->Click(IDC_UL_MODIFY);
+    ASSERT_TRUE(WaitStatus("Modify Successful")) << Status();
+    EXPECT_EQ(host.GetOrderValueLimits("M0001", 1, 25).limit[0][0], 4100000.0);
+    EXPECT_EQ(hand->Text(IDC_UL_FUT_BUY_SET), "0.41");
+}
+
 TEST_F(UserLimitsPage, HostErrorsAndOtherMembersAnswersChangeNoField) {
     Open(20, "Corp@020");
     ASSERT_TRUE(PumpUntil([&] { return hand->Enabled(IDC_UL_ASK); }));

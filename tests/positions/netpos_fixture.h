@@ -41,6 +41,8 @@ struct OwnOrder {
     int16_t proClient = 2;
     double* number = nullptr;  // set to the own order's number
     int32_t* fill = nullptr;   // set to the trade's fill number
+    char giveUp = 'P';         // the give-up flag the trade carries
+    bool confirmed = true;     // false: entered at another terminal, no local order row here
 };
 
 // A selection picked in the sheet (with the account typed for A/C NO), the rows it shows as
@@ -95,6 +97,30 @@ protected:
                 if (c.token >= 1001) out.push_back(c);
         });
         return out;
+    }
+
+    // The host's market with the currency family DINARO (quoted to four decimals, multiplier
+    // 1000) beside the usual one, its derivatives expiring at 14:30 and priced anywhere.
+    void UseCurrencyMarket() {
+        testhost::MarketSpec spec = orderstest::OrderAppMarketSpec();
+        spec.chainFamilies = true;
+        host.SetMarket(testhost::BuildHostMarket(spec));
+        host.EditMarket([](testhost::HostMarket& m) {
+            for (testhost::ContractLine& c : m.contracts) {
+                if (c.token < 1001) continue;
+                c.expiry = c.expiry / expltest::kDay * expltest::kDay + 52200;
+                c.bandLow = 1;
+                c.bandHigh = 100000000;
+            }
+        });
+    }
+    // The contract of the host's market by instrument, symbol, strike and option type.
+    testhost::ContractLine ContractOf(const std::string& instrument, const std::string& symbol, int32_t strike,
+                                      const std::string& optionType) {
+        for (const testhost::ContractLine& c : Contracts(instrument))
+            if (c.symbol == symbol && (strike < 0 || c.strike == strike) && c.optionType == optionType) return c;
+        ADD_FAILURE() << instrument << " " << symbol << " " << strike << " " << optionType;
+        return {};
     }
 
     // User 7 of member M0002's order of the contract, as the host's own books take it.
@@ -164,6 +190,8 @@ protected:
         own.brokerId = "M0001";
         own.account = order.account;
         own.proClient = order.proClient;
+        own.giveUp = order.giveUp;
+        own.confirmed = order.confirmed;
         const size_t before = StoredTrades();
         const double number = host.PlaceOrder(own);
         ASSERT_GT(number, 0);

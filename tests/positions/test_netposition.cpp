@@ -2,6 +2,12 @@
 // stored by the real dispatcher: the sheet's buttons and keys, and the rows to the paisa.
 #include <map>
 
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QListWidget>
+#include <QStyle>
+
 #include "platform/msgbox.h"
 #include "platform/printpreview.h"
 #include "printing/printview.h"
@@ -84,10 +90,61 @@ TEST_F(NetPositionTest, TwoBuysAtDifferentPricesShowToThePaisa) {
     }));
 }
 
+// The list is drawn in the page's fixed-pitch font, so each figure of a row, right-aligned in its
+// fixed column, sits under its own title: a proportional font shrank the blanks and put the net
+// position and net value under "Buy Avg. Price".
+TEST_F(NetPositionTest, EveryFigureOfARowSitsUnderItsTitle) {
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<testhost::ContractLine> futures = Contracts("FUTIDX");
+    ASSERT_FALSE(futures.empty());
+    DealerTrades(futures.front(), 1, 150, 12345);
+    DealerTrades(futures.front(), 2, 50, 12360);
+    ASSERT_FALSE(HasFatalFailure());
+    struct Figure {
+        int line;        // of the row's four
+        size_t first;    // character columns of the figure's field
+        size_t last;
+        const char* title;
+    };
+    const Figure figures[] = {
+        {1, 21, 29, "Buy Qty."},   {1, 36, 44, "Buy Value"},   {1, 56, 62, "Buy Avg. Price"},
+        {2, 21, 29, "Sell Qty."},  {2, 36, 44, "Sell Value"},  {2, 56, 62, "Sell Avg. Price"},
+        {2, 66, 74, "Net\nPosition"}, {2, 78, 86, "Net Value"},
+    };
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        auto* list = qobject_cast<QListWidget*>(sheet.Page()->GetDlgItem(netposctl::kList)->GetSafeWidget());
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 4);
+        EXPECT_TRUE(QFontInfo(list->font()).fixedPitch()) << list->font().family().toStdString();
+        const QFontMetrics metrics(list->font());
+        QWidget* page = sheet.Page()->GetSafeWidget();
+        const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        for (const Figure& f : figures) {
+            const std::string line = list->item(f.line)->text().toStdString();
+            ASSERT_GT(line.size(), f.last) << line;
+            // The figure's digits: the field without its leading blanks.
+            size_t from = f.first;
+            while (from < f.last && line[from] == ' ') ++from;
+            const int origin = list->viewport()->mapTo(page, list->visualItemRect(list->item(f.line)).topLeft()).x() + margin;
+            const int left = origin + metrics.horizontalAdvance(QString::fromStdString(line.substr(0, from)));
+            const int right = origin + metrics.horizontalAdvance(QString::fromStdString(line.substr(0, f.last + 1)));
+            QLabel* title = nullptr;
+            for (QLabel* l : page->findChildren<QLabel*>())
+                if (l->isVisible() && l->text().contains(QString::fromLatin1(f.title))) title = l;
+            ASSERT_NE(title, nullptr) << f.title;
+            const QRect under = QRect(title->mapTo(page, QPoint(0, 0)), title->size());
+            EXPECT_TRUE(left < under.right() && right > under.left())
+                << f.title << ": the figure " << line.substr(from, f.last + 1 - from) << " spans " << left << ".." << right
+                << ", its title " << under.left() << ".." << under.right();
+        }
+    }));
+}
+
 // One sheet holds the cases of a dealer's day: a buy and an equal sell with an open position of
 // the same contract (one row, the position not listed again), a sell only whose value falls on a
 // half-way lakh, an open position alone, the rows in symbol and expiry order, and grand totals
-// summed exactly (the rows' rounded net values would add up to 10.07). The same lines come back
+// summed exactly (the rows' rounded net values would add up to 10.56). The same lines come back
 // after a restart whose logon's download brings the trades again.
 TEST_F(NetPositionTest, ADealersDayShowsEachContractOnceToThePaisaAndAgainAfterTheDownload) {
     LogOn();
@@ -128,36 +185,82 @@ TEST_F(NetPositionTest, ADealersDayShowsEachContractOnceToThePaisaAndAgainAfterT
         return pad21 + qty + pad6 + value + pad11 + avg + pad3 + net + pad3 + netValue;
     };
     const std::vector<std::string> expected = {
-        // f1: bought 100 + 50 for 1,005,062.50 (average 1,005,062.50 / 150 / 100 = 67.00), sold 100
-        // for 1,005,000.00; net -62.50 rupees, under half a paisa of a lakh.
+        // f1: bought 100 + 50 carried, valued as a trade is (x 100): 1,000,000.00 + 506,250.00 =
+        // 1,506,250.00 (average 1,506,250 / 150 / 100 = 100.4167); sold 100 for 1,005,000.00; net
+        // -501,250.00 = -5.0125 lakhs.
         contract(f1),
-        pad21 + "      150" + pad6 + "    10.05" + pad11 + "  67.00",
-        sell("      100", "    10.05", " 100.50", "       50", "     0.00"),
+        pad21 + "      150" + pad6 + "    15.06" + pad11 + " 100.42",
+        sell("      100", "    10.05", " 100.50", "       50", "    -5.01"),
         std::string(sell("", "", "", "", "").size() + 9 * 4 + 7 + 2, '_'),
         // f2: sold 100 for 1,000,500.00: 10.005 lakhs rounds away from zero.
         contract(f2),
         pad21 + "        0" + pad6 + "     0.00" + pad11 + "   0.00",
         sell("      100", "    10.01", " 100.05", "     -100", "    10.01"),
         std::string(sell("", "", "", "", "").size() + 9 * 4 + 7 + 2, '_'),
-        // f3: the open position alone, 100 sold for 5,555.00 (average 5,555 / 100 / 100 = 0.5555).
+        // f3: the open position alone, 100 sold at 55.55 x 100 = 555,500.00: 5.555 lakhs.
         contract(f3),
         pad21 + "        0" + pad6 + "     0.00" + pad11 + "   0.00",
-        sell("      100", "     0.06", "   0.56", "     -100", "     0.06"),
+        sell("      100", "     5.56", "  55.55", "     -100", "     5.56"),
         std::string(sell("", "", "", "", "").size() + 9 * 4 + 7 + 2, '_'),
     };
     std::vector<std::string> first;
     ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
         first = ListLines(sheet);
         EXPECT_EQ(first, expected);
-        // 2,011,055.00 sold, 1,005,062.50 bought: 10.059925 lakhs net.
+        // 2,561,000.00 sold, 1,506,250.00 bought: 10.5475 lakhs net.
         EXPECT_EQ(Item(sheet, netposctl::kTotalQty), "      150\n      300");
-        EXPECT_EQ(Item(sheet, netposctl::kTotalValue), "    10.05\n    20.11");
-        EXPECT_EQ(Item(sheet, netposctl::kTotalNet), "    10.06");
+        EXPECT_EQ(Item(sheet, netposctl::kTotalValue), "    15.06\n    25.61");
+        EXPECT_EQ(Item(sheet, netposctl::kTotalNet), "    10.55");
         EXPECT_EQ(Item(sheet, netposctl::kStatus), "");
     }));
     LoseMessageRecordsAndLogOnAgain();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) { EXPECT_EQ(ListLines(sheet), first); }));
+}
+
+// A day of the currency DINARO, quoted to four decimals with a multiplier of 1000. Its option of
+// strike 81.00 shows the strike as 81.0000 and holds the trades and the position brought forward
+// in one row; a position valued at 1.2346 counts at that price, not at 1.23; the future's
+// position alone at 82.1234. Every figure worked out by hand: value = quantity x price x 1000.
+TEST_F(NetPositionTest, AFourDecimalContractWithAMultiplierOf1000ShowsToThePaisaInOneRow) {
+    UseCurrencyMarket();
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    const testhost::ContractLine option = ContractOf("OPTCUR", "DINARO", 8100, "CE");
+    const testhost::ContractLine future = ContractOf("FUTCUR", "DINARO", -1, "XX");
+    ASSERT_FALSE(HasFailure());
+    MULTPREC mp{};
+    gApp.m_Utility.GetSymbolMultPrec("DINARO", &mp);
+    ASSERT_EQ(mp.lMultiplier, 1000);
+    ASSERT_EQ(gApp.m_Utility.GetSymbolPrecision("DINARO"), 4);
+    DealerTrades(option, 1, 1000, 125);  // buy 1000 at 1.25: 1,250,000.00
+    DealerTrades(option, 2, 1000, 130);  // sell 1000 at 1.30: 1,300,000.00
+    ASSERT_FALSE(HasFatalFailure());
+    StorePosition(option.token, "CLIENT1", 1000, 0, 1.2346);   // 1,234,600.00 (1.23 would give 1,230,000.00)
+    StorePosition(future.token, "CLIENT2", 0, 1000, 82.1234);  // 82,123,400.00
+    char date[16] = {};
+    CUtility::SecondsToDateText(option.expiry, date);
+    const std::string day = date;
+    struct Line {
+        const char* what;
+        std::string row;
+    };
+    const Line expected[] = {
+        // Bought 2000 for 2,484,600.00 = 24.846 lakhs, average 2,484,600 / 2000 / 1000 = 1.2423;
+        // sold 1000 for 1,300,000.00 at 1.3000; net 1000 and -1,184,600.00 = -11.846 lakhs.
+        {"option", "DINARO " + day + " 81.0000 CE | 2000 24.85 1.2423 | 1000 13.00 1.3000 1000 -11.85"},
+        // Sold 1000 for 82,123,400.00 = 821.234 lakhs at 82.1234.
+        {"future", "DINARO " + day + " | 0 0.00 0.0000 | 1000 821.23 82.1234 -1000 821.23"},
+    };
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        const std::vector<std::string> rows = RowWords(ListLines(sheet));
+        ASSERT_EQ(rows.size(), std::size(expected)) << ::testing::PrintToString(rows);
+        for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], expected[i].row) << expected[i].what;
+        // 2,484,600.00 bought, 83,423,400.00 sold: 809.388 lakhs net.
+        EXPECT_EQ(Item(sheet, netposctl::kTotalQty), "     2000\n     2000");
+        EXPECT_EQ(Item(sheet, netposctl::kTotalValue), "    24.85\n   834.23");
+        EXPECT_EQ(Item(sheet, netposctl::kTotalNet), "   809.39");
+    }));
 }
 
 // A corporate manager of member type 4 asks for the whole firm: the first refresh only offers the
@@ -523,6 +626,107 @@ TEST_F(NetPositionWithWatchTest, TheContractViewOfTheWatchsRowCountsATradeOnceAn
         // One contract has no grand totals.
         EXPECT_FALSE(sheet.Page()->GetDlgItem(netposctl::kTotalNet)->IsWindowEnabled());
         PickAll(sheet, picks);
+    }));
+}
+
+// The contract view's PROPRIETARY counts the trades of pro/client 2 whatever their give-up flag
+// (here 'A') and those whose give-up was refused, each once; a client's trade stays out. The whole
+// day's PROPRIETARY keeps its own rule: give-up 'P' with pro/client 2, or 'R'.
+TEST_F(NetPositionWithWatchTest, TheContractViewsProprietaryCountsEveryProTradeOfAMixedDay) {
+    host.EditMarket([](testhost::HostMarket& m) {
+        for (testhost::ContractLine& c : m.contracts) {
+            c.bandLow = 1;
+            c.bandHigh = 100000000;
+        }
+    });
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<testhost::ContractLine> futures = Contracts("FUTIDX");
+    std::sort(futures.begin(), futures.end(), [](const auto& a, const auto& b) {
+        return a.symbol != b.symbol ? a.symbol < b.symbol : a.expiry < b.expiry;
+    });
+    ASSERT_GE(futures.size(), 2u);
+    const testhost::ContractLine f1 = futures[0], f2 = futures[1];
+    MULTPREC mp{};
+    gApp.m_Utility.GetSymbolMultPrec(f1.symbol, &mp);
+    ASSERT_EQ(mp.lMultiplier, 100);
+    int32_t fill = 0;
+    double number = 0;
+    netpostest::OwnOrder pro{"", 25, 2};
+    DealerTrades(f1, 1, 100, 10000, pro);                           // 1,000,000.00, give-up 'P'
+    netpostest::OwnOrder accepted{"", 25, 2};
+    accepted.giveUp = 'A';
+    DealerTrades(f1, 1, 50, 10200, accepted);                       //   510,000.00, give-up 'A'
+    DealerTrades(f1, 1, 50, 10100, {"CLIENT1", 25, 1, &number, &fill});  // a client's 505,000.00
+    DealerTrades(f1, 2, 50, 10300, {"CLIENT1", 25, 1});             // a client's sale, 515,000.00
+    ASSERT_FALSE(HasFatalFailure());
+    RefuseGiveUp(f1, number, fill, 1, 50, 10100);                  // the client's buy, refused: 'R'
+    ASSERT_FALSE(HasFatalFailure());
+    CMarketWatch* watch = WatchWith({f1.token, f2.token});
+    ASSERT_NE(watch, nullptr);
+    CGridCtrl* grid = watch->GetGrid();
+    const RECT cell = grid->GetCellRect(watch->RowAtPosition(0), 1);
+    QTest::mouseClick(grid->ClientWidget(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+    platform::PumpMessages();
+    ASSERT_EQ(grid->GetRowData(grid->GetSelectedRow(), kMwAttrToken), f1.token);
+    char e1[16] = {};
+    CUtility::SecondsToDateText(f1.expiry, e1);
+    const std::string r1 = f1.symbol + " " + e1 + " | ";
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        // The whole day first: 'P' with 2 and 'R' count, 'A' does not (1,505,000.00 over 150).
+        PickAll(sheet, {{kNpProprietary, nullptr, {r1 + "150 15.05 100.33 | 0 0.00 0.00 150 -15.05"}, ""}});
+        Click(*sheet.Page(), netposctl::kContractRadio);
+        ASSERT_EQ(sheet.Page()->IsDlgButtonChecked(netposctl::kContractRadio), static_cast<UINT>(BST_CHECKED));
+        // 1,000,000.00 + 510,000.00 + 505,000.00 = 2,015,000.00 over 200: 100.75.
+        PickAll(sheet, {{kNpProprietary, nullptr, {r1 + "200 20.15 100.75 | 0 0.00 0.00 200 -20.15"}, ""},
+                        {kNpAll, nullptr, {r1 + "200 20.15 100.75 | 50 5.15 103.00 150 -15.00"}, ""}});
+    }));
+}
+
+// Trades of orders entered at another terminal have no local order row: an own-account trade
+// (the member's id as its account) counts under PROPRIETARY and a client's under ALL CLIENTS and
+// its account, as they would with the row; a modification of the client's trade keeps its place.
+TEST_F(NetPositionTest, TradesWithoutALocalOrderRowCountUnderTheirProAndClientSelections) {
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<testhost::ContractLine> futures = Contracts("FUTIDX");
+    std::sort(futures.begin(), futures.end(), [](const auto& a, const auto& b) {
+        return a.symbol != b.symbol ? a.symbol < b.symbol : a.expiry < b.expiry;
+    });
+    ASSERT_FALSE(futures.empty());
+    const testhost::ContractLine f1 = futures[0];
+    netpostest::OwnOrder pro{"M0001", 25, 2};
+    pro.confirmed = false;
+    int32_t fill = 0;
+    netpostest::OwnOrder client{"CLIENT7", 25, 1, nullptr, &fill};
+    client.confirmed = false;
+    DealerTrades(f1, 1, 100, 10000, pro);    // 1,000,000.00
+    DealerTrades(f1, 2, 50, 10100, client);  //   505,000.00
+    ASSERT_FALSE(HasFatalFailure());
+    // The client's trade cut to 30 by the exchange: 303,000.00.
+    testhost::TradeNotice cut;
+    cut.code = 2287;
+    cut.fillNumber = fill;
+    cut.side = 2;
+    cut.newQuantity = 30;
+    ASSERT_TRUE(host.SendTradeNotice(cut));
+    ASSERT_TRUE(PumpUntil([&] {
+        std::vector<ldb_order_info> rows;
+        gApp.m_pDB->GetMultipleOrderTradeStatus(rows, 1);
+        return std::any_of(rows.begin(), rows.end(), [&](const ldb_order_info& r) {
+            return r.lFillNumber == fill && r.iOrderTradeStatus == 12 && r.iLatestStatus == 2;
+        });
+    }));
+    char e1[16] = {};
+    CUtility::SecondsToDateText(f1.expiry, e1);
+    const std::string r1 = f1.symbol + " " + e1 + " | ";
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        PickAll(sheet, {
+                           {kNpProprietary, nullptr, {r1 + "100 10.00 100.00 | 0 0.00 0.00 100 -10.00"}, ""},
+                           {kNpAllClients, nullptr, {r1 + "0 0.00 0.00 | 30 3.03 101.00 -30 3.03"}, ""},
+                           {kNpAccount, "CLIENT7", {r1 + "0 0.00 0.00 | 30 3.03 101.00 -30 3.03"}, ""},
+                       });
     }));
 }
 

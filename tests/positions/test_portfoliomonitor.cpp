@@ -150,6 +150,92 @@ TEST_F(PortfolioMonitorTest, CtrlShiftEShowsTheDaysRowsAndTotals) {
     EXPECT_EQ(gApp.GetWindow(WT_PORTFOLIO_MONITOR, 0), nullptr);
 }
 
+// A day worked out by hand: a future whose value falls on a half-way lakh (12,345,500.00 =
+// 123.455 lakhs shows 123.46 as in the net position, where printf's double would give 123.45), and
+// the currency option DINARO 81.00 CE, quoted to four decimals with a multiplier of 1000 (value =
+// quantity x price x 1000), marked at the market's last price.
+TEST_F(PortfolioMonitorTest, AHalfWayLakhAndAFourDecimalContractWithAMultiplierOf1000ShowToThePaisa) {
+    UseCurrencyMarket();
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(OpenMarketFeed());
+    const std::vector<testhost::ContractLine> f = Futures(1);
+    ASSERT_EQ(f.size(), 1u);
+    const testhost::ContractLine option = ContractOf("OPTCUR", "DINARO", 8100, "CE");
+    ASSERT_FALSE(HasFailure());
+    MULTPREC mp{};
+    gApp.m_Utility.GetSymbolMultPrec(f[0].symbol, &mp);
+    ASSERT_EQ(mp.lMultiplier, 100);
+    gApp.m_Utility.GetSymbolMultPrec("DINARO", &mp);
+    ASSERT_EQ(mp.lMultiplier, 1000);
+    ASSERT_EQ(gApp.m_Utility.GetSymbolPrecision("DINARO"), 4);
+    DealerTrades(f[0], 1, 100, 123455, {"", 25, 2});  // 100 x 1234.55 x 100 / 100 = 12,345,500.00
+    DealerTrades(option, 1, 2000, 125, {"", 25, 2});  // 2000 x 1.25 x 1000 = 2,500,000.00
+    DealerTrades(option, 2, 1000, 130, {"", 25, 2});  // 1000 x 1.30 x 1000 = 1,300,000.00
+    ASSERT_FALSE(HasFatalFailure());
+    MarketTrades(f[0], 50, 123460);
+    MarketTrades(option, 1000, 135);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string day = DateOf(option.expiry);
+    struct Expected {
+        const char* instrument;
+        std::vector<std::string> cells;  // columns 1 to 14, then P&L (16) and the last price (17)
+    };
+    const Expected table[] = {
+        // Net -12,345,500.00; marked 100 x 1234.60 x 100 / 100 = 12,346,000.00; P&L 500.00.
+        {"FUTIDX", {"FUTIDX", f[0].symbol, DateOf(f[0].expiry), "", "", "100", "1234.55", "   123.46", "0", "   0.00",
+                    "     0.00", "100", "  -123.46", "   123.46", "     0.01", "1234.60"}},
+        // Net 1000 and -1,200,000.00; marked 1000 x 1.35 x 1000 = 1,350,000.00; P&L 150,000.00.
+        {"OPTCUR", {"OPTCUR", "DINARO", day, "81.0000", "CE", "2000", " 1.2500", "    25.00", "1000", " 1.3000",
+                    "    13.00", "1000", "   -12.00", "    13.50", "     1.50", " 1.3500"}},
+    };
+    ASSERT_TRUE(WithMonitor([&](CPortfolioMonitorDlg& d) {
+        CListCtrl& list = d.Positions();
+        ASSERT_EQ(list.GetItemCount(), 2);
+        for (const Expected& e : table) {
+            int item = 0;
+            while (item < list.GetItemCount() && list.GetItemText(item, 1) != e.instrument) ++item;
+            ASSERT_LT(item, list.GetItemCount()) << e.instrument;
+            std::vector<std::string> cells = Row(list, item, 1, 14);
+            cells.push_back(list.GetItemText(item, 16));
+            cells.push_back(list.GetItemText(item, 17));
+            EXPECT_EQ(cells, e.cells) << e.instrument;
+        }
+        Click(d, pmctl::kExit);
+    }));
+}
+
+// Trades of orders entered at another terminal (no local order row) bear their costs as any
+// other: own-account 1,000,000.00 bought at 0.01 % (100.00), a client's 500,000.00 sold at 0.04 %
+// (200.00), so the P&L is not overstated.
+TEST_F(PortfolioMonitorTest, TradesWithoutALocalOrderRowBearTheirTransactionCosts) {
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(OpenMarketFeed());
+    const std::vector<testhost::ContractLine> f = Futures(1);
+    ASSERT_EQ(f.size(), 1u);
+    ASSERT_EQ(f[0].instrument, "FUTIDX");
+    ASSERT_NO_FATAL_FAILURE(StoreCosts({CostRecord("FUTIDX", 0.01, 0.02, 0.03, 0.04)}));
+    netpostest::OwnOrder pro{"M0001", 25, 2};
+    pro.confirmed = false;
+    netpostest::OwnOrder client{"CLIENT7", 25, 1};
+    client.confirmed = false;
+    DealerTrades(f[0], 1, 100, 10000, pro);
+    DealerTrades(f[0], 2, 50, 10000, client);
+    ASSERT_FALSE(HasFatalFailure());
+    MarketTrades(f[0], 50, 10100);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WithMonitor([&](CPortfolioMonitorDlg& d) {
+        CListCtrl& list = d.Positions();
+        ASSERT_EQ(list.GetItemCount(), 1);
+        // Net 50 and -500,000.00 less 300.00 of costs; marked 50 x 101.00 x 100 / 100 = 505,000.00;
+        // P&L 4,700.00.
+        EXPECT_EQ(Row(list, 0, 11, 16), (std::vector<std::string>{"     5.00", "50", "    -5.00", "     5.05",
+                                                                    "   0.0030", "     0.05"}));
+        Click(d, pmctl::kExit);
+    }));
+}
+
 // Sorting both ways by symbol and by strike (futures as 0); the widths restored from the stored
 // text (0 hides a column, a short list leaves the rest); Escape keeps the stored settings, Exit
 // stores the widths and the builder's flag.

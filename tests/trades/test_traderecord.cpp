@@ -2,6 +2,7 @@
 // the test host, trades cross at the host and are stored by the terminal's own message server;
 // the record fetches them from the local rows or with the trade inquiry, checks a modification or
 // cancellation, and sends it to the host.
+#include <bit>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -349,6 +350,50 @@ TEST_F(TradeRecord, AManagerAsksTheHostAndTakesOnlyTheAnswerToItsInquiry) {
     EXPECT_EQ(CTradeWindowStandIn::Replies()[0].result, 0);
     EXPECT_EQ(record.FetchedTrade().lTradeNumber, dealers);
     EXPECT_EQ(record.FetchedTrade().lTradeQuantity, lot);
+}
+
+// Member type 4, a trade against another trading member whose side was stored first: the dealer
+// is given his own side (a buy) to act on, not the other member's sale.
+TEST_F(TradeRecord, ForMemberType4TheOwnSideIsTakenWhicheverWasStoredFirst) {
+    testhost::SignOnValues values;
+    values.memberCategory = 4;
+    host.SetSignOnValues(25, values);
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const testhost::ContractLine& f = futures[0];
+    const int32_t own = TerminalTrade(f, 1, f.regularLot, "CLIA", "");
+    ASSERT_NE(own, 0);
+    testhost::Bytes model;
+    for (const testhost::Bytes& m : Own(2222))
+        if (static_cast<int32_t>(ReadBE32(m.data() + 96)) == own) model = m;
+    ASSERT_FALSE(model.empty());
+    constexpr int32_t kFill = 800101;
+    // The other member's sale of the fill first (an order of its own), then the dealer's buy.
+    testhost::Bytes other = model;
+    std::memcpy(other.data() + 48, "M0002", 5);
+    WriteBE16(other.data() + 68, 2);
+    WriteBE64(other.data() + 40, std::bit_cast<uint64_t>(1000000000000999.0));
+    testhost::Bytes mine = model;
+    for (testhost::Bytes* m : {&other, &mine}) {
+        WriteBE32(m->data() + 96, static_cast<uint32_t>(kFill));
+        WriteBE32(m->data() + 4, static_cast<uint32_t>(testhost::HostNow()));
+        ASSERT_TRUE(host.SendHostMessage(*m));
+        const int16_t side = m == &other ? 2 : 1;
+        ASSERT_TRUE(PumpUntil([&] {
+            std::vector<ldb_order_info> rows;
+            gApp.m_pDB->GetMultipleOrderTradeStatus(rows, 1);
+            return std::any_of(rows.begin(), rows.end(), [&](const ldb_order_info& r) {
+                return r.lFillNumber == kFill && r.iBuySell == side && r.iLatestStatus == 2;
+            });
+        }));
+    }
+    for (int16_t action : {int16_t{1}, int16_t{2}}) {
+        CTradeFO record;
+        ORDER_INFO rec{};
+        ASSERT_EQ(Fetch(record, kFill, action, &rec), 1) << Error(record).first;
+        EXPECT_EQ(rec.iTradeSide, 1) << action;
+        EXPECT_EQ(record.FetchedTrade().iTradeSide, 1) << action;
+    }
 }
 
 // Member type 4: a side is the member's own only when the row's broker id is the own id whole; a
