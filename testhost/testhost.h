@@ -337,6 +337,11 @@ std::string DescribeLogonUsers();
 inline constexpr int16_t kErrorStaleTradeStamp = 16104;
 // A trade request of a user whose trade modification or cancellation is disabled.
 inline constexpr int16_t kErrorTradeModDisabled = 17048;
+// A trade request for a trade the book holds cancelled, one for a quantity above the traded one,
+// and a request alike to one the host approved already.
+inline constexpr int16_t kErrorTradeCancelled = 16389;
+inline constexpr int16_t kErrorTradeQuantity = 16594;
+inline constexpr int16_t kErrorTradeRequestRepeated = 16198;
 // A close-out order of a user who is no corporate manager of a category 3 or 4 member; one that
 // names the user's own member or a member the host does not know.
 inline constexpr int16_t kCloseoutErrorNotManager = 17184;
@@ -762,7 +767,11 @@ public:
     // request's new quantity and the asking sides' changed fields; refused (ScriptOrderRefusal of
     // 5440 or 5445 with the error): 2286 or 2288. A request for a trade the user does not have is
     // answered with its echo carrying kInquiryErrorNotFound, any request of an inquiry user (type
-    // 3) with its echo carrying kErrorTradeModDisabled; a wrong length is an order fault.
+    // 3) with its echo carrying kErrorTradeModDisabled, one for a trade the book holds cancelled
+    // with kErrorTradeCancelled, a 5445 for more than the trade's quantity with
+    // kErrorTradeQuantity, and a request alike to one approved before with
+    // kErrorTradeRequestRepeated; a wrong length is an order fault. No notice (SendTradeNotice
+    // included) changes a trade the book holds cancelled.
 
     // ---- inquiries and quick cancellation (testhost_inquiries.cpp) ----
     // 1710 and 1720 are answered with the order (1711, 1721; a spread or combination order the host
