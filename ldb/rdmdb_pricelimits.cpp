@@ -81,17 +81,19 @@ void ApplySetting(char side, char type, int32_t lowerValue, int32_t upperValue, 
     if (upperOut != nullptr) *upperOut = upper;
 }
 
-// A limit off the tick grid is raised to the next multiple of the tick size. The callers refuse
-// a tick size of 0 before they get here.
-int32_t RoundUpToTick(int32_t value, int32_t tick) {
-    if (value % tick == 0) return value;
-    // In 64 bits: a limit near the top of the range would wrap when raised.
+// A limit off the tick grid goes onto it inwards: a lowest price is raised to the next multiple
+// of the tick size, a highest price lowered to the one below, so that no price beyond what the
+// dealer set passes. The callers refuse a tick size of 0 before they get here.
+int32_t RoundToTick(int32_t value, int32_t tick, bool up) {
     const int64_t v = value;
-    return clamp32::ToInt32((v + tick) / tick * tick);
+    const int64_t below = (v >= 0 ? v : v - tick + 1) / tick * tick;
+    if (below == v) return value;
+    // In 64 bits: a limit near the top of the range would wrap when raised.
+    return clamp32::ToInt32(up ? below + tick : below);
 }
 
 void RoundLimits(int32_t lim[4], int32_t tick) {
-    for (int i = 0; i < 4; ++i) lim[i] = RoundUpToTick(lim[i], tick);
+    for (int i = 0; i < 4; ++i) lim[i] = RoundToTick(lim[i], tick, i == kLowBuy || i == kLowSell);
 }
 
 ldb_ord_ent_lim_key ContractKeyOf(const ldb_ord_ent_lim& row) {

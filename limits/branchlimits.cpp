@@ -201,6 +201,12 @@ void CBranchLimits::ShowLimits() {
 void CBranchLimits::OnModify() {
     // The sessions are read again: only a corporate manager of CO changes a branch's limits.
     if (!m_pHelper || m_nMarket != kBlCoMarket || !QualifiesFor(kBlCoMarket)) return;
+    // Sent as wanted, kept as the host last sent them: the host's 5717 commits the change, and a
+    // refusal leaves nothing behind for a later Modify to carry again.
+    double futures[kBrEntryCount];
+    double options[kBrEntryCount];
+    std::memcpy(futures, m_pHelper->m_dFutures, sizeof futures);
+    std::memcpy(options, m_pHelper->m_dOptions, sizeof options);
     for (const BL_ROW& row : kBlRows) {
         double& set = RowAmounts(*m_pHelper, row)[row.sell ? kBrSellSet : kBrBuySet];
         std::string text;
@@ -211,6 +217,8 @@ void CBranchLimits::OnModify() {
             set = limitspage::LakhsToAmount(std::atof(text.c_str()));
     }
     m_pHelper->SendBranchLimits();
+    std::memcpy(m_pHelper->m_dFutures, futures, sizeof futures);
+    std::memcpy(m_pHelper->m_dOptions, options, sizeof options);
     m_nAnswerState = 1;
     SetStatusText(kLimitsSendingText);
     GetDlgItem(IDC_BL_MODIFY)->EnableWindow(FALSE);
@@ -255,11 +263,12 @@ bool CBranchLimits::MatchUploadAnswer(const uint8_t* m, size_t length, int* erro
     if (m == nullptr || m_nAnswerState != 2 || length < static_cast<size_t>(kHostHeaderLength)) return false;
     if (HeaderField(m, length, 10) != TC_BRANCH_LIMITS_SET_RESP) return false;
     const int16_t refused = HeaderField(m, length, 12);
-    // A refusal's text covers the body: one while the line waits is the line's. A success must
-    // name the line's member and branch.
+    // Only the line's own answer: any answer names the line's member (a refusal's text begins
+    // behind it), and a success names the line's branch too.
+    const size_t memberAt = offsetof(BRANCH_LIMITS_BODY, cMemberId);
+    if (length < memberAt + 5 || std::memcmp(m + memberAt, m_Waiting.cMemberId, 5) != 0) return false;
     if (refused == 0) {
         if (length < sizeof(BRANCH_LIMITS_BODY)) return false;
-        if (std::memcmp(m + offsetof(BRANCH_LIMITS_BODY, cMemberId), m_Waiting.cMemberId, 5) != 0) return false;
         if (static_cast<int16_t>(ReadBE16(m + offsetof(BRANCH_LIMITS_BODY, nBranchId))) != m_Waiting.lBranchId)
             return false;
     }

@@ -678,9 +678,13 @@ int COrdLim::SendUploadLine(const std::vector<std::string>& fields) {
     ORD_LIMIT_UPLOAD_REC r{};
     const int error = ParseUploadLine(fields, &r);
     if (error != 0) return error;
-    // The other users of a branch manager's branch only: the host lists no others to him, and
-    // refuses a request for his own limits.
+    // The other users of a branch manager's branch only: the host refuses a request for his own
+    // limits, and lists him no users of other branches, so a user not in that list is refused.
     if (!MaySet(r.lUserId)) return kOlErrUser;
+    if (Session(kOlCo).m_nUserType == kUserTypeBranchManager) {
+        auto* users = dynamic_cast<CComboBox*>(GetDlgItem(IDC_OL_USERS));
+        if (users == nullptr || users->FindStringExact(-1, std::to_string(r.lUserId)) == CB_ERR) return kOlErrUser;
+    }
     uint8_t request[kOrdLimSetLength] = {};
     BuildLimitBody(request, r.nCode, kOrdLimSetLength, r.cMemberId, sizeof r.cMemberId, '\0', r.lUserId, r.dQuantity,
                    r.dValue);

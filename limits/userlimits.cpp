@@ -286,8 +286,12 @@ void CUserLimits::OnModify() {
             return;
         }
     }
+    // Sent as wanted, kept as the host last sent it: the host's 5731 commits the change, and a
+    // refusal leaves nothing behind for a later Modify to carry again.
+    const USER_LIMITS_RECORD current = m_pHelper->Record();
     m_pHelper->Record() = wanted;
     m_pHelper->SendModifiedLimits();
+    m_pHelper->Record() = current;
     m_nLastRequest = 1;
     SetStatusText(kLimitsSendingText);
     GetDlgItem(IDC_UL_MODIFY)->EnableWindow(FALSE);
@@ -329,6 +333,7 @@ int CUserLimits::SendUploadLine(const std::vector<std::string>& fields) {
     const int error = ParseUploadLine(fields, &record);
     if (error != 0 || !m_pHelper) return error != 0 ? error : kUpErrorUser;
     m_nWaitingUser = record.lUserId;
+    std::memcpy(m_WaitingMember, record.cMemberId, sizeof m_WaitingMember);
     m_pHelper->SendUploadedLimits(record);
     m_nLastRequest = 2;
     return 0;
@@ -341,8 +346,10 @@ bool CUserLimits::MatchUploadAnswer(const uint8_t* m, size_t length, int* error)
     std::memcpy(&code, m + 10, 2);
     std::memcpy(&refused, m + 12, 2);
     if (code != TC_USER_LIMITS_MODIFY_RESP) return false;
-    // A refusal's text covers the user field: one while the line waits is the line's. A success
-    // must name the line's user.
+    // Only the line's own answer: any answer names the line's member (a refusal's text begins
+    // behind it and covers the user field), and a success names the line's user too.
+    const size_t memberAt = offsetof(USER_LIMIT_INFO, cMemberId);
+    if (length < memberAt + 5 || std::memcmp(m + memberAt, m_WaitingMember, 5) != 0) return false;
     if (refused == 0 && (length < sizeof(USER_LIMIT_INFO) ||
                          static_cast<int32_t>(ReadBE32(m + offsetof(USER_LIMIT_INFO, lUserId))) != m_nWaitingUser))
         return false;

@@ -49,4 +49,5 @@ private:
     std::unique_ptr<CUserLimitsHelper> m_pHelper;
     int m_nLastRequest = 0;
     int32_t m_nWaitingUser = 0;  // the user of the upload line whose answer is awaited
+    char m_WaitingMember[5] = {};  // its member, as the line named it
 };

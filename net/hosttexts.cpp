@@ -2,6 +2,7 @@
 // ids some answers carry). The base processor's set and the derivatives processor's set do not
 // overlap; several codes share one text.
 #include "net/fomessage.h"
+#include "net/hosttexts.h"
 
 namespace {
 struct HOST_TEXT {
@@ -235,3 +236,11 @@ void CMessage::LoadErrorTexts() {
 void CFOMessage::LoadRejectionTexts() { AddTexts(m_ErrorTexts, kRejectionTexts); }
 
 void CFOMessage::LoadKeywordNames2() { AddTexts(m_KeywordNames, kDerivativeKeywords); }
+
+const char* DerivativesErrorText(int code) {
+    for (const HOST_TEXT& t : kBaseErrorTexts)
+        if (t.nCode == code) return t.pText;
+    for (const HOST_TEXT& t : kRejectionTexts)
+        if (t.nCode == code) return t.pText;
+    return "";
+}

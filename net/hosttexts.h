@@ -12,3 +12,7 @@ inline const char* LookupHostText(const HostTextMap& map, int code) {
     auto it = map.find(code);
     return it == map.end() ? "" : it->second;
 }
+
+// The derivatives processor's text of an error code (its base and rejection texts), for answers
+// that carry the code alone; "" when it has none.
+const char* DerivativesErrorText(int code);

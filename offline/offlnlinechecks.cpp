@@ -29,6 +29,8 @@ using offlnline::Trimmed;
 constexpr int kOfflnMarket = 1;  // the derivatives market
 constexpr int32_t kSecondsPerDay = 86400;
 constexpr int32_t kMaxGoodTillAhead = 1641600;  // 19 days
+constexpr int32_t kIdsDebarred = 65320;            // "The Account is debarred from trading for the "
+constexpr int32_t kIdsDebarredUnreadable = 65321;  // "The debarred clients could not be read. ..."
 
 bool IsAlnumText(const char* text, int n) {
     for (int i = 0; i < n && text[i] != '\0'; ++i) {
@@ -458,7 +460,8 @@ int COfflnOrdHelperFO::ValidateSpreadLineOnLoad(SPD_OFF_LINE_ORDER& line) {
             mark();
             return 5;
         }
-        if (gApp.m_bDebarredClients != 0 && AccountNotDebarred(order, kOfflnMarket) == 0) return refuse(65320);
+        if (gApp.m_bDebarredClients != 0)
+            if (const int32_t id = DebarredRefusal(order, kOfflnMarket)) return refuse(id);
     } else if (strcasecmp(participant.c_str(), own.c_str()) != 0) {
         return refuse(10066);
     }
@@ -472,9 +475,9 @@ int COfflnOrdHelperFO::ValidateSpreadLineOnLoad(SPD_OFF_LINE_ORDER& line) {
     return 1;
 }
 
-int COfflnOrdHelperFO::AccountNotDebarred(const SPD_ORDER_INFO& order, int market) {
+int32_t COfflnOrdHelperFO::DebarredRefusal(const SPD_ORDER_INFO& order, int market) {
     CRazeVuroDB* db = gApp.m_pDB;
-    if (db == nullptr) return 1;
+    if (db == nullptr) return 0;
     const std::string own = gApp.m_MarketSession[market].GetShared().strBrokerId;
     for (const std::string& symbol :
          {std::string("ALL"), ldbtext::Text(order.Legs[0].cSymbol), ldbtext::Text(order.Legs[1].cSymbol)}) {
@@ -484,9 +487,11 @@ int COfflnOrdHelperFO::AccountNotDebarred(const SPD_ORDER_INFO& order, int marke
         ldbtext::SetField(query.cMemberId, own);
         ldbtext::SetField(query.cSymbol, symbol);
         query.pOut = &found;
-        if (db->GetClientInfo(query) == LDB_OK) return 0;
+        const int read = db->GetClientInfo(query);
+        if (read == LDB_OK) return kIdsDebarred;
+        if (read != LDB_ABSENT) return kIdsDebarredUnreadable;
     }
-    return 1;
+    return 0;
 }
 
 void COfflnOrdHelperFO::OfferClientMasterEntry(const std::string& account) {

@@ -140,8 +140,9 @@ public:
     // The checks of a spread line at load: 1 passed, 0 a column check failed, 5 a later check
     // failed; a failed line gets "ERR #" and its code in its error column.
     int ValidateSpreadLineOnLoad(SPD_OFF_LINE_ORDER& line);
-    // 1 when no debarred-client record names the account for "ALL" or either leg's symbol.
-    static int AccountNotDebarred(const SPD_ORDER_INFO& order, int market);
+    // 0 when no debarred-client record names the account for "ALL" or either leg's symbol;
+    // 65320 when one does, 65321 when the records cannot be read (not knowing refuses).
+    static int32_t DebarredRefusal(const SPD_ORDER_INFO& order, int market);
     // Offers to add an account the client master lacks (when the session asks for that check).
     static void OfferClientMasterEntry(const std::string& account);
     // 1 when the client master has no entry for the account or the entry has no PAN.

@@ -276,6 +276,12 @@ int COfflnOrdHelperFO::SendSpreadLine(int32_t index) {
             return refuse();
         }
     }
+    // A client barred since the file was loaded is barred at the send too.
+    if (order.lClientMark != 0 && gApp.m_bDebarredClients != 0)
+        if (const int32_t id = DebarredRefusal(order, kRunMarket)) {
+            TakeMessage(id);
+            return refuse();
+        }
     const std::string account = ldbtext::Text(order.cAccount);
     const std::string pan = order.lClientMark != 0 ? GetAccountPan(account) : gApp.m_strProPan;
     if (pan.empty()) {

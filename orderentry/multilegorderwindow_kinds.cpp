@@ -633,6 +633,8 @@ void CMultiLegOrderWindow::CommitField(int field) {
             SetupThreeLeg();
         else
             SetupBuySpread();  // "BSP" and any text that names no kind
+        // Only a spread's price difference has a sign: a combination leg's price never does.
+        if (CGEdit* price = Field(FLD_PRICE)) price->SetSignAllowed(IsSpreadKind(FieldText(FLD_MLKIND)));
         break;
     }
     case FLD_MLPRICEMODE:

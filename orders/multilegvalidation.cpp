@@ -106,8 +106,8 @@ bool IsInquiryUser() { return SessionCO().m_nUserType == kUserTypeInquiry; }
 
 bool IsSpreadKind(int32_t kind) { return kind == kKindSpread || kind == kKindSpreadOther; }
 
-// A leg's price as the window holds it: an optional sign, digits and at most two decimals, so
-// that the number read is hundredths (a third decimal would read ten times the price).
+// A leg's price as the window holds it: an optional sign (a spread's difference), digits and at
+// most two decimals, so that the number read is hundredths (a third decimal would read ten times the price).
 bool IsLegPriceText(const std::string& text) {
     size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
     int digits = 0;
@@ -214,6 +214,8 @@ int COrderFO::CheckLegPrice(int leg) {
     if (text.empty() || text == kNoPrice || text == "PRICE DIFF") return RefuseField(kIdsPriceMissing, kFieldLegPrice + leg);
     if (IsMarketPriceText(text)) return 0;
     if (!IsLegPriceText(text)) return RefuseField(kIdsPriceMissing, kFieldLegPrice + leg);
+    // Only a spread's price difference has a sign; a combination leg's price below 0 is no price.
+    if (text[0] == '-' && !IsSpreadKind(m_MultiLeg.lSpreadKind)) return RefuseField(kIdsPriceNotValid, kFieldLegPrice + leg);
     const int64_t price = PriceTextToHundredths(text);
     if (price > kLargestPriceHundredths || price < -kLargestPriceHundredths)
         return RefuseField(kIdsMaximumPrice, kFieldLegPrice + leg);
@@ -387,8 +389,9 @@ int COrderFO::CheckSpreadPriceDiffLimit() {
     if (!IsSpreadKind(kind)) return 0;
     usersettings::PRICE_DIFF_LIMITS limits;
     if (!usersettings::ReadPriceDiffLimits(&limits) || limits.nActive[kind] != 1) return 0;
-    // Units to hundredths, truncated; compared as doubles so that no file value overflows.
-    const double limit = std::trunc(limits.dLimit[kind] * 1000 / 10);
+    // Units to the nearest hundredth: 2.01 is stored as 2.00999..., and cut it would be 2.00.
+    // Compared as doubles so that no file value overflows.
+    const double limit = std::round(limits.dLimit[kind] * 100);
     const double price = m_MultiLeg.Legs[0].lPrice;
     const bool beyond = kind == kKindSpread ? price > limit : price < limit;
     return beyond ? RefuseField(kIdsPriceDiffLimit, kFieldPriceDiffLimit) : 0;

@@ -464,7 +464,8 @@ protected:
     // The question about a price far from the reference price, with the reference in decimals.
     static std::string ReferencePriceQuestion(double reference, int decimals);
     // The trader's own price limits of the contract for a buy (1) or sell at price (hundredths):
-    // true within them, or when the contract has no active limit record.
+    // true within them, or when the contract has no active limit record; false when its record
+    // cannot be read.
     static bool WithinTraderLimit(const ldb_security_info& contract, int buySell, int64_t price);
 
     // ---- lookup steps (orderlookup.cpp): status codes as the lookups report them ----

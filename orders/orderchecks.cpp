@@ -8,6 +8,7 @@
 #include "core/utility.h"
 #include "ldb/fieldtext.h"
 #include "ldb/razevurodb.h"
+#include "ldb/rdmdb.h"
 #include "ldb/userkeys.h"
 #include "ldb/securityfields.h"
 #include "orders/order.h"
@@ -309,7 +310,11 @@ bool COrderFO::WithinTraderLimit(const ldb_security_info& contract, int buySell,
     CopyOptionType(key.cOptionType, contract.cOptionType);
     ldb_ord_ent_lim limit{};
     CRazeVuroDB* db = gApp.m_pDB;
-    if (db == nullptr || db->GetContractOrderLimit(key, &limit, kMarketCO) != 0) return true;
+    if (db == nullptr) return true;
+    // No row is no limit; a row that cannot be read may hold one, and not knowing refuses.
+    const int read = db->GetContractOrderLimit(key, &limit, kMarketCO);
+    if (read == LDB_ABSENT) return true;
+    if (read != LDB_OK) return false;
     if (limit.lLimits[4] != 1) return true;
     const bool buy = buySell == 1;
     const int64_t low = buy ? limit.lLimits[0] : limit.lLimits[2];

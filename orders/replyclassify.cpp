@@ -10,6 +10,7 @@
 
 #include "core/utility.h"
 #include "net/fomessage_fields.h"
+#include "net/hosttexts.h"
 #include "orders/order.h"
 #include "orders/othosthelperfo.h"
 #include "platform/msgbox.h"
@@ -231,6 +232,13 @@ int COTHostHelperFO::OnQuickCancelPreviewReply(const uint8_t* msg, size_t length
 }
 
 int COTHostHelperFO::OnTradeRequestReply(const uint8_t* msg, size_t length, std::string& text) {
+    // A refused cancellation or modification is told in the host's words, never as requested. The
+    // echo is the request's layout with the error code: the code's text, else any text it carries.
+    if (const int16_t error = HostI16(msg, 12); error != 0) {
+        text = DerivativesErrorText(error);
+        if (text.empty()) text = GetResponseErrorText(msg, 1, length);
+        return 0;
+    }
     text = LoadString(kIdsTradeNumber);
     if (!AnswerHolds(msg, length, 76, "OnTradeRequestReply")) {
         text = kIncompleteReplyText;

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct CTestHost::OrderDesk {
     double lastSpreadNumber = 0;
     // The self-trade prevention bit each user's requests must carry, where a test said.
     std::map<int32_t, bool> expectedStp;
+    // The trade requests (5440, 5445) approved, by user: the code and the body: a second alike is a repeat.
+    std::set<std::pair<int32_t, Bytes>> tradeRequests;
 
     // A new spread order (kept, its last answer its record) meets the kept spreads of the same leg
     // pair on the other side, best price difference first, then the oldest: each match trades

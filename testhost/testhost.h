@@ -337,6 +337,17 @@ std::string DescribeLogonUsers();
 inline constexpr int16_t kErrorStaleTradeStamp = 16104;
 // A trade request of a user whose trade modification or cancellation is disabled.
 inline constexpr int16_t kErrorTradeModDisabled = 17048;
+// A new order beyond a limit set for the user: his order quantity and value limits, then his
+// and his branch's order value limits (+ 0 futures buy, 1 futures sell, 2 options buy, 3 sell).
+inline constexpr int16_t kErrorOrderQuantityLimit = 17045;
+inline constexpr int16_t kErrorOrderValueLimit = 16443;
+inline constexpr int16_t kErrorUserValueLimit = 16640;
+inline constexpr int16_t kErrorBranchValueLimit = 16636;
+// A trade request for a trade the book holds cancelled, one for a quantity above the traded one,
+// and a request alike to one the host approved already.
+inline constexpr int16_t kErrorTradeCancelled = 16389;
+inline constexpr int16_t kErrorTradeQuantity = 16594;
+inline constexpr int16_t kErrorTradeRequestRepeated = 16198;
 // A close-out order of a user who is no corporate manager of a category 3 or 4 member; one that
 // names the user's own member or a member the host does not know.
 inline constexpr int16_t kCloseoutErrorNotManager = 17184;
@@ -616,6 +627,9 @@ public:
     // after the checks (not below the used value, not above a limited branch limit). A dealer
     // reads only his own limits and changes none; a branch manager reaches his branch only.
     // Refusals carry an error code and a text ending in a full stop.
+    // The books apply them: a new order whose value (price x quantity) would take the used value
+    // of its segment and side beyond the user's limit is refused with kErrorUserValueLimit, beyond
+    // his branch's with kErrorBranchValueLimit (each + 2 x segment + side).
     struct OrderValueLimits {
         double limit[2][2] = {{-1, -1}, {-1, -1}};
     };
@@ -691,6 +705,9 @@ public:
         double quantity = 0;
         double value = 50000000.0;
     };
+    // The books apply the order limits that were set (not the logon's): a new order of more
+    // than the quantity limit is refused with kErrorOrderQuantityLimit, one of more value than
+    // the value limit with kErrorOrderValueLimit.
     void SetOrderLimits(const std::string& memberId, int32_t userId, bool spread, const OrderLimits& limits);
     OrderLimits GetOrderLimits(const std::string& memberId, int32_t userId, bool spread) const;
     // The n-th (1 = the next) 5732 or 5771 that passes the scope checks is refused with error.
@@ -762,7 +779,11 @@ public:
     // request's new quantity and the asking sides' changed fields; refused (ScriptOrderRefusal of
     // 5440 or 5445 with the error): 2286 or 2288. A request for a trade the user does not have is
     // answered with its echo carrying kInquiryErrorNotFound, any request of an inquiry user (type
-    // 3) with its echo carrying kErrorTradeModDisabled; a wrong length is an order fault.
+    // 3) with its echo carrying kErrorTradeModDisabled, one for a trade the book holds cancelled
+    // with kErrorTradeCancelled, a 5445 for more than the trade's quantity with
+    // kErrorTradeQuantity, and a request alike to one approved before with
+    // kErrorTradeRequestRepeated; a wrong length is an order fault. No notice (SendTradeNotice
+    // included) changes a trade the book holds cancelled.
 
     // ---- inquiries and quick cancellation (testhost_inquiries.cpp) ----
     // 1710 and 1720 are answered with the order (1711, 1721; a spread or combination order the host
@@ -1204,6 +1225,13 @@ private:
     bool AnswerUserLimitsLocked(const Bytes& request);
     // A 208-byte limits message of the user under code, from the table and the books.
     Bytes BuildUserLimitsLocked(int16_t code, const LogonUser& user, const std::string& memberId);
+    // The user's and his branch's used values by segment and side (-1 none).
+    void UsedValuesLocked(const LogonUser& user, double used[2][2], double branchUsed[2][2]) const;
+    // 0 futures, 1 options (by the contract's instrument).
+    int SegmentOfLocked(int32_t token) const;
+    // The error of a new order (2000) of the user beyond a limit set for him or his branch: his
+    // order quantity and value limits, then his and his branch's order value limits; else 0.
+    int16_t LimitsRefusalLocked(int32_t userId, const Bytes& request) const;
     // Answers an order or spread limits request (testhost_orderlimits.cpp); false for another.
     bool AnswerOrderLimitsLocked(const Bytes& request);
     // Answers a buy-back download request (testhost_buyback.cpp); false for another request.

@@ -49,7 +49,9 @@ CTestHost::OrderDesk& CTestHost::OrderDeskLocked() const {
         m_pOrderDesk->books.SetRefusalCheck([this](int32_t userId, const Bytes* request) -> int16_t {
             auto it = m_logonUsers.find(userId);
             if (it != m_logonUsers.end() && it->second.userType == kInquiryUser) return kErrInquiryUser;
-            return request != nullptr ? CloseoutRefusalLocked(userId, *request) : 0;
+            if (request == nullptr) return 0;
+            if (const int16_t closeout = CloseoutRefusalLocked(userId, *request)) return closeout;
+            return LimitsRefusalLocked(userId, *request);
         });
     }
     OrderDesk& desk = *m_pOrderDesk;

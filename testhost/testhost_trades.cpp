@@ -89,6 +89,17 @@ std::string Field(const Bytes& m, size_t at, size_t width) {
 // A position or cover character that says something (a blank or NUL keeps the trade's).
 char Mark(const Bytes& m, size_t at) { return m[at] == ' ' ? 0 : static_cast<char>(m[at]); }
 
+// An approved cancellation (2282 without an error) of the fill the book has sent.
+bool IsCancelledFill(const std::vector<OrderMessage>& messages, int32_t fill) {
+    for (const OrderMessage& m : messages)
+        if (m.Code() == 2282 && m.msg.size() >= static_cast<size_t>(kTradeLength) && ReadBE16(m.msg.data() + 12) == 0 &&
+            static_cast<int32_t>(ReadBE32(m.msg.data() + host_trade::kFillNumber)) == fill)
+            return true;
+    return false;
+}
+
+bool IsModification(int16_t code) { return code == 5446 || code == 5447 || code == 5566 || code == 2287; }
+
 }  // namespace
 
 bool CTestHost::SendTradeNotice(const TradeNotice& n) {
@@ -99,6 +110,8 @@ bool CTestHost::SendTradeNotice(const TradeNotice& n) {
 bool CTestHost::SendTradeNoticeLocked(const TradeNotice& n) {
     if (!IsNotice(n.code) && !IsResult(n.code)) return false;
     OrderDesk& desk = OrderDeskLocked();
+    // A cancelled trade stays cancelled: no modification brings it back.
+    if (IsModification(n.code) && IsCancelledFill(desk.messages, n.fillNumber)) return false;
     const int32_t whose = n.userId != 0 ? n.userId : m_nSignedOnUser;
     // The trade's records by side; the user's own one.
     std::optional<Bytes> bySide[3];
@@ -247,11 +260,37 @@ bool CTestHost::AnswerTradeRequestLocked(const Bytes& req) {
         }
         n.pan = Field(req, asking == '2' ? notice::kSellPan : notice::kBuyPan, 10);
     }
-    if (inquiry || !SendTradeNoticeLocked(n)) {
-        // An inquiry user's request, or no such trade of the user: the request comes back refused.
+    // What the book refuses before the exchange decides: a trade already cancelled, a request
+    // alike to one approved before, a new quantity above the trade's (as the last approved
+    // modification left it).
+    OrderDesk& desk = OrderDeskLocked();
+    int16_t bookError = 0;
+    Bytes asked(req.begin() + 40, req.end());
+    asked.insert(asked.begin(), req.begin() + 10, req.begin() + 12);
+    if (IsCancelledFill(desk.messages, n.fillNumber)) {
+        bookError = kErrorTradeCancelled;
+    } else if (desk.tradeRequests.count({user, asked}) != 0) {
+        bookError = kErrorTradeRequestRepeated;
+    } else if (modify) {
+        int32_t traded = -1;
+        for (const OrderMessage& m : desk.messages) {
+            if (m.userId != user || m.msg.size() < static_cast<size_t>(kTradeLength) ||
+                static_cast<int32_t>(ReadBE32(m.msg.data() + host_trade::kFillNumber)) != n.fillNumber)
+                continue;
+            if (m.Code() == 2222 && traded < 0) traded = static_cast<int32_t>(ReadBE32(m.msg.data() + host_trade::kFillQty));
+            if (m.Code() == 2287 && ReadBE16(m.msg.data() + 12) == 0)
+                traded = static_cast<int32_t>(ReadBE32(m.msg.data() + kNewTraded));
+        }
+        if (traded >= 0 && n.newQuantity > traded) bookError = kErrorTradeQuantity;
+    }
+    if (inquiry || bookError != 0 || !SendTradeNoticeLocked(n)) {
+        // An inquiry user's request, one the book refuses, or no such trade of the user: the
+        // request comes back refused.
         Bytes echo = req;
         WriteBE16(echo.data() + 10, static_cast<uint16_t>(n.code));
-        WriteBE16(echo.data() + 12, static_cast<uint16_t>(inquiry ? kErrorTradeModDisabled : kInquiryErrorNotFound));
+        WriteBE16(echo.data() + 12, static_cast<uint16_t>(inquiry          ? kErrorTradeModDisabled
+                                                          : bookError != 0 ? bookError
+                                                                           : kInquiryErrorNotFound));
         WriteBE32(echo.data() + 4, static_cast<uint32_t>(HostNow()));
         std::vector<OrderMessage> messages{{user, std::move(echo)}};
         SendOrderMessagesLocked(messages);
@@ -263,6 +302,7 @@ bool CTestHost::AnswerTradeRequestLocked(const Bytes& req) {
         SendTradeNoticeLocked(n);
         return true;
     }
+    desk.tradeRequests.emplace(user, std::move(asked));
     n.code = modify ? 5566 : 5561;
     SendTradeNoticeLocked(n);
     n.code = modify ? 2287 : 2282;

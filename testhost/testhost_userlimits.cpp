@@ -92,21 +92,18 @@ bool CTestHost::SendUserLimitsUpdate(int32_t userId, const std::string& memberId
     return SendHostMessage(m);
 }
 
-Bytes CTestHost::BuildUserLimitsLocked(int16_t code, const LogonUser& user, const std::string& memberId) {
+void CTestHost::UsedValuesLocked(const LogonUser& user, double used[2][2], double branchUsed[2][2]) const {
     // Used values per segment and side: the open remainder and the traded quantity at their prices.
     // -1: nothing used on that side, which the terminal shows as an empty field.
-    double used[2][2] = {{-1, -1}, {-1, -1}};
-    double branchUsed[2][2] = {{-1, -1}, {-1, -1}};
+    for (int segment = 0; segment < 2; ++segment)
+        for (int side = 0; side < 2; ++side) used[segment][side] = branchUsed[segment][side] = -1;
     auto add = [](double& total, double value) { total = (total < 0 ? 0 : total) + value; };
-    auto segmentOf = [this](int32_t token) {
-        const ContractLine* c = m_pMarket ? m_pMarket->FindContract(token) : nullptr;
-        return c != nullptr && c->instrument.rfind("OPT", 0) == 0 ? 1 : 0;
-    };
+    auto segmentOf = [this](int32_t token) { return SegmentOfLocked(token); };
     auto inBranch = [&](int32_t id) {
         auto it = m_logonUsers.find(id);
         return it != m_logonUsers.end() && it->second.memberId == user.memberId && it->second.branch == user.branch;
     };
-    COrderBooks& books = BooksLocked();
+    const COrderBooks& books = BooksLocked();
     for (const LiveOrder& o : books.LiveOrders(HostNow())) {
         const BookEntry& e = o.entry;
         const double value = static_cast<double>(e.price) * e.remaining;
@@ -121,6 +118,48 @@ Bytes CTestHost::BuildUserLimitsLocked(int16_t code, const LogonUser& user, cons
         if (inBranch(t.buyUser)) add(branchUsed[segmentOf(t.token)][0], value);
         if (inBranch(t.sellUser)) add(branchUsed[segmentOf(t.token)][1], value);
     }
+}
+
+int CTestHost::SegmentOfLocked(int32_t token) const {
+    const ContractLine* c = m_pMarket ? m_pMarket->FindContract(token) : nullptr;
+    return c != nullptr && c->instrument.rfind("OPT", 0) == 0 ? 1 : 0;
+}
+
+int16_t CTestHost::LimitsRefusalLocked(int32_t userId, const Bytes& request) const {
+    namespace o = host_order;
+    if (request.size() < o::kVolume + 4 || static_cast<int16_t>(ReadBE16(request.data() + 10)) != 2000) return 0;
+    const auto it = m_logonUsers.find(userId);
+    if (it == m_logonUsers.end()) return 0;
+    const LogonUser& user = it->second;
+    const int side = static_cast<int16_t>(ReadBE16(request.data() + o::kBuySell)) == 2 ? 1 : 0;
+    const int segment = SegmentOfLocked(static_cast<int32_t>(ReadBE32(request.data() + o::kFirstBodyByte + 14)));
+    const double quantity = static_cast<int32_t>(ReadBE32(request.data() + o::kVolume));
+    const double value = static_cast<double>(static_cast<int32_t>(ReadBE32(request.data() + o::kPrice))) * quantity;
+    // The user's order limits, where they were set: one order's quantity and value.
+    if (const auto limits = m_orderLimits.find({user.memberId, user.userId, false}); limits != m_orderLimits.end()) {
+        if (limits->second.quantity > 0 && quantity > limits->second.quantity) return kErrorOrderQuantityLimit;
+        if (limits->second.value > 0 && value > limits->second.value) return kErrorOrderValueLimit;
+    }
+    // The user's and his branch's order value limits: what is used on the side with this order.
+    double used[2][2];
+    double branchUsed[2][2];
+    UsedValuesLocked(user, used, branchUsed);
+    const int entry = 2 * segment + side;
+    auto beyond = [&](int32_t id, const double usedOnSide) {
+        const auto set = m_orderValueLimits.find({user.memberId, user.branch, id});
+        if (set == m_orderValueLimits.end()) return false;
+        const double limit = set->second.limit[segment][side];
+        return limit != kLimitUnlimited && std::max(usedOnSide, 0.0) + value > limit;
+    };
+    if (beyond(user.userId, used[segment][side])) return static_cast<int16_t>(kErrorUserValueLimit + entry);
+    if (beyond(0, branchUsed[segment][side])) return static_cast<int16_t>(kErrorBranchValueLimit + entry);
+    return 0;
+}
+
+Bytes CTestHost::BuildUserLimitsLocked(int16_t code, const LogonUser& user, const std::string& memberId) {
+    double used[2][2];
+    double branchUsed[2][2];
+    UsedValuesLocked(user, used, branchUsed);
     const OrderValueLimits none;
     auto find = [&](int32_t id) -> const OrderValueLimits& {
         auto it = m_orderValueLimits.find({user.memberId, user.branch, id});

@@ -26,6 +26,7 @@ constexpr int16_t kTradeUserBranchManager = 5;
 constexpr int16_t kTradeMemberTypeTM = 4;
 constexpr int16_t kTradeCancelledStatus = 13;
 constexpr int16_t kTradeOddLotBook = 5;
+constexpr int kTradeIdsInquiryUser = 8600;
 
 // Field codes of the pending error.
 enum TradeField : int32_t {
@@ -193,6 +194,8 @@ int CTradeFO::FetchFromRows(int32_t tradeNumber, ORDER_INFO* r, bool auction) {
 int CTradeFO::FetchTrade(int32_t tradeNumber, ORDER_INFO* r) {
     if (r == nullptr) return 0;
     r->lTradeNumber = tradeNumber;
+    // An inquiry user only looks: the trade commands are refused him, as the multiple cancel is.
+    if (TradeUserType() == kUserTypeInquiry) return Refuse(kTradeIdsInquiryUser, kTradeFieldNumber);
     if (tradeNumber == 0) return Refuse(61763, kTradeFieldZeroNumber);
     r->cTradeChar1 = 'O';
     r->cOpenClose = 'O';
@@ -427,6 +430,7 @@ int CTradeFO::SpareCheck(int32_t, int32_t, int32_t, int32_t) { return 0; }
 
 int CTradeFO::SendTradeRequest() {
     if (m_nMessage != -1) return 0;
+    if (TradeUserType() == kUserTypeInquiry) return Refuse(kTradeIdsInquiryUser, kTradeFieldNumber);
     COTHostHelperFO* helper = COTHostHelperFO::Get();
     if (helper == nullptr) return 0;
     if (m_Trade.nAction == kTradeCancel) return helper->SendTradeCxlRequest(m_Trade);
@@ -436,6 +440,7 @@ int CTradeFO::SendTradeRequest() {
 
 int CTradeFO::SendTradeRequestNoExpiry() {
     if (m_nMessage != -1) return 0;
+    if (TradeUserType() == kUserTypeInquiry) return Refuse(kTradeIdsInquiryUser, kTradeFieldNumber);
     COTHostHelperFO* helper = COTHostHelperFO::Get();
     if (helper == nullptr) return 0;
     if (m_Trade.nAction == kTradeCancel) return helper->SendTradeCxlRequestNoExpiry(m_Trade);

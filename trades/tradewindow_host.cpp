@@ -50,6 +50,12 @@ std::string TradeWindowTrimmed(std::string text) {
 
 char TradeFlagOf(const std::string& text) { return text.empty() ? ' ' : text[0]; }
 
+// The host's answers to a trade cancellation or modification this form sent.
+bool IsTradeRequestAnswer(int transaction) {
+    return transaction == 5439 || transaction == 5441 || transaction == 5446 || transaction == 5561 ||
+           transaction == 5566 || transaction == 5570;
+}
+
 std::string TradeCoMember() {
     return SessionExists() ? gApp.m_MarketSession[1].GetShared().strBrokerId : std::string();
 }
@@ -130,11 +136,17 @@ LRESULT CTradeWindow::OnHostData(WPARAM wParam, LPARAM lParam) {
             m_pTrade->TakeFetched(record);
             if (!gApp.m_Utility.PostToWindow(this, WM_OPEN_WINDOW, static_cast<WORD>(GetAction()), &record, sizeof record))
                 ShowMessage(::LoadString(kTradeIdsCommsFailed), -1);
-        } else if (transaction == 5439 || transaction == 5441 || transaction == 5446 || transaction == 5561 ||
-                   transaction == 5566 || transaction == 5570) {
+        } else if (IsTradeRequestAnswer(transaction)) {
             m_strMessage = text;
             UpdateStatus();
         }
+    } else if (IsTradeRequestAnswer(transaction) && m_nState == Complete) {
+        // The host refused what was confirmed: the form goes back to its error state, where the
+        // dealer may correct and confirm again.
+        if (GetAction() == kActionTradeModify)
+            for (int f = FLD_BUYMARK; f < kFieldCount; ++f) RestoreFieldEnable(f);
+        m_nState = Error;
+        ShowMessage(text.empty() ? ::LoadString(kTradeIdsCommsFailed) : text, -1);
     } else if (!text.empty()) {
         ShowMessage(text, 0);
     }

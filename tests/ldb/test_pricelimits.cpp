@@ -111,33 +111,38 @@ TEST_F(PriceLimitsTest, InitMakesThreeRowsPerDerivativeInstrumentAndDropsUnliste
     EXPECT_EQ(100, out.lLower);
 }
 
-TEST_F(PriceLimitsTest, LimitsAreRoundedUpToTheTickSize) {
+// Off the tick grid a lowest price is raised to the next tick and a highest lowered to the one
+// below, so that no price beyond the dealer's setting passes.
+TEST_F(PriceLimitsTest, LimitsGoOntoTheTickInwards) {
     AddContract(1, "NIVRA", 50, 5000, 1003);
     m_db.InitOrderPriceLimits(nullptr);
     struct Case {
         int32_t lower, upper, lowOut, highOut;
     };
-    for (const Case& c : {Case{101, 199, 105, 200}, Case{100, 200, 100, 200}, Case{96, 1001, 100, 1005}}) {
+    for (const Case& c : {Case{101, 199, 105, 195}, Case{100, 200, 100, 200}, Case{96, 1001, 100, 1000}}) {
         ASSERT_EQ(0, m_db.UpdateOrderPriceLimit(Setting('O', 'Y', c.lower, c.upper)));
         EXPECT_EQ((std::vector<std::vector<int32_t>>{{c.lowOut, c.highOut, c.lowOut, c.highOut, 0}}),
                   EntryLimits())
             << c.lower << ".." << c.upper;
     }
-    // Percentages of the base price 1003: 10% down is 902.7 (902, rounded to 905), 20% up is
-    // 1203.6 (1203, rounded to 1205).
+    // Percentages of the base price 1003: 10% down is 902.7 (902, raised to 905), 20% up is
+    // 1203.6 (1203, lowered to 1200).
     ASSERT_EQ(0, m_db.UpdateOrderPriceLimit(Setting('B', 'N', 1000, 2000, 1)));
-    EXPECT_EQ((std::vector<std::vector<int32_t>>{{905, 1205, 100, 1005, 1}}), EntryLimits());
+    EXPECT_EQ((std::vector<std::vector<int32_t>>{{905, 1200, 100, 1000, 1}}), EntryLimits());
 }
 
-// A band at the top of the range: rounding up to the tick stops there instead of wrapping.
+// A band at the top of the range: a lowest price raised to the tick stops there instead of
+// wrapping; the highest goes down to its tick.
 TEST_F(PriceLimitsTest, RoundingAtTheTopOfTheRangeStopsThere) {
     AddContract(1, "ALFA", 50, INT32_MAX, 1000, 1000);
     m_db.InitOrderPriceLimits(nullptr);
-    ASSERT_EQ(0, m_db.UpdateOrderPriceLimit(Setting('O', 'Y', 1000, INT32_MAX - 1)));
+    ASSERT_EQ(0, m_db.UpdateOrderPriceLimit(Setting('O', 'Y', INT32_MAX - 1, INT32_MAX - 1)));
     const auto limits = EntryLimits();
     ASSERT_EQ(1u, limits.size());
-    EXPECT_EQ(INT32_MAX, limits[0][1]);
-    EXPECT_EQ(INT32_MAX, limits[0][3]);
+    EXPECT_EQ(INT32_MAX, limits[0][0]);
+    EXPECT_EQ(INT32_MAX, limits[0][2]);
+    EXPECT_EQ(INT32_MAX / 1000 * 1000, limits[0][1]);
+    EXPECT_EQ(INT32_MAX / 1000 * 1000, limits[0][3]);
 }
 
 TEST_F(PriceLimitsTest, BothSidesClearTheOneSidedRowsAndAOneSidedSettingMovesThemAcross) {
@@ -208,10 +213,10 @@ TEST_F(PriceLimitsTest, TheDownloadRederivesLimitsOnlyOfInstrumentsWithLimits) {
     m_db.InitOrderPriceLimits(nullptr);
     ASSERT_EQ(0, m_db.UpdateOrderPriceLimit(Setting('O', 'N', 1000, 2000, 1)));
     ASSERT_EQ(0, m_db.UpdateOrderPriceLimit(Setting('S', 'N', 1000, 2000, 1)));
-    // A new base price of 2001: 10% down is 1800.9 (1800), 20% up is 2401.2 (2401, rounded to 2405).
+    // A new base price of 2001: 10% down is 1800.9 (1800), 20% up is 2401.2 (2401, lowered to 2400).
     msg = SecurityUpdate("NIVRA", 50, 5000, 2001, 5);
     EXPECT_EQ(0, m_db.UpdtLDBUserPriceLimits(msg.data(), msg.size()));
-    EXPECT_EQ((std::vector<std::vector<int32_t>>{{1800, 2405, 1800, 2405, 1}}), EntryLimits());
+    EXPECT_EQ((std::vector<std::vector<int32_t>>{{1800, 2400, 1800, 2400, 1}}), EntryLimits());
 
     // A tick size of 0 or a short message changes nothing.
     const auto before = EntryLimits();

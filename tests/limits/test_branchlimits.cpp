@@ -182,6 +182,15 @@ TEST_F(BranchLimitsPage, ACorporateManagerReadsABranchAndChangesOneLimit) {
     ASSERT_TRUE(WaitStatus("Limits are frozen."));
     EXPECT_TRUE(hand->Enabled(IDC_BL_MODIFY));
     EXPECT_EQ(host.GetOrderValueLimits("M0001", 12, 0).limit[0][1], 300 * kBlLakh);
+    // The refused 400 was never the branch's: the next Modify, which names only the options buy,
+    // sends the futures sell as the host holds it.
+    hand->Type(IDC_BL_FUT_SELL_NEW, "");
+    hand->Type(IDC_BL_OPT_BUY_NEW, "45");
+    hand->Click(IDC_BL_MODIFY);
+    ASSERT_TRUE(WaitStatus("Modify Successful"));
+    EXPECT_EQ(BlAt(Sent(TC_BRANCH_LIMITS_SET_REQ).back(), 80), 300 * kBlLakh);
+    EXPECT_EQ(host.GetOrderValueLimits("M0001", 12, 0).limit[0][1], 300 * kBlLakh);
+    EXPECT_EQ(host.GetOrderValueLimits("M0001", 12, 0).limit[1][0], 45 * kBlLakh);
 }
 
 TEST_F(BranchLimitsPage, AnAnswerForAnotherMemberIsNeitherShownNorCalledASuccess) {

@@ -332,6 +332,19 @@ TEST_F(OrdLimUpload, EachLineGetsItsResultAndOnlyValidLinesGo) {
     EXPECT_EQ(hand->Text(IDC_OL_UPLOAD), "Upload");
 }
 
+// A branch manager's lines reach the users of his branch alone, those the host listed to him: a
+// line for another branch's user fails before the host.
+TEST_F(OrdLimUpload, ABranchManagersLineForAnotherBranchsUserFailsBeforeTheHost) {
+    OpenManager(50, "Brmg@050");
+    auto* users = dynamic_cast<QComboBox*>(hand->W(IDC_OL_USERS));
+    ASSERT_NE(users, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return users->findText("26") != -1; }));
+    ASSERT_EQ(users->findText("25"), -1);
+    const std::string path = Write("branch.csv", "1,M0001,25,10,1\n1,M0001,26,10,1\n");
+    EXPECT_EQ(Upload(path), "1,M0001,25,10,1,16001\n1,M0001,26,10,1,Success\n");
+    EXPECT_EQ(Frames(TC_ORDER_LIMITS_SET_REQ).size(), 1u);
+}
+
 TEST_F(OrdLimUpload, HostErrorSixteenFourEightyEightEndsTheUploadAndTheFileKeepsTheRest) {
     OpenManager(20, "Corp@020");
     host.ScriptOrderLimitsError(2, 16488);

@@ -167,6 +167,33 @@ TEST_F(UserLimitsPage, ALimitTypedInLakhsGoesAsWholePaiseAndMayEqualTheAmountUse
     EXPECT_EQ(hand->Text(IDC_UL_FUT_BUY_SET), "0.41");
 }
 
+// The host refuses an Unlimited: the record stays as the host sent it, so a later Modify that
+// names another side sends the futures buy limit the host holds, not the refused Unlimited.
+TEST_F(UserLimitsPage, AModificationTheHostRefusedIsNotSentAgain) {
+    PageLimits own;
+    own.limit[0][0] = 20 * kPageLakh;
+    host.SetOrderValueLimits("M0001", 1, 25, own);
+    Open(20, "Corp@020");
+    ASSERT_TRUE(PumpUntil([&] { return hand->Enabled(IDC_UL_ASK); }));
+    ReadUser("25");
+    const USER_LIMITS_RECORD received = page->Helper()->Record();
+    hand->Click(IDC_UL_FUT_BUY_UNLIMITED);
+    host.ScriptUserLimitsError(16602, "The value lmt exceeds the lmt set by CM.");
+    hand->Click(IDC_UL_MODIFY);
+    ASSERT_TRUE(WaitStatus("The value lmt exceeds the lmt set by CM."));
+    EXPECT_EQ(std::memcmp(&page->Helper()->Record(), &received, sizeof received), 0);
+    EXPECT_EQ(host.GetOrderValueLimits("M0001", 1, 25).limit[0][0], 20 * kPageLakh);
+
+    hand->Click(IDC_UL_FUT_BUY_UNLIMITED);
+    EXPECT_EQ(page->IsDlgButtonChecked(IDC_UL_FUT_BUY_UNLIMITED), static_cast<UINT>(BST_UNCHECKED));
+    hand->Click(IDC_UL_OPT_SELL_UNLIMITED);
+    hand->Type(IDC_UL_OPT_SELL_NEW, "10");
+    hand->Click(IDC_UL_MODIFY);
+    ASSERT_TRUE(WaitStatus("Modify Successful"));
+    EXPECT_EQ(host.GetOrderValueLimits("M0001", 1, 25).limit[0][0], 20 * kPageLakh);
+    EXPECT_EQ(host.GetOrderValueLimits("M0001", 1, 25).limit[1][1], 10 * kPageLakh);
+}
+
 TEST_F(UserLimitsPage, HostErrorsAndOtherMembersAnswersChangeNoField) {
     Open(20, "Corp@020");
     ASSERT_TRUE(PumpUntil([&] { return hand->Enabled(IDC_UL_ASK); }));

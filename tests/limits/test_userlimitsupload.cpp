@@ -2,6 +2,9 @@
 // one line a request against the test host, and the file as it comes back with each line's result.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -153,6 +156,27 @@ TEST_F(UserLimitsUpload, ABranchManagersLineForAnotherBranchFailsBeforeTheHost) 
     ASSERT_TRUE(Finished());
     EXPECT_EQ(limitstest::WithoutCr(limitstest::Slurp(p)), "M0001,1,25,1,1,2,3,16054\nM0001,2,26,1,1,2,3,Success\n");
     EXPECT_EQ(Sent(), 1u);
+}
+
+// While a line waits, another member's refusing 5731 is not its answer: the line keeps waiting
+// and takes its own.
+TEST_F(UserLimitsUpload, AnotherMembersRefusalIsNotTheWaitingLinesAnswer) {
+    Open();
+    const fs::path p = WriteFile("wait.csv", "M0001,1,25,1,1,2,3\n");
+    host.HoldUserLimitsAnswers(true);
+    Upload(p);
+    ASSERT_TRUE(PumpUntil([&] { return host.HeldUserLimitsAnswers() == 1; }));
+    testhost::Bytes other = testhost::BuildErrorAnswer(TC_USER_LIMITS_MODIFY_RESP, sizeof(USER_LIMIT_INFO), 16602,
+                                                       "The value lmt exceeds the lmt set by CM.");
+    std::memcpy(other.data() + offsetof(USER_LIMIT_INFO, cMemberId), "M0002", 5);
+    ASSERT_TRUE(host.SendHostMessage(other));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300) platform::PumpMessages();
+    EXPECT_TRUE(page->IsUploading());
+    host.HoldUserLimitsAnswers(false);
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(limitstest::WithoutCr(limitstest::Slurp(p)), "M0001,1,25,1,1,2,3,Success\n");
 }
 
 TEST_F(UserLimitsUpload, AFailedWriteLeavesTheOldFileWhole) {

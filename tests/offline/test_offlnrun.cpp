@@ -1,6 +1,7 @@
 // The sending run of an offline order file against the test host on loopback after a real logon.
 // Until the list page exists, a stand-in window of the offline order type takes the host's answers
 // as the routing table delivers them and hands them to the helper.
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -315,6 +316,56 @@ TEST_F(OfflineOrderRunTest, ASpreadRunWritesTheNumbersAndSkipsMarkedLines) {
     }
     EXPECT_EQ(after, expected);
     EXPECT_EQ(after.substr(263 + 248, 12), "ERR #18237  ");
+}
+
+// A client barred after the file was loaded: his line passed the load's checks, and the send
+// checks again; it is refused there and nothing goes to the host, while the next line goes.
+TEST_F(OfflineOrderRunTest, AClientBarredAfterTheLoadIsRefusedAtTheSend) {
+    CCreditDrain drain;
+    boxAnswer = IDYES;
+    const auto legs = offlinetest::SpreadLegs(m_market);
+    ASSERT_NE(legs.first, nullptr);
+    auto spread = [&](const char* account) {
+        return offlinetest::SpreadRecord(*legs.first, *legs.second, account, legs.first->regularLot);
+    };
+    ASSERT_EQ(db->AddClient(offlinetest::InventedClient("CLIENT3", "PQRST9876Z")), 0);
+    const std::filesystem::path basket = root / "spdbasket.txt";
+    {
+        COfflnOrdHelperFO maker;
+        maker.AddSpreadLine(spread("CLIENT3"), -1);
+        maker.AddSpreadLine(spread("CLIENT1"), -1);
+        ASSERT_EQ(maker.SaveSpreadFile(basket.string()), 0);
+    }
+    COfflnOrdHelperFO helper;
+    COfflineStandIn standIn(helper);
+    std::vector<SPD_OFFLN_DISPLAY> rows;
+    ASSERT_EQ(helper.LoadSpreadFile(basket.string(), rows), kOfflnLoaded);
+    ASSERT_EQ(helper.SaveSpreadFile((root / "spdofflnres.txt").string()), 0);
+    // Barred now, as the debarred-client dialog stores him (it sets the session's flag).
+    ldb_debarredcli_info barred{};
+    std::strcpy(barred.cAccountNumber, "CLIENT3");
+    std::strcpy(barred.cMemberId, gApp.m_MarketSession[1].GetShared().strBrokerId.c_str());
+    std::strcpy(barred.cSymbol, "ALL");
+    ASSERT_EQ(db->AddDebarredClient(barred), 0);
+    gApp.m_bDebarredClients = 1;
+    const auto spreadRequests = [this] {
+        size_t n = 0;
+        for (const auto& f : host.Received()) n += f.body.size() == 480 ? 1 : 0;
+        return n;
+    };
+    const size_t before = spreadRequests();
+
+    COfflnOrdHelperFO::SetSending(true);
+    ASSERT_EQ(helper.RequestDelayTime(), 1);
+    ASSERT_EQ(helper.BeginSpreadSending(), 0);
+    auto sendAndWait = [&](int i) { return SendAndWait(standIn, [&] { return helper.SendSpreadLine(i); }); };
+    EXPECT_EQ(sendAndWait(0), kOfflnRefused);
+    EXPECT_EQ(helper.m_strMessage, "The Account is debarred from trading for the ");
+    EXPECT_EQ(sendAndWait(1), kOfflnAccepted) << helper.m_strMessage;
+    helper.EndSending();
+    COfflnOrdHelperFO::SetSending(false);
+    EXPECT_EQ(spreadRequests(), before + 1);
+    gApp.m_bDebarredClients = 0;
 }
 
 // The order model's question about a price far from the reference price, answered No, refuses the

@@ -342,6 +342,17 @@ TEST_F(MultiLegKeysTest, KeypadMinusTypesASpreadsSignElseItIsTheApplicationsSell
     }
 }
 
+// The main keyboard's minus: a spread's price difference takes it; a combination's first leg
+// price, never below 0, does not, whichever kind the window showed before.
+TEST_F(MultiLegKeysTest, OnlyASpreadsPriceTakesASign) {
+    ASSERT_NO_FATAL_FAILURE(Open("BSP", kRateLeg, kBullionLeg));
+    TypeInML(FLD_PRICE, "-1.5");
+    EXPECT_EQ(ML(FLD_PRICE), "-1.5");
+    ASSERT_NO_FATAL_FAILURE(Open("2L", kRateLeg, kBullionLeg));
+    TypeInML(FLD_PRICE, "-100");
+    EXPECT_EQ(ML(FLD_PRICE), "100");
+}
+
 TEST_F(MultiLegKeysTest, KeypadStarPutsTheDefaultTextsBack) {
     ASSERT_NO_FATAL_FAILURE(Open("2L", kRateLeg, kBullionLeg));
     Keypad(FLD_QUANTITY, Qt::Key_Asterisk);

@@ -64,6 +64,8 @@ protected:
         bare.regularLot = 0;
         bare.tickSize = 0;
         Line(m, "FUTIDX", "BETA", 2).termsEligibility = '1';
+        // BETA's first futures ticks by the hundredth.
+        Line(m, "FUTIDX", "BETA", 0).tickSize = 1;
         // BETA's second futures trades without a band.
         testhost::ContractLine& noBand = Line(m, "FUTIDX", "BETA", 1);
         noBand.bandLow = 0;
@@ -245,6 +247,11 @@ TEST_F(MultiLegTest, LegPricesAndQuantities) {
         {"a letter", 2, [](MULTILEG_ORDER_REC& w) { Set(w.Legs[1].cPrice, "1OO.00"); }, 10020, 43},
         {"a second leg beyond the largest price", 2, [](MULTILEG_ORDER_REC& w) { Set(w.Legs[1].cPrice, "99999999.95"); },
          65291, 43},
+        // Only a spread's price difference has a sign: a combination leg's price below 0 is none.
+        {"a first leg below 0", 2, [](MULTILEG_ORDER_REC& w) { Set(w.Legs[0].cPrice, "-100.00"); }, 65316, 42},
+        {"a second leg below 0", 2, [](MULTILEG_ORDER_REC& w) { Set(w.Legs[1].cPrice, "-100.50"); }, 65316, 43},
+        {"a third leg below 0", 3, [](MULTILEG_ORDER_REC& w) { Set(w.Legs[2].cPrice, "-99.50"); }, 65316, 44},
+        {"a negative sell spread", 1, [](MULTILEG_ORDER_REC& w) { Set(w.Legs[0].cPrice, "-0.50"); }, -1, 0},
     });
 }
 
@@ -569,6 +576,26 @@ TEST_F(MultiLegTest, ThePriceDifferenceLimitOfTheUsersFile) {
     // Inactive limits hold nothing.
     WritePriceDiffFile(1.5, -2.0, 0, 0);
     RunTable({{"kind 0 above an inactive limit", 0, [](MULTILEG_ORDER_REC& w) { Set(w.Legs[0].cPrice, "1.55"); }, -1, 0}});
+}
+
+// The limits hold to the hundredth: 2.01 is stored as a double a little below it, which read by
+// truncation would be 2.00, letting a sell spread at 2.00 through and refusing a buy at 2.01.
+TEST_F(MultiLegTest, ThePriceDifferenceLimitsHoldToTheHundredth) {
+    WritePriceDiffFile(2.01, 2.01, 1, 1);
+    const auto beta = [this](const char* price) {
+        return [this, price](MULTILEG_ORDER_REC& w) {
+            w.Legs[0] = Futures("BETA", 0, 1, price);
+            w.Legs[1] = Futures("BETA", 1, 2, "PRICE DIFF");
+        };
+    };
+    RunTable({
+        {"a buy spread below its limit", 0, beta("2.00"), -1, 0},
+        {"a buy spread at its limit", 0, beta("2.01"), -1, 0},
+        {"a buy spread above its limit", 0, beta("2.02"), 61690, 51},
+        {"a sell spread below its limit", 1, beta("2.00"), 61690, 51},
+        {"a sell spread at its limit", 1, beta("2.01"), -1, 0},
+        {"a sell spread above its limit", 1, beta("2.02"), -1, 0},
+    });
 }
 
 TEST_F(MultiLegTest, TheFinalStepsChecksAndItsPost) {

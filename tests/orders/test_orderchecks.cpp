@@ -257,6 +257,66 @@ TEST_F(OrderChecksTest, PricesAndTicksAsATable) {
     }
 }
 
+// Every index future with a tick of its own, so that a price-limit setting applies to them all.
+class TickedLimitsTest : public OrderChecksTest {
+protected:
+    void SetUpMarket(testhost::GeneratedMarket& m) override {
+        OrderChecksTest::SetUpMarket(m);
+        Line(m, "FUTIDX", "DELTA", 2).tickSize = 5;
+    }
+};
+
+// The dealer's limits set off the tick grid (95.02 to 104.98 on a tick of 0.05) go onto it inwards:
+// the lowest price allowed is 95.05 and the highest 104.95, for both sides. Raised to the next
+// tick, the maximum would have let 105.00 through.
+TEST_F(TickedLimitsTest, LimitsOffTheTickHoldAtTheTickInsideThem) {
+    ldb_pricelimit_info setting{};
+    Set(setting.cInstrumentName, "FUTIDX");
+    setting.cSide = 'O';
+    setting.cLimitType = 'Y';
+    setting.lLower = 9502;
+    setting.lUpper = 10498;
+    setting.iCheckLimit = 1;
+    gApp.m_pDB->InitOrderPriceLimits(nullptr);
+    ASSERT_EQ(gApp.m_pDB->UpdateOrderPriceLimit(setting), 0);
+    struct Case {
+        const char* price;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"95.00", false}, {"95.05", true}, {"100.00", true}, {"104.95", true}, {"105.00", false},
+    };
+    for (const int16_t side : {1, 2}) {
+        for (const Case& c : cases) {
+            SequencedOrder order;
+            const CheckOutcome out = OutcomeOf(order, order.Check(Futures("ALPHA", 0, side, c.price)));
+            ExpectOutcome(out, c.passes ? CheckOutcome{1, -1, -1} : CheckOutcome{0, 10062, 9},
+                          std::string(side == 1 ? "buy at " : "sell at ") + c.price);
+        }
+    }
+}
+
+// The same database with the trader's limit rows unreadable (their lock refused).
+class CLimitsUnreadableDb : public CRDMDB {
+public:
+    int GetContractOrderLimit(ldb_ord_ent_lim_key, ldb_ord_ent_lim*, int16_t) override { return LDB_LOCKFAIL; }
+};
+
+// A limit row that cannot be read may hold a limit: the order is refused, not let through.
+TEST_F(OrderChecksTest, ALimitThatCannotBeReadRefuses) {
+    CLimitsUnreadableDb unreadable;
+    ASSERT_EQ(unreadable.OpenDatabase(nullptr, nullptr, 0, "ComRiziDOZA", "s", nullptr, nullptr, LDB_COMMON), LDB_OK);
+    ASSERT_EQ(unreadable.OpenDatabase(nullptr, nullptr, 0, "User7", "s", nullptr, nullptr, kMarket), LDB_OK);
+    CRazeVuroDB* const real = gApp.m_pDB;
+    gApp.m_pDB = &unreadable;
+    SequencedOrder order;
+    const CheckOutcome out = OutcomeOf(order, order.Check(Futures("ALPHA", 0, 1, "100.00")));
+    gApp.m_pDB = real;
+    unreadable.CloseDatabase(kMarket);
+    unreadable.CloseDatabase(LDB_COMMON);
+    ExpectOutcome(out, {0, 10062, 9}, "a buy at 100.00");
+}
+
 TEST_F(OrderChecksTest, AContractWithoutTickTakesTheMarketsAndNoTickSkipsTheMultipleTest) {
     struct Case {
         int32_t marketTick;

@@ -77,7 +77,7 @@ TEST_F(TradeRecordsTest, TheActivityOfEachResultAndTheAuctionBooksRow) {
     struct Case {
         int16_t code;
         const char* activity;
-    } cases[] = {{2282, "TC"}, {2286, "TR"}, {2287, "TM"}, {2288, "TR"}};
+    } cases[] = {{2286, "TR"}, {2287, "TM"}, {2288, "TR"}, {2282, "TC"}};  // the cancellation last: it ends the trade
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         testhost::TradeNotice n;

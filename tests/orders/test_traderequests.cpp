@@ -178,10 +178,11 @@ TEST_F(TradeRequestTest, TheHostApprovesOrRefusesAndTheHandlersTakeItsAnswers) {
         bool refuse;
         std::vector<int16_t> codes;
     } cases[] = {
-        {"cancellation by the buyer, approved", 2, 1, false, {5441, 5561, 2282}},
         {"cancellation by both, refused", 2, 3, true, {5442, 2286}},
         {"modification by the buyer, approved", 1, 1, false, {5446, 5566, 2287}},
         {"modification by both, refused", 1, 3, true, {5447, 2288}},
+        // Last: once cancelled, the trade takes no other request.
+        {"cancellation by the buyer, approved", 2, 1, false, {5441, 5561, 2282}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

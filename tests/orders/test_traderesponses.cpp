@@ -206,8 +206,6 @@ TEST_F(TradeLinesTest, TheLinesOfTradeCancellationsAndModifications) {
              n.sellCover = 'V';
          }),
          0x40 | 0x80, {"Trade MOD : " + details, "\t\tBUY Modification of Cover/Uncover Flag to  V/V   REQUESTED \t"}},
-        {"2282 by the exchange", notice(2282, [](auto& n) { n.modifier = 'C'; }), 0,
-         {"\tTrade CXL :  " + result, "\t\tBUY  Trade Cancelled by Exchange\t"}},
         {"2286 without an error", notice(2286, none), 0,
          {"\tTrade CXL :  " + result, "\t\tBUY  Trade CXL request rejected.  by the Exchange.\t"}},
         {"2287 with four changes by the exchange", notice(2287, [](auto& n) {
@@ -224,6 +222,9 @@ TEST_F(TradeLinesTest, TheLinesOfTradeCancellationsAndModifications) {
          "TMD"},
         {"2288 without an error", notice(2288, none), 0,
          {"Trade MOD : " + result, "\t\tBUY  Request for trade modification rejected  by the Exchange.\t"}},
+        // Last: once cancelled, the trade takes no modification.
+        {"2282 by the exchange", notice(2282, [](auto& n) { n.modifier = 'C'; }), 0,
+         {"\tTrade CXL :  " + result, "\t\tBUY  Trade Cancelled by Exchange\t"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

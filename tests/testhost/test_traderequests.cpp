@@ -54,6 +54,59 @@ TEST(HostTradeRequests, AnInquiryUsersRequestsAreRefused) {
     }
 }
 
+// The book refuses what it cannot do: a new quantity above the traded one, a request alike to one
+// it approved, and anything for a trade it holds cancelled (a scripted 2287 included). Each
+// refusal is the request's echo with the error; the one approval goes through.
+TEST(HostTradeRequests, TheBookRefusesMoreThanTradedARepeatAndACancelledTrade) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    OrderSpec own = Buy(50, 10000);
+    own.userId = kDealer;
+    own.brokerId = "M0001";
+    ASSERT_GT(x.host.PlaceOrder(own), 0);
+    x.Other(Sell(50, 10000));
+    const auto trades = x.host.Trades();
+    ASSERT_EQ(trades.size(), 1u);
+    const int32_t fill = trades[0].fillNumber;
+    x.client->Drain(100);
+    const auto modify = [&](int32_t quantity) {
+        Bytes r = TradeRequest(5445, fill);
+        WriteBE32(r.data() + 86, static_cast<uint32_t>(quantity));
+        return r;
+    };
+    const struct {
+        const char* name;
+        Bytes request;
+        std::vector<int16_t> codes;
+        int16_t error;  // of the first answer
+    } cases[] = {
+        {"above the traded quantity", modify(60), {5446}, kErrorTradeQuantity},
+        {"down to 40", modify(40), {5446, 5566, 2287}, 0},
+        {"the same again", modify(40), {5446}, kErrorTradeRequestRepeated},
+        {"above the quantity it was changed to", modify(45), {5446}, kErrorTradeQuantity},
+        {"the cancellation", TradeRequest(5440, fill), {5441, 5561, 2282}, 0},
+        {"a cancellation of the cancelled trade", TradeRequest(5440, fill), {5441}, kErrorTradeCancelled},
+        {"a modification of the cancelled trade", modify(30), {5446}, kErrorTradeCancelled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t from = x.client->messages.size();
+        x.SendRawAndRead(c.request, c.codes.size());
+        ASSERT_EQ(x.CodesFrom(from), c.codes);
+        EXPECT_EQ(I16At(x.client->messages[from], 12), c.error);
+        EXPECT_EQ(I32At(x.client->messages[from], 72), fill);
+    }
+    // The exchange's own word cannot revive it either.
+    TradeNotice revive;
+    revive.code = 2287;
+    revive.fillNumber = fill;
+    EXPECT_FALSE(x.host.SendTradeNotice(revive));
+    TradeNotice approve;
+    approve.code = 5566;
+    approve.fillNumber = fill;
+    EXPECT_FALSE(x.host.SendTradeNotice(approve));
+}
+
 // A member's dealer who is not its corporate manager may not answer a give-up: his approval comes
 // back as 4511 with the trade and order numbers and that reason, before any look for the give-up.
 TEST(HostTradeRequests, OnlyTheCorporateManagerAnswersAGiveUp) {

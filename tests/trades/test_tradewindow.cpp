@@ -790,3 +790,83 @@ TEST_F(TradeWindowTest, ADealerOpensNoStatusDialogAndHisDisabledModificationIsRe
     EXPECT_FALSE(Own(5446).empty());
     EXPECT_TRUE(Own(5566).empty());
 }
+
+// The exchange holds the trade cancelled (its other party's word has not reached the dealer): the
+// dealer's cancellation, and his modification, come back as the echo with the host's error. The
+// window shows the host's text, not "requested.", and waits in its error state, where Enter
+// validates again.
+TEST_F(TradeWindowTest, ARefusedCancellationOrModificationShowsTheHostsTextAndWaitsInError) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const testhost::ContractLine& f = futures[0];
+    const int32_t lot = Lot(f);
+    AddClient("NEWCLI", "ABCDE1234F");
+    for (const bool modify : {false, true}) {
+        SCOPED_TRACE(modify ? "modification" : "cancellation");
+        const int32_t trade = StoredTrade(f, 1, 2 * lot, "CLIE");
+        ASSERT_NE(trade, 0);
+        testhost::TradeNotice cancelled;
+        cancelled.code = 2282;
+        cancelled.fillNumber = trade;
+        cancelled.userId = 7;  // the seller's, who is not signed on
+        ASSERT_TRUE(host.SendTradeNotice(cancelled));
+        OpenFromLog(trade, "B", modify);
+        if (HasFatalFailure()) return;
+        FetchShown();
+        if (HasFatalFailure()) return;
+        if (modify) {
+            TypeInto(TW::FLD_QUANTITY, std::to_string(lot));
+            TypeInto(TW::FLD_BUYACCOUNT, "NEWCLI");
+        }
+        KeypadEnter();
+        ASSERT_EQ(Window()->GetState(), TW::AwaitingConfirm) << Message();
+        RightCtrl();
+        ASSERT_TRUE(PumpUntil([] { return Window()->GetState() == TW::Error; })) << Window()->GetState();
+        EXPECT_EQ(Message(), "Trade cancellation request rejected as trade is already cancelled");
+        EXPECT_EQ(Window()->GetMessageText().find("requested."), std::string::npos);
+        EXPECT_EQ(Received(modify ? 5445 : 5440).size(), 1u);
+        if (modify) {
+            EXPECT_TRUE(Window()->GetControl(TW::FLD_QUANTITY)->IsWindowEnabled());
+        }
+        // Enter in the error state validates again: the form is not past its request.
+        KeypadEnter();
+        EXPECT_EQ(Window()->GetState(), TW::AwaitingConfirm) << Message();
+        Key(Qt::Key_Escape);
+        ASSERT_TRUE(PumpUntil([] { return !Shown(); }));
+        host.ClearReceived();
+    }
+}
+
+// An inquiry user looks at trades but changes none: the trade window does not open for him, and
+// the trade object under it refuses him too, as Shift+F6's rule does, so that no road asks the
+// host about a trade to change or sends a change.
+TEST_F(TradeWindowTest, AnInquiryUserIsRefusedTheTradeCommands) {
+    host.AddLogonUser(41, "Inqu@041", kUserTypeInquiry, "M0001", 1, "INQUIRY USER");
+    LogOnAs("41", "Inqu@041");
+    if (HasFatalFailure()) return;
+    host.ClearReceived();
+    ORDER_ACTION_REQUEST request{};
+    request.nAction = kActionTradeModify;
+    request.lTradeNumber = 4711;
+    request.nRequester = kRequesterPreviousTrades;
+    request.nMarket = 1;
+    GetOTInitiator()->InitiateOrderWindow(request);
+    platform::PumpMessages();
+    EXPECT_FALSE(Shown());
+    for (const int16_t action : {kActionTradeModify, kActionTradeCancel}) {
+        SCOPED_TRACE(action == kActionTradeModify ? "modification" : "cancellation");
+        CTradeFO trade;
+        ORDER_INFO record{};
+        record.nAction = action;
+        EXPECT_EQ(trade.FetchTrade(4711, &record), 0);
+        std::string text;
+        trade.GetLastError(text, nullptr);
+        EXPECT_EQ(text, "This functionality is not available for inquiry user.");
+        EXPECT_EQ(trade.SendTradeRequest(), 0);
+        EXPECT_EQ(trade.SendTradeRequestNoExpiry(), 0);
+    }
+    platform::PumpMessages();
+    EXPECT_TRUE(Received(1700).empty());
+    EXPECT_TRUE(Received(5440).empty());
+    EXPECT_TRUE(Received(5445).empty());
+}
