@@ -138,7 +138,7 @@ struct DepthRig {
         if (rig.db.GetSecurityByToken(token, &s) != 0) return false;
         INQUIRY_CONTRACT c{};
         c.lToken = token;
-        std::strncpy(c.cMarketLetter, "N", sizeof c.cMarketLetter - 1);
+        c.cMarketLetter[0] = 'N';
         std::memcpy(c.cInstrumentName, s.cInstrumentName, std::min(sizeof c.cInstrumentName - 1, sizeof s.cInstrumentName));
         std::memcpy(c.cSymbol, s.cSymbol, std::min(sizeof c.cSymbol - 1, sizeof s.cSymbol));
         w->SetToken(token);

@@ -683,7 +683,9 @@ TEST(HostMarketData, TheDemoClosesWithTheBhavCopiesOfBothMarkets) {
         if (code < 1833 || code > 1862) continue;
         kinds[code] += static_cast<char>(m[40]);
         if (code == 1833 && m[40] == 'R') statisticsLengths.insert(m.size());
-        if (m[40] == 'T') EXPECT_EQ(m[46], 'F') << code;
+        if (m[40] == 'T') {
+            EXPECT_EQ(m[46], 'F') << code;
+        }
     }
     ASSERT_FALSE(kinds[1833].empty());
     ASSERT_FALSE(kinds[1862].empty());
