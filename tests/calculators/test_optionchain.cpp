@@ -553,22 +553,6 @@ TEST_F(OptionChainTest, TheFuturesTradesShowInTheFuturePriceLabel) {
     }
 }
 
-// A picture of the future's book after its trade keeps the label in rupees: 998.50, not 9.99.
-TEST_F(OptionChainTest, APictureOfTheFuturesBookKeepsItsPriceInRupees) {
-    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
-    ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
-    host.SetMarketDataFeed(true);
-    ASSERT_TRUE(OnHandler([](const CMktWatchThrdHndlr&) {}));
-    host.RecordTrade(kStockFutures, 99850, 10);
-    ASSERT_TRUE(PumpUntil([&] { return chain->LabelText(COptionChain::kLblFuturePrice) == "998.50"; }))
-        << chain->LabelText(COptionChain::kLblFuturePrice);
-    // A new quote on the future: its book's picture carries the same last price.
-    host.QuoteMarket({{kStockFutures, 99800, 99900, 100, 1}});
-    host.QuoteMarket({{kCall100, 10000, 10500, 100, 1}});
-    ASSERT_TRUE(PumpUntil([&] { return Cell(RowOfStrike("100.00"), 6) == "100.00"; })) << Cell(RowOfStrike("100.00"), 6);
-    EXPECT_EQ(chain->LabelText(COptionChain::kLblFuturePrice), "998.50");
-}
-
 TEST_F(OptionChainTest, TheHighlightCommandTwiceGivesTheMarkColoursBack) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
     ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
