@@ -71,7 +71,10 @@ double CPriceYieldTerms::CarryCost(double futuresPrice) const {
     const int32_t n = m_lHoldingDays, m = m_lCouponDays;
     const double dirty = futuresPrice + m_dAccruedAtExpiry;
     const double r0 = (dirty + c - p) / (n * p - m * c) * 36500;
-    return r0 * (dirty - (p - c)) / (Growth(m_terms.method, r0, n) * p - Growth(m_terms.method, r0, m) * c);
+    // No carry: both growths are 0 and the ratio's limit is r0 itself (0/0 showed "nan").
+    const double growth = Growth(m_terms.method, r0, n) * p - Growth(m_terms.method, r0, m) * c;
+    if (r0 == 0 || growth == 0) return r0;
+    return r0 * (dirty - (p - c)) / growth;
 }
 
 double CPriceYieldTerms::PriceFromCarryCost(double carryCost) const {

@@ -1,6 +1,7 @@
 #include "calculators/transactioncost.h"
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -113,17 +114,20 @@ void CTransactionCost::OnInstrumentTypeChange() {
 }
 
 bool CTransactionCost::ShowRowTotal(int row, const char* refusal, double* values) {
-    double total = 0;
+    // Added in whole ten-thousandths of a per cent (the fields hold four decimals): in binary
+    // 33.3333 + 33.3333 + 33.3334 came to just under 100 and passed.
+    long long tenThousandths = 0;
     for (int c = 0; c < kCostColumns; ++c) {
         std::string text;
         GetDlgItemText(InputId(row, c), text);
         // Text that is no number, an empty field included, counts as 0.
         values[c] = std::strtod(text.c_str(), nullptr);
-        total += values[c];
+        tenThousandths += std::isfinite(values[c]) ? std::llround(values[c] * 10000) : 0;
     }
+    const double total = static_cast<double>(tenThousandths) / 10000;
     values[3] = total;
     SetDlgItemText(IDC_TC_STATUS, "");
-    if (total >= 100) {
+    if (tenThousandths >= 100 * 10000) {
         SetDlgItemText(IDC_TC_STATUS, refusal);
         SetDlgItemText(IDC_TC_TOTALS[row], "");
         return false;

@@ -21,7 +21,8 @@
 #include "shell/mdichild.h"
 #include "shell/mdichildview.h"
 
-const uint8_t* TakeDepthAnswer(CMDIChildView& view, WPARAM wParam, LPARAM lParam, HOST_MSG_HEADER& header) {
+const uint8_t* TakeDepthAnswer(CMDIChildView& view, WPARAM wParam, LPARAM lParam, HOST_MSG_HEADER& header,
+                               bool askedByView) {
     const void* data = nullptr;
     const size_t length = HIWORD(wParam);
     const int market = static_cast<int>(wParam & 0xFF);
@@ -33,6 +34,10 @@ const uint8_t* TakeDepthAnswer(CMDIChildView& view, WPARAM wParam, LPARAM lParam
     const auto* msg = static_cast<const uint8_t*>(data);
     std::memcpy(&header, msg, sizeof header);
     if (header.nErrorCode != 0) {
+        if (!askedByView) {
+            gApp.m_Utility.ReleaseMessage(lParam, 1);
+            return nullptr;
+        }
         std::string text;
         CUtility::GetHostErrorTextString(msg, text, market == 1 ? 1 : 0, TRUE, length);
         gApp.m_Utility.ReleaseMessage(lParam, 1);

@@ -72,9 +72,10 @@ enum LadderCommand : UINT {
 
 // The host message posted to a depth view, locked, its header in header. Null, with the message
 // released, when it cannot be locked, the view is hidden or it is shorter than a header; null too
-// for a refusal, whose host text a box shows once the message is released. A message it returns
-// is the caller's to release.
-const uint8_t* TakeDepthAnswer(CMDIChildView& view, WPARAM wParam, LPARAM lParam, HOST_MSG_HEADER& header);
+// for a refusal, whose host text a box shows once the message is released when the view asked for
+// it (askedByView), else nothing. A message it returns is the caller's to release.
+const uint8_t* TakeDepthAnswer(CMDIChildView& view, WPARAM wParam, LPARAM lParam, HOST_MSG_HEADER& header,
+                               bool askedByView = true);
 
 // A notification from a ladder view's own controls: Escape hides the view; any other key but the
 // page keys sets the frame's focus on show and clears both ladders' selections.

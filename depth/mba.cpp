@@ -149,15 +149,22 @@ double CMBA::CumulativeValue(int row, int side) const {
     return 100 * sum;
 }
 
-int32_t CMBA::WeightedAveragePrice(int row, int side) const {
+double CMBA::ExactWeightedAverage(int row, int side) const {
+    // Hundredths added up whole: quantity x price in hundredths is exact.
     double sum = 0;
     for (int j = 0; j <= row; ++j) {
         const MBA_ROW& r = m_pRows[j];
-        sum += side == 1 ? r.lBuyQuantity * (r.lBuyPrice / 100.0) : r.lSellQuantity * (r.lSellPrice / 100.0);
+        sum += side == 1 ? static_cast<double>(r.lBuyQuantity) * r.lBuyPrice
+                         : static_cast<double>(r.lSellQuantity) * r.lSellPrice;
     }
     const int32_t cumulative = side == 1 ? m_pRows[row].lBuyCumQuantity : m_pRows[row].lSellCumQuantity;
-    if (cumulative <= 0) return 0;
-    return CUtility::ToHundredths(CUtility::RoundToDecimals(sum / cumulative, m_nPrecision));
+    return cumulative <= 0 ? 0 : sum / cumulative / 100;
+}
+
+int32_t CMBA::WeightedAveragePrice(int row, int side) const {
+    const double wap = ExactWeightedAverage(row, side);
+    if (wap == 0) return 0;
+    return CUtility::ToHundredths(CUtility::RoundToDecimals(wap, m_nPrecision));
 }
 
 void CMBA::ComputeImpactCosts() {
@@ -168,10 +175,14 @@ void CMBA::ComputeImpactCosts() {
             r.lBuyImpact = r.lSellImpact = 0;
             continue;
         }
-        // |WAP - mid| / mid in percent x 10000, in one division so that 0.5 % is 5000 exactly.
-        auto impact = [mid](int32_t wap) { return static_cast<int32_t>(std::fabs(wap / 100.0 - mid) * 1000000 / mid); };
-        if (r.lBuyWap > 0) r.lBuyImpact = impact(r.lBuyWap);
-        if (r.lSellWap > 0) r.lSellImpact = impact(r.lSellWap);
+        // |WAP - mid| / mid in percent x 10000, from the WAP before it is rounded to the paisa and
+        // itself rounded to the nearest: rounding the WAP first and then truncating the cost gave
+        // 0.0069 % where the book costs 0.0075 %.
+        auto impact = [mid](double wap) {
+            return static_cast<int32_t>(std::llround(std::fabs(wap - mid) * 1000000 / mid));
+        };
+        if (r.lBuyWap > 0) r.lBuyImpact = impact(ExactWeightedAverage(i, 1));
+        if (r.lSellWap > 0) r.lSellImpact = impact(ExactWeightedAverage(i, 2));
     }
 }
 

@@ -134,6 +134,8 @@ public:
     // weighted average price in hundredths to the contract's decimals.
     double CumulativeValue(int row, int side) const;
     int32_t WeightedAveragePrice(int row, int side) const;
+    // The WAP of rows 0 to row of a side in price units, unrounded (0 without quantity).
+    double ExactWeightedAverage(int row, int side) const;
     void ComputeImpactCosts();
 
 private:

@@ -314,14 +314,15 @@ LRESULT CMBO::OnHostData(WPARAM wParam, LPARAM lParam) {
     return applied;
 }
 
-// A 1011 (always handed over in the wire form) or a 7200 of market 1 in its 430-byte form.
+// A 1011 (always handed over in the wire form) or a 7200 in its market's form (430 bytes for
+// market 1, 410 for market 0).
 int CMBO::ApplyDepthRecord(const uint8_t* msg, int length, int market) {
     HOST_MSG_HEADER header{};
     std::memcpy(&header, msg, sizeof header);
     const bool answer = header.nTransactionCode == TC_MBO_RESP;
-    if (!answer && market != 1) return 0;
+    if (market != 0 && market != 1) return 0;
     depth::MboBook book;
-    if (!SwapMboRecord(msg, length, answer ? 0 : 1, book)) return 0;
+    if (!SwapMboRecord(msg, length, answer ? 0 : market, book)) return 0;
     if (answer) m_nAnswerInWireOrder = 1;
     if (book.Trade.lToken != m_lToken || book.Trade.nBookType != m_nBookType ||
         book.Auction.nAuctionNumber != m_nAuctionNumber)

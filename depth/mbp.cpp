@@ -273,7 +273,7 @@ void CMBP::ShowMarketInfo() {
     stats->SetItemText(0, 4, text, 1);
     // 6. Net change indicator; 7. percentage change.
     stats->SetItemText(0, 0, std::string(1, m_Record.cNetChange), 1);
-    MarkCompare(stats, 1, m_Record.lPercentChange, static_cast<int32_t>(ShownNumber(stats, 0, 1) * 100));
+    MarkCompare(stats, 1, m_Record.lPercentChange, OldPrice(stats, 0, 1));
     CUtility::FormatHundredths(m_Record.lPercentChange, 0, 2, text);
     PutPrice(stats, 0, 1, text, m_Record.lPercentChange, 2);
     // 8. Underlying value.
@@ -314,6 +314,7 @@ void CMBP::ShowTitleLines() {
 // Market 0: prices "%.2f", the underlying always "0.00", the strike with one decimal.
 void CMBP::ShowMarketInfoCM() {
     const int keep = GetPricePrecision();
+    const double oldValue = std::atof(Grid(kMbpStatsGrid)->GetItemText(0, 4).c_str());
     ShowMarketInfo();
     char text[CUtility::kFixedTextSize];
     CGridCtrl* prices = Grid(kMbpPricesGrid);
@@ -323,7 +324,13 @@ void CMBP::ShowMarketInfoCM() {
         prices->SetItemText(0, c, text, 1);
     }
     CUtility::FormatHundredths(m_Record.lAverage, 0, 2, text);
-    Grid(kMbpStatsGrid)->SetItemText(0, 2, text, 1);
+    CGridCtrl* stats = Grid(kMbpStatsGrid);
+    stats->SetItemText(0, 2, text, 1);
+    // The traded value of a cash-market share has no multiplier: quantity x price in lakhs.
+    const double value = m_Record.lVolume * (m_Record.lAverage / 100.0) / 100000;
+    std::snprintf(text, sizeof text, "%.2f", value);
+    MarkCompare(stats, 4, std::atof(text), oldValue);
+    stats->SetItemText(0, 4, text, 1);
     prices->SetItemText(0, 4, "0.00", 1);
     if (m_Record.strInstrument.rfind("FUT", 0) != 0) {
         CUtility::FormatPrice(m_Record.lStrike, text, 1, 1);
@@ -338,7 +345,7 @@ void CMBP::ShowLadderRow(int index) { DrawLadderRow(index, 1); }
 void CMBP::ShowLadderRowCM(int index) { DrawLadderRow(index, 0); }
 void CMBP::OnLadderDepth(int, int) {}
 
-void CMBP::DrawLadderRow(int index, int market) {
+void CMBP::DrawLadderRow(int index, int /*market: both read the old price alike*/) {
     const int r = index / 2;
     const bool sell = index % 2 == 0;
     const LevelSide& s = sell ? m_Shown[r].sell : m_Shown[r].buy;
@@ -357,7 +364,8 @@ void CMBP::DrawLadderRow(int index, int market) {
         g->SetItemText(r, priceCol, "ATO", 1);
     } else {
         const double number = ShownNumber(g, r, priceCol);
-        const int32_t old = market == 1 ? CUtility::ToHundredths(number) : static_cast<int32_t>(number * 100);
+        // Rounded on both markets: truncated, 100.29 read back as 100.28 and marked every update.
+        const int32_t old = CUtility::ToHundredths(number);
         // A buy price that rises and a sell price that falls are the better moves.
         const bool better = sell ? s.lPrice < old : s.lPrice > old;
         const int entry = (old == 0 || s.lPrice == old) ? 0 : better ? 2 : 1;

@@ -2,6 +2,7 @@
 // that keep it current, and the totals lines with their carrying costs.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -171,9 +172,10 @@ bool CMBP::IsOwnPicture(WPARAM wParam, LPARAM lParam) const {
 LRESULT CMBP::OnHostData(WPARAM wParam, LPARAM lParam, bool draw) {
     const size_t length = HIWORD(wParam);
     const int market = static_cast<int>(wParam & 0xFF);
-    // 1. Hidden: dropped unread. 2. A refusal: the host's text.
+    // 1. Hidden: dropped unread. 2. A refusal: the routing hands every 1021 to every window, but
+    // the common inquiry window asked and shows the host's text; none of these says so again.
     HOST_MSG_HEADER header{};
-    const uint8_t* msg = TakeDepthAnswer(*this, wParam, lParam, header);
+    const uint8_t* msg = TakeDepthAnswer(*this, wParam, lParam, header, false);
     if (msg == nullptr) return 0;
     bool released = false;
     auto release = [&] {
@@ -292,11 +294,10 @@ int CMBP::ApplyBook(const depth::TradeInfo& trade, const depth::Level (&levels)[
     m_Record.nBuyTotalFlag = buyFlag;
     m_Record.nSellTotalFlag = sellFlag;
     if (market == 1) {
-        const int32_t v = trade.lChangeValue, p = trade.lLastTradedPrice;
-        m_Record.lPercentChange =
-            v == 0 ? 0
-                   : static_cast<int32_t>(std::trunc(static_cast<double>(static_cast<int64_t>(p) - v) /
-                                                     std::fabs(static_cast<double>(v)) * 10000.0));
+        // Truncated toward zero in whole numbers: in binary 0.29 % came out 28.999... and showed 0.28.
+        const int64_t v = trade.lChangeValue, p = trade.lLastTradedPrice;
+        const int64_t change = v == 0 ? 0 : (p - v) * 10000 / (v < 0 ? -v : v);
+        m_Record.lPercentChange = static_cast<int32_t>(std::clamp<int64_t>(change, INT32_MIN, INT32_MAX));
     } else {
         m_Record.lPercentChange = trade.lChangeValue;
     }
@@ -363,6 +364,8 @@ int CMBP::ApplySecurityOpen(const uint8_t* msg, size_t length, int market) {
     const int32_t token = market == 0 ? static_cast<int16_t>(ReadBE16(msg + 52)) : static_cast<int32_t>(ReadBE32(msg + 52));
     if (token != m_lTokenFilter) return 0;
     if (m_Record.nBookType >= 1 && m_Record.nBookType <= 4) {
+        // The kept security record opens too, or the next depth update puts the old status back.
+        if (m_lReadToken == token && m_Reads.haveSecurity) m_Reads.security.MarketTypes[0].iStatus = 2;
         m_Record.nStatus = 2;
         m_Record.cStatusLetter = 'O';
         Grid(kMbpStatsGrid)->SetItemBkColorIndex(0, 0, 3);

@@ -237,7 +237,7 @@ void C91TBillMBP::ShowMarketInfo() {
     // 7. Change indicator; 8. percentage change.
     std::snprintf(text, sizeof text, "%c", m_Record.cNetChange);
     stats->SetItemText(0, 4, text, 1);
-    MarkCompare(stats, 5, m_Record.lPercentChange, static_cast<int32_t>(std::atof(stats->GetItemText(0, 5).c_str()) * 100));
+    MarkCompare(stats, 5, m_Record.lPercentChange, TBillCellHundredths(stats, 0, 5));
     std::snprintf(text, sizeof text, "%.2f", m_Record.lPercentChange / 100.0);
     stats->SetItemText(0, 5, text, 1);
     // 9. Underlying value.

@@ -117,6 +117,7 @@ public:
     explicit CFOTickerSink(std::shared_ptr<CTickerQueue> queue) : m_queue(std::move(queue)) {}
     void AddTickerEntry(const uint8_t* record) override { AddTickerEntries(record, 1, kTickerRecordCO); }
     void AddTickerEntries(const uint8_t* records, int count, int size) override;
+    bool Reading() const override { return !Withdrawn() && m_queue->Shown(); }
 
 private:
     // The longest contract text: each field is bounded, the strike's text by the price texts'.

@@ -46,8 +46,12 @@ void CSecGraphWorker::OnCommand(const CHART_COMMAND& command) {
         m_hWindow = command.window;
         m_client.Initialize(this, GetSafeHwnd(), command.address, command.port);
         return;
-    case CHART_COMMAND::Request:
+    case CHART_COMMAND::Request: {
+        // The rest of a reply still on its way would be read as this one's, or misframe it from
+        // a half-read block on: a new connection carries the new request instead.
+        const bool replyUnderway = (m_bActive && !m_bPending) || m_nFilled != 0;
         ResetRequestState();
+        if (replyUnderway) m_client.CloseSocket();
         m_request = command.request;
         m_nSerial = command.serial;
         m_records.Begin(m_request.nRequestType);
@@ -60,6 +64,7 @@ void CSecGraphWorker::OnCommand(const CHART_COMMAND& command) {
             m_client.Connect();  // a failure has shown its box; the time-out ends the request
         }
         return;
+    }
     case CHART_COMMAND::Close:
         ResetRequestState();
         m_client.CloseSocket();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "core/utility.h"
 #include "core/wire.h"
@@ -123,13 +124,23 @@ void CTickerThrdHndlr::OnHostData(WPARAM wParam, LPARAM lParam) {
             // Only records that lie within the message are read.
             const int records = std::min<int>(count, (available - 42) / size);
             Sinks& sinks = SinksOf(market);
+            const auto reading = [&] {
+                for (int k = 0; k < sinks.count; ++k)
+                    if (sinks.sink[k]->Reading()) return true;
+                return false;
+            };
             // The securities stay read-locked for ten records at a time, each sink given them together.
             bool held = false;
-            for (int i = 0; i < records && sinks.count > 0;) {
+            for (int i = 0; i < records && reading();) {
                 if (!held && !(held = LockSecurities())) {
-                    ++i;
-                    continue;
+                    // Each try may wait the whole lock wait: the rest of this message goes unread.
+                    if (!m_bRefusalLogged)
+                        CUtility::LogApplicationError("Ticker: securities lock refused, " +
+                                                      std::to_string(records - i) + " records dropped");
+                    m_bRefusalLogged = true;
+                    break;
                 }
+                m_bRefusalLogged = false;
                 const int n = std::min(kTickerLockBatch, records - i);
                 for (int k = 0; k < sinks.count; ++k)
                     if (!sinks.sink[k]->Withdrawn()) sinks.sink[k]->AddTickerEntries(msg + 42 + i * size, n, size);

@@ -1,5 +1,7 @@
 // The ticker thread handler (worker thread 5): hands the records of each ticker broadcast to the
-// ticker windows of its market, holding the security table's read lock ten records at a time.
+// ticker windows of its market, holding the security table's read lock ten records at a time. The
+// thread also feeds the watches and the option chain: a refused lock drops the rest of the message
+// instead of waiting again for every record, and no lock is taken while no shown bar reads.
 #pragma once
 
 #include <atomic>
@@ -23,6 +25,9 @@ public:
     virtual void AddTickerEntries(const uint8_t* records, int count, int size) {
         for (int i = 0; i < count && !Withdrawn(); ++i) AddTickerEntry(records + i * size);
     }
+    // Whether records given now would be read (a hidden bar reads none): while no sink of a market
+    // reads, its ticker messages take no lock.
+    virtual bool Reading() const { return !Withdrawn(); }
     // Set for good once its window withdrew it or went: a call in flight stops giving it records.
     bool Withdrawn() const { return m_bWithdrawn.load(std::memory_order_acquire); }
     void Withdraw() { m_bWithdrawn.store(true, std::memory_order_release); }
@@ -66,4 +71,6 @@ private:
     Sinks& SinksOf(int market);
 
     Sinks m_sinks[2];  // markets 0 and 1
+    // A refused lock is logged once until a lock is granted again.
+    bool m_bRefusalLogged = false;
 };

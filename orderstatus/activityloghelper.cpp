@@ -175,6 +175,7 @@ int CActivityLogHelperFO::RequestPage(int kind) {
                                                         static_cast<WORD>(sizeof m_Request)))
         return kActNotSent;
     m_bRequestPending = 1;
+    m_nRequestedPage = kind;
     return 0;
 }
 
@@ -242,6 +243,11 @@ int CActivityLogHelperFO::OnAnswer(const uint8_t* msg, size_t length) {
         m_strErrorText = "Invalid answer from the host";
         return 1;
     }
+    // Nothing before the first page or after the last: the page shown stays, so the next key
+    // pages on from it.
+    m_bNoFurtherPage = count == 0 && m_nRowCount > 0 &&
+                       (m_nRequestedPage == kActPagePrevious || m_nRequestedPage == kActPageNext);
+    if (m_bNoFurtherPage) return 0;
     for (int i = 0; i < count; ++i) {
         m_nFillCursor = i;
         m_Rows[i] = ACTIVITY_ROW{};
@@ -277,6 +283,7 @@ int CActivityLogHelperFO::ReadLocalPage(int kind) {
         key.lFillNumber = r.lTradeNumber;
     };
     int matched = 0;
+    m_bNoFurtherPage = 0;
     switch (kind) {
     case kActPageFirst:
         m_nFillCursor = 0;
@@ -292,7 +299,12 @@ int CActivityLogHelperFO::ReadLocalPage(int kind) {
         matched = Scan(key, 0);
         // Fewer than a page before this one: the first page.
         if (matched >= 1 && matched <= 3) return ReadLocalPage(kActPageFirst);
-        if (matched == 0) std::memcpy(m_Rows, kept, sizeof kept);
+        // Nothing before: the page shown stays.
+        if (matched == 0) {
+            std::memcpy(m_Rows, kept, sizeof kept);
+            m_bNoFurtherPage = 1;
+            return -1;
+        }
         m_nRowCount = matched;
         break;
     }
@@ -300,7 +312,15 @@ int CActivityLogHelperFO::ReadLocalPage(int kind) {
         if (m_nLastRow < 0) return -1;
         m_nFillCursor = 0;
         from(m_Rows[m_nLastRow]);
+        ACTIVITY_ROW kept[alw::kRowsPerPage];
+        std::memcpy(kept, m_Rows, sizeof kept);
         matched = Scan(key, 1);
+        // Nothing after: the page shown stays.
+        if (matched == 0) {
+            std::memcpy(m_Rows, kept, sizeof kept);
+            m_bNoFurtherPage = 1;
+            return -1;
+        }
         m_nRowCount = matched;
         break;
     }

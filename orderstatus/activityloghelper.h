@@ -149,7 +149,8 @@ public:
     CActivityLogHelper& operator=(const CActivityLogHelper&) = delete;
 
     // ---- the operations, in their slot order ----
-    // One answer 1051 (header in host order, body as received): 0 rows replaced, 1 an error (its
+    // One answer 1051 (header in host order, body as received): 0 rows replaced (or kept, with
+    // m_bNoFurtherPage set, when a page up or down found nothing beyond them), 1 an error (its
     // text in m_strErrorText, the rows kept).
     virtual int OnAnswer(const uint8_t* msg, size_t length) = 0;
     // Sends 1050 for a page; 0 sent or dropped while one is pending, kActNotSent when the channel
@@ -175,6 +176,10 @@ public:
     int m_nFirstRow = -1;
     char m_cPosition = 'A';
     int m_bRequestPending = 0;
+    // The page kind of the pending request.
+    int m_nRequestedPage = 0;
+    // Set when the last page up or down found nothing beyond the rows shown: they stay shown.
+    int m_bNoFurtherPage = 0;
     ldb_security_info m_Security{};
     uint8_t m_Request[actlog_wire::kRequestLength]{};
 };

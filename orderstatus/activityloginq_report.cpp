@@ -112,6 +112,11 @@ std::array<std::string, kAlqColumns> CActivityLogInq::RowCells(const ACTIVITY_RO
 void CActivityLogInq::ShowPage() {
     CGridCtrl* data = Grid(kAlqDataGrid);
     if (data == nullptr || !m_pLog) return;
+    // A page key that found nothing beyond the page shown leaves it and only says so.
+    if (m_pLog->m_bNoFurtherPage) {
+        ShowStatusText(m_nPageState == kActPagePrevious ? "First page is being viewed" : "End of list");
+        return;
+    }
     data->SetDefaultText("", 0, 3);
     const int count = m_pLog->m_nRowCount;
     if (count <= 0) {

@@ -166,6 +166,18 @@ void CNetPositionFO::LockSheetButtons() {
             if (CWidgetWnd* w = sheet->GetDlgItem(id)) w->EnableWindow(FALSE);
 }
 
+void CNetPositionFO::StartNewSeries() {
+    if (m_bRequestPending) {
+        ++m_nAbandonedAnswers;
+        m_bRequestPending = 0;
+        SetCursor(nullptr);
+    }
+    m_answerLines.clear();
+    m_nPagesReceived = 0;
+    m_lLastToken = 0;
+    m_bEndOfList = 0;
+}
+
 void CNetPositionFO::ValidateAndLoad() {
     m_nValidation = ValidateSelection();
     if (m_nValidation != 0)
@@ -298,9 +310,7 @@ void CNetPositionFO::OnRefresh() {
         m_pPage->SendMessage(WM_COMMAND, npc::kContractRadio, m_nSelection);
     } else {
         SetChecked(npc::kContractRadio, false);
-        m_answerLines.clear();
-        m_nPagesReceived = 0;
-        m_lLastToken = 0;
+        StartNewSeries();
         ValidateAndLoad();
     }
     m_pPage->m_bDayView = IsEnabled(npc::kDayRadio) && m_nUserId == 0 ? 1 : 0;
@@ -375,9 +385,7 @@ void CNetPositionFO::OnStatusFilter1Changed(uintptr_t wParam, intptr_t) {
     m_nPositionFilter = 0;
     m_nSecondFilter = 0;
     if (auto* c = dynamic_cast<CComboBox*>(m_pPage->GetDlgItem(npc::kFilter2))) c->SetCurSel(0);
-    m_answerLines.clear();
-    m_nPagesReceived = 0;
-    m_lLastToken = 0;
+    StartNewSeries();
     ValidateAndLoad();
 }
 
@@ -386,9 +394,7 @@ void CNetPositionFO::OnStatusFilter2Changed(uintptr_t wParam, intptr_t) {
     m_nPositionFilter = 0;
     m_nSecondFilter = 0;
     if (auto* c = dynamic_cast<CComboBox*>(m_pPage->GetDlgItem(npc::kFilter1))) c->SetCurSel(0);
-    m_answerLines.clear();
-    m_nPagesReceived = 0;
-    m_lLastToken = 0;
+    StartNewSeries();
     ValidateAndLoad();
 }
 
@@ -580,7 +586,12 @@ int CNetPositionFO::OnHostData(uintptr_t wParam, intptr_t lParam) {
     const auto* msg = static_cast<const uint8_t*>(data);
     const int length = static_cast<int>(HIWORD(wParam));
     // Only a net-position page is read; a market inquiry's answer routed here changes nothing.
-    if (msg != nullptr && length >= kNpHeader && NpHostOrder16(msg, 10) == kNpAnswerCode) {
+    const bool page = msg != nullptr && length >= kNpHeader && NpHostOrder16(msg, 10) == kNpAnswerCode;
+    // A page of a list the dealer has left, or one nobody here asked for (the portfolio monitor's
+    // comes here too), would add another view's rows and ask for more: it is dropped.
+    const bool abandoned = page && m_nAbandonedAnswers > 0;
+    if (abandoned) --m_nAbandonedAnswers;
+    if (page && !abandoned && m_bRequestPending) {
         m_bRequestPending = 0;
         SetCursor(nullptr);
         Enable(npc::kStatus, true);

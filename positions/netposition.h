@@ -233,6 +233,9 @@ private:
     void ShowStatus(const std::string& text);  // enables the status line, then shows text
     void ShowStringId(int id);                 // empties the list, then the string in the status line
     void ValidateAndLoad();
+    // A new list from the first page on: the answer owed to a request of the last one is dropped
+    // when it comes, and the new request goes at once.
+    void StartNewSeries();
 
     bool IsOwnTrade(const ldb_order_info& r, const OwnIdentity& me) const;
     // Whether the selection takes the trade (and counts it).
@@ -265,6 +268,8 @@ private:
     std::vector<DSPLYDATA> m_rows;
     uint8_t m_request[80] = {};
     int32_t m_bRequestPending = 0;
+    // Requests of earlier series still owed an answer: their pages are dropped unread.
+    int32_t m_nAbandonedAnswers = 0;
     int16_t m_nBranchId = 0;
     int32_t m_nUserId = 0;
     int16_t m_bParticipantChecked = 0;

@@ -124,12 +124,15 @@ void CPortfolioPositionBuilder::LoadPositions(const ST_PM_FILTER& filter, PmPosi
 
 int CPortfolioPositionBuilder::AddTodaysTrades(const ST_PM_FILTER& filter, PmPositionMap& map) {
     std::vector<ldb_order_info> trades;
+    // Every load is a new view: a page still owed to the last one must not land in it.
+    if (m_bAwaitingPage) ++m_nAbandonedAnswers;
+    m_bAwaitingPage = false;
+    m_nAnswerRows = 0;
     if (filter.nSelection == kPmParticipant) {
         if (gApp.m_MarketSession[pmparts::kMarket].m_nHostNetPositionFlag != 0) {
             m_lContinuationToken = 0;
-            m_nAnswerRows = 0;
             m_savedFilter = filter;
-            SendNetPositionRequest(filter);
+            m_bAwaitingPage = SendNetPositionRequest(filter);
             return 1;
         }
         if (filter.nCumulative == 1) {
@@ -328,8 +331,15 @@ int CPortfolioPositionBuilder::ParseNetPositionAnswer(const uint8_t* msg, size_t
     int16_t code = 0, hostError = 0;
     std::memcpy(&code, msg + 10, 2);
     std::memcpy(&hostError, msg + 12, 2);
-    // Only a net-position page is read.
+    // Only a net-position page is read, and only as the page its series waits for: the net
+    // position window's pages come here too.
     if (code != kPmAnswerCode) return -1;
+    if (m_nAbandonedAnswers > 0) {
+        --m_nAbandonedAnswers;
+        return -1;
+    }
+    if (!m_bAwaitingPage) return -1;
+    m_bAwaitingPage = false;
     if (hostError != 0) {
         if (hostError == kPmErrorBranchManager)
             error = "Branch Manager can not view Net Position of Corporate Manager";
@@ -377,6 +387,6 @@ int CPortfolioPositionBuilder::ParseNetPositionAnswer(const uint8_t* msg, size_t
         rows.push_back(std::move(row));
         ++m_nAnswerRows;
     }
-    SendNetPositionRequest(m_savedFilter);
+    m_bAwaitingPage = SendNetPositionRequest(m_savedFilter);
     return 0;
 }

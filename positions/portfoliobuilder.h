@@ -113,8 +113,8 @@ public:
     static double GetLastTradedPrice(int32_t token);
     // Builds and posts 1771 for the filter; false when it could not be posted.
     bool SendNetPositionRequest(const ST_PM_FILTER& filter);
-    // A host message of length bytes: -1 error (text set), 1 end of the series, 0 rows added
-    // (and the next page asked for).
+    // A host message of length bytes: -1 error (text set; none for a page nobody here waits
+    // for), 1 end of the series, 0 rows added (and the next page asked for).
     int ParseNetPositionAnswer(const uint8_t* msg, size_t length, std::string& error,
                                std::vector<ST_NET_POS_DATA>& rows);
 
@@ -165,6 +165,8 @@ public:
     static int32_t TextToHundredths(const std::string& text);
     // A host series has shown rows and waits for its closing page.
     bool SeriesOpen() const { return m_nAnswerRows != 0; }
+    // A page of the open series is owed by the host.
+    bool AwaitingPage() const { return m_bAwaitingPage; }
 
 private:
     void ReadTransactionCost(const char* instrument);
@@ -176,6 +178,10 @@ private:
     int32_t m_lAssetVolatility = 0;
     int32_t m_lAssetRate = 0;
     int32_t m_nAnswerRows = 0;
+    // Whether the host owes a page of the open series, and how many answers are owed to
+    // requests of series since left (dropped unread when they come).
+    bool m_bAwaitingPage = false;
+    int32_t m_nAbandonedAnswers = 0;
     ST_PM_FILTER m_savedFilter{};
     uint8_t m_request[80] = {};
 };

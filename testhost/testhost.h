@@ -968,8 +968,9 @@ public:
     // market keeps the first three. False for a token not in the market or when nothing was sent.
     bool BroadcastSecurityStatus(int32_t token, const std::array<int16_t, 4>& statuses);
     // The 430-byte 7200 of a book (the auction book 7 with its auction's number, whose block the
-    // held auction fills) on the "CO" stream now; false when nothing was sent.
-    bool BroadcastOrderDepth(int32_t token, int16_t book, int16_t auction = 0);
+    // held auction fills) on the "CO" stream now, or with market 0 its 410-byte form (levels of
+    // 10 bytes) on the "CM" stream; false when nothing was sent.
+    bool BroadcastOrderDepth(int32_t token, int16_t book, int16_t auction = 0, int market = 1);
     // With the feed on in the CO layout, every change of the books also sends the 7200 of each book
     // that changed (the auction books keyed by the held auctions of their contract). Off by default.
     void SetOrderDepthFeed(bool on);
@@ -1156,6 +1157,8 @@ public:
     void SetNetPositionPageSize(int records);
     // With repeat on, a continued request is answered with the previous page again.
     void SetNetPositionRepeatPage(bool repeat);
+    // While on, the 1772 answers are kept back; turning it off sends them in order.
+    void HoldNetPositionAnswers(bool on);
     std::vector<Bytes> NetPositionRequests() const;
     std::vector<std::string> NetPositionFaults() const;
 

@@ -58,7 +58,9 @@ std::vector<SideAggregate> Aggregate(const DepthLevel (&levels)[kDepth], int32_t
         a.cumQuantity = static_cast<int32_t>(quantity);
         a.wap = static_cast<int32_t>(std::lround(amount / static_cast<double>(quantity)));
         a.cumValue = amount * multiplier;
-        a.impact = mid > 0 ? static_cast<int32_t>(std::fabs(a.wap - mid) * 1000000.0 / mid) : 0;
+        // From the unrounded WAP, rounded to the nearest, as the terminal works it out.
+        const double exact = amount / static_cast<double>(quantity);
+        a.impact = mid > 0 ? static_cast<int32_t>(std::llround(std::fabs(exact - mid) * 1000000.0 / mid)) : 0;
         a.price = l.price;
         out.push_back(a);
     }

@@ -323,13 +323,22 @@ void CTestHost::BroadcastOrderDepthChangesLocked() {
     if (!msgs.empty()) BroadcastLocked(msgs, kStreamIdCO);
 }
 
-bool CTestHost::BroadcastOrderDepth(int32_t token, int16_t book, int16_t auction) {
+bool CTestHost::BroadcastOrderDepth(int32_t token, int16_t book, int16_t auction, int market) {
     std::lock_guard guard(m_lock);
     SyncTradesLocked();
     Bytes m = BuildOrderDepthLocked(token, book, auction, true);
     if (m.empty()) return false;
     f::Put32(m, 4, HostNow());
-    return BroadcastLocked({m}, kStreamIdCO);
+    if (market == 1) return BroadcastLocked({m}, kStreamIdCO);
+    // The 410-byte form of market 0: the levels without their two unused bytes, the same trailer.
+    Bytes cm(m.begin(), m.begin() + kDepthBroadcastLevels);
+    for (size_t i = 0; i < 2 * kDepth; ++i) {
+        const auto level = m.begin() + static_cast<long>(kDepthBroadcastLevels + 12 * i);
+        cm.insert(cm.end(), level, level + 10);
+    }
+    cm.insert(cm.end(), m.begin() + kDepthBroadcastTotals, m.end());
+    f::Put16(cm, 38, static_cast<int>(cm.size()));
+    return BroadcastLocked({cm}, kStreamIdCM);
 }
 
 void CTestHost::SetOrderDepthFeed(bool on) {

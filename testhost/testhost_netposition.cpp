@@ -41,6 +41,8 @@ struct CTestHost::NetPosDesk {
     std::vector<std::pair<int32_t, Total>> lastPage;
     std::vector<Bytes> requests;
     std::vector<std::string> faults;
+    bool hold = false;
+    std::vector<Bytes> held;
 };
 
 void CTestHost::NetPosDeskDeleter::operator()(NetPosDesk* desk) const { delete desk; }
@@ -63,6 +65,18 @@ void CTestHost::SetNetPositionPageSize(int records) {
 void CTestHost::SetNetPositionRepeatPage(bool repeat) {
     std::lock_guard guard(m_lock);
     NetPosDeskLocked().repeatPage = repeat;
+}
+
+void CTestHost::HoldNetPositionAnswers(bool on) {
+    std::lock_guard guard(m_lock);
+    NetPosDesk& desk = NetPosDeskLocked();
+    desk.hold = on;
+    if (on) return;
+    for (Bytes& answer : desk.held) {
+        StampSequenceLocked(answer);
+        WriteFrameLocked(answer, FrameFault::None);
+    }
+    desk.held.clear();
 }
 
 std::vector<Bytes> CTestHost::NetPositionRequests() const {
@@ -102,6 +116,10 @@ bool CTestHost::AnswerNetPositionLocked(const Bytes& request) {
                               static_cast<char>(request[66]) + static_cast<char>(request[67]));
 
     auto send = [&](Bytes m) {
+        if (desk.hold) {
+            desk.held.push_back(std::move(m));
+            return;
+        }
         StampSequenceLocked(m);
         WriteFrameLocked(m, FrameFault::None);
     };

@@ -150,6 +150,20 @@ TEST_F(PriceYieldCalcTest, TheWorkedExampleByMethodAndBack) {
     TypeInto(IDC_PYC_CARRY, "7.0972");
     Click(IDC_PYC_CALCULATE);
     EXPECT_EQ(Text(IDC_PYC_PRICE), "100.0000");
+    // 98.25 plus the 1.75 accrued by the settlement expiry is the dirty price today: no carry, by
+    // every method, and back.
+    Click(IDC_PYC_SOLVE_PRICE);
+    for (int method : {0, 1, 2}) {
+        ChooseMethod(method);
+        TypeInto(IDC_PYC_PRICE, "98.25");
+        Click(IDC_PYC_CALCULATE);
+        EXPECT_EQ(Text(IDC_PYC_CARRY), "0.0000") << method;
+    }
+    ChooseMethod(0);
+    Click(IDC_PYC_SOLVE_CARRY);
+    TypeInto(IDC_PYC_CARRY, "0");
+    Click(IDC_PYC_CALCULATE);
+    EXPECT_EQ(Text(IDC_PYC_PRICE), "98.2500");
 }
 
 TEST_F(PriceYieldCalcTest, TheChecksInTheirOrder) {

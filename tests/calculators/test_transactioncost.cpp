@@ -115,6 +115,29 @@ TEST_F(TransactionCostTest, ARowReachingAHundredIsRefusedAndSwitchingDiscardsTyp
     EXPECT_FALSE(Read("OPTIDX", &rec));
 }
 
+// A row is judged on its exact sum to the fourth decimal: 70.1 + 29.8 + 0.1 is 100 (in binary a
+// hair under it), one ten-thousandth less is not.
+TEST_F(TransactionCostTest, ARowIsJudgedOnItsExactSum) {
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WithCosts([&](CTransactionCost& d) {
+        const struct {
+            const char* third;
+            const char* status;
+            const char* total;
+        } cases[] = {{"0.1", "Total Transaction Cost cannot be greater than 100%", ""}, {"0.0999", "", "99.9999"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.third);
+            TypeInto(d, InputId(1, 0), "70.1");
+            TypeInto(d, InputId(1, 1), "29.8");
+            TypeInto(d, InputId(1, 2), c.third);
+            dialogtest::Widget(&d, InputId(2, 0))->setFocus();
+            platform::PumpMessages();
+            EXPECT_EQ(dialogtest::Text(&d, IDC_TC_STATUS), c.status);
+            EXPECT_EQ(dialogtest::Text(&d, IDC_TC_TOTALS[1]), c.total);
+        }
+    }));
+}
+
 // The fields take nothing from the clipboard: Ctrl+V leaves the typed value.
 TEST_F(TransactionCostTest, TheFieldsRefusePaste) {
     ASSERT_FALSE(HasFatalFailure());

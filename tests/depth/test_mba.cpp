@@ -11,10 +11,12 @@ using MbaWindow = MbaFixture;
 
 namespace {
 
-// The book of RestBook as the window shows it (multiplier 1, two decimals, mid 100.05).
-const std::vector<std::string> kBuyRows = {"0.0499|5000|100.00|50|100.00", "0.1199|14990|99.93|150|99.90",
-                                           "0.1799|29960|99.87|300|99.80"};
-const std::vector<std::string> kSellRows = {"100.10|50|100.10|5005|0.0499", "100.20|250|100.18|25045|0.1299"};
+// The book of RestBook as the window shows it (multiplier 1, two decimals, mid 100.05); each
+// impact cost |WAP - mid| / mid from the WAP before it is rounded to the paisa, to the nearest
+// 0.0001 %: 99.9333... against 100.05 is 0.1166 %.
+const std::vector<std::string> kBuyRows = {"0.0500|5000|100.00|50|100.00", "0.1166|14990|99.93|150|99.90",
+                                           "0.1832|29960|99.87|300|99.80"};
+const std::vector<std::string> kSellRows = {"100.10|50|100.10|5005|0.0500", "100.20|250|100.18|25045|0.1299"};
 
 }  // namespace
 
@@ -79,9 +81,9 @@ TEST_F(MbaWindow, EachViewSendsItsRequestAndShowsItsAnswer) {
     const CASE cases[] = {
         {"Std Cum Qty", 1680, 46, "", -1, "", kBuyRows, kSellRows, "Insufficient Records."},
         {"Std Cum Value", 1682, 46, "", -1, "", kBuyRows, kSellRows, "Insufficient Records."},
-        {"User Defined Cum Qty", 1684, 64, "Buy", kMbaCumQty, "150", {"0.1199|14990|99.93|150|99.90"}, {}, ""},
-        {"User Defined Cum Value", 1686, 64, "Sell", kMbaCumValue, "5005", {}, {"100.10|50|100.10|5005|0.0499"}, ""},
-        {"User Defined WAP", 1688, 64, "Buy", kMbaWap, "99.90", {"0.1799|29960|99.87|300|99.80"}, {}, ""},
+        {"User Defined Cum Qty", 1684, 64, "Buy", kMbaCumQty, "150", {"0.1166|14990|99.93|150|99.90"}, {}, ""},
+        {"User Defined Cum Value", 1686, 64, "Sell", kMbaCumValue, "5005", {}, {"100.10|50|100.10|5005|0.0500"}, ""},
+        {"User Defined WAP", 1688, 64, "Buy", kMbaWap, "99.90", {"0.1832|29960|99.87|300|99.80"}, {}, ""},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.view);
@@ -123,14 +125,14 @@ TEST_F(MbaWindow, BroadcastsFollowTheirViewOnly) {
     host.SetAggregateFeed(true);
     Rest(kFuture, 1, 100, 9995);  // a second buy level
     ASSERT_TRUE(PumpUntil([] { return Cell(kMbaBuyGrid, 1, 4) == "99.95"; }));
-    EXPECT_EQ(Rows(kMbaBuyGrid)[1], "0.0799|14995|99.97|150|99.95");
+    EXPECT_EQ(Rows(kMbaBuyGrid)[1], "0.0833|14995|99.97|150|99.95");
     EXPECT_EQ(MarkOf(kMbaBuyGrid, 1, 2), "increment") << "a buy WAP that rose, 99.93 -> 99.97";
     EXPECT_EQ(MarkOf(kMbaBuyGrid, 1, 0), "increment") << "an impact cost that fell";
     EXPECT_EQ(MarkOf(kMbaBuyGrid, 2, 2), "increment") << "99.87 -> 99.94";
     EXPECT_EQ(MarkOf(kMbaBuyGrid, 0, 2), "plain") << "unchanged";
     Rest(kFuture, 2, 100, 10015);  // a second sell level
     ASSERT_TRUE(PumpUntil([] { return Cell(kMbaSellGrid, 1, 0) == "100.15"; }));
-    EXPECT_EQ(Rows(kMbaSellGrid)[1], "100.15|150|100.13|15020|0.0799");
+    EXPECT_EQ(Rows(kMbaSellGrid)[1], "100.15|150|100.13|15020|0.0833");
     EXPECT_EQ(MarkOf(kMbaSellGrid, 1, 2), "increment") << "a sell WAP that fell, 100.18 -> 100.13";
     EXPECT_EQ(MarkOf(kMbaSellGrid, 1, 4), "increment") << "an impact cost that fell";
 

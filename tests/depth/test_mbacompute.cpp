@@ -119,12 +119,15 @@ TEST(MbaComputation, BestFivePricesAggregatedFromTheLevels) {
         double buyValue;
     };
     const CASE cases[] = {
-        {"best 100.00 and 100.10 give the mid 100.05", {{10, 10000}}, {{10, 10010}}, 1, 1, 10005, 0, 10, 10000, 499, 1000},
+        {"best 100.00 and 100.10 give the mid 100.05: 0.05 / 100.05 is 0.0500 %", {{10, 10000}}, {{10, 10010}}, 1, 1,
+         10005, 0, 10, 10000, 500, 1000},
         {"no sell level: the mid is the best buy", {{10, 10000}}, {}, 1, 0, 10000, 0, 10, 10000, 0, 1000},
         {"a WAP of 99.50 against a mid of 100.00 costs 0.5000 %", {{10, 9995}, {10, 9905}}, {{10, 10005}}, 2, 1, 10000, 1,
          20, 9950, 5000, 1990},
         {"a buy level of 0 is passed over: its row stays empty, the best buy 0",
-         {{0, 9990}, {50, 9900}}, {{50, 10100}}, 1, 1, 10100, 1, 50, 9900, 19801, 4950},
+         {{0, 9990}, {50, 9900}}, {{50, 10100}}, 1, 1, 10100, 1, 50, 9900, 19802, 4950},
+        {"the cost is of the WAP before it is rounded: 99.9825 against 100.00 is 0.0175 %, not the 0.0200 % of 99.98",
+         {{3, 9999}, {1, 9996}}, {{10, 10001}}, 2, 1, 10000, 1, 4, 9998, 175, 400},
         {"a sell level of 0 ends the side", {{50, 10000}}, {{50, 10100}, {0, 10200}, {50, 10300}}, 1, 1, 10050, 0, 50,
          10000, 4975, 5000},
     };

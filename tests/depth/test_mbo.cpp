@@ -62,6 +62,22 @@ TEST_F(MboWindow, F5ShowsTheAuctionBookWithItsAuctionLineAndOrders) {
 
 // The window takes its own auction's status and book only; a falling sell price gets the increment
 // colours, a falling buy price the decrement ones; Escape clears the keys.
+// A market-0 7200 of the window's auction book is read in its own 410-byte form, not refused.
+TEST_F(MboWindow, AMarketZeroPictureOfItsAuctionIsTaken) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAuctionMarket());
+    FillAuctionBook();
+    CMBO* w = OpenAuction();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(Cell(w, kMboSellGrid, 0, 0), "51.00");
+    Auction(2, 75, 5050);  // no feed: the window learns of it only from the picture below
+    ASSERT_TRUE(host.BroadcastOrderDepth(kAuctionToken, 7, kAuction, 0));
+    ASSERT_TRUE(PumpUntil([&] { return Cell(w, kMboSellGrid, 0, 0) == "50.50"; }));
+    EXPECT_EQ(Row(w, kMboSellGrid, 0), (std::vector<std::string>{"50.50", "", "75", "", ""}));
+    EXPECT_EQ(Cell(w, kMboSellGrid, 1, 0), "51.00");
+    EXPECT_EQ(Cell(w, kMboSellTotalGrid, 0, 1), "875") << "the totals at the 410-byte form's offsets";
+    EXPECT_EQ(Cell(w, kMboBuyGrid, 0, 4), "50.00");
+}
+
 TEST_F(MboWindow, TheWindowFollowsItsOwnAuctionOnly) {
     ASSERT_NO_FATAL_FAILURE(LogOnAuctionMarket());
     FillAuctionBook();

@@ -330,6 +330,66 @@ TEST_F(MbpInquiry, ABurstOfPicturesLeavesTheWindowWithTheLastPictureOfItsBook) {
     EXPECT_EQ(Cell(w, kMbpStatsGrid, 0, 3), std::to_string(last.volume));
 }
 
+// The percentage change against the close, to the hundredth of a per cent as the host's figures
+// give it exactly; a picture that leaves it unchanged leaves it unmarked.
+TEST_F(MbpInquiry, AnUnchangedPercentageChangeIsNotMarked) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    CMBP* w = OpenBook();
+    ASSERT_NE(w, nullptr);
+    auto send = [&](int32_t last) {
+        testhost::TokenMarketData d = host.MarketData(kFuture);
+        d.close = 10000;
+        d.lastPrice = last;
+        const int routed = broadcast.Routed();
+        ASSERT_TRUE(broadcast.Post(kStreamCO, testhost::BuildMarketByPrice({d}, testhost::FeedLayout::CO, 0)));
+        ASSERT_TRUE(PumpUntil([&] { return broadcast.Routed() > routed; }));
+        shelltest::Settle(150);
+    };
+    const struct {
+        int32_t last;
+        const char* shown;
+    } cases[] = {{10029, "0.29"}, {10058, "0.58"}, {9971, "-0.29"}, {10100, "1.00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ASSERT_NO_FATAL_FAILURE(send(c.last));
+        EXPECT_EQ(Cell(w, kMbpStatsGrid, 0, 1), c.shown) << "(last - 100.00) / 100.00 x 100";
+        ASSERT_NO_FATAL_FAILURE(send(c.last));
+        EXPECT_EQ(MarkOf(w, kMbpStatsGrid, 0, 1), "plain") << "the same figure again";
+    }
+}
+
+// A market-0 7200 of the window's contract is drawn by the market-0 routines: the traded value is
+// quantity x average price in lakhs, with no multiplier; the same picture again marks no price
+// (70.10 read back from its cell is 70.10, not 70.09).
+TEST_F(MbpInquiry, AMarketZeroPictureFollowsItsOwnForm) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    Rest(kFuture, 1, 50, 7010);
+    Rest(kFuture, 2, 50, 7035);
+    host.EditMarketData(kFuture, 1, [](testhost::TokenMarketData& d) {
+        d.volume = 40000;
+        d.averagePrice = 10025;
+        d.lastPrice = 10025;
+    });
+    F6(0);
+    CMBP* w = Mbp(0);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(w) && Cell(w, kMbpBuyGrid, 0, 2) == "70.10"; }));
+    auto picture = [&] {
+        const int routed = broadcast.Routed();
+        ASSERT_TRUE(host.BroadcastOrderDepth(kFuture, 1, 0, 0));
+        ASSERT_TRUE(PumpUntil([&] { return broadcast.Routed() > routed; }));
+        shelltest::Settle(150);
+    };
+    ASSERT_NO_FATAL_FAILURE(picture());
+    EXPECT_EQ(Cell(w, kMbpStatsGrid, 0, 4), "40.10") << "40000 x 100.25 / 100000";
+    EXPECT_EQ(MarkOf(w, kMbpBuyGrid, 0, 2), "plain");
+    EXPECT_EQ(MarkOf(w, kMbpSellGrid, 0, 0), "plain");
+    ASSERT_NO_FATAL_FAILURE(picture());
+    EXPECT_EQ(Cell(w, kMbpStatsGrid, 0, 4), "40.10");
+    EXPECT_EQ(MarkOf(w, kMbpStatsGrid, 0, 4), "plain");
+    EXPECT_EQ(MarkOf(w, kMbpBuyGrid, 0, 2), "plain");
+    EXPECT_EQ(Cell(w, kMbpBuyGrid, 0, 2), "70.10");
+}
+
 // 6013 opens the contract's status; a 7340 record (a token ending in 7) changes it.
 TEST_F(MbpInquiry, SecurityOpenAndStatusRecordsSetTheTradingStatus) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
@@ -341,6 +401,42 @@ TEST_F(MbpInquiry, SecurityOpenAndStatusRecordsSetTheTradingStatus) {
     ASSERT_TRUE(PumpUntil([&] { return Cell(w, kMbpPricesGrid, 0, 0) == "S"; }));
     ASSERT_TRUE(host.SendSecurityOpen(kThirdFuture, 8000));
     ASSERT_TRUE(PumpUntil([&] { return Cell(w, kMbpPricesGrid, 0, 0) == "O"; }));
+}
+
+// The market opens on a 6013 from pre-open: the next depth update keeps "O" and does not put back
+// the "P" the security master held at the inquiry.
+TEST_F(MbpInquiry, TheOpenStatusOutlivesTheNextDepthUpdate) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    Rest(kThirdFuture, 1, 50, 8000);
+    F6(3);
+    CMBP* w = Mbp(0);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(w) && Cell(w, kMbpBuyGrid, 0, 2) == "80.00"; }));
+    ASSERT_EQ(Cell(w, kMbpPricesGrid, 0, 0), "P");
+    ASSERT_TRUE(host.SendSecurityOpen(kThirdFuture, 8000));
+    ASSERT_TRUE(PumpUntil([&] { return Cell(w, kMbpPricesGrid, 0, 0) == "O"; }));
+    host.SetMarketDataFeed(true);
+    Rest(kThirdFuture, 1, 50, 8005);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(w, kMbpBuyGrid, 0, 2) == "80.05"; }));
+    EXPECT_EQ(Cell(w, kMbpPricesGrid, 0, 0), "O");
+}
+
+// The host refuses an inquiry while both windows show a book: the common inquiry window that asked
+// shows the host's text; the windows the routing also hands the 1021 to pop no box.
+TEST_F(MbpInquiry, ARefusedAnswerIsShownOnlyByTheInquiryThatAsked) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    Rest(kFuture, 1, 50, 10000);
+    Rest(kSecondFuture, 1, 50, 9000);
+    F6(0);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(Mbp(0)) && Cell(Mbp(0), kMbpBuyGrid, 0, 2) == "100.00"; }));
+    F6(2);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(Mbp(1)) && Cell(Mbp(1), kMbpBuyGrid, 0, 2) == "90.00"; }));
+    platform::ClearMessageBoxRecords();
+    F6(1);  // the call: no orders, no trade
+    ASSERT_TRUE(PumpUntil([&] { return Inquiry()->GetStatusText() == testhost::kDepthTextNoDepth; }));
+    shelltest::Settle(200);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Cell(Mbp(0), kMbpBuyGrid, 0, 2), "100.00");
+    EXPECT_EQ(Cell(Mbp(1), kMbpBuyGrid, 0, 2), "90.00");
 }
 
 // A Retail Debt inquiry that reuses a window which showed a Regular Lot book shows the Retail Debt

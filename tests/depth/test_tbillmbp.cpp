@@ -218,6 +218,27 @@ TEST_F(TBillMbp, TheWindowFollowsTheBroadcastBook) {
     EXPECT_EQ(Cell(w, kMbpBuyGrid, 0, 4), "");
 }
 
+// The percentage change repeated by the next picture stays unmarked (0.29 read back from its text
+// is 29 hundredths, not 28).
+TEST_F(TBillMbp, AnUnchangedPercentageChangeIsNotMarked) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithTBill());
+    C91TBillMBP* w = OpenTBill();
+    ASSERT_NE(w, nullptr);
+    auto send = [&] {
+        testhost::TokenMarketData d = host.MarketData(kTBill);
+        d.close = 10000;
+        d.lastPrice = 10029;
+        const int routed = broadcast.Routed();
+        ASSERT_TRUE(broadcast.Post(kStreamCO, testhost::BuildMarketByPrice({d}, testhost::FeedLayout::CO, 0)));
+        ASSERT_TRUE(PumpUntil([&] { return broadcast.Routed() > routed; }));
+        shelltest::Settle(150);
+    };
+    ASSERT_NO_FATAL_FAILURE(send());
+    EXPECT_EQ(Cell(w, kTBillStatsGrid, 0, 5), "0.29");
+    ASSERT_NO_FATAL_FAILURE(send());
+    EXPECT_EQ(Mark(w, kTBillStatsGrid, 0, 5), "plain");
+}
+
 // The menu without print or copy; the ten columns back at their default widths; 69 and 70 do
 // nothing; 71 shows or hides all three headers with the grids at their places.
 TEST_F(TBillMbp, TheContextMenuAndItsCommands) {

@@ -247,6 +247,40 @@ TEST_F(SecGraphTest, AStallInMidBlockEndsWithTheTimeOutAndTheSocketCloses) {
     EXPECT_EQ(Graph()->StatusText(), "No records found");
 }
 
+// The dealer changes his mind: Ctrl+Shift+S over another watch row while the first row's reply is
+// half read. The rest of that reply is not taken for the new contract's chart, nor does its half
+// block misframe the new reply: the new request goes on a new connection and shows its own records.
+TEST_F(SecGraphTest, ASecondRequestInMidReplyTakesOnlyItsOwnReply) {
+    ASSERT_TRUE(LogOn());
+    CMarketWatch* watch = Watch(0);
+    ASSERT_NE(watch, nullptr);
+    mwtest::CSecurityListStandIn list;
+    ASSERT_TRUE(list.SetTo(watch, {option.token, future.token}, 0));
+    list.Select({});
+    const Bytes first = testhost::BuildChartBlock(7, 3, 1, DayRecords(3, TodayAt(10, 0), 15000));
+    charts->ScriptNextAnswer({{Bytes(first.begin(), first.begin() + 600), 0, false},
+                              {Bytes(first.begin() + 600, first.end()), 600, false}});
+    charts->ScriptNextAnswer({{testhost::BuildChartBlock(7, 2, 1, DayRecords(2, TodayAt(11, 0), 25000)), 0, false}});
+    watch->GetGrid()->SelectRow(watch->RowAtPosition(0), 1);
+    platform::PumpMessages();
+    ASSERT_NO_FATAL_FAILURE(OpenGraph());
+    ASSERT_TRUE(RequestsReach(1));
+    QTest::qWait(100);
+    ASSERT_TRUE(graphThread->RunOnThread([] { platform::PumpMessages(); }));
+    ASSERT_TRUE(Graph()->IsWaiting());
+    watch->GetGrid()->SelectRow(watch->RowAtPosition(1), 1);
+    platform::PumpMessages();
+    ASSERT_NO_FATAL_FAILURE(OpenGraph());
+    ASSERT_TRUE(RequestsReach(2));
+    EXPECT_EQ(LE32(charts->Requests()[1], 2), future.token);
+    ASSERT_TRUE(PumpUntil([] { return !Graph()->IsWaiting(); }));
+    EXPECT_EQ(Graph()->StatusText(), "");
+    ASSERT_EQ(Graph()->ReceivedCount(), 2);
+    EXPECT_EQ(Graph()->Records().day[0].lLastTradedPrice, 25000);
+    EXPECT_EQ(Graph()->Records().day[1].lLastTradedPrice, 25001);
+    EXPECT_EQ(charts->Connections(), 2);
+}
+
 TEST_F(SecGraphTest, AnOptionRowFocusedInAWatchFillsTheFieldsAndRequestsAtOnce) {
     ASSERT_TRUE(LogOn());
     CMarketWatch* watch = Watch(0);

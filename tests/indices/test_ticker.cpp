@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QTest>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,11 +20,13 @@
 #include "config/colorscheme.h"
 #include "core/wire.h"
 #include "indices/foticker.h"
+#include "net/tickerthrdhndlr.h"
 #include "platform/menu.h"
 #include "platform/paths.h"
 #include "shell/commandrules.h"
 #include "shell/mdichild.h"
 #include "shell/position.h"
+#include "tests/common/app_log.h"
 #include "tests/common/pump_until.h"
 #include "tests/marketwatch/mw_broadcast.h"
 #include "tests/indices/ticker_fixture.h"
@@ -137,6 +140,60 @@ TEST_F(TickerTest, ABroadcastOfManyTradesGivesAnItemPerRecordInOrder) {
     const QFontMetrics metrics(ticker->Queue()->Font());
     for (TICKER_ITEM* item = ticker->Queue()->m_pHead; item != nullptr && item->nState != -1; item = item->pNext)
         EXPECT_EQ(item->nWidth, metrics.horizontalAdvance(QString::fromLatin1(item->szText))) << item->szText;
+}
+
+// Thread 5 also feeds the watches: a hidden bar takes no securities lock for a ticker broadcast; a
+// refused lock drops the rest of the broadcast after one try, logged once until a lock is granted.
+TEST_F(TickerTest, ARefusedLockDropsTheBroadcastAndAHiddenBarTakesNoLock) {
+    std::atomic<int> locks{0};
+    std::atomic<bool> refuse{true};
+    CTickerThrdHndlr::SetSecurityLockHooks(
+        [&] {
+            ++locks;
+            return !refuse.load();
+        },
+        [] { return true; });
+    struct Unhook {
+        ~Unhook() { CTickerThrdHndlr::SetSecurityLockHooks(nullptr, nullptr); }
+    } unhook;
+    std::vector<int32_t> tokens;
+    host.EditMarket([&](testhost::HostMarket& m) {
+        for (const testhost::ContractLine& c : m.contracts)
+            if (c.token > 1000 && tokens.size() < 12) tokens.push_back(c.token);
+    });
+    ASSERT_EQ(tokens.size(), 12u);
+    const auto broadcast = [&] {
+        const int before = feed.Routed();
+        ASSERT_TRUE(host.BroadcastMarketData(7202, tokens));
+        ASSERT_NO_FATAL_FAILURE(Settle(before, 1));
+    };
+    const auto refusals = [] {
+        const std::string log = ApplicationLogText();
+        int n = 0;
+        for (size_t at = log.find("securities lock refused"); at != std::string::npos;
+             at = log.find("securities lock refused", at + 1))
+            ++n;
+        return n;
+    };
+    // Hidden: the trades' broadcasts reach thread 5, and nobody reads them.
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const int before = feed.Routed();
+        host.RecordTrade(tokens[i], static_cast<int32_t>(10000 + 5 * i), static_cast<int32_t>(10 + i));
+        ASSERT_NO_FATAL_FAILURE(Settle(before, 2));
+    }
+    ASSERT_NO_FATAL_FAILURE(broadcast());
+    EXPECT_EQ(locks.load(), 0) << "hidden: nobody reads the records";
+    ASSERT_NO_FATAL_FAILURE(ShowBar());
+    ASSERT_NO_FATAL_FAILURE(broadcast());
+    EXPECT_EQ(locks.load(), 1) << "one try for the broadcast, not one per record";
+    ASSERT_NO_FATAL_FAILURE(broadcast());
+    EXPECT_EQ(locks.load(), 2);
+    EXPECT_EQ(ticker->ItemCount(), 0);
+    EXPECT_EQ(refusals(), 1);
+    refuse = false;
+    ASSERT_NO_FATAL_FAILURE(broadcast());
+    EXPECT_EQ(ticker->ItemCount(), 12);
+    EXPECT_EQ(locks.load(), 4) << "ten records a hold";
 }
 
 // The mouse and the menu: holding pauses, a drag of 10 pixels turns the bar, Ctrl+clicks set a

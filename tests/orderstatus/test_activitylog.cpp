@@ -58,13 +58,19 @@ TEST_F(ActivityLogTest, TheDealersOwnLogIsReadLocallyFourToAPageInOrderOfOrderAn
     EXPECT_EQ(Rows(), first);
 
     ClickResults();
+    // Nothing before the first page: it stays, and the next Page Down shows the second.
+    LogKey(Qt::Key_PageUp);
+    EXPECT_EQ(Rows(), first);
+    EXPECT_EQ(LogStatus(), "First page is being viewed");
     LogKey(Qt::Key_PageDown);
     EXPECT_EQ(Rows(), second);
     EXPECT_EQ(LogStatus(), "");
-    // Nothing after the last page.
+    // Nothing after the last page: it stays, and Page Up goes back one page.
     LogKey(Qt::Key_PageDown);
-    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(Rows(), second);
     EXPECT_EQ(LogStatus(), "End of list");
+    LogKey(Qt::Key_PageUp);
+    EXPECT_EQ(Rows(), first);
     LogKey(Qt::Key_Home);
     EXPECT_EQ(Rows(), first);
     // The last four; two lie before them, so the page before is the first.
@@ -153,8 +159,10 @@ TEST_F(ActivityLogTest, TheCellsOfEachKindOfActivity) {
     };
     page();
     ClickResults();
+    // Page Down to the end of the list (the last page stays shown there).
     for (int i = 0; i < 3; ++i) {
         LogKey(Qt::Key_PageDown);
+        if (LogStatus() == "End of list") break;
         page();
     }
     // Columns: 3 side, 7 quantity, 8 price, 9 duration or trade number, 10 GTD, 11 DQ, 12 terms,

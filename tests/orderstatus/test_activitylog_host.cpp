@@ -142,10 +142,11 @@ TEST_F(ActivityLogHostTest, AnInquiryUserPagesTheHostsHistoryWithTheRequestsByte
     EXPECT_EQ(std::bit_cast<double>(ReadBE64(next.data() + 70)), n[3]);
     EXPECT_EQ(orderstest::Chars(next, 78, 8), lastKey);
     EXPECT_EQ(RowNumbers(), (std::vector<double>{n[4]}));
-    // Past the end: no rows.
+    // Past the end: the page shown stays, and says so.
     ASSERT_EQ(helper.RequestPage(kActPageNext), 0);
     ASSERT_EQ(Await(2), 0);
-    EXPECT_EQ(helper.m_nRowCount, 0);
+    EXPECT_EQ(RowNumbers(), (std::vector<double>{n[4]}));
+    EXPECT_EQ(helper.m_bNoFurtherPage, 1);
     ASSERT_EQ(helper.RequestPage(kActPageLast), 0);
     ASSERT_EQ(Await(3), 0);
     EXPECT_EQ(Requests(1050).at(3)[86], 'E');
@@ -202,6 +203,7 @@ TEST_F(ActivityLogHostTest, TheHostsFlagsBecomeTheRowsTerms) {
         if (helper.m_nRowCount < 4) break;
         ASSERT_EQ(helper.RequestPage(kActPageNext), 0);
         ASSERT_EQ(Await(page + 1), 0);
+        if (helper.m_bNoFurtherPage) break;  // the last page stays shown
     }
     ASSERT_EQ(entries.size(), std::size(cases));
     for (size_t i = 0; i < entries.size(); ++i) {

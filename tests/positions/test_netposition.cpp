@@ -412,6 +412,56 @@ TEST_F(NetPositionTest, ARepeatedPageEndsThePaging) {
     }));
 }
 
+// The dealer turns to the cumulative view while the day's first page is still owed: that late page
+// is not shown as the cumulative view's, which is asked of the host at once; a page nobody asked
+// for (a stray or the portfolio monitor's) adds no rows and asks for nothing.
+TEST_F(NetPositionTest, OnlyThePagesOfTheListAskedForAreShown) {
+    host.SetNetPositionPageSize(2);
+    testhost::SignOnValues corporate;
+    corporate.memberCategory = 4;
+    host.SetSignOnValues(20, corporate);
+    LogOnAs("20", "Corp@020");
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<testhost::ContractLine> all = Derivatives();
+    ASSERT_GE(all.size(), 4u);
+    for (size_t i = 0; i < 3; ++i) host.AddCarriedPosition({"M0001", 1, 25, all[i].token, 50, 500000.0});
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        Retype(sheet, netposctl::kBranch, "");
+        Retype(sheet, netposctl::kUser, "");
+        Key(sheet, Qt::Key_Return);
+        // The day's view asked, its answer held back.
+        host.HoldNetPositionAnswers(true);
+        sheet.Page()->GetDlgItem(netposctl::kBranch)->SetFocus();
+        Key(sheet, Qt::Key_Return);
+        ASSERT_TRUE(PumpUntil([&] { return host.NetPositionRequests().size() == 1; }));
+        // The cumulative view instead.
+        sheet.Page()->GetDlgItem(netposctl::kCumulativeRadio)->SetFocus();
+        Key(sheet, Qt::Key_Space);
+        ASSERT_EQ(sheet.Page()->IsDlgButtonChecked(netposctl::kCumulativeRadio), static_cast<UINT>(BST_CHECKED));
+        sheet.Page()->GetDlgItem(netposctl::kBranch)->SetFocus();
+        Key(sheet, Qt::Key_Return);
+        ASSERT_TRUE(PumpUntil([&] { return host.NetPositionRequests().size() == 2; }));
+        host.HoldNetPositionAnswers(false);
+        ASSERT_TRUE(PumpUntil([&] { return Item(sheet, netposctl::kStatus) == "End of list." && ListCount(sheet) == 9; }))
+            << ListCount(sheet) << " " << Item(sheet, netposctl::kStatus);
+        platform::PumpMessages();
+        const std::vector<testhost::Bytes> requests = host.NetPositionRequests();
+        ASSERT_EQ(requests.size(), 4u) << "the day's view, then the cumulative view's three pages";
+        EXPECT_EQ(requests[0][67], 'N');
+        for (size_t i = 1; i < 4; ++i) EXPECT_EQ(requests[i][67], 'Y') << i;
+        EXPECT_EQ(static_cast<int32_t>(ReadBE32(requests[1].data() + 58)), 0);
+
+        // A stray page of a contract beyond the list.
+        testhost::Bytes stray = testhost::BuildHostMessage(1772, 40 + 2 + 16);
+        WriteBE16(stray.data() + 40, 1);
+        WriteBE32(stray.data() + 42, static_cast<uint32_t>(all.back().token));
+        WriteBE32(stray.data() + 46, 50);
+        ASSERT_TRUE(host.SendHostMessage(stray));
+        EXPECT_FALSE(PumpUntil([&] { return host.NetPositionRequests().size() > 4 || ListCount(sheet) != 9; }, 300));
+        EXPECT_EQ(Item(sheet, netposctl::kStatus), "End of list.");
+    }));
+}
+
 // The same trades seen twice by a corporate manager: his own view is built from the stored trades,
 // the firm's comes from the host's 1772 pages. Both show each contract's net quantity and net value
 // alike: a buy and a sell of more than a lakh (the sell on a half-way lakh) and a flat contract

@@ -449,6 +449,54 @@ TEST_F(PortfolioMonitorTest, AParticipantsViewComesFromTheHostPageByPage) {
     }));
 }
 
+// Get for another participant while the first view's page is still owed: that late page is not
+// taken as the new view's, nor followed by a request for its next page under the new filter; a
+// page nobody here asked for (a stray, or the net position window's) adds no rows and asks nothing.
+TEST_F(PortfolioMonitorTest, OnlyThePagesOfTheViewAskedForAreShown) {
+    host.SetNetPositionPageSize(2);
+    LogOnCorporateManager(true);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<testhost::ContractLine> f = Futures(3);
+    ASSERT_EQ(f.size(), 3u);
+    for (const testhost::ContractLine& c : f) DealerTrades(c, 1, c.regularLot, 10000, {"", 20, 2});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WithMonitor([&](CPortfolioMonitorDlg& d) {
+        auto* proCli = dynamic_cast<CComboBox*>(d.GetDlgItem(pmctl::kProCli));
+        ASSERT_NE(proCli, nullptr);
+        host.HoldNetPositionAnswers(true);
+        for (int i = 0; i < 3; ++i) {
+            proCli->SetFocus();
+            dealerkeys::Press(d.GetSafeWidget(), Qt::Key_Down);
+            platform::PumpMessages();
+        }
+        ASSERT_EQ(proCli->GetCurSel(), 3);
+        ASSERT_TRUE(PumpUntil([&] { return host.NetPositionRequests().size() == 1; }));
+        QWidget* participant = d.GetDlgItem(pmctl::kParticipant)->GetSafeWidget();
+        ASSERT_TRUE(PumpUntil([&] {
+            if (!participant->hasFocus()) d.GetDlgItem(pmctl::kParticipant)->SetFocus();
+            return participant->hasFocus();
+        }));
+        dealerkeys::Type(d.GetSafeWidget(), "PART100");
+        Click(d, pmctl::kGet);
+        ASSERT_TRUE(PumpUntil([&] { return host.NetPositionRequests().size() == 2; }));
+        host.HoldNetPositionAnswers(false);
+        ASSERT_TRUE(PumpUntil([&] { return Item(d, pmctl::kStatus) == "No positions available to display."; }))
+            << Item(d, pmctl::kStatus);
+        EXPECT_FALSE(PumpUntil([&] { return host.NetPositionRequests().size() > 2 || d.Positions().GetItemCount() != 0; }, 300))
+            << host.NetPositionRequests().size() << " requests";
+        EXPECT_EQ(d.Positions().GetItemCount(), 0) << "PART100 traded nothing";
+
+        testhost::Bytes stray = testhost::BuildHostMessage(1772, 40 + 2 + 16);
+        WriteBE16(stray.data() + 40, 1);
+        WriteBE32(stray.data() + 42, static_cast<uint32_t>(f[0].token));
+        WriteBE32(stray.data() + 46, 50);
+        ASSERT_TRUE(host.SendHostMessage(stray));
+        EXPECT_FALSE(PumpUntil([&] { return host.NetPositionRequests().size() > 2 || d.Positions().GetItemCount() != 0; }, 300));
+        EXPECT_EQ(Item(d, pmctl::kStatus), "No positions available to display.");
+        Click(d, pmctl::kExit);
+    }));
+}
+
 TEST_F(PortfolioMonitorTest, WithoutTheHostFlagACumulativeParticipantViewIsRefused) {
     LogOnCorporateManager(false);
     ASSERT_FALSE(HasFatalFailure());
