@@ -561,6 +561,29 @@ TEST_F(LocalRowsTest, AnUnansweredInquiryEndsWithTheSession) {
     EXPECT_EQ(helper.GetOutstandingInquiries().Count(), 0u);
 }
 
+// With the cash market logged on beside it, the derivatives link drops: that market's session ends
+// while the other stays on, and the inquiry the host never answered ends with it. (The test host
+// serves the derivatives market alone: the cash market's session is marked on as its logon would.)
+TEST_F(LocalRowsTest, AnUnansweredInquiryEndsWithALostLinkWhileTheOtherMarketStaysOn) {
+    const double number = PlaceConfirmed(1, "99.00");
+    ASSERT_NE(number, 0);
+    host.SetAnswerOrders(false);
+    COTHostHelperFO& helper = *COTHostHelperFO::Get();
+    ASSERT_EQ(helper.SendOrderInquiry(number, 2), kInquiryPosted);
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const testhost::ReceivedFrame& f : host.Received())
+            if (ReadBE16(f.body.data() + 10) == 1710) return true;
+        return false;
+    }));
+    ASSERT_EQ(helper.GetOutstandingInquiries().Count(1710), 1u);
+    gApp.m_MarketSession[0].m_bActive.Store(1);
+    host.CloseConnection();
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bActive.Load() == 0; }));
+    EXPECT_EQ(gApp.m_MarketSession[0].m_bActive.Load(), 1) << "the cash market stays on";
+    EXPECT_EQ(helper.GetOutstandingInquiries().Count(), 0u);
+    gApp.m_MarketSession[0].m_bActive.Store(0);
+}
+
 // The link drops after the host accepted the dealer's order and before its confirmation and its
 // trade reached the terminal: the next logon's message download restores the order's row and its
 // trade's row, once; a second logon adds nothing.
