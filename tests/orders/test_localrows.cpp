@@ -28,6 +28,7 @@
 #include "testhost/orderbook.h"
 #include "testhost/wirefields.h"
 #include "tests/common/app_log.h"
+#include "tests/common/full_disk.h"
 #include "tests/common/pump_until.h"
 #include "tests/common/sqlite_sync_counter.h"
 #include "tests/orders/order_app_fixture.h"
@@ -618,6 +619,40 @@ TEST_F(LocalRowsTest, AnOrderAndItsTradeLostWithTheLinkComeBackWithTheNextLogonO
         EXPECT_EQ(latestRows(2), 1);  // its one trade
         EXPECT_EQ(RowsOf(number).size(), 3u) << ::testing::PrintToString(StatesOf(RowsOf(number)));
     }
+}
+
+class LocalRowsFullDiskTest : public WithFullDisk<LocalRowsTest> {};
+
+// The order table refuses the rows of the dealer's order and its trade (a full disk): their
+// messages are not stored either, nor the next order's of the same stream, so the next logon's
+// download brings them again: the order and its trade get their rows then, and the next order,
+// whose row was stored, gets no second one.
+TEST_F(LocalRowsFullDiskTest, RowsTheDatabaseRefusedComeBackWithTheNextLogonOnce) {
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
+    ASSERT_NE(host.PlaceOrder(OtherMembersSell(50)), 0);
+    disk->orderRowsFull = true;
+    const size_t confirmed = HostMessages(2073).size();
+    ORDER_INFO buy = Order(1, "100.00");
+    ASSERT_EQ(COTHostHelperFO::Get()->SendOrderRequest(&buy, nullptr), 1);
+    ASSERT_TRUE(WaitForHostMessage(2222, 1));
+    ASSERT_TRUE(WaitForHostMessage(2073, confirmed + 1));
+    const double number = WireDouble(HostMessages(2073).back().data(), 98);
+    ASSERT_TRUE(PumpUntil([] { return Logged("Trade row of transaction 2222"); }));
+    EXPECT_TRUE(RowsOf(number).empty());
+    disk->orderRowsFull = false;
+    const double next = PlaceConfirmed(1, "99.00");
+    ASSERT_NE(next, 0);
+
+    SignOff();
+    LogOn();
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
+    auto trades = [&] {
+        const std::vector<ldb_order_info> rows = RowsOf(number);
+        return std::count_if(rows.begin(), rows.end(), [](const ldb_order_info& r) { return r.iOrderTradeStatus >= 11; });
+    };
+    ASSERT_TRUE(PumpUntil([&] { return trades() == 1; })) << ::testing::PrintToString(StatesOf(RowsOf(number)));
+    EXPECT_TRUE(Latest(RowsOf(number)).has_value()) << ::testing::PrintToString(StatesOf(RowsOf(number)));
+    EXPECT_EQ(StatesOf(RowsOf(next)), (std::vector<RowState>{{1, 1, "  "}}));
 }
 
 // The outage notice comes live while the logon's message download is under way, and the dealer's
