@@ -55,7 +55,9 @@ protected:
             ASSERT_TRUE(PumpUntil([] { return CCloseOut::Kept() != nullptr && CCloseOut::Kept()->IsWindowVisible(); }));
             break;
         }
-        if (running) ASSERT_TRUE(PumpUntil([&] { return host.HeldNewOrderRequests() == 1; }));
+        if (running) {
+            ASSERT_TRUE(PumpUntil([&] { return host.HeldNewOrderRequests() == 1; }));
+        }
     }
     // Alt+F4 on the frame, then Permanent and Enter on the sign-off strip.
     void LogOffByStrip() {
@@ -95,7 +97,9 @@ TEST_F(OfflineSessionEndTest, EachWindowGoesOnceWithTheSessionAndLeavesNothingSe
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(Name(c.window)) + (c.running ? ", running, " : ", idle, ") +
                      (c.end == End::LogOff ? "log-off" : "lost link"));
-        if (gApp.m_bLoggedOn == 0) ASSERT_TRUE(LogOnUser());
+        if (gApp.m_bLoggedOn == 0) {
+            ASSERT_TRUE(LogOnUser());
+        }
         platform::ClearMessageBoxRecords();
         const std::string logBefore = FileBytes(ApplicationLogPath());
         OpenWindow(c.window, c.running);
