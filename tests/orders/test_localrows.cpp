@@ -621,7 +621,16 @@ TEST_F(LocalRowsTest, AnOrderAndItsTradeLostWithTheLinkComeBackWithTheNextLogonO
     }
 }
 
-class LocalRowsFullDiskTest : public WithFullDisk<LocalRowsTest> {};
+class LocalRowsFullDiskTest : public LocalRowsTest {
+protected:
+    // The last step before the worker threads start, which read the database object: it is
+    // replaced here, not once they run.
+    void MoreChannelSettings(CNetEnvironment& env) override {
+        LocalRowsTest::MoreChannelSettings(env);
+        disk = TakeDatabasePlace(db);
+    }
+    CFullDiskDb* disk = nullptr;
+};
 
 // The order table refuses the rows of the dealer's order and its trade (a full disk): their
 // messages are not stored either, nor the next order's of the same stream, so the next logon's
