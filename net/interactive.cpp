@@ -145,6 +145,8 @@ void CInteractive::HandleConnectionLoss() {
         if (env.saveUserSettings) env.saveUserSettings(market);
         if (env.selectMarket) env.selectMarket(market);
         env.SetSessionActive(market, false);
+        // The other market stays on and no sign-off reaches this channel: its session ends here.
+        EndOrderInquiries();
         if (env.IsSessionActive(other) && env.refillNameCombo) env.refillNameCombo();
         lost = true;
     } else if (active) {
@@ -165,9 +167,13 @@ LRESULT CInteractive::OnSignOff(WPARAM, LPARAM) {
     DeleteList();
     PublishQueueSession();
     // Every road out of the session signs the channel off: the order interface's inquiries end here.
+    EndOrderInquiries();
+    return 0;
+}
+
+void CInteractive::EndOrderInquiries() {
     if (m_nPosition == 1)
         if (COTHostHelper* helper = OTHostHelperSlot().load()) helper->EndSession();
-    return 0;
 }
 
 LRESULT CInteractive::OnCommand(WPARAM wParam, LPARAM lParam) {

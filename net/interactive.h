@@ -28,6 +28,8 @@ public:
 
 private:
     void HandleConnectionLoss();
+    // The derivatives market's session ended: the order interface gives up what awaits the host.
+    void EndOrderInquiries();
     // True when the request may go: a channel whose session ended dials again only for a sign-on.
     // A refused request's node is released here, logged, and told to the dealer if it is an order.
     bool MayDial(WORD length, LPARAM node);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "core/utility.h"
@@ -59,6 +60,15 @@ std::vector<uint8_t> BuildDownloadRequest(uint64_t last, int stream, bool digit)
 
 // ---- the thread handler object ----
 
+namespace {
+
+// Set by MessageRowLost while the message thread's handler dispatches a message.
+thread_local bool tMessageRowLost = false;
+
+}  // namespace
+
+void MessageRowLost() { tMessageRowLost = true; }
+
 CFOMessageTH::CFOMessageTH(std::shared_ptr<CFOMessage> processor) : m_pProcessor(std::move(processor)) {}
 
 void CFOMessageTH::HandleMessage(const uint8_t* msg, size_t length) { Handle(msg, length, false); }
@@ -75,6 +85,8 @@ void CFOMessageTH::Handle(const uint8_t* msg, size_t length, bool download) {
     CMarketSession& session = gApp.m_MarketSession[kMarketFO];
     switch (code) {
     case kDownloadHeader:
+        // A new session's download: it brings again what an earlier session could not store.
+        m_RowLostInStream.fill(false);
         m_pProcessor->SetDownloadFlag(1);
         gApp.m_bOnlinePrint = 0;
         return;
@@ -110,7 +122,17 @@ void CFOMessageTH::Handle(const uint8_t* msg, size_t length, bool download) {
                 m_LiveBeforeDownload.insert(key);
         }
         int handled = 0;
+        tMessageRowLost = false;
         m_pProcessor->DispatchMessage(&handled, buffer, length, code, &rec, &disposition);
+        if (std::exchange(tMessageRowLost, false) && !IsBroadcastSource()) {
+            bool& lost = m_RowLostInStream[static_cast<size_t>(key.first)];
+            if (!lost)
+                GetNetEnvironment().LogApplicationError(
+                    "Message " + std::to_string(code) + " of stream " + std::to_string(key.first) +
+                    " not stored with the rest of its stream this session: its row could not be stored; the next "
+                    "logon's message download brings them again");
+            lost = true;
+        }
         break;
     }
     }
@@ -119,7 +141,9 @@ void CFOMessageTH::Handle(const uint8_t* msg, size_t length, bool download) {
         // The message's stream, so that the next download of that stream goes on from here.
         const int digit = static_cast<signed char>(buffer[37]) % 10;
         rec.iStream = static_cast<int16_t>(digit < 0 ? 0 : digit);
-        StoreRecord(HostI32(buffer, 4), buffer + 22, &rec, code);
+        // Once a row of the stream is lost, no later record may move the stream's mark past it.
+        if (IsBroadcastSource() || !m_RowLostInStream[static_cast<size_t>(rec.iStream)])
+            StoreRecord(HostI32(buffer, 4), buffer + 22, &rec, code);
     }
 }
 

@@ -4,6 +4,7 @@
 // server (type 19) and stores them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -45,6 +46,12 @@ inline constexpr WORD kDownloadRequestLength = 48;
 // the 64-bit sequence last, in host order as a request builder hands it on.
 std::vector<uint8_t> BuildDownloadRequest(uint64_t last, int stream, bool digit);
 
+// Called by a handler on the message thread when the local row of the message it handles could
+// not be stored (the database refused it): the message's record is not stored then, nor any later
+// one of its stream this session, so that the stream's download mark stays before it and the
+// next logon's download brings it again (its rows stored by then change nothing on a replay).
+void MessageRowLost();
+
 class CFOMessageTH {
 public:
     explicit CFOMessageTH(std::shared_ptr<CFOMessage> processor);
@@ -72,6 +79,8 @@ private:
     // Stream and sequence of each message handled live before the logon's message download
     // ended: the download's copy of one of them is the same message, and is not handled again.
     std::set<std::pair<int, uint64_t>> m_LiveBeforeDownload;
+    // Streams whose records are no longer stored this session: a message of theirs lost its row.
+    std::array<bool, 10> m_RowLostInStream{};
 };
 
 class CMsgServerTH : public CWnd {

@@ -368,14 +368,19 @@ bool CCloseOut::TypedNumber(int id) const {
 void CCloseOut::OnCloseDialog() {
     if (m_bClosing) return;
     m_bClosing = true;
+    DestroyWindow();
+    if (SessionExists()) gApp.m_Utility.FocusDefaultWindow();
+}
+
+void CCloseOut::OnDestroy() {
+    // Whoever destroys the dialog (Esc, a sign-off, a lost link), its slots go with its window.
     if (SessionExists()) {
         gApp.ClearDialog(this);
         for (int slot = 0; slot < gApp.GetSlotCount(WT_CLOSEOUT_ORDER); ++slot)
             if (gApp.GetWindow(WT_CLOSEOUT_ORDER, slot) == this) gApp.SetWindowFree(WT_CLOSEOUT_ORDER, slot, TRUE);
         gApp.UnregisterWindow(WT_CLOSEOUT_ORDER, this);
     }
-    DestroyWindow();
-    if (SessionExists()) gApp.m_Utility.FocusDefaultWindow();
+    CDialog::OnDestroy();
 }
 
 void CCloseOut::PostNcDestroy() { platform::DeleteWhenIdle(this); }

@@ -45,6 +45,7 @@ public:
     ORDER_INFO BuildOrderRecord();
 
 protected:
+    void OnDestroy() override;
     void PostNcDestroy() override;
 
 private:

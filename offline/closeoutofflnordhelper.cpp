@@ -154,12 +154,15 @@ int CCloseoutOfflnOrdHelperFO::RemoveLine(int32_t index) {
 void CCloseoutOfflnOrdHelperFO::ClearLines() { m_Lines.clear(); }
 
 int CCloseoutOfflnOrdHelperFO::LoadFile(const std::string& path, std::vector<CLOSEOUT_OFFLN_DISPLAY>& rows) {
+    m_LoadedWent.clear();
     std::vector<std::string> texts;
     if (!offlntext::ReadLines(path, texts)) return 1;
     for (const std::string& text : texts) {
         CLOSEOUT_OFF_LINE_ORDER_FO line{};
         char* l = reinterpret_cast<char*>(&line);
         offlnline::ParseLine(text, l, kCloseoutLineColumns, kCloseoutLineInputFields, kCloseoutLineLength);
+        if (LineTextWent(text, kCloseoutLineColumns, kCloseoutLineLength, kCloseoutRun.number))
+            m_LoadedWent.push_back(static_cast<int32_t>(m_Lines.size()));
         for (int field : {3, 4, 5, 7, 8, 9, 11, 13})
             for (int i = 0; i < CloseoutField(field).width; ++i)
                 l[CloseoutField(field).offset + i] = static_cast<char>(std::toupper(static_cast<unsigned char>(l[CloseoutField(field).offset + i])));
@@ -281,9 +284,9 @@ int CCloseoutOfflnOrdHelperFO::CheckContract(ORDER_INFO& order) {
     return 1;
 }
 
-void CCloseoutOfflnOrdHelperFO::WriteOrderLineError(char* record) {
+int CCloseoutOfflnOrdHelperFO::WriteOrderLineError(char* record) {
     Put(record, CloseoutField(19), "ERR #" + std::to_string(m_nErrorCode));
-    if (m_pRun) m_pRun->WriteLine(m_nSending, record);
+    return m_pRun && m_pRun->WriteLine(m_nSending, record) ? kOfflnRefused : kOfflnResultNotWritten;
 }
 
 int CCloseoutOfflnOrdHelperFO::SendOrderLine(int32_t index) {
@@ -295,10 +298,7 @@ int CCloseoutOfflnOrdHelperFO::SendOrderLine(int32_t index) {
     Put(l, CloseoutField(19), {});
     m_nSending = index;
     m_strMessage.clear();
-    auto refuse = [&] {
-        WriteOrderLineError(l);
-        return kOfflnRefused;
-    };
+    auto refuse = [&] { return WriteOrderLineError(l); };
     ORDER_INFO order{};
     if (ValidateOrderLine(current) == 0) return refuse();
     OrderLineToOrderInfo(current, &order);
@@ -309,13 +309,15 @@ int CCloseoutOfflnOrdHelperFO::SendOrderLine(int32_t index) {
         MapMessageToErrorCode();
         return refuse();
     }
-    m_pRun->Handed(index, l);
+    // On the disk before it goes: a kill after the post still shows that the line went.
+    if (!m_pRun->MarkSent(index, l)) return kOfflnResultNotWritten;
     if (m_pRunOrder->SendNewOrder(Text(order.cParticipant)) == 0) {
         // Nothing reached the host: no result is written and no code is shown.
         m_pRun->Handed(-1, l);
         m_nErrorCode = 0;
-        return kOfflnRefused;
+        return m_pRun->WriteFailed() ? kOfflnResultNotWritten : kOfflnRefused;
     }
+    m_pRun->Handed(index, l, PostedOrderKey());
     m_nNextLine = index + 1;
     CLIENT_DETAIL& last = gApp.m_ClientDetail[kCloseoutMarket];
     SetField(last.t1, Text(order.cAccountNumber));

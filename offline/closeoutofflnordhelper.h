@@ -24,7 +24,8 @@ public:
     // 0 anything else.
     virtual int OnHostAnswer(const uint8_t* msg, int length) = 0;
     virtual int EndSending() = 0;
-    // 4 no such line, 5 the line failed, 6 the order was handed to the channel.
+    // 4 no such line, 5 the line failed, 6 the order was handed to the channel, 10 the result
+    // file could not be written (the run stops).
     virtual int SendOrderLine(int32_t index) = 0;
     // 0 ready, 1 the result file cannot be opened, 4 no lines.
     virtual int BeginSending() = 0;
@@ -72,6 +73,11 @@ public:
     static std::string ErrorText(int code);
 
     const std::vector<CLOSEOUT_OFF_LINE_ORDER_FO>& Lines() const { return m_Lines; }
+    // The lines of the last load (their indexes) that went to the host in an earlier run: the
+    // load read a result file whose number column holds the sent mark or an order number.
+    const std::vector<int32_t>& LoadedLinesThatWent() const { return m_LoadedWent; }
+    // A result of the run could not be written: the run stops.
+    bool RunWriteFailed() const { return m_pRun && m_pRun->WriteFailed(); }
 
     int32_t m_nSendDelayMs = 0;      // the host's delay between two orders
     double m_dLastAnswer = 0;        // the last answer's order number, or the host's refusal code
@@ -85,9 +91,11 @@ public:
     std::string m_strSavedPath;      // the last saved file: the result file while sending
 
 private:
-    void WriteOrderLineError(char* record);
+    // kOfflnRefused, or kOfflnResultNotWritten when the marked line could not be written.
+    int WriteOrderLineError(char* record);
     std::unique_ptr<COfflnRun> m_pRun;
     std::unique_ptr<COrderFO> m_pRunOrder;
     std::unique_ptr<COrderFO> m_pOrder;      // the helper's own, for its whole life
     std::vector<CLOSEOUT_OFF_LINE_ORDER_FO> m_Lines;
+    std::vector<int32_t> m_LoadedWent;
 };

@@ -166,6 +166,8 @@ void CCloseoutOfflnOrdList::OnLoad() {
     EnableFileButtons();
     if (rows > 0) {
         for (int i = 0; i < rows; ++i) list->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+        // A result file's lines that went in an earlier run are not sent again unless chosen.
+        DeselectLinesThatWent(m_pHelper->LoadedLinesThatWent());
         list->SetFocus();
     }
     char text[64];
@@ -272,6 +274,7 @@ void CCloseoutOfflnOrdList::OnSend() {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::string result = CUtility::ToLocalPath(CUtility::GetPath(1, 3) + "\\" + kCloseoutResultFile);
+    if (TellUnfinishedRun(result, kCloseoutRun)) return;
     EnterSendingState();
     if (!PrepareRun(m_pHelper->SaveFile(result) == 0, [this] { return m_pHelper->RequestDelayTime(); },
                     [this] { return m_pHelper->BeginSending(); })) {
@@ -309,6 +312,10 @@ void CCloseoutOfflnOrdList::OnNextOrder() {
         result = m_pHelper->SendOrderLine(static_cast<int32_t>(List()->GetItemData(row)));
     }
     switch (result) {
+    case kOfflnResultNotWritten:
+        EndRun();
+        SetStatus(kOfflnTextResultNotWritten);
+        return;
     case kOfflnRefused:
         ++m_nFailed;
         if (m_pHelper->m_nErrorCode != 0) {
@@ -351,10 +358,16 @@ void CCloseoutOfflnOrdList::OnHostData(WPARAM wParam, LPARAM lParam) {
         SetStatus("Order requested received.");
     }
     if (row >= 0) List()->SetItemState(row, 0, LVIS_SELECTED);
+    if (m_pHelper->RunWriteFailed()) {
+        EndRun();
+        SetStatus(kOfflnTextResultNotWritten);
+        return;
+    }
     ArmPause(m_pHelper->m_nSendDelayMs);
 }
 
 void CCloseoutOfflnOrdList::EndRunForClose() {
+    LogLineInFlight("Closeout offline order entry");
     if (m_bRunning) m_pHelper->EndSending();
     gApp.m_bCloseoutEdit = 0;
     m_bRunning = false;

@@ -1,5 +1,7 @@
 #include "offline/offlinesheet.h"
 
+#include <utility>
+
 #include "net/netmessages.h"
 #include "net/threadwnd.h"
 #include "platform/msgbox.h"
@@ -66,10 +68,7 @@ void COfflineSheet::Activate(CPropertyPage& page) {
     SetDefID(IDC_OFFLINE_ENTER);
 }
 
-void COfflineSheet::CloseSheet() {
-    OnClosing();
-    DestroyWindow();
-}
+void COfflineSheet::CloseSheet() { DestroyWindow(); }
 
 BOOL COfflineSheet::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
@@ -106,6 +105,9 @@ LRESULT COfflineSheet::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void COfflineSheet::OnDestroy() {
+    // Every road out (the dealer's close, a sign-off, a lost link) ends the run here, once, while
+    // the pages still have their windows.
+    if (!std::exchange(m_bClosed, true)) OnClosing();
     if (SessionExists()) {
         gApp.ClearDialog(this);
         if (m_bRegistered) {

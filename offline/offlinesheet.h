@@ -26,7 +26,8 @@ public:
     // Just made by its factory: kept as dialog `kind`, the list page in its window slot.
     void Keep(int kind);
     void ShowListPage() { Activate(m_ListPage); }
-    // Closing: a running send ends, the sheet's window goes, and the sheet with it.
+    // Closing: the sheet's window goes, and the sheet with it; a running send ends as the window
+    // goes, whoever destroys it.
     void CloseSheet();
 
 protected:
@@ -49,4 +50,5 @@ private:
     int m_nWindowType;
     CButton m_EnterButton;
     bool m_bRegistered = false;
+    bool m_bClosed = false;  // OnClosing has run
 };

@@ -83,6 +83,14 @@ void ParseLine(const std::string& text, char* line, const OfflnColumn (&columns)
     Frame(line, columns, length);
 }
 
+// Column c of a text line as a parse of all its fields reads it (the result columns too).
+template <size_t N>
+std::string ParsedColumn(const std::string& text, const OfflnColumn (&columns)[N], int length, OfflnColumn c) {
+    std::string whole(static_cast<size_t>(length), '\0');
+    ParseLine(text, whole.data(), columns, static_cast<int>(N), length);
+    return whole.substr(static_cast<size_t>(c.offset), static_cast<size_t>(c.width));
+}
+
 // The bytes of a column up to the comma that ends it (never past the line).
 inline std::string UpToComma(const char* line, int length, int offset) {
     int end = offset;

@@ -2,14 +2,18 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 
+#include "core/applog.h"
 #include "core/utility.h"
 #include "net/netmessages.h"
 #include "offline/offlnordhelper.h"
+#include "offline/offlnrun.h"
 #include "platform/controls.h"
+#include "platform/msgbox.h"
 #include "session/appsession.h"
 
 COfflnListPage::COfflnListPage(UINT dialogId, int listId, int statusId, int progressId, int percentId)
@@ -134,6 +138,51 @@ void COfflnListPage::ShowRunSummary() {
     std::snprintf(text, sizeof text, "%d Orders Placed : %d Successful : %d Failed", m_nTaken, m_nSuccessful,
                   m_nFailed);
     SetStatus(text);
+}
+
+void COfflnListPage::LogLineInFlight(const char* sheet) {
+    if (!m_bRunning || !m_bInFlight) return;
+    const int row = RowInFlight();
+    char text[192];
+    std::snprintf(text, sizeof text,
+                  "%s closed while line %d of the file awaited its answer; check that order before sending the "
+                  "file again.",
+                  sheet, row >= 0 ? static_cast<int>(List()->GetItemData(row)) + 1 : 0);
+    AppendApplicationLog(text);
+}
+
+bool COfflnListPage::TellUnfinishedRun(const std::string& result, const OfflnRunKind& kind) {
+    if (!OfflnRunUnfinished(result)) return false;
+    std::string kept;
+    std::vector<int> went;
+    if (!SetAsideUnfinishedRun(result, kind, &kept, &went)) {
+        SetStatus("Error: Result file of the last run cannot be kept");
+        return true;
+    }
+    // The lines as ranges: "1-300, 302".
+    std::string lines;
+    for (size_t i = 0; i < went.size();) {
+        size_t j = i;
+        while (j + 1 < went.size() && went[j + 1] == went[j] + 1) ++j;
+        if (!lines.empty()) lines += ", ";
+        lines += std::to_string(went[i]) + (j > i ? "-" + std::to_string(went[j]) : "");
+        i = j + 1;
+    }
+    std::string text = "The last offline order run did not end. ";
+    text += went.empty() ? "No order of it had gone to the exchange." : "Lines " + lines + " of its file had gone to the exchange.";
+    text += " Its results are kept in " + std::filesystem::path(kept).filename().string() +
+            ". Check those orders before sending their lines again.";
+    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+    SetStatus("Last run did not end: its results are kept");
+    return true;
+}
+
+void COfflnListPage::DeselectLinesThatWent(const std::vector<int32_t>& went) {
+    if (went.empty()) return;
+    CListCtrl& list = *List();
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        if (std::binary_search(went.begin(), went.end(), static_cast<int32_t>(list.GetItemData(row))))
+            list.SetItemState(row, 0, LVIS_SELECTED);
 }
 
 void COfflnListPage::NoticeNoSelection() {

@@ -11,6 +11,8 @@
 
 #include "platform/dialog.h"
 
+struct OfflnRunKind;
+
 class CListCtrl;
 
 // Posted by the page to itself: take the next order of the run.
@@ -20,6 +22,9 @@ inline constexpr UINT OFFLINE_SEND_TIMER = 10000;
 // The moment "No Order Selected." stays before the status line is cleared.
 inline constexpr UINT OFFLINE_NOTICE_TIMER = 10001;
 inline constexpr UINT kOfflineNoticeMs = 500;
+// A run stopped because its result file could not be written.
+inline constexpr const char* kOfflnTextResultNotWritten =
+    "Error: Result file cannot be written; offline order processing stopped.";
 
 // The first selected row's line removed (remove gets its line index), the row deleted and the
 // line indexes of the rows below lowered by one; false without a selection.
@@ -63,6 +68,15 @@ protected:
     void ArmPause(int32_t delayMs);
     // "n Orders Placed : n Successful : n Failed" on the status line.
     void ShowRunSummary();
+    // The sheet closes: a line still awaiting its answer is named in the application log, so that
+    // the dealer checks that order before sending the file again.
+    void LogLineInFlight(const char* sheet);
+    // Before a run writes its result file again: a run of that file that did not end (the
+    // terminal went mid-run) is told with the lines that went, and its file kept under a name of
+    // its own. true when there was one; the run does not start then, so the dealer sees first.
+    bool TellUnfinishedRun(const std::string& result, const OfflnRunKind& kind);
+    // After a load: the rows of the lines that went in an earlier run (their indexes) deselected.
+    void DeselectLinesThatWent(const std::vector<int32_t>& went);
     // The selected row could not be opened: the notice shows a moment and the flag is cleared.
     void NoticeNoSelection();
     // The host's answer given to answer under the message lock; its result when it is the

@@ -268,6 +268,7 @@ void COfflnOrdHelperFO::ClearLines() { m_Lines.clear(); }
 void COfflnOrdHelperFO::ClearSpreadLines() { m_SpreadLines.clear(); }
 
 int COfflnOrdHelperFO::LoadFile(const std::string& path, std::vector<OFFLN_DISPLAY>& rows) {
+    m_LoadedWent.clear();
     m_nUnknownContractLine = 0;
     m_strUnknownContract.clear();
     std::vector<std::string> texts;
@@ -276,9 +277,12 @@ int COfflnOrdHelperFO::LoadFile(const std::string& path, std::vector<OFFLN_DISPL
         OFF_LINE_ORDER_FO line{};
         ParseLine(texts[n], reinterpret_cast<char*>(&line), kOrderLineColumns, kOrderLineInputFields,
                   kOrderLineLength);
+        if (LineTextWent(texts[n], kOrderLineColumns, kOrderLineLength, kRegularRun.number))
+            m_LoadedWent.push_back(static_cast<int32_t>(m_Lines.size()));
         if (ContractExists(line) == 0) {
             m_Lines.clear();
             rows.clear();
+            m_LoadedWent.clear();
             m_nUnknownContractLine = static_cast<int>(n) + 1;
             const char* l = reinterpret_cast<const char*>(&line);
             m_strUnknownContract = JoinedColumns(l, {{26, 6}, {33, 10}, {44, 10}, {55, 11}, {67, 2}});
@@ -304,6 +308,7 @@ int COfflnOrdHelperFO::LoadFile(const std::string& path, std::vector<OFFLN_DISPL
 }
 
 int COfflnOrdHelperFO::LoadSpreadFile(const std::string& path, std::vector<SPD_OFFLN_DISPLAY>& rows) {
+    m_LoadedWent.clear();
     m_nUnknownContractLine = 0;
     m_strUnknownContract.clear();
     std::vector<std::string> texts;
@@ -312,9 +317,12 @@ int COfflnOrdHelperFO::LoadSpreadFile(const std::string& path, std::vector<SPD_O
         SPD_OFF_LINE_ORDER line{};
         ParseLine(texts[n], reinterpret_cast<char*>(&line), kSpreadLineColumns, kSpreadLineInputFields,
                   kSpreadLineLength);
+        if (LineTextWent(texts[n], kSpreadLineColumns, kSpreadLineLength, kSpreadRun.number))
+            m_LoadedWent.push_back(static_cast<int32_t>(m_SpreadLines.size()));
         if (SpreadContractsExist(line) == 0) {
             m_SpreadLines.clear();
             rows.clear();
+            m_LoadedWent.clear();
             m_nUnknownContractLine = static_cast<int>(n) + 1;
             const char* l = reinterpret_cast<const char*>(&line);
             m_strUnknownContract = JoinedColumns(l, {{27, 6}, {34, 10}, {45, 10}, {105, 10}, {116, 10}});

@@ -28,6 +28,9 @@ inline constexpr int kOfflnRefused = 5;
 inline constexpr int kOfflnAwaitingAnswer = 6;
 inline constexpr int kOfflnAccepted = 7;
 inline constexpr int kOfflnDelayAnswer = 8;
+// The result file could not be written (a line's mark or result): the run stops, and a line whose
+// mark is not on the disk has not gone.
+inline constexpr int kOfflnResultNotWritten = 10;
 
 // Load results.
 inline constexpr int kOfflnLoaded = 0;
@@ -37,8 +40,6 @@ inline constexpr int kOfflnNotTxt = 9;
 
 class COfflnOrdHelper {
 public:
-    virtual ~COfflnOrdHelper() = default;
-
     virtual OFFLN_DISPLAY AddOrderLine(ORDER_INFO order, int32_t index) = 0;
     // A host message with its header in host order, `length` bytes of it present: 8 for the delay
     // answer (at any time); 7 accepted or 5 refused for the answer of the line in flight, taken
@@ -56,8 +57,11 @@ public:
     virtual int SaveFile(const std::string& path) = 0;
     virtual int RemoveLine(int32_t index) = 0;
     virtual void ClearLines() = 0;
+    virtual ~COfflnOrdHelper() = default;
     virtual int LoadFile(const std::string& path, std::vector<OFFLN_DISPLAY>& rows) = 0;
     virtual int GetOrderInfo(int32_t index, ORDER_INFO* out) = 0;
+    // The text of an offline error code; empty for a code not listed.
+    virtual std::string GetErrorText(int code) = 0;
     // An old-format file (twelve comma-separated fields a line) converted into a regular file
     // named after it with "_conv", the input rewritten with CR LF: 0 (count: lines converted),
     // 1 the input cannot be read or rewritten, 9 its name does not end in ".txt".
@@ -150,12 +154,16 @@ public:
     static std::string GetAccountPan(const std::string& account);
     // The error code of the kept message id (an id not listed is its own code).
     void MapMessageToErrorCode();
-    // The text of an offline error code; empty for a code not listed.
-    static std::string GetErrorText(int code);
+    std::string GetErrorText(int code) override;
     static std::string GetSpreadErrorText(int code);
 
     int32_t m_nMessageId = 0;        // string-resource id of the last message
     int32_t m_nErrorCode = 0;        // error code of the last check
+    // A result of the run (a mark, a refusal or an answer) could not be written: the run stops.
+    bool RunWriteFailed() const { return m_pRun && m_pRun->WriteFailed(); }
+    // The lines of the last load (their indexes) that went to the host in an earlier run: the
+    // load read a result file whose number column holds the sent mark or an order number.
+    const std::vector<int32_t>& LoadedLinesThatWent() const { return m_LoadedWent; }
 
 private:
     // Keeps the order model's refusal as the message id and text and maps it to a code.
@@ -163,7 +171,8 @@ private:
     void TakeMessage(int32_t messageId);
     void TakeMessageKeepingCode(int32_t messageId);
     int Begin(const OfflnRunKind& kind, size_t lines);
-    void WriteLineError(int index, char* record, const OfflnRunKind& kind);
+    // kOfflnRefused, or kOfflnResultNotWritten when the marked line could not be written.
+    int WriteLineError(int index, char* record, const OfflnRunKind& kind);
     std::unique_ptr<COfflnRun> m_pRun;
     std::unique_ptr<COrderFO> m_pRunOrder;   // the sending run's order object
     std::unique_ptr<COrderFO> m_pOrder;      // the helper's own, for its whole life
@@ -171,4 +180,5 @@ private:
     std::vector<SPD_OFF_LINE_ORDER> m_SpreadLines;
     int m_nUnknownContractLine = 0;
     std::string m_strUnknownContract;
+    std::vector<int32_t> m_LoadedWent;
 };

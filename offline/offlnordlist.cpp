@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/applog.h"
 #include "core/utility.h"
 #include "net/netmessages.h"
 #include "ldb/fieldtext.h"
@@ -278,6 +277,8 @@ void COfflnOrdList::OnLoad() {
     EnableRowCommands();
     if (rows > 0) {
         list->SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+        // A result file's lines that went in an earlier run are not sent again unless chosen.
+        DeselectLinesThatWent(m_pHelper->LoadedLinesThatWent());
         list->SetFocus();
     }
     char text[96];
@@ -474,7 +475,7 @@ void COfflnOrdList::OnListClick() {
         // An order number in the column is no code, and does not fit an int.
         const long long value = std::strtoll(list->GetItemText(row, spread ? kSpreadLast : kRegularLast).c_str(), nullptr, 10);
         const int code = value > 0 && value <= INT32_MAX ? static_cast<int>(value) : 0;
-        std::string text = spread ? COfflnOrdHelperFO::GetSpreadErrorText(code) : COfflnOrdHelperFO::GetErrorText(code);
+        std::string text = spread ? COfflnOrdHelperFO::GetSpreadErrorText(code) : m_pHelper->GetErrorText(code);
         const std::string symbol1 = list->GetItemText(row, 2);
         if (spread) {
             const std::string symbol2 = list->GetItemText(row, 3);
@@ -512,6 +513,7 @@ void COfflnOrdList::StartRun() {
         std::filesystem::create_directories(folder, ec);
         result = CUtility::ToLocalPath(CUtility::GetPath(1, 3) + "\\" + (spread ? "spdofflnres.txt" : "offlnres.txt"));
     }
+    if (TellUnfinishedRun(result, spread ? kSpreadRun : kRegularRun)) return;
     EnterSendingState();
     SetDetail("");
     const int saved = spread ? m_pHelper->SaveSpreadFile(result) : m_pHelper->SaveFile(result);
@@ -563,6 +565,10 @@ void COfflnOrdList::OnSendNext() {
         ShowRunSummary();
         EndRun();
         return;
+    case kOfflnResultNotWritten:
+        EndRun();
+        SetStatus(kOfflnTextResultNotWritten);
+        return;
     case kOfflnRefused:
         ++m_nFailed;
         if (m_pHelper->m_nErrorCode != 0)
@@ -598,19 +604,16 @@ void COfflnOrdList::OnHostData(WPARAM wParam, LPARAM lParam) {
     } else {
         SetStatus("Order requested received.");
     }
+    if (m_pHelper->RunWriteFailed()) {
+        EndRun();
+        SetStatus(kOfflnTextResultNotWritten);
+        return;
+    }
     ArmPause(m_pHelper->m_nSendDelayMs);
 }
 
 void COfflnOrdList::EndRunForClose() {
-    if (m_bRunning && m_bInFlight) {
-        const int row = RowInFlight();
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "Offline order entry closed while line %d of the file awaited its answer; "
-                      "check that order before sending the file again.",
-                      row >= 0 ? static_cast<int>(List()->GetItemData(row)) + 1 : 0);
-        AppendApplicationLog(text);
-    }
+    LogLineInFlight("Offline order entry");
     if (gApp.m_bOfflineEdit != 0 || m_bRunning) m_pHelper->EndSending();
     COfflnOrdHelperFO::SetSending(false);
     m_bRunning = false;

@@ -2,10 +2,13 @@
 // run's start and answered at any time.
 #include "offline/offlnrun.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "core/utility.h"
 #include "core/wire.h"
@@ -36,6 +39,12 @@ void PutText(char* record, OfflnColumn c, const std::string& text, char fill) {
 std::string ErrorMark(int code) { return "ERR #" + std::to_string(code); }
 
 }  // namespace
+
+// The answer key of the request the order model just posted.
+orderreq::ANSWER_KEY PostedOrderKey() {
+    const COTHostHelperFO* helper = COTHostHelperFO::Get();
+    return helper != nullptr ? helper->LastPostedKey() : orderreq::ANSWER_KEY{};
+}
 
 // The 9020 in host order: run flag 01 00 (low byte first) opening a run, 00 00 closing it, and
 // the count of answers handled, big-endian.
@@ -78,38 +87,134 @@ int COfflnOrdHelperFO::OnHostAnswer(const uint8_t* msg, int length) {
 
 // ---- the engine ----
 
+namespace {
+
+std::string RunMarkPath(const std::string& path) { return path + ".run"; }
+
+std::string Trimmed(std::string s) {
+    s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+// The written bytes on the disk, not only in the system's cache.
+bool Synced(std::FILE* f) { return std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0; }
+
+}  // namespace
+
+bool OfflnNumberWent(const std::string& column) {
+    const std::string number = Trimmed(column.substr(0, column.find('\0')));
+    return number == kOfflnSentMark || std::strtod(number.c_str(), nullptr) > 0;
+}
+
+bool OfflnRunUnfinished(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::exists(RunMarkPath(path), ec);
+}
+
+bool SetAsideUnfinishedRun(const std::string& path, const OfflnRunKind& kind, std::string* kept,
+                           std::vector<int>* went) {
+    namespace fs = std::filesystem;
+    went->clear();
+    std::vector<std::string> lines;
+    if (offlntext::ReadLines(path, lines)) {
+        for (size_t n = 0; n < lines.size(); ++n) {
+            const std::string& l = lines[n];
+            const size_t at = static_cast<size_t>(kind.number.offset);
+            if (l.size() > at && OfflnNumberWent(l.substr(at, static_cast<size_t>(kind.number.width))))
+                went->push_back(static_cast<int>(n) + 1);
+        }
+    }
+    // Its own name, next to it: "offlnres.txt" becomes "offlnres_unfinished.txt", then "_2" on.
+    const fs::path p(path);
+    std::error_code ec;
+    for (int n = 1; n < 1000; ++n) {
+        const std::string suffix = n == 1 ? "_unfinished" : "_unfinished_" + std::to_string(n);
+        const fs::path aside = p.parent_path() / (p.stem().string() + suffix + p.extension().string());
+        if (fs::exists(aside, ec)) continue;
+        if (fs::exists(p, ec)) {
+            fs::rename(p, aside, ec);
+            if (ec) return false;
+        }
+        *kept = aside.string();
+        fs::remove(RunMarkPath(path), ec);
+        return !ec;
+    }
+    return false;
+}
+
 COfflnRun::~COfflnRun() { Close(); }
 
 bool COfflnRun::Open(const std::string& path, const OfflnRunKind& kind) {
     Close();
-    m_file = std::fopen(path.c_str(), "r+b");
     m_kind = kind;
     m_nInFlight = -1;
+    m_nMarked = -1;
     m_nAnswers = 0;
-    return m_file != nullptr;
+    m_bWriteFailed = false;
+    m_file = std::fopen(path.c_str(), "r+b");
+    if (m_file == nullptr) return false;
+    // The mark says a run is under way until Close: a terminal killed mid-run is told at the next.
+    std::FILE* mark = std::fopen(RunMarkPath(path).c_str(), "wb");
+    const bool marked = mark != nullptr && std::fputs("run\n", mark) >= 0 && Synced(mark);
+    if (mark != nullptr && std::fclose(mark) != 0) m_bWriteFailed = true;
+    if (!marked || m_bWriteFailed) {
+        std::fclose(m_file);
+        m_file = nullptr;
+        std::error_code ec;
+        std::filesystem::remove(RunMarkPath(path), ec);
+        return false;
+    }
+    m_strMarkPath = RunMarkPath(path);
+    return true;
 }
 
 bool COfflnRun::WriteLine(int index, const char* record) {
     if (m_file == nullptr || index < 0) return false;
     const std::string bytes = offlntext::ToDisk(record, static_cast<size_t>(m_kind.length));
     const long at = static_cast<long>(index) * static_cast<long>(offlntext::DiskLength(static_cast<size_t>(m_kind.length)));
-    return std::fseek(m_file, at, SEEK_SET) == 0 && std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size() &&
-           std::fflush(m_file) == 0;
+    const bool written =
+        std::fseek(m_file, at, SEEK_SET) == 0 && std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size() &&
+        Synced(m_file);
+    if (!written) m_bWriteFailed = true;
+    return written;
 }
 
-void COfflnRun::Handed(int index, const char* record) {
+bool COfflnRun::MarkSent(int index, char* record) {
+    PutText(record, m_kind.number, kOfflnSentMark, ' ');
+    if (WriteLine(index, record)) {
+        m_nMarked = index;
+        return true;
+    }
+    PutText(record, m_kind.number, "", ' ');
+    return false;
+}
+
+void COfflnRun::Handed(int index, const char* record, const orderreq::ANSWER_KEY& key) {
+    if (index < 0 && m_nMarked >= 0) {
+        // Nothing went: the line is as it was before its mark.
+        std::string line(record, static_cast<size_t>(m_kind.length));
+        PutText(line.data(), m_kind.number, "", ' ');
+        WriteLine(m_nMarked, line.data());
+    }
+    m_nMarked = -1;
     m_nInFlight = index;
     m_line.assign(record, static_cast<size_t>(m_kind.length));
+    m_Key = key;
 }
 
 int COfflnRun::TakeAnswer(const uint8_t* msg, int length, double* answer) {
-    if (m_file == nullptr || m_nInFlight < 0 || msg == nullptr || length < kOrderNumberAt + 8) return 0;
+    if (m_file == nullptr || m_nInFlight < 0 || msg == nullptr || length < kOrderNumberAt + 8 ||
+        length < orderreq::kAnswerKeyEnd)
+        return 0;
     int16_t code = 0, error = 0;
     std::memcpy(&code, msg + 10, sizeof code);
     std::memcpy(&error, msg + 12, sizeof error);
     const bool accepted = std::find(m_kind.accepted.begin(), m_kind.accepted.end(), code) != m_kind.accepted.end();
     const bool refused = std::find(m_kind.refused.begin(), m_kind.refused.end(), code) != m_kind.refused.end();
     if (!accepted && !refused) return 0;
+    // An answer of the same kind to another request (an order window's) is not this line's.
+    if (orderreq::AnswerKeyOf(msg) != m_Key) return 0;
     const double number = std::bit_cast<double>(ReadBE64(msg + kOrderNumberAt));
     char text[64] = {};
     std::snprintf(text, sizeof text, "%.0lf", number);
@@ -129,9 +234,15 @@ int COfflnRun::TakeAnswer(const uint8_t* msg, int length, double* answer) {
 }
 
 int32_t COfflnRun::Close() {
-    if (m_file != nullptr) std::fclose(m_file);
+    if (m_file != nullptr) {
+        if (std::fclose(m_file) != 0) m_bWriteFailed = true;
+        // The run ended: its mark goes, unless a result it told is not on the disk.
+        std::error_code ec;
+        if (!m_bWriteFailed) std::filesystem::remove(m_strMarkPath, ec);
+    }
     m_file = nullptr;
     m_nInFlight = -1;
+    m_nMarked = -1;
     return m_nAnswers;
 }
 
@@ -160,9 +271,9 @@ int COfflnOrdHelperFO::BeginSending() { return Begin(kRegularRun, m_Lines.size()
 
 int COfflnOrdHelperFO::BeginSpreadSending() { return Begin(kSpreadRun, m_SpreadLines.size()); }
 
-void COfflnOrdHelperFO::WriteLineError(int index, char* record, const OfflnRunKind& kind) {
+int COfflnOrdHelperFO::WriteLineError(int index, char* record, const OfflnRunKind& kind) {
     PutText(record, kind.error, ErrorMark(m_nErrorCode), ' ');
-    m_pRun->WriteLine(index, record);
+    return m_pRun->WriteLine(index, record) ? kOfflnRefused : kOfflnResultNotWritten;
 }
 
 int COfflnOrdHelperFO::SendOrderLine(int32_t index) {
@@ -176,10 +287,7 @@ int COfflnOrdHelperFO::SendOrderLine(int32_t index) {
     PutText(l, kRegularRun.number, "", ' ');
     PutText(l, kRegularRun.error, "", ' ');
     OFF_LINE_ORDER_FO line = current;
-    auto refuse = [&] {
-        WriteLineError(index, l, kRegularRun);
-        return kOfflnRefused;
-    };
+    auto refuse = [&] { return WriteLineError(index, l, kRegularRun); };
     ORDER_INFO order{};
     if (ValidateOrderLine(line) == 0 ||
         (OrderLineToOrderInfo(line, &order), CheckLineAgainstContract(line, order) == 0)) {
@@ -208,14 +316,16 @@ int COfflnOrdHelperFO::SendOrderLine(int32_t index) {
     }
     ldbtext::SetField(order.cPan, pan.substr(0, 10));
     m_pRunOrder->CopyPan(&order);
-    m_pRun->Handed(index, l);
+    // On the disk before it goes: a kill after the post still shows that the line went.
+    if (!m_pRun->MarkSent(index, l)) return kOfflnResultNotWritten;
     if (m_pRunOrder->SendOrder() == 0) {
         // Nothing reached the host: no result is written, and no earlier line's code is shown.
         m_pRun->Handed(-1, l);
         TakeMessageKeepingCode(kIdsNotSent);
         m_nErrorCode = 0;
-        return kOfflnRefused;
+        return m_pRun->WriteFailed() ? kOfflnResultNotWritten : kOfflnRefused;
     }
+    m_pRun->Handed(index, l, PostedOrderKey());
     m_nLastHanded = index + 1;
     CLIENT_DETAIL& last = gApp.m_ClientDetail[kRunMarket];
     ldbtext::SetField(last.t1, account);
@@ -253,10 +363,7 @@ int COfflnOrdHelperFO::SendSpreadLine(int32_t index) {
         m_nErrorCode = 0;
         return kOfflnRefused;
     }
-    auto refuse = [&] {
-        WriteLineError(index, l, kSpreadRun);
-        return kOfflnRefused;
-    };
+    auto refuse = [&] { return WriteLineError(index, l, kSpreadRun); };
     SPD_ORDER_INFO order{};
     SpreadLineToOrderRecord(current, &order);
     if (m_pRunOrder->ValidateMultiLegAtLeg1(&order) != 0 || m_pRunOrder->ValidateMultiLegAtLeg2(&order) != 0) {
@@ -290,10 +397,11 @@ int COfflnOrdHelperFO::SendSpreadLine(int32_t index) {
         return refuse();
     }
     ldbtext::SetField(order.cPan, pan.substr(0, 10));
-    m_pRun->Handed(index, l);
+    if (!m_pRun->MarkSent(index, l)) return kOfflnResultNotWritten;
     const int sent = m_pRunOrder->ValidateAndSendMultiLegOrder(&order);
     if (sent != 0) {
         m_pRun->Handed(-1, l);
+        if (m_pRun->WriteFailed()) return kOfflnResultNotWritten;
         if (sent != kPostFailed) {
             // Refused by the spread order's own checks: marked like every other refusal.
             TakeOrderRefusal(*m_pRunOrder);
@@ -303,6 +411,7 @@ int COfflnOrdHelperFO::SendSpreadLine(int32_t index) {
         m_nErrorCode = 0;
         return kOfflnRefused;
     }
+    m_pRun->Handed(index, l, PostedOrderKey());
     m_nLastHanded = index + 1;
     return kOfflnAwaitingAnswer;
 }

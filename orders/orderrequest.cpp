@@ -371,12 +371,19 @@ int COTHostHelperFO::StampAndPost(uint8_t* request, uint16_t length, bool waitFo
         if (!util.CheckSendCredit(request, &m_PendingQueue, length, kMarketFO, TRUE)) {
             if (m_PendingQueue.GetCount() <= before) return 0;  // it could not be queued
             gApp.m_nOrderSequence.store(number);
+            m_LastPostedKey = AnswerKeyOf(request);
             return 1;
         }
     }
     if (!util.PostToWindow(gApp.GetChannelWindowHandle(kMarketFO), WM_SEND_TO_HOST, 0, request, length)) return 0;
     gApp.m_nOrderSequence.store(number);
+    m_LastPostedKey = AnswerKeyOf(request);
     return 1;
+}
+
+orderreq::ANSWER_KEY COTHostHelperFO::LastPostedKey() const {
+    std::lock_guard guard(gApp.m_Utility.SendLock(kMarketFO));
+    return m_LastPostedKey;
 }
 
 bool COTHostHelperFO::ReserveRequestNumbers() {

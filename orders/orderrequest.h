@@ -10,9 +10,11 @@
 // number at 220 by the sender (COTHostHelperFO::StampAndPost).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 struct ORDER_INFO;
 
@@ -104,5 +106,25 @@ void PutBlankPadded(uint8_t* msg, int at, int width, const char* text, size_t te
 // Turns every number of the 316 bytes between host and network order, except the header's (the
 // channel turns them), byte 48, the flag word and the request number.
 void SwapOrderRequestNumbers(uint8_t* msg);
+
+// What tells the host's answer to an order request (or to a spread request, which begins with the
+// same fields) as that request's: the token, account, side and volume, as the bytes that went
+// (wire order). The answer echoes them.
+struct ANSWER_KEY {
+    std::array<uint8_t, 20> bytes{};
+    bool operator==(const ANSWER_KEY&) const = default;
+};
+inline constexpr int kAnswerKeyEnd = kVolume + 4;  // bytes a message needs for its key
+// msg holds at least kAnswerKeyEnd bytes.
+inline ANSWER_KEY AnswerKeyOf(const uint8_t* msg) {
+    constexpr std::pair<int, int> kFields[] = {{kToken, 4}, {kAccount, 10}, {kBuySell, 2}, {kVolume, 4}};
+    ANSWER_KEY key;
+    uint8_t* at = key.bytes.data();
+    for (const auto& [offset, width] : kFields) {
+        std::memcpy(at, msg + offset, static_cast<size_t>(width));
+        at += width;
+    }
+    return key;
+}
 
 }  // namespace orderreq

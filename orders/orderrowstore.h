@@ -10,8 +10,9 @@
 
 #include <cstdint>
 
-// What a store answers when it wrote nothing.
-inline constexpr int kRowNotStored = -4;
+// What a store answers when it wrote nothing (the row is not this terminal's, or cannot be made);
+// apart from the database's own refusals (LDB_LOCKFAIL, LDB_STOREFAIL), which a replay may mend.
+inline constexpr int kRowNotStored = -10;
 
 // The order rows of a response, by the writer that stores them.
 enum class OrderRowKind {

@@ -182,17 +182,32 @@ void COTHostHelperFO::SetRowStore(std::unique_ptr<IOrderRowStore> store) {
     m_pStore = store != nullptr ? std::move(store) : std::make_unique<CLocalRowStore>(*this);
 }
 
-int COTHostHelperFO::StoreOrderRow(OrderRowKind kind, const uint8_t* msg) { return m_pStore->StoreOrderRow(kind, msg); }
+namespace {
+
+// The database refused the row: the message that brought it must come again with the next
+// download, so its record is not stored (MessageRowLost). Any other status is final.
+int TellIfLost(int status) {
+    if (status == LDB_LOCKFAIL || status == LDB_STOREFAIL) MessageRowLost();
+    return status;
+}
+
+}  // namespace
+
+int COTHostHelperFO::StoreOrderRow(OrderRowKind kind, const uint8_t* msg) {
+    return TellIfLost(m_pStore->StoreOrderRow(kind, msg));
+}
 
 int COTHostHelperFO::StoreTradeRow(TradeRowKind kind, bool auction, const uint8_t* msg) {
     STORED_TRADE traded;
-    const int status = m_pStore->StoreTradeRow(kind, auction, msg, &traded);
+    const int status = TellIfLost(m_pStore->StoreTradeRow(kind, auction, msg, &traded));
     if (status == 0 && traded.lToken != 0 && (traded.dBought != 0 || traded.dSold != 0))
         UpdateTradedQuantities(traded.lToken, traded.dBought, traded.dSold);
     return status;
 }
 
-int COTHostHelperFO::StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg) { return m_pStore->StoreSpreadRow(kind, msg); }
+int COTHostHelperFO::StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg) {
+    return TellIfLost(m_pStore->StoreSpreadRow(kind, msg));
+}
 
 int COTHostHelperFO::CancelAllOutstandingRows(bool spreads, const uint8_t* notice) {
     return m_pStore->CancelAllOutstandingRows(spreads, notice);

@@ -21,6 +21,7 @@
 #include "ldb/ldb_order_info.h"
 #include "net/msgserverth.h"
 #include "net/pendingmsgq.h"
+#include "orders/orderrequest.h"
 #include "orders/orderrowstore.h"
 #include "orders/outstandinginquiries.h"
 #include "net/othosthelper.h"
@@ -124,6 +125,9 @@ public:
     // One lock (the market's send lock) covers numbering, queueing and posting, whatever thread
     // sends. 1 or 0.
     int StampAndPost(uint8_t* request, uint16_t length, bool waitForCredit);
+    // The answer key of the last request StampAndPost posted or queued (the offline runs tell
+    // their line's answer by it).
+    orderreq::ANSWER_KEY LastPostedKey() const;
     // Request numbers are reserved this many at a time: a block costs one synchronous commit, so
     // per order it is a small fraction of a send, and a restart skips at most one block.
     static constexpr int32_t kRequestNumberBlock = 10000;
@@ -419,6 +423,7 @@ private:
     CPendingMsgQ m_PendingQueue;
     // The last number of the reserved block; 0 until one is stored (under the send lock).
     int32_t m_nReservedMark = 0;
+    orderreq::ANSWER_KEY m_LastPostedKey;  // under the send lock
     mutable std::mutex m_TradedLock;
     std::unordered_map<int32_t, TRDQTYDATA> m_TradedQty;
     std::unique_ptr<IOrderRowStore> m_pStore;

@@ -1490,6 +1490,25 @@ void CWnd::EndPendingDestroy() {
     }
 }
 
+namespace platform {
+
+void DestroyAndDeleteWhenIdle(CWnd* wnd) {
+    if (wnd == nullptr) {
+        return;
+    }
+    const CWnd* const outer = std::exchange(tNcDestroying, wnd);
+    const bool outerDeleted = std::exchange(tNcDestroyDeleted, false);
+    wnd->DestroyWindow();
+    const bool deleted = tNcDestroyDeleted;
+    tNcDestroying = outer;
+    tNcDestroyDeleted = outerDeleted;
+    if (!deleted) {
+        DeleteWhenIdle(wnd);  // a PostNcDestroy still pending tells EndPendingDestroy the same
+    }
+}
+
+}  // namespace platform
+
 BOOL CWnd::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) const {
     return ::PostMessage(m_hWnd, msg, wParam, lParam);
 }

@@ -96,6 +96,9 @@ void DeleteWhenIdle(CWnd* wnd);
 struct WindowDeleter {
     void operator()(CWnd* wnd) const { DeleteWhenIdle(wnd); }
 };
+// Destroys wnd's window and deletes the object once, whether or not its PostNcDestroy deletes it
+// (a window that owns itself); the deletion waits as DeleteWhenIdle's does. Call it on wnd's thread.
+void DestroyAndDeleteWhenIdle(CWnd* wnd);
 
 // Handler for posts made with PostThreadMessage (no window) to the calling thread.
 void SetThreadMessageHandler(std::function<void(const MSG&)> handler);

@@ -381,8 +381,9 @@ CWnd* CAppSession::TakeDialog(int index) {
 bool CAppSession::DestroyDialog(int index) {
     CWnd* dialog = TakeDialog(index);
     if (!dialog) return false;
-    dialog->DestroyWindow();
-    delete dialog;
+    // A dialog that deletes itself when its window goes (the offline sheets, the close-out
+    // order) is deleted once, and none while one of its handlers waits in a box.
+    platform::DestroyAndDeleteWhenIdle(dialog);
     return true;
 }
 

@@ -232,7 +232,8 @@ public:
     // On the dialog's own thread: empties the record and hands back its object to destroy and
     // delete; null (the record untouched) on another thread or when the record is empty.
     CWnd* TakeDialog(int index);
-    // On the dialog's own thread: empties the record, destroys the window and deletes the object.
+    // On the dialog's own thread: empties the record, destroys the window and deletes the object
+    // (once, also when the dialog deletes itself as its window goes).
     bool DestroyDialog(int index);
 
     // ---- print thread ----

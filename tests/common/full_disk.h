@@ -1,6 +1,7 @@
-// A session database whose store of the request numbers' mark and of a saved portfolio can be
-// made to fail, as on a full disk; everything else reads and writes as the real one (the open
-// databases are the threads' own, whichever database object reaches them).
+// A session database whose store of the request numbers' mark and of a saved portfolio, or whose
+// new rows of the order table, can be made to fail, as on a full disk; everything else reads and
+// writes as the real one (the open databases are the threads' own, whichever database object
+// reaches them).
 #pragma once
 
 #include <atomic>
@@ -16,7 +17,14 @@ public:
     int ReplaceUserPortfolio(const char* name, const std::vector<ldb_portf_info>& records, int16_t index) override {
         return full.load() ? LDB_STOREFAIL : CRDMDB::ReplaceUserPortfolio(name, records, index);
     }
+    int AddOrderTradeRecord(const ldb_order_info* row, int16_t index) override {
+        return orderRowsFull.load() ? LDB_STOREFAIL : CRDMDB::AddOrderTradeRecord(row, index);
+    }
+    int AddOrdConOutLDB(const ldb_order_info* row, int16_t index, int ownLock) override {
+        return orderRowsFull.load() ? LDB_STOREFAIL : CRDMDB::AddOrdConOutLDB(row, index, ownLock);
+    }
     std::atomic<bool> full{false};
+    std::atomic<bool> orderRowsFull{false};  // the order table takes no new row
 };
 
 // Such a database in the place of a fixture's session database object; called before the logon

@@ -69,7 +69,7 @@ protected:
         QApplication::setActiveWindow(main->MainWindow());
         // The order model asks before a price far from the reference price: the dealer says Yes.
         yesNoAnswer = IDYES;
-        oetest::AddClientAccount("CLIENT1", "", "ABCDE1234F");
+        AddClients();
         host.ClearReceived();
     }
     void TearDown() override {
@@ -86,6 +86,8 @@ protected:
     virtual void ShapeMarket(testhost::HostMarket&) {}
     // A suite's own set-up just before the logon, and the user who logs on (the dealer).
     virtual void BeforeLogOn() {}
+    // The client master's accounts, added once logged on.
+    virtual void AddClients() { oetest::AddClientAccount("CLIENT1", "", "ABCDE1234F"); }
     virtual bool LogOnUser() { return LogOn(); }
 
     const testhost::ContractLine& Futures(int nth = 0) const {

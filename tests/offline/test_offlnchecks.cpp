@@ -246,12 +246,13 @@ TEST_F(OfflineChecksTest, CodesHaveTheirTexts) {
         {1668, "", ""},
         {1372, "", ""},
     };
+    COfflnOrdHelperFO helper;
+    COfflnOrdHelper& abstract = helper;  // the list page's own view of it
     for (const Text& t : texts) {
         SCOPED_TRACE(t.code);
-        EXPECT_EQ(COfflnOrdHelperFO::GetErrorText(t.code), t.regular);
+        EXPECT_EQ(abstract.GetErrorText(t.code), t.regular);
         EXPECT_EQ(COfflnOrdHelperFO::GetSpreadErrorText(t.code), t.spread);
     }
-    COfflnOrdHelperFO helper;
     for (const auto& [id, code] : std::vector<std::pair<int, int>>{{513, 18064}, {10066, 542}, {65320, 16695}, {777, 777}}) {
         helper.m_nMessageId = id;
         helper.MapMessageToErrorCode();

@@ -1,13 +1,17 @@
 // The sending run of an offline order file against the test host on loopback after a real logon.
 // Until the list page exists, a stand-in window of the offline order type takes the host's answers
 // as the routing table delivers them and hands them to the helper.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "net/fomessage_fields.h"
 #include "offline/offlnordhelper.h"
+#include "orders/orderrequest.h"
 #include "session/windowtypes.h"
 #include "tests/offline/offline_fixture.h"
 #include "tests/orders/order_host_fixture.h"
@@ -263,6 +267,52 @@ TEST_F(OfflineOrderRunTest, AnswersOutsideTheLineInFlightWriteNothing) {
     helper.EndSending();
     windowOrder();
     EXPECT_EQ(FileBytes(result), answered);
+}
+
+// An order window's answer that arrives while a line awaits its own is not the line's: the line
+// takes its own answer after it, and the result file holds the line's order number.
+TEST_F(OfflineOrderRunTest, AnotherRequestsAnswerWhileALineWaitsIsNotTheLines) {
+    CCreditDrain drain;
+    boxAnswer = IDYES;
+    COfflnOrdHelperFO helper;
+    COfflineStandIn standIn(helper);
+    helper.AddOrderLine(Line(0, "100.00"), -1);
+    ASSERT_EQ(helper.SaveFile(result.string()), 0);
+    COfflnOrdHelperFO::SetSending(true);
+    ASSERT_EQ(helper.BeginSending(), 0);
+    host.HoldNewOrderAnswers(true);
+    // The window's order goes first, so its answer comes first.
+    COrderFO order;
+    {
+        COfflnOrdHelperFO other;
+        other.AddOrderLine(Line(1, "100.00"), -1);
+        ORDER_INFO o{};
+        other.GetOrderInfo(0, &o);
+        Put(o.cPan, "ABCDE1234F");
+        ASSERT_EQ(order.ValidateOrder(o), 1);
+        order.CopyPan(&o);
+        ASSERT_NE(order.SendOrder(), 0);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return host.HeldNewOrderRequests() == 1; }));
+    ASSERT_EQ(helper.SendOrderLine(0), kOfflnAwaitingAnswer);
+    ASSERT_TRUE(PumpUntil([&] { return host.HeldNewOrderRequests() == 2; }));
+    host.HoldNewOrderAnswers(false);
+    ASSERT_TRUE(PumpUntil([&] { return std::count(standIn.results.begin(), standIn.results.end(), kOfflnAccepted) == 1; }));
+    const auto answerTo = [&](int32_t token) {
+        double number = 0;
+        for (const testhost::OrderMessage& m : host.OrderMessages())
+            if (m.Code() == 2073 && static_cast<int32_t>(ReadBE32(m.msg.data() + orderreq::kToken)) == token)
+                number = WireDouble(m.msg.data(), orderreq::kOrderNumber);
+        return number;
+    };
+    // The window's answer came first on the link: it was in before the line's was taken.
+    ASSERT_NE(answerTo(Futures(1).token), 0);
+    EXPECT_EQ(std::count(standIn.results.begin(), standIn.results.end(), kOfflnAccepted), 1);
+    EXPECT_EQ(helper.m_dLastAnswer, answerTo(Futures(0).token));
+    char number[32];
+    std::snprintf(number, sizeof number, "%-16.0lf", answerTo(Futures(0).token));
+    EXPECT_EQ(FileBytes(result).substr(201, 16), number);
+    helper.EndSending();
 }
 
 // A spread run: each line answered by 2124 with its number at n x 263; a line marked when the file

@@ -328,7 +328,7 @@ TEST_F(OfflineSendTest, AHostsRefusalShowsItsCodeAndItsText) {
     const std::string file = FileBytes(ResultFile());
     EXPECT_EQ(file.substr(233 + 218, remarks[1].size()), remarks[1]);
     list->ClickRow(IDC_OFL_LIST, 1);
-    EXPECT_EQ(Detail(), COfflnOrdHelperFO::GetErrorText(code) + Futures(1).symbol + " Symbol");
+    EXPECT_EQ(Detail(), Sheet()->ListPage().Helper()->GetErrorText(code) + Futures(1).symbol + " Symbol");
     list->ClickRow(IDC_OFL_LIST, 1, Qt::ControlModifier);  // none selected
     EXPECT_EQ(Detail(), "");
 }

@@ -28,6 +28,7 @@
 #include "testhost/orderbook.h"
 #include "testhost/wirefields.h"
 #include "tests/common/app_log.h"
+#include "tests/common/full_disk.h"
 #include "tests/common/pump_until.h"
 #include "tests/common/sqlite_sync_counter.h"
 #include "tests/orders/order_app_fixture.h"
@@ -561,6 +562,29 @@ TEST_F(LocalRowsTest, AnUnansweredInquiryEndsWithTheSession) {
     EXPECT_EQ(helper.GetOutstandingInquiries().Count(), 0u);
 }
 
+// With the cash market logged on beside it, the derivatives link drops: that market's session ends
+// while the other stays on, and the inquiry the host never answered ends with it. (The test host
+// serves the derivatives market alone: the cash market's session is marked on as its logon would.)
+TEST_F(LocalRowsTest, AnUnansweredInquiryEndsWithALostLinkWhileTheOtherMarketStaysOn) {
+    const double number = PlaceConfirmed(1, "99.00");
+    ASSERT_NE(number, 0);
+    host.SetAnswerOrders(false);
+    COTHostHelperFO& helper = *COTHostHelperFO::Get();
+    ASSERT_EQ(helper.SendOrderInquiry(number, 2), kInquiryPosted);
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const testhost::ReceivedFrame& f : host.Received())
+            if (ReadBE16(f.body.data() + 10) == 1710) return true;
+        return false;
+    }));
+    ASSERT_EQ(helper.GetOutstandingInquiries().Count(1710), 1u);
+    gApp.m_MarketSession[0].m_bActive.Store(1);
+    host.CloseConnection();
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bActive.Load() == 0; }));
+    EXPECT_EQ(gApp.m_MarketSession[0].m_bActive.Load(), 1) << "the cash market stays on";
+    EXPECT_EQ(helper.GetOutstandingInquiries().Count(), 0u);
+    gApp.m_MarketSession[0].m_bActive.Store(0);
+}
+
 // The link drops after the host accepted the dealer's order and before its confirmation and its
 // trade reached the terminal: the next logon's message download restores the order's row and its
 // trade's row, once; a second logon adds nothing.
@@ -595,6 +619,49 @@ TEST_F(LocalRowsTest, AnOrderAndItsTradeLostWithTheLinkComeBackWithTheNextLogonO
         EXPECT_EQ(latestRows(2), 1);  // its one trade
         EXPECT_EQ(RowsOf(number).size(), 3u) << ::testing::PrintToString(StatesOf(RowsOf(number)));
     }
+}
+
+class LocalRowsFullDiskTest : public LocalRowsTest {
+protected:
+    // The last step before the worker threads start, which read the database object: it is
+    // replaced here, not once they run.
+    void MoreChannelSettings(CNetEnvironment& env) override {
+        LocalRowsTest::MoreChannelSettings(env);
+        disk = TakeDatabasePlace(db);
+    }
+    CFullDiskDb* disk = nullptr;
+};
+
+// The order table refuses the rows of the dealer's order and its trade (a full disk): their
+// messages are not stored either, nor the next order's of the same stream, so the next logon's
+// download brings them again: the order and its trade get their rows then, and the next order,
+// whose row was stored, gets no second one.
+TEST_F(LocalRowsFullDiskTest, RowsTheDatabaseRefusedComeBackWithTheNextLogonOnce) {
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
+    ASSERT_NE(host.PlaceOrder(OtherMembersSell(50)), 0);
+    disk->orderRowsFull = true;
+    const size_t confirmed = HostMessages(2073).size();
+    ORDER_INFO buy = Order(1, "100.00");
+    ASSERT_EQ(COTHostHelperFO::Get()->SendOrderRequest(&buy, nullptr), 1);
+    ASSERT_TRUE(WaitForHostMessage(2222, 1));
+    ASSERT_TRUE(WaitForHostMessage(2073, confirmed + 1));
+    const double number = WireDouble(HostMessages(2073).back().data(), 98);
+    ASSERT_TRUE(PumpUntil([] { return Logged("Trade row of transaction 2222"); }));
+    EXPECT_TRUE(RowsOf(number).empty());
+    disk->orderRowsFull = false;
+    const double next = PlaceConfirmed(1, "99.00");
+    ASSERT_NE(next, 0);
+
+    SignOff();
+    LogOn();
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
+    auto trades = [&] {
+        const std::vector<ldb_order_info> rows = RowsOf(number);
+        return std::count_if(rows.begin(), rows.end(), [](const ldb_order_info& r) { return r.iOrderTradeStatus >= 11; });
+    };
+    ASSERT_TRUE(PumpUntil([&] { return trades() == 1; })) << ::testing::PrintToString(StatesOf(RowsOf(number)));
+    EXPECT_TRUE(Latest(RowsOf(number)).has_value()) << ::testing::PrintToString(StatesOf(RowsOf(number)));
+    EXPECT_EQ(StatesOf(RowsOf(next)), (std::vector<RowState>{{1, 1, "  "}}));
 }
 
 // The outage notice comes live while the logon's message download is under way, and the dealer's

@@ -367,7 +367,7 @@ TEST_F(HostHelperTest, UnbuiltRequestsAndRowsWithoutADatabaseSayTheyDidNothing) 
     std::string lines;
     for (const auto& l : rec.cLines) lines += l;
     EXPECT_NE(lines.find("CONFIRMED\t"), std::string::npos) << lines;
-    EXPECT_NE(ApplicationLogText().find("Spread row of transaction 2124 not written (status -4); the message line is "
-                                        "shown all the same"),
+    EXPECT_NE(ApplicationLogText().find("Spread row of transaction 2124 not written (status " +
+                                        std::to_string(kRowNotStored) + "); the message line is shown all the same"),
               std::string::npos);
 }
