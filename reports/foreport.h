@@ -41,7 +41,8 @@ struct REPORT_PAGE_STATE {
     std::string strMemberName;
     int16_t nBranchId = 0;
     std::string strBranchName;
-    int32_t lUserId = 0;
+    int32_t lUserId = 0;  // the dealer of the lines being written
+    int32_t lHeaderUserId = 0;  // whose download it is: names the request file
     std::string strUserText;
     std::string strLastAccount;
     int16_t nUserType = 0;
@@ -163,7 +164,6 @@ public:
     char m_szPrintLine[156] = {};
     CFont m_ReportFont;
     CPrintSelector m_Selector;
-    int m_bDecided[2] = {};
     CReportFile m_CMDataFile;
 
 private:
