@@ -125,16 +125,10 @@ bool CInteractive::MayDial(WORD length, LPARAM node) {
 LRESULT CInteractive::OnConnectionLost(WPARAM, LPARAM lParam) {
     // A loss of a connection or circuit that has been closed and reopened since is not this link's.
     if (m_pTransport && !m_pTransport->TakeLossNotice(lParam)) return 0;
-    if (m_nSelector != 0) {
-        // A report connection: its download ends here as at the host's clear (wParam 1 says it
-        // was lost), and the market's trading session is not its to end.
-        if (m_pTransport && m_pTransport->IsOpen()) m_pTransport->Close();
-        GetNetEnvironment().LogApplicationError(std::string(ChannelMarketName(m_nPosition)) +
-                                                ": report connection lost");
-        if (HWND report = gApp.GetWindowHandle(kWtReportWindow, 0)) ::PostMessage(report, WM_REPORT_EVENT, 1, 0);
-        return 0;
-    }
     HandleConnectionLoss();
+    // A report connection's download ends here as at the host's clear; wParam 1 says it was lost.
+    if (m_nSelector != 0)
+        if (HWND report = gApp.GetWindowHandle(kWtReportWindow, 0)) ::PostMessage(report, WM_REPORT_EVENT, 1, 0);
     return 0;
 }
 
