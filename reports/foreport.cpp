@@ -303,18 +303,23 @@ void CFOReport::BuildCapitalMarketFileNames(const uint8_t* header, int market, i
     const int16_t code = HostField16(header, 10);
     const int16_t length = HostField16(header, 38);
     const bool forwarded = market == 0 && code == 1833;
-    m_nUserId = page.lUserId;
-    m_strRequestFileName.clear();
-    if (forwarded && code == 1862) return;
+    // A forwarded copy writes only its data file: the object's user, published names and print
+    // files stay those of its own section, which the copy may have come in the middle of.
+    if (!forwarded) {
+        m_nUserId = page.lUserId;
+        m_strRequestFileName.clear();
+    }
     const SECTION* section = FindSection(code);
     if (section == nullptr) return;
-    char request[32];
-    std::snprintf(request, sizeof request, "TRPT%05d.%s", page.lUserId, section->extension);
-    m_strRequestFileName = request;
     page.cRequestDigit = section->digit;
-    if (section->statusBox != 0) {
-        m_bSectionPresent[section->section] = 0;
-        m_bSectionFinished[section->section] = 0;
+    if (!forwarded) {
+        char request[32];
+        std::snprintf(request, sizeof request, "TRPT%05d.%s", page.lUserId, section->extension);
+        m_strRequestFileName = request;
+        if (section->statusBox != 0) {
+            m_bSectionPresent[section->section] = 0;
+            m_bSectionFinished[section->section] = 0;
+        }
     }
     if (code == 1833) m_bUnderlyingNotice = 0;
     int year = 0, yy = 0, month = 0, day = 0, h = 0, mi = 0, s = 0, z = 0;
@@ -327,11 +332,12 @@ void CFOReport::BuildCapitalMarketFileNames(const uint8_t* header, int market, i
     page.strReportFile = ReportPath(stem + letter + section->reportKind);
     page.strDataFile = section->dataKind != nullptr ? ReportPath(stem + letter + section->dataKind)
                                                     : ReportPath(stem + letter);
+    page.output = nullptr;
+    if (forwarded) return;
     const std::string work = WorkFileName(page.strReportFile);
     if (code == 1833) m_strStatisticsPrintFile = work;
     if (code == 1862) m_strSpreadStatisticsPrintFile = work;
     m_strSectionFile[section->section] = work;
-    page.output = nullptr;
 }
 
 int CFOReport::UpdateRequestFile() {
@@ -417,14 +423,17 @@ void CFOReport::OnHeader(uint8_t* message, int16_t market, int16_t code, int16_t
                                       " refused");
         const int flag = IntactFlagOfCode(code);
         if (flag >= 0) m_bIntact[flag] = 0;
-        m_bHeaderRefused = true;
+        Page().bHeaderRefused = true;
         *result = -1;
         return;
     }
-    m_bHeaderRefused = false;
+    Page().bHeaderRefused = false;
     m_bLastSectionWhole = 0;  // until its trailer finds it whole
-    m_bSectionBreak = 0;
-    m_nRowsBeforeBreak = 0;
+    // The statistics' break is the derivatives copy's own: a forwarded copy has none.
+    if (!forwarded) {
+        m_bSectionBreak = 0;
+        m_nRowsBeforeBreak = 0;
+    }
     Page().nLastBookType = 0;
     // An interactive report's trailer asks the interactive print question, any other the
     // broadcast one: a bhav copy after a download never answers for the next download.
@@ -459,7 +468,7 @@ void CFOReport::OnHeader(uint8_t* message, int16_t market, int16_t code, int16_t
 void CFOReport::OnRecord(uint8_t* message, int16_t market, int16_t code, int16_t length) {
     REPORT_PAGE_STATE& page = Page();
     const bool forwarded = market == 0 && code == 1833;
-    if (m_bHeaderRefused || page.output == nullptr || (!forwarded && !m_ReportFile.IsOpen())) return;
+    if (page.bHeaderRefused || page.output == nullptr || (!forwarded && !m_ReportFile.IsOpen())) return;
     ++page.nMessages;
     auto firstPage = [&] {
         if (page.nLine <= 1) {
@@ -520,7 +529,7 @@ void CFOReport::OnRecord(uint8_t* message, int16_t market, int16_t code, int16_t
 void CFOReport::OnTrailer(uint8_t* message, int16_t market, int16_t code, int16_t length) {
     REPORT_PAGE_STATE& page = Page();
     const bool forwarded = market == 0 && code == 1833;
-    if (m_bHeaderRefused || (!forwarded && !m_ReportFile.IsOpen())) return;
+    if (page.bHeaderRefused || (!forwarded && !m_ReportFile.IsOpen())) return;
     ++page.nMessages;
     const SECTION* section = FindSection(code);
     const int32_t expected = static_cast<int32_t>(ReadBE32(message + 42));

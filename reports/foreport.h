@@ -58,6 +58,7 @@ struct REPORT_PAGE_STATE {
     char cRequestDigit = 0;
     int16_t nCode = 0;       // the transaction code of the section's header
     int32_t nMessages = 0;   // messages of the section so far, header included
+    bool bHeaderRefused = false;  // the section's records are not taken
 };
 
 // The subtotal index of a kind (0..7, 10, 11); -1 for another.
@@ -242,5 +243,4 @@ private:
     REPORT_PAGE_STATE m_CMPage;
     REPORT_PAGE_STATE* m_pPage = &m_OwnPage;
     std::string m_strRequestFileName;
-    bool m_bHeaderRefused = false;
 };

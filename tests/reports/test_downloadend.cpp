@@ -159,6 +159,35 @@ TEST_F(DownloadEndTest, ABhavCopyDuringTheReplayWaitsUntilTheReplayIsDone) {
     EXPECT_TRUE(PumpUntil([&] { return fs::exists(Folder() / "TRPT0000.A04"); }));
 }
 
+TEST_F(DownloadEndTest, ACapitalMarketCopyInTheMiddleOfTheDerivativesCopyCutsNothing) {
+    UseCapitalMarketReportsFolder();
+    const auto co = testhost::BuildBhavCopy(testhost::BhavKind::Statistics);
+    const auto cm = host.BuildCMBhavCopy(testhost::CMBhavKind::Statistics);
+    ASSERT_GT(co.size(), 3u);
+    auto send = [&](bool capital, const std::vector<Bytes>& msgs) {
+        const int routed = feed.Routed();
+        ASSERT_TRUE(capital ? host.BroadcastCM(msgs) : host.BroadcastCO(msgs));
+        ASSERT_TRUE(PumpUntil([&] { return feed.Routed() >= routed + static_cast<int>(msgs.size()); }));
+        platform::PumpMessages();
+    };
+    // The derivatives copy's header and first record, the whole capital-market copy (passed on to
+    // the derivatives object as well), then the rest of the derivatives copy.
+    send(false, {co[0], co[1]});
+    send(true, cm);
+    send(false, std::vector<Bytes>(co.begin() + 2, co.end()));
+    ASSERT_TRUE(PumpUntil([&] { return logon->GetStatusText() == "Bhav copy broadcasted successfully."; }));
+    const std::string published = FileBytes(Folder() / "TRPT0000.A04");
+    ASSERT_FALSE(published.empty());
+    char stem[32];
+    int year = 0, yy = 0, month = 0, day = 0, h = 0, mi = 0, sec = 0, z = 0;
+    CUtility::SplitExchangeSeconds(testhost::HostNow(), &year, &yy, &month, &day, &h, &mi, &sec, &z);
+    std::snprintf(stem, sizeof stem, "%02d%02d00000.DMS", day, month);
+    EXPECT_EQ(published, FileBytes(Folder() / stem));
+    EXPECT_NE(published.find("END OF MARKET STATISTICS REPORT"), std::string::npos);
+    // The capital market's data file beside it, whole too.
+    EXPECT_TRUE(fs::exists(fs::path(ReportFolderPath(0)) / "TRPT0000.A04"));
+}
+
 TEST_F(DownloadEndTest, ABhavCopyAfterADownloadLeavesTheNextDownloadItsPrintQuestion) {
     DealersDay();
     AskTheDealer();
