@@ -393,6 +393,12 @@ LRESULT CReportWnd::OnReportDownloadDone(bool lost) {
     --m_nStepsLeft;
     m_bReplaying = 1;
     const bool stored = !m_bStoreFailed;
+    if (!stored) {
+        // What this download did store is not replayed: the store is let go.
+        m_Store.Close();
+        m_bStoreOpen = 0;
+        m_nCached = 0;
+    }
     if (!stored || !ReplayStoredRecords()) {
         // The download is over all the same: the dialog says so and lets the user end it.
         if (stored) CUtility::LogApplicationError("The stored reports could not be read: " + m_strStorePath);
