@@ -263,7 +263,9 @@ TEST_F(DownloadEndTest, AFullDiskLeavesThePublishedReportsAndTheirTimesAsTheyWer
 
     // The open orders were renamed into place before the disk filled; their copy was not made.
     for (size_t i = 0; i < kinds.size(); ++i) {
-        if (i != 0) EXPECT_EQ(FileBytes(Folder() / Dated(kinds[i])), before[kinds[i]]) << kinds[i];
+        if (i != 0) {
+            EXPECT_EQ(FileBytes(Folder() / Dated(kinds[i])), before[kinds[i]]) << kinds[i];
+        }
         EXPECT_EQ(FileBytes(Folder() / ("TRPT00025." + exts[i])), before[exts[i]]) << exts[i];
     }
     EXPECT_EQ(RequestRecord(Folder() / "TRPT00025.RRQ"), times);
