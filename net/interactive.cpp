@@ -126,6 +126,9 @@ LRESULT CInteractive::OnConnectionLost(WPARAM, LPARAM lParam) {
     // A loss of a connection or circuit that has been closed and reopened since is not this link's.
     if (m_pTransport && !m_pTransport->TakeLossNotice(lParam)) return 0;
     HandleConnectionLoss();
+    // A report connection's download ends here as at the host's clear; wParam 1 says it was lost.
+    if (m_nSelector != 0)
+        if (HWND report = gApp.GetWindowHandle(kWtReportWindow, 0)) ::PostMessage(report, WM_REPORT_EVENT, 1, 0);
     return 0;
 }
 

@@ -191,13 +191,15 @@ static void WriteOrderLines(CCMReport& r, uint8_t* message, const OrderEntry& o,
     const std::string branchText = number;
     std::snprintf(number, sizeof number, "%4d", o.userId);
     const std::string dealerText = number;
+    // Blanked as the page headings show it: a control byte of the host's never cuts a data line.
+    const std::string member = ReportText(r.Page().strMemberId.data(), r.Page().strMemberId.size());
     auto text = [](int32_t v) { return v != 0 ? std::to_string(v) : std::string(); };
     char trigger[32] = {};
     if (o.trigger != 0) r.FormatAmount(o.trigger < 0 ? -o.trigger : o.trigger, trigger, sizeof trigger);
     const int days = o.goodTill != 0 ? (o.goodTill - o.entryTime) / 86400 : 0;
     auto line = [&](const std::string& orderText, int shift) {
         std::vector<std::pair<int, std::string>> fields = {
-            {0, r.Page().strMemberId}, {6, branchText}, {11, dealerText}, {17, market.substr(0, 7)}, {25, orderText}};
+            {0, member}, {6, branchText}, {11, dealerText}, {17, market.substr(0, 7)}, {25, orderText}};
         std::vector<std::pair<int, std::string>> rest;
         std::vector<int> after;
         int end = 0;
@@ -530,11 +532,12 @@ void CCMReport::FormatTrades(uint8_t* message) {
         std::snprintf(number, sizeof number, "%4d", t.userId);
         const std::string dealerText = number;
         const std::string market = MarketText(t.marketType).substr(0, 7);
+        const std::string member = ReportText(page.strMemberId.data(), page.strMemberId.size());
         // The data lines take the report line's texts of the numbers.
         const std::string tradeDate = date;
         const std::vector<int> commas = {5, 10, 16, 24, 41, 58, 60, 71, 74, 84, 94, 108, 119, 132, 138, 150};
         auto line = [&](const std::string& orderText, const std::string& dateText) {
-            return FixedDataLine({{0, page.strMemberId}, {6, branchText}, {11, dealerText}, {17, market},
+            return FixedDataLine({{0, member}, {6, branchText}, {11, dealerText}, {17, market},
                              {25, trade}, {42, orderText}, {59, side},
                              {61, t.symbol}, {72, t.series}, {75, quantity}, {85, price}, {95, valueText},
                              {109, t.account}, {120, t.participant}, {133, time}, {139, dateText},

@@ -243,6 +243,7 @@ void CCMReport::BuildReportFileNames(const uint8_t* header) {
     page.strMemberName = FixedText(header + 53, 25);
     // Only the user id's low 16 bits name the files.
     page.nUserId = static_cast<int16_t>(ReadBE32(header + 78) & 0xFFFF);
+    page.nHeaderUserId = page.nUserId;
     page.nCode = HostField16(header, 10);
     m_nUserId = page.nUserId;
     m_strRequestFileName.clear();
@@ -275,7 +276,7 @@ void CCMReport::BuildReportFileNames(const uint8_t* header) {
 int CCMReport::UpdateRequestFile() {
     if (m_Page.cRequestDigit < '1' || m_Page.cRequestDigit > '5') return 0;
     char name[32];
-    std::snprintf(name, sizeof name, "TRPT%05d.RRQ", m_Page.nUserId);
+    std::snprintf(name, sizeof name, "TRPT%05d.RRQ", m_Page.nHeaderUserId);
     return RecordReportTime(CMRequestLayout(), ReportPath(name), m_Page.cRequestDigit - '1', m_Page.lReportTime) ? 1
                                                                                                                : 0;
 }
@@ -374,6 +375,7 @@ int16_t CCMReport::OnHeader(uint8_t* message, int16_t code, int16_t length) {
     // broadcast for the statistics and indices.
     m_nReportKind = IsCMOrderOrTrade(code) ? 1 : 0;
     BuildReportFileNames(message);
+    if (const CM_SECTION* section = FindCMSection(code)) m_bSectionUnfinished[section->section] = 1;
     // The header's numbers in host order from here on (the derivatives object reads a forwarded
     // statistics header so).
     for (const auto& [at, size] : {std::pair{42, 4}, {46, 2}, {78, 4}}) CUtility::SwapBytes(message + at, static_cast<int16_t>(size));
@@ -466,7 +468,7 @@ int16_t CCMReport::OnTrailer(uint8_t* message, int16_t code, int16_t length) {
     const CM_SECTION* section = FindCMSection(code);
     const int32_t expected = length >= 46 ? static_cast<int32_t>(ReadBE32(message + 42)) : -1;
     const int flag = IntactFlagOfCode(code);
-    const bool whole = expected == m_Page.nMessages && (flag < 0 || m_bIntact[flag] == 1);
+    bool whole = expected == m_Page.nMessages && (flag < 0 || m_bIntact[flag] == 1);
     m_bLastSectionWhole = whole ? 1 : 0;
     if (m_Page.nRecordsWritten == 0) {
         WritePageHeader(message);
@@ -482,32 +484,45 @@ int16_t CCMReport::OnTrailer(uint8_t* message, int16_t code, int16_t length) {
         else if (IsCMStatistics(code) || code == 1836) CloseStatisticsSection(message);
         WriteEndOfReportLine(message);
     }
-    m_ReportFile.Close();
-    m_DataFile.Close();
-    m_NoteFile.Close();
+    // A file that did not reach the disk whole (a full disk) is as incomplete as a message missing.
+    bool written = m_ReportFile.Close();
+    written = m_DataFile.Close() && written;
+    written = m_NoteFile.Close() && written;
+    if (whole && !written) {
+        CUtility::LogApplicationError("CM report " + std::to_string(code) + " not written whole: " +
+                                      m_Page.strReportFile);
+        whole = false;
+    }
     DecidePrinting(m_nReportKind);
+    if (whole && !PublishWorkFiles()) {
+        CUtility::LogApplicationError("CM report " + std::to_string(code) + " not published: " + m_Page.strReportFile);
+        whole = false;
+    }
     if (whole) {
-        PublishWorkFiles();
         if (section != nullptr) m_strSectionFile[section->section] = m_Page.strReportFile;
-    } else {
+    } else if (expected != m_Page.nMessages) {
         CUtility::LogApplicationError("CM report " + std::to_string(code) + " incomplete: " +
                                       std::to_string(m_Page.nMessages) + " messages, " + std::to_string(expected) +
                                       " counted");
-        if (flag >= 0) m_bIntact[flag] = 0;
     }
     if (IsCMStatistics(code) || code == 1836) {
-        PrintAndPublishBroadcast(message, code, whole);
+        if (!PrintAndPublishBroadcast(message, code, whole)) whole = false;
         m_bDecided[0] = 0;
     } else if (whole && !m_strRequestFileName.empty()) {
-        CopyReportFile(ReportPath(m_strRequestFileName), m_Page.strReportFile);
+        if (!CopyReportFile(ReportPath(m_strRequestFileName), m_Page.strReportFile)) whole = false;
         // The reprint copy that the capital market's printing reads.
         const fs::path dated(m_Page.strReportFile);
         const std::string reprint = ReprintCopyName(dated.filename().string(), section->extension);
-        if (reprint != dated.filename().string()) CopyReportFile((dated.parent_path() / reprint).string(), m_Page.strReportFile);
+        if (whole && reprint != dated.filename().string() &&
+            !CopyReportFile((dated.parent_path() / reprint).string(), m_Page.strReportFile))
+            whole = false;
     }
+    if (!whole && flag >= 0) m_bIntact[flag] = 0;
+    m_bLastSectionWhole = whole ? 1 : 0;
     m_Page.output = nullptr;
     m_Page.nOutputState = 0;
     m_Font.DeleteObject();
-    if (whole) UpdateRequestFile();
+    // The request file's time says the section was published: only then.
+    if (whole && UpdateRequestFile() != 0 && section != nullptr) m_bSectionUnfinished[section->section] = 0;
     return 1;
 }

@@ -35,7 +35,8 @@ public:
         std::string strMemberName;
         int16_t nBranchId = 0;
         std::string strBranchName;
-        int16_t nUserId = 0;
+        int16_t nUserId = 0;  // the dealer of the lines being written
+        int16_t nHeaderUserId = 0;  // whose download it is: names the request file
         std::string strLastAccount;
         int16_t nUserType = 0;
         std::string strLastSymbol;
@@ -121,8 +122,8 @@ public:
     // The report font: the default font record, or that with a height and a face.
     void SetDefaultFont(LOGFONT* font) const;
     void SetReportFont(LOGFONT* font, int height, const char* face);
-    // Prints the data file of the statistics (kind 0) or indices (1) on the default printer; the
-    // lines printed are also written to the print file. 1 printed, 0 failed (its box shown).
+    // Draws the data file of the statistics (kind 0) or indices (1) on the default printer
+    // itself. 1 printed, 0 failed (its box shown).
     int PrintStatisticsFile(uint8_t* message, const std::string& dataFile, const std::string& printFile, int kind);
     void PrintAsteriskNote(const uint8_t* message) override;
     const CFont& ReportFont() const { return m_Font; }
@@ -194,7 +195,8 @@ private:
     void MarketBreak(uint8_t* message, int16_t type, bool symbolChanged, bool blankAfterChange);
     bool PublishWorkFiles();
     // The broadcast sections' end at their trailer: printed when enabled, published, removed.
-    void PrintAndPublishBroadcast(uint8_t* message, int16_t code, bool whole);
+    // False when the section was not published.
+    bool PrintAndPublishBroadcast(uint8_t* message, int16_t code, bool whole);
     // ---- printing a line ----
     void PrintLine(const std::string& text);
     void PrintAdvance(int lines);
@@ -207,7 +209,6 @@ private:
     CFont m_Font;
 
     CPrintSelector m_Selector;
-    int m_bDecided[2] = {};
     PAGE m_Page;
     std::string m_strRequestFileName;
     bool m_bHeaderRefused = false;

@@ -480,10 +480,10 @@ int CCMReport::PrintStatisticsFile(uint8_t* message, const std::string& dataFile
     if (!m_pPrinter->GetTextMetrics(&tm)) tm = TEXTMETRIC{};
     LOGFONT font{};
     SetReportFont(&font, tm.tmDigitizedAspectX / 8, "Courier New");
-    // The printer's output goes into the print file (its name as the terminal gives it).
-    const std::string output =
-        printFile.empty() ? std::string() : GetReportFolder() + std::filesystem::path(printFile).filename().string();
-    SetupPrinterPage(-7, output);
+    // The drawn pages go to the printer itself, as on the derivatives market: a printer's output
+    // redirected into a file would be a document no printer takes raw, published as the report.
+    (void)printFile;
+    SetupPrinterPage(-7);
     m_nPrintLine = 1;
     m_nPrintPage = 0;
     CReportFile data;
@@ -541,18 +541,20 @@ int CCMReport::PrintStatisticsFile(uint8_t* message, const std::string& dataFile
     return 1;
 }
 
-void CCMReport::PrintAndPublishBroadcast(uint8_t* message, int16_t code, bool whole) {
+bool CCMReport::PrintAndPublishBroadcast(uint8_t* message, int16_t code, bool whole) {
     const bool statistics = code != 1836;
     std::string& print = statistics ? m_strStatisticsPrintFile : m_strIndicesPrintFile;
     m_nReportKind = 0;
     if (!whole) {
         print.clear();
-        return;
+        return false;
     }
     std::error_code ec;
     std::filesystem::remove(print, ec);
     if (m_bPrintEnabled) {
         if (PrintStatisticsFile(message, m_Page.strDataFile, print, statistics ? 0 : 1) == 1) {
+            // Drawn on the printer: not printed a second time raw.
+            m_strSectionFile[statistics ? kSectionStatistics : kSectionIndices].clear();
             AskPrintReports(0);
         } else {
             ::MessageBox(nullptr, statistics ? "MS Report cant be printed" : "Index Report cant be printed",
@@ -561,7 +563,8 @@ void CCMReport::PrintAndPublishBroadcast(uint8_t* message, int16_t code, bool wh
     }
     // The printed report is published; without one (not printed), the report itself.
     const std::string source = std::filesystem::exists(print, ec) ? print : m_Page.strReportFile;
-    CopyReportFile(ReportPath(statistics ? "TRPT0000.A04" : m_strRequestFileName), source);
+    const bool published = CopyReportFile(ReportPath(statistics ? "TRPT0000.A04" : m_strRequestFileName), source);
     std::filesystem::remove(print, ec);
     print.clear();
+    return published;
 }

@@ -141,13 +141,11 @@ bool CFOReport::PrintStatisticsRun(uint8_t* message, const std::string& dataFile
     ResetPrintLine();
     // An eighth of the printer's dots per inch (its horizontal aspect).
     SetReportFont(m_pPrinter->GetDeviceCaps(LOGPIXELSX) / 8, "Courier New");
-    // The printer's output (a file printer's document) goes beside the report, in the terminal's
-    // form of the reports folder: never over the report file, which is published, printed raw and
-    // reprinted as text.
-    const std::string output = printFile.empty() ? std::string()
-                                                 : GetReportFolder() +
-                                                       std::filesystem::path(printFile).filename().string() + ".prn";
-    if (!SetupPrinterPage(-7, output.empty() ? nullptr : output.c_str())) {
+    // The drawn pages go to the printer itself: a printer's output redirected into a file would be
+    // a document no printer takes raw. The print file stays the report, published and reprinted
+    // as text.
+    (void)printFile;
+    if (!SetupPrinterPage(-7, nullptr)) {
         ::MessageBox(nullptr, "Error in Setting Printer Attributes", "Printing Error", MB_OK | MB_ICONERROR);
         return false;
     }

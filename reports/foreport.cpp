@@ -288,6 +288,7 @@ void CFOReport::ResetPageState(REPORT_PAGE_STATE& page, const uint8_t* header, b
     page.lReportTime = int32At(42);
     page.strMemberName = FixedText(header + 53, 25);
     page.lUserId = int32At(78);
+    page.lHeaderUserId = page.lUserId;
     page.strUserText = FixedText(header + 82, 26);
     page.strMemberId = FixedText(header + 48, 5);
     page.nUserType = int16At(46);
@@ -302,18 +303,23 @@ void CFOReport::BuildCapitalMarketFileNames(const uint8_t* header, int market, i
     const int16_t code = HostField16(header, 10);
     const int16_t length = HostField16(header, 38);
     const bool forwarded = market == 0 && code == 1833;
-    m_nUserId = page.lUserId;
-    m_strRequestFileName.clear();
-    if (forwarded && code == 1862) return;
+    // A forwarded copy writes only its data file: the object's user, published names and print
+    // files stay those of its own section, which the copy may have come in the middle of.
+    if (!forwarded) {
+        m_nUserId = page.lUserId;
+        m_strRequestFileName.clear();
+    }
     const SECTION* section = FindSection(code);
     if (section == nullptr) return;
-    char request[32];
-    std::snprintf(request, sizeof request, "TRPT%05d.%s", page.lUserId, section->extension);
-    m_strRequestFileName = request;
     page.cRequestDigit = section->digit;
-    if (section->statusBox != 0) {
-        m_bSectionPresent[section->section] = 0;
-        m_bSectionFinished[section->section] = 0;
+    if (!forwarded) {
+        char request[32];
+        std::snprintf(request, sizeof request, "TRPT%05d.%s", page.lUserId, section->extension);
+        m_strRequestFileName = request;
+        if (section->statusBox != 0) {
+            m_bSectionPresent[section->section] = 0;
+            m_bSectionFinished[section->section] = 0;
+        }
     }
     if (code == 1833) m_bUnderlyingNotice = 0;
     int year = 0, yy = 0, month = 0, day = 0, h = 0, mi = 0, s = 0, z = 0;
@@ -326,18 +332,19 @@ void CFOReport::BuildCapitalMarketFileNames(const uint8_t* header, int market, i
     page.strReportFile = ReportPath(stem + letter + section->reportKind);
     page.strDataFile = section->dataKind != nullptr ? ReportPath(stem + letter + section->dataKind)
                                                     : ReportPath(stem + letter);
+    page.output = nullptr;
+    if (forwarded) return;
     const std::string work = WorkFileName(page.strReportFile);
     if (code == 1833) m_strStatisticsPrintFile = work;
     if (code == 1862) m_strSpreadStatisticsPrintFile = work;
     m_strSectionFile[section->section] = work;
-    page.output = nullptr;
 }
 
 int CFOReport::UpdateRequestFile() {
     const REPORT_PAGE_STATE& page = Page();
     if (page.cRequestDigit < '1' || page.cRequestDigit > '8') return 0;
     char name[32];
-    std::snprintf(name, sizeof name, "TRPT%05d.RRQ", page.lUserId);
+    std::snprintf(name, sizeof name, "TRPT%05d.RRQ", page.lHeaderUserId);
     return RecordReportTime(FORequestLayout(), ReportPath(name), page.cRequestDigit - '1', page.lReportTime) ? 1 : 0;
 }
 
@@ -403,27 +410,38 @@ void CFOReport::OnHeader(uint8_t* message, int16_t market, int16_t code, int16_t
     const bool forwarded = market == 0 && code == 1833;
     // A header names files by its user id: one outside 0 to 99999 names none.
     const int32_t user = forwarded ? HostField32(message + 78) : static_cast<int32_t>(ReadBE32(message + 78));
-    m_ReportFile.Close();
-    if (!forwarded) m_DataFile.Close();
+    // A forwarded copy has files of its own: it never cuts the derivatives' section.
+    if (forwarded) {
+        m_CMDataFile.Close();
+    } else {
+        m_ReportFile.Close();
+        m_DataFile.Close();
+    }
     Page().output = nullptr;
     if (length < 108 || user < 0 || user > 99999) {
         CUtility::LogApplicationError("Report header " + std::to_string(code) + " of user " + std::to_string(user) +
                                       " refused");
         const int flag = IntactFlagOfCode(code);
         if (flag >= 0) m_bIntact[flag] = 0;
-        m_bHeaderRefused = true;
+        Page().bHeaderRefused = true;
         *result = -1;
         return;
     }
-    m_bHeaderRefused = false;
+    Page().bHeaderRefused = false;
     m_bLastSectionWhole = 0;  // until its trailer finds it whole
-    m_bSectionBreak = 0;
-    m_nRowsBeforeBreak = 0;
+    // The statistics' break is the derivatives copy's own: a forwarded copy has none.
+    if (!forwarded) {
+        m_bSectionBreak = 0;
+        m_nRowsBeforeBreak = 0;
+    }
     Page().nLastBookType = 0;
-    // An interactive report's trailer asks the interactive print question.
-    if (IsInteractive(code)) m_nPrintKind = 1;
+    // An interactive report's trailer asks the interactive print question, any other the
+    // broadcast one: a bhav copy after a download never answers for the next download.
+    if (!forwarded) m_nPrintKind = IsInteractive(code) ? 1 : 0;
     if (forwarded) BuildCapitalMarketFileNames(message, 0, 0);
     else BuildReportFileNames(message);
+    if (const SECTION* section = FindSection(code); section != nullptr && !forwarded)
+        m_bSectionUnfinished[section->section] = 1;
     Page().nMessages = 1;
     PurgeOldReports(code, Page().nUserType);
     if (OpenPrinter()) m_nLinesPerPage = static_cast<int16_t>(m_pPrinter->LinesPerPage() - 10);
@@ -450,7 +468,7 @@ void CFOReport::OnHeader(uint8_t* message, int16_t market, int16_t code, int16_t
 void CFOReport::OnRecord(uint8_t* message, int16_t market, int16_t code, int16_t length) {
     REPORT_PAGE_STATE& page = Page();
     const bool forwarded = market == 0 && code == 1833;
-    if (m_bHeaderRefused || page.output == nullptr || (!forwarded && !m_ReportFile.IsOpen())) return;
+    if (page.bHeaderRefused || page.output == nullptr || (!forwarded && !m_ReportFile.IsOpen())) return;
     ++page.nMessages;
     auto firstPage = [&] {
         if (page.nLine <= 1) {
@@ -511,12 +529,12 @@ void CFOReport::OnRecord(uint8_t* message, int16_t market, int16_t code, int16_t
 void CFOReport::OnTrailer(uint8_t* message, int16_t market, int16_t code, int16_t length) {
     REPORT_PAGE_STATE& page = Page();
     const bool forwarded = market == 0 && code == 1833;
-    if (m_bHeaderRefused || (!forwarded && !m_ReportFile.IsOpen())) return;
+    if (page.bHeaderRefused || (!forwarded && !m_ReportFile.IsOpen())) return;
     ++page.nMessages;
     const SECTION* section = FindSection(code);
     const int32_t expected = static_cast<int32_t>(ReadBE32(message + 42));
     const int flag = IntactFlagOfCode(code);
-    const bool whole = expected == page.nMessages && (flag < 0 || m_bIntact[flag] == 1);
+    bool whole = expected == page.nMessages && (flag < 0 || m_bIntact[flag] == 1);
     const bool final = length > 46 && message[46] == 'F';
     m_bLastSectionWhole = whole ? 1 : 0;
     if (page.nRecordsWritten == 0) {
@@ -583,27 +601,33 @@ void CFOReport::OnTrailer(uint8_t* message, int16_t market, int16_t code, int16_
         }
         if (!forwarded) WriteEndOfReportLine(message);
     }
-    if (market == 1) m_ReportFile.Close();
-    if (code != 1836) {
-        if (forwarded) m_CMDataFile.Close();
-        else m_DataFile.Close();
+    // A file that did not reach the disk whole (a full disk) makes the section as incomplete as a
+    // message missing.
+    bool written = true;
+    if (market == 1) written = m_ReportFile.Close();
+    if (code != 1836) written = (forwarded ? m_CMDataFile.Close() : m_DataFile.Close()) && written;
+    if (whole && !written) {
+        CUtility::LogApplicationError("Report " + std::to_string(code) + " not written whole: " + page.strReportFile);
+        whole = false;
     }
     // Whole: over the dated files, then the published copy and the request file. Not whole: what
     // was published stays; the work files wait for the print question.
-    if (whole && forwarded) {
+    if (whole && !PublishWorkFiles()) {
+        CUtility::LogApplicationError("Report " + std::to_string(code) + " not published: " + page.strReportFile);
+        whole = false;
+    }
+    if (whole && !forwarded) {
         // The capital market's data file is published as whole as the derivatives' own.
-        PublishWorkFiles();
-    } else if (whole) {
-        PublishWorkFiles();
         if (section != nullptr) m_strSectionFile[section->section] = page.strReportFile;
         if (code == 1833) m_strStatisticsPrintFile = page.strReportFile;
         if (code == 1862) m_strSpreadStatisticsPrintFile = page.strReportFile;
-    } else if (!whole) {
+    } else if (!whole && expected != page.nMessages) {
         CUtility::LogApplicationError("Report " + std::to_string(code) + " incomplete: " +
                                       std::to_string(page.nMessages) + " messages, " + std::to_string(expected) +
                                       " counted");
-        if (flag >= 0) m_bIntact[flag] = 0;
     }
+    if (!whole && flag >= 0) m_bIntact[flag] = 0;
+    m_bLastSectionWhole = whole ? 1 : 0;
     // The capital-market object asks and prints for its own copy.
     if (!forwarded) DecidePrinting(m_nPrintKind);
     if ((code == 1833 && !forwarded && final) || (code == 1862 && final)) {
@@ -612,18 +636,28 @@ void CFOReport::OnTrailer(uint8_t* message, int16_t market, int16_t code, int16_
         if (m_bPrintEnabled) {
             const bool printed = code == 1833 ? PrintStatisticsFile(message, page.strDataFile, print)
                                               : PrintSpreadStatisticsFile(message, page.strDataFile, print);
+            // Drawn on the printer: not printed a second time as its raw text.
+            if (printed) m_strSectionFile[code == 1833 ? kSectionStatistics : kSectionSpreadStatistics].clear();
             if (printed) AskPrintReports(m_nPrintKind);
             else ::MessageBox(nullptr, "MS Report cant be printed", "Report Printing Error", MB_OK | MB_ICONERROR);
         }
-        if (whole) CopyReportFile(ReportPath(code == 1833 ? "TRPT0000.A04" : "TRPT0000.A08"), print);
+        if (whole && !CopyReportFile(ReportPath(code == 1833 ? "TRPT0000.A04" : "TRPT0000.A08"), print))
+            whole = false;
         print.clear();
     } else if (!forwarded && whole && !m_strRequestFileName.empty()) {
-        CopyReportFile(ReportPath(m_strRequestFileName), page.strReportFile);
+        if (!CopyReportFile(ReportPath(m_strRequestFileName), page.strReportFile)) whole = false;
+    }
+    if (!whole && m_bLastSectionWhole) {
+        CUtility::LogApplicationError("Report " + std::to_string(code) + " not copied to its published name");
+        if (flag >= 0) m_bIntact[flag] = 0;
+        m_bLastSectionWhole = 0;
     }
     // The footnote is written (and printed): a later report starts without it.
     if (((code == 1833 && !forwarded) || code == 1862) && page.nRecordsWritten != 0) m_bNotTradedNote = 0;
     page.output = nullptr;
-    if (!forwarded && whole) UpdateRequestFile();
+    // The request file's time says the section was published: only then.
+    if (!forwarded && whole && UpdateRequestFile() != 0 && section != nullptr)
+        m_bSectionUnfinished[section->section] = 0;
 }
 
 void CFOReport::WriteStatisticsNotes() {

@@ -41,7 +41,8 @@ struct REPORT_PAGE_STATE {
     std::string strMemberName;
     int16_t nBranchId = 0;
     std::string strBranchName;
-    int32_t lUserId = 0;
+    int32_t lUserId = 0;  // the dealer of the lines being written
+    int32_t lHeaderUserId = 0;  // whose download it is: names the request file
     std::string strUserText;
     std::string strLastAccount;
     int16_t nUserType = 0;
@@ -57,6 +58,7 @@ struct REPORT_PAGE_STATE {
     char cRequestDigit = 0;
     int16_t nCode = 0;       // the transaction code of the section's header
     int32_t nMessages = 0;   // messages of the section so far, header included
+    bool bHeaderRefused = false;  // the section's records are not taken
 };
 
 // The subtotal index of a kind (0..7, 10, 11); -1 for another.
@@ -163,7 +165,6 @@ public:
     char m_szPrintLine[156] = {};
     CFont m_ReportFont;
     CPrintSelector m_Selector;
-    int m_bDecided[2] = {};
     CReportFile m_CMDataFile;
 
 private:
@@ -242,5 +243,4 @@ private:
     REPORT_PAGE_STATE m_CMPage;
     REPORT_PAGE_STATE* m_pPage = &m_OwnPage;
     std::string m_strRequestFileName;
-    bool m_bHeaderRefused = false;
 };

@@ -414,7 +414,7 @@ bool CFOReport::PairHasQuantity(int buyKind) {
 // The data line's first fields of an order: member, branch, dealer, market type, order number.
 ReportDataLine CFOReport::OrderDataLine(int16_t branch, const ReportOrderEntry& e, const std::string& orderNumber) const {
     ReportDataLine data;
-    data.Field(Page().strMemberId, 5);
+    data.Field(ReportText(Page().strMemberId.data(), Page().strMemberId.size()), 5);
     data.Field(IntText("%*d", 4, branch), 4);
     data.Field(IntText("%*d", 4, e.userId), 4);
     data.Field(MarketTypeWord(e.bookType), 7);
@@ -712,7 +712,7 @@ void CFOReport::FormatTrades(uint8_t* message, int /*flag*/) {
         ++page.nLine;
         if (m_DataFile.IsOpen()) {
             ReportDataLine data;
-            data.Field(page.strMemberId, 5);
+            data.Field(ReportText(page.strMemberId.data(), page.strMemberId.size()), 5);
             data.Own(IntText("%*d", 4, recordBranch));
             data.Own(IntText("%*d", 4, t.userId));
             data.Field(MarketTypeText(t.bookType), 7);

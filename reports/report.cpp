@@ -1,6 +1,7 @@
 #include "reports/report.h"
 
 #include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -79,20 +80,28 @@ int CReportFile::Open(const std::string& path, int mode) {
     // "a+b" appends; a created file is written from its start, which after truncating is the end.
     m_fp = fp;
     m_strPath = path;
+    m_bWriting = write || create;
+    m_bFailed = false;
     return 0;
 }
 
 bool CReportFile::Close() {
     if (m_fp == nullptr) return true;
-    const bool ok = std::fclose(m_fp) == 0;
+    bool ok = !m_bFailed;
+    if (m_bWriting) ok = std::fflush(m_fp) == 0 && ::fsync(fileno(m_fp)) == 0 && ok;
+    ok = std::fclose(m_fp) == 0 && ok;
     m_fp = nullptr;
+    m_bWriting = false;
+    m_bFailed = false;
     return ok;
 }
 
 bool CReportFile::Write(const void* data, size_t length) {
     if (m_fp == nullptr) return false;
     if (length == 0) return true;
-    return std::fwrite(data, 1, length, m_fp) == length;
+    const bool ok = std::fwrite(data, 1, length, m_fp) == length;
+    if (!ok) m_bFailed = true;
+    return ok;
 }
 
 bool CReportFile::Flush() { return m_fp != nullptr && std::fflush(m_fp) == 0; }
@@ -380,9 +389,20 @@ bool CReport::WriteBytes(CReportFile& file, const void* data, size_t length) { r
 
 bool CReport::CopyReportFile(const std::string& destination, const std::string& source) {
     if (destination.empty() || source.empty()) return false;
+    CReportFile from;
+    std::string bytes;
+    if (from.Open(source, kReportModeRead) != 0 || !from.ReadAll(bytes) || !from.Close()) return false;
+    const std::string aside = destination + ".new";
+    CReportFile to;
+    bool ok = to.Open(aside, kReportModeCreateWrite) == 0 && to.Write(bytes.data(), bytes.size());
+    ok = to.Close() && ok;
     std::error_code ec;
-    fs::copy_file(source, destination, fs::copy_options::overwrite_existing, ec);
-    return !ec;
+    if (ok) fs::rename(aside, destination, ec);
+    if (!ok || ec) {
+        fs::remove(aside, ec);
+        return false;
+    }
+    return true;
 }
 
 std::string CReport::GetReportFolder() const { return ReportFolderText(m_nMarket); }
@@ -517,6 +537,29 @@ void CReport::AskPrintQuestion(int kind, int market, const std::string& user, CP
     m_nSaveChoice = selector.GetSaveChoice();
     config.m_nUserFlags[flag] = m_bPrintEnabled;
     if (m_nSaveChoice) config.WriteUserSettings(user, market);
+}
+
+void CReport::ResetDownloadState() {
+    m_bDecided[1] = 0;
+    for (int& s : m_bSectionUnfinished) s = 0;
+}
+
+std::vector<std::string> CReport::UnfinishedInteractiveSections() const {
+    static const struct {
+        int section;
+        int intact;
+        const char* name;
+    } kInteractive[] = {{kSectionOpenOrders, kIntactOpenOrders, "Open Orders"},
+                        {kSectionOrderLog, kIntactOrderLog, "Order Log"},
+                        {kSectionTrades, kIntactTrades, "Trades"},
+                        {kSectionSpreadOrderLog, kIntactSpreadOrderLog, "Spread Order Log"},
+                        {kSectionSpreadTrades, kIntactSpreadTrades, "Spread Trades"}};
+    std::vector<std::string> names;
+    for (const auto& s : kInteractive) {
+        if (m_nMarket != 1 && s.section >= kSectionSpreadOrderLog) continue;
+        if (m_bSectionUnfinished[s.section] || m_bIntact[s.intact] != 1) names.push_back(s.name);
+    }
+    return names;
 }
 
 void CReport::AskPrintReports(int kind) {

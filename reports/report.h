@@ -34,8 +34,10 @@ public:
     bool IsOpen() const { return m_fp != nullptr; }
     // 0 on success, else the file error's cause (see kFileCause...).
     int Open(const std::string& path, int mode);
-    // false when a close reports an error (data not written).
+    // A file written is flushed and synced first. False when anything written since the open
+    // did not reach the disk (a write, the flush, the sync or the close failed).
     bool Close();
+    // A failed write is remembered until the file is opened again.
     bool Write(const void* data, size_t length);
     // What was written is in the file (not only in the stream's buffer).
     bool Flush();
@@ -46,6 +48,8 @@ public:
 private:
     std::FILE* m_fp = nullptr;
     std::string m_strPath;
+    bool m_bWriting = false;
+    bool m_bFailed = false;
 };
 
 // File open modes of the reports: 0 and 3 create (truncate) for reading, 1 read, 2 write,
@@ -144,7 +148,8 @@ public:
     // The line with each "\n" written as "\r\n"; false when the file is not open or the write fails.
     static bool WriteLine(CReportFile& file, const std::string& text);
     static bool WriteBytes(CReportFile& file, const void* data, size_t length);
-    // A plain copy; no reports are stored compressed.
+    // A plain copy (no reports are stored compressed), written beside the destination, synced
+    // and renamed over it: the destination is the old file or the whole new one.
     static bool CopyReportFile(const std::string& destination, const std::string& source);
     // The market's reports folder as the terminal names it ("C:\ZortCOData-KWL\COReports\").
     std::string GetReportFolder() const;
@@ -185,4 +190,16 @@ public:
     int m_bIntact[kIntactCount] = {1, 1, 1, 1, 1};
     // The last section closed arrived whole (its trailer's count, its intact flag).
     int m_bLastSectionWhole = 1;
+    // The print question of a kind (0 broadcast, 1 interactive) is answered for the sections
+    // still to come; the interactive one lasts one download.
+    int m_bDecided[2] = {};
+    // Sections begun and not published whole since the download started: a header without its
+    // trailer, a trailer that found them short, a file that could not be written or published.
+    int m_bSectionUnfinished[kSectionCount] = {};
+
+    // A download starts or ends: no print choice of an earlier one holds, no section is pending.
+    void ResetDownloadState();
+    // The interactive sections of this download that did not arrive whole, by their names
+    // ("Open Orders", ...), the intact flags included; empty when all did.
+    std::vector<std::string> UnfinishedInteractiveSections() const;
 };

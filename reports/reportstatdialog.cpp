@@ -42,6 +42,7 @@ BOOL CReportStatDialog::OnInitDialog() {
     }
     for (int id : kBoxes) CheckDlgButton(id, 0);
     m_strStatus = kTextReportsBeingDownloaded;
+    m_bEnded = 0;
     ShowFields();
     m_bEventSeen = 0;
     m_bNeedsOpening = 0;
@@ -63,7 +64,7 @@ void CReportStatDialog::OnReportEvent(int kind, int onlyFinished) {
         m_bTicked[kind - 1] = 1;
         CheckDlgButton(kBoxes[kind - 1], 1);
     }
-    m_strStatus = kTextReportsFinished;
+    if (!m_bEnded) m_strStatus = kTextReportsFinished;
     ShowFields();
     m_bBusy = 0;
     if (CWidgetWnd* ok = GetDlgItem(IDOK)) {
@@ -75,6 +76,7 @@ void CReportStatDialog::OnReportEvent(int kind, int onlyFinished) {
 void CReportStatDialog::ShowEnd(const char* text) {
     m_strStatus = text;
     if (GetSafeHwnd() == nullptr) return;
+    m_bEnded = 1;
     ShowFields();
     m_bBusy = 0;
     if (CWidgetWnd* ok = GetDlgItem(IDOK)) {
@@ -84,7 +86,8 @@ void CReportStatDialog::ShowEnd(const char* text) {
 }
 
 void CReportStatDialog::OnOK() {
-    const std::string text = resources::FindString(61911);
+    // An incomplete download says so, and which reports, where the dealer looks.
+    const std::string text = m_strLogonText.empty() ? std::string(resources::FindString(61911)) : m_strLogonText;
     if (HWND logon = gApp.GetWindowHandle(WT_LOGON, 0))
         gApp.m_Utility.PostToWindow(logon, WM_LOGON_STATUS_TEXT, 1, text.data(), static_cast<WORD>(text.size()));
     if (HWND connection = gApp.GetReportWindowHandle(m_nMarket == 0 ? 0 : 1); connection && ::IsWindow(connection)) {

@@ -15,6 +15,12 @@ inline constexpr const char* kTextReportsBeingDownloaded = "Reports are being Do
 inline constexpr const char* kTextReportsFinished = "Report Download Finished Successfully....";
 inline constexpr const char* kTextReportsNotReadable = "Stored reports could not be read.Contact Support....";
 inline constexpr const char* kTextReportsIncomplete = "Reports incomplete.Contact Support....";
+// The logon line after a download that did not bring every report whole: this text, then what
+// failed ("Open Orders", "Trades", ... or one of the causes below) joined by ", ", then ".".
+inline constexpr const char* kTextDownloadIncomplete = "Reports download incomplete: ";
+inline constexpr const char* kTextConnectionLost = "report connection lost";
+inline constexpr const char* kTextStoreNotRead = "stored reports could not be read";
+inline constexpr const char* kTextStoreNotWritten = "reports could not be stored";
 
 class CReportStatDialog : public CDialog {
 public:
@@ -32,6 +38,13 @@ public:
     // user end the download.
     void ShowReplayFailed() { ShowEnd(kTextReportsNotReadable); }
     void ShowIncomplete() { ShowEnd(kTextReportsIncomplete); }
+    // An end text that a report's finish handled afterwards replaces.
+    void ShowUntilFinished(const char* text) {
+        ShowEnd(text);
+        m_bEnded = 0;
+    }
+    // What OK puts on the logon line; empty: the download's success text.
+    void SetLogonText(const std::string& text) { m_strLogonText = text; }
     // Told the dialog's handle once it is open (the report objects post their events to it).
     std::function<void(HWND)> m_OnOpen;
 
@@ -51,6 +64,9 @@ private:
     std::string m_strUserId;
     std::string m_strMemberId;
     std::string m_strStatus;
+    std::string m_strLogonText;
+    // An end text is shown: a report's event handled after it ticks its box and leaves the text.
+    int m_bEnded = 0;
     int m_bTicked[5] = {};
     int m_bEventSeen = 0;
     int16_t m_nRange = 400;

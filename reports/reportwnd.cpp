@@ -80,7 +80,8 @@ LRESULT CReportWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_REPORT_START: return OnReportStart(lParam);
     case WM_HOST_DATA: return OnReportMessage(wParam, lParam);
-    case WM_REPORT_EVENT: return OnReportDownloadDone();
+    // wParam 1: the report connection was lost rather than cleared.
+    case WM_REPORT_EVENT: return OnReportDownloadDone(wParam == 1);
     default: return CMDIChildView::WindowProc(msg, wParam, lParam);
     }
 }
@@ -125,6 +126,7 @@ LRESULT CReportWnd::OnReportStart(LPARAM lParam) {
         // The password is not left in the node nor in the request once it is handed on.
         WipeSecret(start, sizeof *start);
         m_nMarket = static_cast<int16_t>(market);
+        m_nDownloadMarket = static_cast<int16_t>(market);
         m_bDownloadOpen[market] = 0;  // until the host accepts this start
         if (HWND connection = gApp.GetReportWindowHandle(market))
             gApp.m_Utility.PostSecretToWindow(connection, WM_SEND_TO_HOST, kReportChannelSelector, request.data(),
@@ -142,7 +144,11 @@ LRESULT CReportWnd::OnReportStart(LPARAM lParam) {
     m_bStoreOpen = 0;
     m_nCached = 0;
     m_nMessagesStored = 0;
+    m_bStoreFailed = 0;
     ResetIntactFlags();
+    for (auto& r : m_pReports)
+        if (r) r->ResetDownloadState();
+    m_pStatus->SetLogonText(std::string());
     m_bFirstStepPending = 1;
     m_nStepInterval = 50;
     return 0;
@@ -239,9 +245,17 @@ void CReportWnd::OnInteractiveReport(const uint8_t* msg, int length, int16_t cod
         ++m_nMessageCounter;
     }
     m_pStatus->SetMarket(m_nMarket);
+    // Acknowledged (the host goes on to its clear) but no longer stored.
+    if (m_bStoreFailed) {
+        Refuse(code, "the store could not be written");
+        return;
+    }
     if (!StoreReportRecord(msg, length)) {
         const int flag = IntactFlagOfCode(code);
         if (flag >= 0) report->m_bIntact[flag] = 0;
+        // Set before the box: the messages its loop handles are dropped, not boxed again.
+        m_bStoreFailed = 1;
+        CUtility::LogApplicationError("The report store could not be written: " + m_strStorePath);
         ::MessageBox(nullptr, "Error Storing Data.Quitting..", "", MB_OK);
         return;
     }
@@ -267,6 +281,12 @@ void CReportWnd::OnInteractiveReport(const uint8_t* msg, int length, int16_t cod
 }
 
 void CReportWnd::OnBhavCopy(const uint8_t* msg, int length, int16_t code) {
+    if (m_bReplaying) {
+        QUEUED_COPY copy{m_nMarket, code, length, {}};
+        std::memcpy(copy.bytes.data(), msg, static_cast<size_t>(length));
+        m_WaitingCopies.push_back(copy);
+        return;
+    }
     CReport* report = GetReport(m_nMarket);
     if (report == nullptr) return;
     if (!m_bBhavInProgress) {
@@ -296,8 +316,8 @@ void CReportWnd::OnBhavCopy(const uint8_t* msg, int length, int16_t code) {
 }
 
 bool CReportWnd::StoreReportRecord(const uint8_t* msg, int length) {
-    CReport* report = GetReport(m_nMarket);
-    m_strStorePath = StorePath(m_nMarket);
+    CReport* report = GetReport(m_nDownloadMarket);
+    m_strStorePath = StorePath(m_nDownloadMarket);
     if (!m_bStoreOpen) {
         if (m_strStorePath.empty() || !CreateReportFolders(m_strStorePath) ||
             m_Store.Open(m_strStorePath, kReportModeCreateWrite) != 0)
@@ -325,12 +345,15 @@ bool CReportWnd::WriteCache() {
 }
 
 bool CReportWnd::ReplayStoredRecords() {
-    CReport* report = GetReport(m_nMarket);
+    CReport* report = GetReport(m_nDownloadMarket);
     if (report == nullptr) return false;
-    if (report->GetFlag(1) != 0 && m_bStoreOpen) WriteCache();
+    // Only this download's store, whole: a store never opened or not written holds another's.
+    bool stored = m_bStoreOpen != 0 && !m_bStoreFailed;
+    if (stored && report->GetFlag(1) != 0) stored = WriteCache();
     m_nCached = 0;
-    m_Store.Close();
+    stored = m_Store.Close() && stored;
     m_bStoreOpen = 0;
+    if (!stored) return false;
     int interval = m_nStepsLeft != 0 ? m_nRecordsWritten / m_nStepsLeft : 0;
     CReportFile store;
     if (m_strStorePath.empty() || store.Open(m_strStorePath, kReportModeRead) != 0) return false;
@@ -341,7 +364,7 @@ bool CReportWnd::ReplayStoredRecords() {
     for (size_t at = 0; at + kReportRecordSize <= all.size(); at += kReportRecordSize) {
         std::array<uint8_t, kReportRecordSize> record{};
         std::memcpy(record.data(), all.data() + at, kReportRecordSize);
-        report->ProcessReportRecord(record.data(), m_nMarket);
+        report->ProcessReportRecord(record.data(), m_nDownloadMarket);
         ++count;
         if (interval != 0 && count % interval == 0 && m_nStepsLeft > 0) {
             m_pStatus->StepBar();
@@ -355,30 +378,65 @@ bool CReportWnd::ReplayStoredRecords() {
     return true;
 }
 
-LRESULT CReportWnd::OnReportDownloadDone() {
-    // The circuit is cleared: nothing more is taken for this start.
-    m_bDownloadOpen[m_nMarket == 0 ? 0 : 1] = 0;
-    m_pStatus->SetMarket(m_nMarket);
+LRESULT CReportWnd::OnReportDownloadDone(bool lost) {
+    // A loss told after the clear, inside the replay's print question: the download is ending.
+    if (m_bReplaying) return 0;
+    // The download's own market: a message of the other market may have come since its last.
+    const int16_t market = m_nDownloadMarket;
+    // The circuit is cleared or lost: nothing more is taken for this start.
+    m_bDownloadOpen[market == 0 ? 0 : 1] = 0;
+    m_pStatus->SetMarket(market);
     m_pStatus->SetUserTexts(m_strUserId, m_strMemberId);
-    CReport* report = GetReport(m_nMarket);
+    CReport* report = GetReport(market);
     if (report == nullptr || report->GetFlag(2) == 0) return 0;
     m_pStatus->StepBar();
     --m_nStepsLeft;
-    if (!ReplayStoredRecords()) {
-        // The download is over all the same: the dialog says so and lets the user end it.
-        CUtility::LogApplicationError("The stored reports could not be read: " + m_strStorePath);
-        m_pStatus->ShowReplayFailed();
-        m_pStatus->SetNeedsOpening();
-        report->SetFlag(2, 0);
-        ResetIntactFlags();
-        return 0;
+    m_bReplaying = 1;
+    const bool stored = !m_bStoreFailed;
+    if (!stored) {
+        // What this download did store is not replayed: the store is let go.
+        m_Store.Close();
+        m_bStoreOpen = 0;
+        m_nCached = 0;
     }
-    // A download cut short (a report without its trailer) finished no report: the dialog would
-    // wait for ever.
-    if (m_pStatus->IsBusy()) m_pStatus->ShowIncomplete();
-    m_pStatus->SetNeedsOpening();
-    report->AskPrintReports(1);
+    if (!stored || !ReplayStoredRecords()) {
+        // The download is over all the same: the dialog says so and lets the user end it.
+        if (stored) CUtility::LogApplicationError("The stored reports could not be read: " + m_strStorePath);
+        EndDownload(*report, lost, stored ? kTextStoreNotRead : kTextStoreNotWritten);
+        if (stored) m_pStatus->ShowReplayFailed();
+    } else {
+        EndDownload(*report, lost, nullptr);
+        report->AskPrintReports(1);
+    }
     report->SetFlag(2, 0);
     ResetIntactFlags();
+    report->ResetDownloadState();
+    m_bReplaying = 0;
+    // The bhav copies that came meanwhile, in their order.
+    std::vector<QUEUED_COPY> waiting;
+    waiting.swap(m_WaitingCopies);
+    for (const QUEUED_COPY& copy : waiting) {
+        m_nMarket = copy.market;
+        OnBhavCopy(copy.bytes.data(), copy.length, copy.code);
+    }
     return 0;
+}
+
+void CReportWnd::EndDownload(CReport& report, bool lost, const char* failure) {
+    std::vector<std::string> what;
+    if (lost) what.push_back(kTextConnectionLost);
+    if (failure != nullptr) what.push_back(failure);
+    else
+        for (const std::string& name : report.UnfinishedInteractiveSections()) what.push_back(name);
+    std::string text;
+    for (const std::string& w : what) text += (text.empty() ? kTextDownloadIncomplete : ", ") + w;
+    if (!text.empty()) text += ".";
+    m_pStatus->SetLogonText(text);
+    if (!text.empty()) m_pStatus->ShowIncomplete();
+    // Nothing pending and no report finished yet: the events of the reports replayed may still
+    // come and say they finished; without them the dialog would wait for ever.
+    else if (m_pStatus->IsBusy()) m_pStatus->ShowUntilFinished(kTextReportsIncomplete);
+    m_pStatus->SetNeedsOpening();
+    // The dialog never opened (the first message could not be stored): the logon line at once.
+    if (!m_bStatusOpen && !text.empty()) ShowText(text);
 }

@@ -4,7 +4,9 @@
 // connection: each message is stored in replay.sto, each finished report is acknowledged by
 // echoing its trailer's header, and when the host clears the circuit the store is replayed into
 // the market's report object, which writes the files and asks what to print. Bhav copies go to the
-// report object as they arrive. The "Reports Download Status" dialog shows the progress.
+// report object as they arrive, but wait while a replay runs. A download ends at the clear or at
+// the loss of the report connection; the logon line then names the reports that did not come
+// whole. The "Reports Download Status" dialog shows the progress.
 #pragma once
 
 #include <array>
@@ -58,9 +60,13 @@ public:
 private:
     LRESULT OnReportStart(LPARAM lParam);
     LRESULT OnReportMessage(WPARAM wParam, LPARAM lParam);
-    LRESULT OnReportDownloadDone();
+    // lost: the report connection went down instead of the host clearing the circuit.
+    LRESULT OnReportDownloadDone(bool lost);
     void OnInteractiveReport(const uint8_t* msg, int length, int16_t code);
     void OnBhavCopy(const uint8_t* msg, int length, int16_t code);
+    // The download's end told to the dialog and, through its OK, the logon line; the dialog made
+    // closable. Said on the logon line at once when the dialog never opened.
+    void EndDownload(CReport& report, bool lost, const char* failure);
     bool StoreReportRecord(const uint8_t* msg, int length);
     bool WriteCache();
     bool ReplayStoredRecords();
@@ -72,7 +78,21 @@ private:
     std::unique_ptr<CReportStatDialog> m_pStatus;
     int m_nMessageCounter = 0;
     int m_nExpectedCount = 0;
+    // The market of the message being handled; the download's own market, kept from its start.
     int16_t m_nMarket = 1;
+    int16_t m_nDownloadMarket = 1;
+    // The store refused a message: the rest of the download is dropped, and nothing is replayed.
+    int m_bStoreFailed = 0;
+    // While the replay (and its print question) runs, bhav copies wait: the report object's page
+    // and files are the replayed section's.
+    int m_bReplaying = 0;
+    struct QUEUED_COPY {
+        int16_t market;
+        int16_t code;
+        int length;
+        std::array<uint8_t, kReportRecordSize> bytes;
+    };
+    std::vector<QUEUED_COPY> m_WaitingCopies;
     int m_bBhavInProgress = 0;
     bool m_bBhavWhole = true;
     std::string m_strStorePath;

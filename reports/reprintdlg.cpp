@@ -212,7 +212,9 @@ void CReportReprintDialog::ReprintReportFile(const std::string& path, int copies
     copy.Close();
     if (text.empty()) return;
     if (extension == "A04" || extension == "A08") {
-        // The statistics go to the print view's preview (its Print prints), once for each copy.
+        // The statistics are drawn by the print view on the default printer, as many times as
+        // the copies say, as the other kinds are spooled. The report's lines are its body; the
+        // view's headings and end text are this report's, never those of the view's last job.
         std::vector<std::string> lines;
         std::ifstream in(path, std::ios::binary);
         for (std::string line; std::getline(in, line);) {
@@ -224,7 +226,9 @@ void CReportReprintDialog::ReprintReportFile(const std::string& path, int copies
             view.m_Lines = lines;
             view.m_bTakeHeadings = 0;
             view.m_strTitle = KindTitle(extension);
-            view.OnCommand(ID_FILE_PRINT_PREVIEW, this);
+            view.m_strEndText.clear();
+            view.m_strColumnHeader.clear();
+            view.OnCommand(ID_FILE_PRINT_DIRECT, this);
         }
         return;
     }

@@ -89,8 +89,9 @@ bool RecordReportTime(const RRQ_LAYOUT& layout, const std::string& requestPath, 
     if (!WriteWhole(work, record.data(), layout.recordSize, true)) return false;
     std::error_code ec;
     fs::rename(work, requestPath, ec);
-    if (ec) fs::remove(work, ec);
-    return !ec;
+    if (!ec) return true;
+    fs::remove(work, ec);
+    return false;
 }
 
 CRRQData::CRRQData(int16_t market, const RRQ_LAYOUT& layout)

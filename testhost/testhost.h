@@ -199,6 +199,8 @@ struct ReportScript {
     // beyond those it holds.
     std::map<int32_t, int16_t> tradeStatus;
     int tradesClaimMore = 0;
+    // The member id the reports' headers carry in place of the user's (control bytes and all).
+    std::string headerMember;
 };
 
 // A bhav copy as the host broadcasts it after the close (header user id 0): the market statistics

@@ -238,7 +238,7 @@ std::vector<std::vector<Bytes>> CTestHost::BuildUserReportsLocked(int32_t userId
         Bytes h = BuildReportMessage(code, 'H', 108);
         fields::Put32(h, 42, now);
         fields::Put16(h, 46, who.userType);
-        fields::PutText(h, 48, who.memberId, 5);
+        fields::PutText(h, 48, m_reportScript.headerMember.empty() ? who.memberId : m_reportScript.headerMember, 5);
         fields::PutText(h, 53, who.memberName, 25);
         fields::Put32(h, 78, who.userId);
         fields::PutText(h, 82, who.userName, 26);

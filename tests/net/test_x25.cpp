@@ -362,7 +362,11 @@ TEST_F(X25, ClearedOrBrokenInteractiveCircuitIsReportedAndTheNextRequestCallsAga
         Settle();
         EXPECT_EQ(Count(frame.get(), WM_INTERACTIVE_LOST), 1);
         EXPECT_EQ(host.XotCalls()[0].userData, Text("ZORTCO_rpt"));
-        EXPECT_EQ(Count(report, WM_REPORT_EVENT), c.reaction == Reaction::Disconnected ? 1 : 0);
+        // The report window hears of the end either way: first a clear, or a loss (wParam 1).
+        ASSERT_GE(Count(report, WM_REPORT_EVENT), 1);
+        const auto told = std::find_if(report->received.begin(), report->received.end(),
+                                       [](const RecordedMsg& m) { return m.msg == WM_REPORT_EVENT; });
+        EXPECT_EQ(told->wParam, c.reaction == Reaction::Disconnected ? 0u : 1u);
         const auto clears = host.XotClears();
         if (c.clearedByTerminal) {
             ASSERT_EQ(clears.size(), 1u);

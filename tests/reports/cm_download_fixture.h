@@ -27,7 +27,7 @@ protected:
                 Type(kLogonMemberIdField, "M0001");
                 Type(kLogonPasswordField, reportPassword);
                 logon->ReportFor(0);
-                PumpUntil([&] { return logon->GetStatusText() == "Reports downloaded successfully."; });
+                PumpUntil([&] { return DownloadEnded(logon->GetStatusText()); });
             },
             [&](CReportStatDialog& dialog) {
                 auto done = [&] { return !dialog.IsBusy() && report->GetReport(0)->GetFlag(2) == 0; };

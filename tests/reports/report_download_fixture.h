@@ -46,6 +46,11 @@ inline std::string Line(std::initializer_list<std::pair<int, std::string>> texts
     return line + "\r\n";
 }
 
+// The logon line's text at the end of a download, whole or not.
+inline bool DownloadEnded(const std::string& text) {
+    return text == "Reports downloaded successfully." || text.rfind(kTextDownloadIncomplete, 0) == 0;
+}
+
 // The reports' day at a fixed instant, 10 March 2026, 10:15:00 at the exchange, for the host and
 // the terminal alike, while the object lives; the clock stands still.
 struct FixedReportDay {
@@ -140,7 +145,7 @@ protected:
         const bool looked = modaltest::WithModalDialog<CReportStatDialog>(
             [&] {
                 PressReport(reportPassword);
-                PumpUntil([&] { return logon->GetStatusText() == "Reports downloaded successfully."; });
+                PumpUntil([&] { return DownloadEnded(logon->GetStatusText()); });
             },
             [&](CReportStatDialog& dialog) {
                 if (during) during(dialog);

@@ -206,10 +206,11 @@ TEST_F(CMBhavCopyTest, TheSecurityBhavCopyIsWrittenPrintedAndPublished) {
     for (int c : {7, 18, 21, 31, 41, 51, 61, 71, 76, 86, 96, 106}) data[static_cast<size_t>(c)] = ',';
     EXPECT_NE(md.find(data + "\r\n"), std::string::npos) << md;
 
-    // Printed: the report drawn from the data file in "Courier New" at height 75, then the print
-    // file raw; the published copy is that print file.
+    // Printed: the report drawn from the data file in "Courier New" at height 75 on the printer
+    // itself, not again raw; the published copy is the report.
     const auto docs = recorder->Documents();
-    ASSERT_EQ(docs.size(), printedBefore + 2);
+    ASSERT_EQ(docs.size(), printedBefore + 1);
+    EXPECT_EQ(recorder->Contexts().back(), "drvA|PrinterA|LPT1");
     const platform::RecordedDocument& drawn = docs[printedBefore];
     EXPECT_FALSE(drawn.raw);
     ASSERT_FALSE(drawn.pages.empty());
@@ -225,10 +226,7 @@ TEST_F(CMBhavCopyTest, TheSecurityBhavCopyIsWrittenPrintedAndPublished) {
     EXPECT_NE(printed.find("TOTAL TRADED QTY  (NORMAL MARKET) :"), std::string::npos);
     EXPECT_NE(printed.find("GRAND TOTAL QUANTITY  :"), std::string::npos);
     EXPECT_NE(printed.find("******   END OF MARKET STATISTICS REPORT ******"), std::string::npos);
-    EXPECT_TRUE(docs[printedBefore + 1].raw);
-    EXPECT_EQ(docs[printedBefore + 1].name, "MARKET STATISTICS REPORT");
-    EXPECT_EQ(docs[printedBefore + 1].data, printed);
-    EXPECT_EQ(FileBytes(CMFolder() / "TRPT0000.A04"), printed);
+    EXPECT_EQ(FileBytes(CMFolder() / "TRPT0000.A04"), FileBytes(CMFolder() / BhavName("MS")));
     EXPECT_FALSE(fs::exists(CMFolder() / BhavName("PR")));
 
     // The request file of user 0 records the statistics' time.
@@ -285,8 +283,8 @@ TEST_F(CMBhavCopyTest, TheBroadcastPrintQuestionFollowsTheStoredChoice) {
         if (c.stored < 0) {
             EXPECT_EQ(prompt, "Do you want to print Broadcast Reports ?");
         }
-        // Printed: the drawn report and its raw copy.
-        EXPECT_EQ(recorder->Documents().size(), before + (c.printed ? 2u : 0u));
+        // Printed: the drawn report only.
+        EXPECT_EQ(recorder->Documents().size(), before + (c.printed ? 1u : 0u));
         // Published either way.
         EXPECT_TRUE(fs::exists(CMFolder() / "TRPT0000.A04"));
         if (c.kept == nullptr) {
@@ -370,8 +368,9 @@ TEST_F(CMBhavCopyTest, TheIndexBhavCopyGivesTheIndexLinesAndStoresTheSubSectors)
     EXPECT_EQ(sub.lValue, testhost::kCMBhavSubSectors[0].second);
     EXPECT_NE(in.find("******   END OF MARKET INDICES  REPORT ******"), std::string::npos);
 
+    // Drawn on the printer only; the published copy is the report.
     const auto docs = recorder->Documents();
-    ASSERT_EQ(docs.size(), before + 2);
+    ASSERT_EQ(docs.size(), before + 1);
     std::string printed;
     for (const auto& page : docs[before].pages) {
         for (const auto& t : page) printed += t.text + "\r\n";
@@ -381,8 +380,7 @@ TEST_F(CMBhavCopyTest, TheIndexBhavCopyGivesTheIndexLinesAndStoresTheSubSectors)
               std::string::npos);
     EXPECT_EQ(printed.find("MARKET :"), std::string::npos);
     EXPECT_NE(printed.find("******   END OF MARKET INDICES  REPORT ******"), std::string::npos);
-    EXPECT_EQ(docs[before + 1].name, "MARKET INDEX REPORT");
-    EXPECT_EQ(FileBytes(CMFolder() / "TRPT00000.A05"), printed);
+    EXPECT_EQ(FileBytes(CMFolder() / "TRPT00000.A05"), in);
 }
 
 // Spoilt copies: a trailer count off leaves the copy incomplete and unpublished; no 'F' is not

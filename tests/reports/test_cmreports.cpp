@@ -293,6 +293,12 @@ TEST_F(CMReportDownloadTest, ABranchManagersTradesBreakByDealerAndWriteTheSymbol
     EXPECT_NE(td.find(change), std::string::npos) << td;
     // Only his branch: dealer 26 of branch 2 traded nothing here, and nothing of another branch.
     EXPECT_EQ(td.find("DEALER ID:  26"), std::string::npos);
+    // The download's times are the manager's, not those of the dealer of each report's first line.
+    std::ifstream rrq(CMFolder() / "TRPT00050.RRQ", std::ios::binary);
+    std::vector<uint8_t> record((std::istreambuf_iterator<char>(rrq)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(record.size(), 1564u);
+    EXPECT_GT(GetRequestTime(CMRequestLayout(), record.data(), 2), 0);
+    EXPECT_FALSE(fs::exists(CMFolder() / "TRPT00025.RRQ"));
 }
 
 // A long trades section on short pages: every form feed among the records is followed by the

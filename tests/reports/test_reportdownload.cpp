@@ -173,7 +173,7 @@ TEST_F(ReportDownloadTest, AStoreThatCannotBeReadBackEndsTheDownloadWithItsText)
             ASSERT_TRUE(host.ClearXotCall(testhost::XotCircuit::Report, 0, 0));
         });
     EXPECT_FALSE(fs::exists(Folder() / Dated("OO")));
-    EXPECT_EQ(logon->GetStatusText(), "Reports downloaded successfully.");
+    EXPECT_EQ(logon->GetStatusText(), "Reports download incomplete: stored reports could not be read.");
 }
 
 TEST_F(ReportDownloadTest, NothingIsStoredWithoutAnAcceptedRequestOrAWritableFolder) {
@@ -194,16 +194,17 @@ TEST_F(ReportDownloadTest, NothingIsStoredWithoutAnAcceptedRequestOrAWritableFol
     EXPECT_FALSE(fs::exists(CReportWnd::StorePath(1)));
 }
 
-TEST_F(ReportDownloadTest, AStoreFolderThatCannotBeMadeSaysSoForEveryMessage) {
+TEST_F(ReportDownloadTest, AStoreFolderThatCannotBeMadeSaysSoOnceAndDropsTheRestOfTheDownload) {
     // A file where the reports folder should be.
     fs::create_directories(home.path() / "data" / "C");
     std::ofstream(home.path() / "data" / "C" / "ZortCOData-KWL") << "x";
     PressReport();
     ASSERT_TRUE(PumpUntil([&] { return host.ReportAcknowledgements() == 5; }));
     ASSERT_TRUE(PumpUntil([&] { return report->GetReport(1)->GetFlag(2) == 0; }));
-    const auto boxes = BoxTexts();
-    ASSERT_EQ(boxes.size(), 10u);
-    EXPECT_EQ(boxes[0], "Error Storing Data.Quitting..");
+    // One box, not one nested in the last for each message that came while it was up.
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Error Storing Data.Quitting.."});
+    EXPECT_EQ(report->MessagesStored(), 0);
+    EXPECT_EQ(logon->GetStatusText(), "Reports download incomplete: reports could not be stored.");
 }
 
 TEST_F(ReportDownloadTest, TheStatusDialogsEventsAndKeys) {
@@ -254,8 +255,8 @@ TEST_F(ReportDownloadTest, ADownloadCutShortOrSpoiltPublishesNothingOfTheSpoiltR
         bool openOrdersAsked;   // printing the open orders asks first
     } cases[] = {
         {"cleared in the middle of a report", {.clearMidReport = true}, kTextReportsIncomplete, false},
-        {"a header without trailer", {.headerWithoutTrailer = true}, kTextReportsFinished, false},
-        {"a message over 512 bytes", {.oversize = true}, kTextReportsFinished, true},
+        {"a header without trailer", {.headerWithoutTrailer = true}, kTextReportsIncomplete, false},
+        {"a message over 512 bytes", {.oversize = true}, kTextReportsIncomplete, true},
     };
     boxAnswer = IDNO;
     for (const auto& c : cases) {
@@ -282,6 +283,8 @@ TEST_F(ReportDownloadTest, ADownloadCutShortOrSpoiltPublishesNothingOfTheSpoiltR
                                      "Continue Printing Anyway ?") != boxes.end();
         EXPECT_EQ(asked, c.openOrdersAsked);
         EXPECT_TRUE(AllIntact());
+        // The logon line names what is missing, not success.
+        EXPECT_EQ(logon->GetStatusText(), "Reports download incomplete: Open Orders.");
     }
 }
 

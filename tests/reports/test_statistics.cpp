@@ -8,6 +8,7 @@
 #include <QTreeView>
 
 #include "platform/printpreview.h"
+#include "printing/printview.h"
 #include "reports/reprintdlg.h"
 #include "session/appregistry.h"
 #include "tests/common/dealer_keys.h"
@@ -284,18 +285,18 @@ TEST_F(StatisticsReportTest, TheBroadcastPrintQuestionAndThePrintedReport) {
         }
         const auto drawn = Drawn(before);
         const auto docs = recorder->Documents();
-        ASSERT_EQ(docs.size() - before, c.printed ? 2u : 0u);
+        ASSERT_EQ(docs.size() - before, c.printed ? 1u : 0u);
         // Published whether printed or not.
         const std::string report = FileBytes(Folder() / Bhav("MS"));
         EXPECT_EQ(FileBytes(Folder() / "TRPT0000.A04"), report);
         if (!c.printed) continue;
-        // Drawn first (the printer's output beside the report file, never over it), then the
-        // report file raw.
+        // Drawn on the printer itself (its own port, no output file) and not printed again raw.
         ASSERT_EQ(drawn.size(), 1u);
         const std::string context = recorder->Contexts().back();
-        EXPECT_EQ(context, "drvA|PrinterA|" + (Folder() / (Bhav("MS") + ".prn")).string());
-        EXPECT_TRUE(docs.back().raw);
-        EXPECT_EQ(docs.back().data, report);
+        EXPECT_EQ(context, "drvA|PrinterA|LPT1");
+        EXPECT_FALSE(docs.back().raw);
+        EXPECT_TRUE(std::none_of(fs::directory_iterator(Folder()), fs::directory_iterator(),
+                                 [](const fs::directory_entry& e) { return e.path().extension() == ".prn"; }));
         // The 'D' break after the two futures starts the options' page, after the futures' totals.
         ASSERT_EQ(drawn[0].pages.size(), 2u);
         std::vector<platform::RecordedText> page;
@@ -479,6 +480,12 @@ TEST_F(ReprintTest, CtrlRListsTheStatisticsAndReprintsThemAsOftenAsTheCopiesSay)
     ASSERT_EQ(record.size(), 2164u);
     EXPECT_EQ(record[4 + 7 * FORequestLayout().entrySize + kRrqCopiesOffset], '3');
 
+    // The print view's last job, another window's, had headings and an end text of its own.
+    CPrintView& view = CPrintView::Get();
+    view.m_Lines = {"OTHER TITLE", "OTHER END TEXT", "OTHER COLUMNS", "other line"};
+    view.OnCommand(ID_FILE_PRINT_DIRECT, nullptr);
+    const size_t printed = recorder->Documents().size();
+
     looked = WithReprint([&](CReportReprintDialog& d) {
         CListCtrl* list = List(d);
         EXPECT_EQ(list->GetItemText(1, 1), "3");
@@ -493,7 +500,26 @@ TEST_F(ReprintTest, CtrlRListsTheStatisticsAndReprintsThemAsOftenAsTheCopiesSay)
         EXPECT_EQ(list->GetItemText(1, 1), "3");
         TypeCopies(d, "3");
         Click(d, resources::IDC_RPR_REPRINT);
-        EXPECT_EQ(previewTitles, std::vector<std::string>(3, "SPREAD MARKET STATISTICS REPORT"));
+        // Three copies drawn on the default printer, not three previews; each under its own
+        // title, with the report's lines and nothing of the view's last job.
+        EXPECT_TRUE(previewTitles.empty());
+        const auto docs = recorder->Documents();
+        ASSERT_EQ(docs.size(), printed + 3);
+        const std::string report = FileBytes(Folder() / "TRPT0000.A08");
+        const std::string firstLine = report.substr(0, report.find("\r\n"));
+        for (size_t i = printed; i < docs.size(); ++i) {
+            EXPECT_EQ(docs[i].name, "SPREAD MARKET STATISTICS REPORT");
+            EXPECT_FALSE(docs[i].raw);
+            bool title = false, body = false;
+            for (const auto& page : docs[i].pages)
+                for (const auto& t : page) {
+                    EXPECT_EQ(t.text.find("OTHER"), std::string::npos) << t.text;
+                    title = title || t.text == "SPREAD MARKET STATISTICS REPORT";
+                    body = body || (!firstLine.empty() && t.text.rfind(firstLine.substr(0, 40), 0) == 0);
+                }
+            EXPECT_TRUE(title);
+            EXPECT_TRUE(body);
+        }
         EXPECT_EQ(Status(d), RowTitleOf(list, 1) + " report has been spooled for Printing");
         EXPECT_FALSE(fs::exists(Folder() / "ReprintSpool.tmp"));
         // A published copy that is gone.
@@ -503,7 +529,7 @@ TEST_F(ReprintTest, CtrlRListsTheStatisticsAndReprintsThemAsOftenAsTheCopiesSay)
         Click(d, resources::IDC_RPR_CHANGE);
         Click(d, resources::IDC_RPR_REPRINT);
         EXPECT_EQ(Status(d), "File for Printing Not Found");
-        EXPECT_EQ(previewTitles.size(), 3u);
+        EXPECT_EQ(recorder->Documents().size(), printed + 3);
     });
     EXPECT_TRUE(looked);
 }
@@ -517,7 +543,7 @@ protected:
         const bool looked = modaltest::WithModalDialog<CReportStatDialog>(
             [&] {
                 PressReport(reportPassword);
-                PumpUntil([&] { return logon->GetStatusText() == "Reports downloaded successfully."; });
+                PumpUntil([&] { return DownloadEnded(logon->GetStatusText()); });
             },
             [&](CReportStatDialog& dialog) {
                 auto done = [&] { return !dialog.IsBusy() && report->GetReport(1)->GetFlag(2) == 0; };
