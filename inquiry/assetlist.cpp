@@ -180,7 +180,7 @@ void CAssetList::OnSetToMarketWatch() {
         if (list->GetItemState(r, LVIS_SELECTED) & LVIS_SELECTED)
             m_Tokens.push_back(static_cast<int32_t>(static_cast<uint32_t>(list->GetItemData(r))));
     // The watch reads its own copy: this page may close, or send again, before the post is handled.
-    CMarketWatch::PostAssetTokens(watch, m_Tokens.data(), m_Tokens.size());
+    CMarketWatch::PostAssetTokens(watch, m_Tokens.data(), m_Tokens.size(), kMwAddAfterLastRow);
 }
 
 // ---- the asset precision page ----

@@ -346,7 +346,7 @@ void CSpreadCombinationList::OnSetToMarketWatch() {
     for (const TOKEN_ITEM_SPD_DATA& row : Items(true))
         for (int32_t type : types) items.push_back({row.lToken1, row.lToken2, type});
     if (items.empty()) return;
-    CMarketWatch::PostListItems(watch, WM_MW_ADD_SPREADS, items.data(), items.size());
+    CMarketWatch::PostListItems(watch, WM_MW_ADD_SPREADS, items.data(), items.size(), kMwAddAfterLastRow);
 }
 
 // ---- currency combinations ----
@@ -391,5 +391,5 @@ void CCrossCurrencyList::OnSetToMarketWatch() {
     if (watch == nullptr) return;
     const std::vector<TOKEN_ITEM_CROSSCURRENCY_DATA> items = Items(true);
     if (items.empty()) return;
-    CMarketWatch::PostListItems(watch, WM_MW_ADD_CROSS_CURRENCY, items.data(), items.size());
+    CMarketWatch::PostListItems(watch, WM_MW_ADD_CROSS_CURRENCY, items.data(), items.size(), kMwAddAfterLastRow);
 }

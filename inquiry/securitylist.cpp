@@ -723,7 +723,7 @@ void CSecurityList::OnSetToMarketWatch() {
         SetStatus(kSlNoneSelected);
         return;
     }
-    if (const HWND watch = FirstVisibleMarketWatch()) ::PostMessage(watch, WM_ADD_SECURITIES_TO_MW, 0, 0);
+    if (const HWND watch = FirstVisibleMarketWatch()) ::PostMessage(watch, WM_ADD_SECURITIES_TO_MW, kMwAddAfterLastRow, 0);
 }
 
 // Rows a market watch sends go to the top of the list, in its order.
@@ -1099,7 +1099,7 @@ void CSecurityList::PortfolioToMarketWatch() {
         return;
     }
     // The watch adds the rows shown, moved-in rows not yet saved among them.
-    if (const HWND watch = FirstVisibleMarketWatch()) ::PostMessage(watch, WM_MW_ADD_PORTFOLIO, 0, 0);
+    if (const HWND watch = FirstVisibleMarketWatch()) ::PostMessage(watch, WM_MW_ADD_PORTFOLIO, kMwAddAfterLastRow, 0);
 }
 
 // ---- the exchange's portfolios from the host ----

@@ -64,6 +64,19 @@ bool IsAlnumText(const std::string& text) {
     });
 }
 
+bool IsNameText(const std::string& text) {
+    if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return c == ' ' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+std::string TrimBlanks(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 std::vector<std::string> SplitLines(const std::string& bytes) {
     std::vector<std::string> lines;
     size_t start = 0;

@@ -32,6 +32,10 @@ std::string BackupRecord(const std::string& account, const std::string& name, co
 
 // Letters and digits only (a blank, "_" and every byte above 127 are neither).
 bool IsAlnumText(const std::string& text);
+// A name: letters, digits and blanks, the blanks only between words.
+bool IsNameText(const std::string& text);
+// The text without its leading and trailing blanks.
+std::string TrimBlanks(const std::string& text);
 // The file's lines without their line ends (LF or CR LF); a last line without a line end
 // counts, an empty file has none.
 std::vector<std::string> SplitLines(const std::string& bytes);

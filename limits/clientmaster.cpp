@@ -5,6 +5,7 @@
 #include "controls/gedit.h"
 #include "core/utility.h"
 #include "ldb/fieldtext.h"
+#include "limits/clientlines.h"
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
 #include "ldb/storekeys.h"
@@ -101,7 +102,9 @@ void CClientMasterDlg::Refuse(const std::string& text, int focusId) {
 }
 
 CClientMasterDlg::ROW CClientMasterDlg::EditsRow() const {
-    return {ClmUpper(Text(IDC_CLM_ACCOUNT)), ClmUpper(Text(IDC_CLM_PARTICIPANT)), ClmUpper(Text(IDC_CLM_NAME)),
+    // A name keeps the blanks between its words ("TEST CLIENT"), not those around it.
+    return {ClmUpper(Text(IDC_CLM_ACCOUNT)), ClmUpper(Text(IDC_CLM_PARTICIPANT)),
+            ClmUpper(clientlines::TrimBlanks(Text(IDC_CLM_NAME))),
             ClmUpper(Text(IDC_CLM_PAN)), m_bDebarred ? ClmUpper(Text(IDC_CLM_SYMBOL)) : std::string()};
 }
 
@@ -179,10 +182,11 @@ void CClientMasterDlg::FilterEdit(int id) {
     if (std::find(m_FilteringNow.begin(), m_FilteringNow.end(), id) != m_FilteringNow.end()) return;
     if (id == IDC_CLM_ACCOUNT && !Enabled(IDC_CLM_ACCOUNT)) return;
     const bool underscore = id == IDC_CLM_PAN && !m_bDebarred;
+    const bool blank = id == IDC_CLM_NAME;
     const std::string text = Text(id);
     std::string kept;
     for (char c : text)
-        if (ClmAlnum(c) || (underscore && c == '_')) kept += c;
+        if (ClmAlnum(c) || (underscore && c == '_') || (blank && c == ' ')) kept += c;
     if (kept == text) return;
     SetUnfiltered(id, kept);
     if (auto* edit = dynamic_cast<CEdit*>(GetDlgItem(id))) {
@@ -511,7 +515,7 @@ void CClientMasterDlg::OnModify() {
         return;
     }
     const ROW r = EditsRow();
-    if (!ClmAlnumText(r.name)) return Refuse(kClmInvalidName, IDC_CLM_NAME);
+    if (!clientlines::IsNameText(r.name)) return Refuse(kClmInvalidName, IDC_CLM_NAME);
     if (!m_bDebarred && r.pan.empty()) return Refuse(kClmPanMandatory, IDC_CLM_PAN);
     if ((m_bDebarred || r.pan != kClmPanExempt) && !ClmAlnumText(r.pan)) return Refuse(kClmInvalidPan, IDC_CLM_PAN);
     if (AfxMessageBox(kClmModifyQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES) {

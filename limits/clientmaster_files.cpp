@@ -159,7 +159,7 @@ int CClientMasterDlg::UploadLine(const std::string& line) {
     const clientlines::UPLOAD_LINE parsed = clientlines::ParseUploadLine(line, m_bDebarred ? 5 : 4);
     if (parsed.badlyFormed) return UploadCode(1535, 548);
     const std::string& account = parsed.fields[0];
-    std::string name = parsed.fields[1].substr(0, 25);
+    std::string name = clientlines::TrimBlanks(parsed.fields[1].substr(0, 25));
     const std::string& participant = parsed.fields[2];
     const std::string& pan = parsed.fields[3];
     const std::string symbol = m_bDebarred ? (parsed.fields[4].empty() ? std::string("ALL") : parsed.fields[4]) : "";
@@ -167,7 +167,7 @@ int CClientMasterDlg::UploadLine(const std::string& line) {
     if (account == ::LoadString(61659) || account == member) return 810;
     if (account.empty() || account.size() > 10 || !clientlines::IsAlnumText(account)) return UploadCode(16450, 810);
     if (name.empty()) return UploadCode(1536, 812);
-    if (!clientlines::IsAlnumText(name)) return 1536;
+    if (!clientlines::IsNameText(name)) return 1536;
     if (participant.size() > 12) return 542;
     CRazeVuroDB* db = gApp.m_pDB;
     if (db == nullptr) return LDB_LOCKFAIL;

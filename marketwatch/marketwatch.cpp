@@ -237,8 +237,8 @@ LRESULT CMarketWatch::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 1;
     case WM_GRID_DIVIDER_DBLCLK: SyncFrameScrollBar(); return 1;
     case WM_LOGON_RELAY: return OnLogonRelay();
-    case WM_ADD_SECURITIES_TO_MW: return OnAddFromSecurityList(false);
-    case WM_MW_ADD_PORTFOLIO: return OnAddFromSecurityList(true);
+    case WM_ADD_SECURITIES_TO_MW: return OnAddFromSecurityList(false, wParam == kMwAddAfterLastRow);
+    case WM_MW_ADD_PORTFOLIO: return OnAddFromSecurityList(true, wParam == kMwAddAfterLastRow);
     case WM_MW_RELOAD: return OnReload(lParam);
     case WM_MW_CREATED: return OnCreated();
     case WM_HOST_DATA: return OnDeliveries(msg, wParam, lParam);

@@ -56,6 +56,10 @@ static_assert(sizeof(TOKEN_ITEM_SPD_DATA) == 12);
 inline constexpr UINT WM_MW_ADD_SPREADS = WM_USER + 269;
 inline constexpr UINT WM_MW_ADD_ASSETS = WM_USER + 278;
 inline constexpr UINT WM_MW_ADD_CROSS_CURRENCY = WM_USER + 284;
+// wParam of these three and of WM_ADD_SECURITIES_TO_MW: the rows go after the watch's last row in
+// use (a list's Set To MW, which must replace none of the dealer's rows), not from the selected
+// row on (a drop on a row).
+inline constexpr WPARAM kMwAddAfterLastRow = 1;
 // ---- end spread, cross-currency and asset rows ----
 
 // A contract as every road hands it to the add operation (texts terminated).
@@ -223,6 +227,8 @@ public:
     int ClearRow(int row);
     // Selects the row at the next display position, growing the grid; -1 when there is none.
     int AdvanceRow();
+    // Selects the row after the last one in use, growing the grid; -1 when the watch is full.
+    int SelectRowAfterLastUsed();
     int PrimeRow(int row, int postLine, int skipIfPending, int primeResult, int noPriming);
     // Rebuilds the rows from the store's composition lines; 1 when the watch has saved rows.
     int LoadRowsFromStore();
@@ -266,8 +272,8 @@ public:
     static constexpr int kSpreadPageExitButton = 1106;
     // Posts the items (or tokens) to the watch as a copy it owns; FALSE when not posted (the copy
     // is freed then, and by the message layer when the post is dropped unhandled).
-    static BOOL PostListItems(HWND watch, UINT msg, const TOKEN_ITEM_SPD_DATA* items, size_t count);
-    static BOOL PostAssetTokens(HWND watch, const int32_t* tokens, size_t count);
+    static BOOL PostListItems(HWND watch, UINT msg, const TOKEN_ITEM_SPD_DATA* items, size_t count, WPARAM where = 0);
+    static BOOL PostAssetTokens(HWND watch, const int32_t* tokens, size_t count, WPARAM where = 0);
     // 0 built, -1 no such contract, -3 row out of range, -4 rows not ready.
     int AddSpreadRow(int row, const ldb_spdcontract_info& record, int type);
     int AddCrossCurrencyRow(int row, const ldb_crosscurrency_info& record, int type);
@@ -645,7 +651,7 @@ private:
     // ---- end spread, cross-currency and asset rows ----
     // ---- rows ----
     // WM_ADD_SECURITIES_TO_MW (portfolio false) and WM_MW_ADD_PORTFOLIO (true).
-    LRESULT OnAddFromSecurityList(bool portfolio);
+    LRESULT OnAddFromSecurityList(bool portfolio, bool afterLastRow = false);
     LRESULT OnLogonRelay();
     LRESULT OnReload(LPARAM node);
     // The pause between two items of a batch: true when the dealer stopped it on the sending page

@@ -35,7 +35,8 @@ namespace {
 constexpr int kUserTypeNoQuantities = 3;
 constexpr int kLogonReloadStep = 70;
 // What arrives while a batch runs, handled at its end.
-constexpr unsigned kDeferSelected = 1, kDeferPortfolio = 2, kDeferRelay = 4, kDeferReload = 8;
+constexpr unsigned kDeferSelected = 1, kDeferPortfolio = 2, kDeferRelay = 4, kDeferReload = 8, kDeferAfterLast = 16,
+                   kDeferPortfolioAfterLast = 32;
 
 CRazeVuroDB* Db() { return gApp.m_pDB; }
 
@@ -546,6 +547,21 @@ int CMarketWatch::AdvanceRow() {
     return next;
 }
 
+int CMarketWatch::SelectRowAfterLastUsed() {
+    if (!m_pGrid) return -1;
+    int last = -1;
+    for (int p = 0; p < m_pGrid->GetRowCount(); ++p) {
+        const int r = RowAtPosition(p);
+        if (r >= 0 && m_pGrid->GetRowData(r, kMwAttrToken) != 0) last = p;
+    }
+    const int position = last + 1;
+    if (position >= kMaxRows) return -1;
+    if (position >= m_pGrid->GetRowCount() && !GrowRows()) return -1;
+    const int row = RowAtPosition(position);
+    if (row >= 0) m_pGrid->SelectRow(row, 1);
+    return row;
+}
+
 // ---- the security list's batch ----
 
 bool CMarketWatch::BatchStopped(int pageControl, int exitControl) {
@@ -571,16 +587,21 @@ bool CMarketWatch::BatchStopped(int pageControl, int exitControl) {
     return stopped;
 }
 
-LRESULT CMarketWatch::OnAddFromSecurityList(bool portfolio) {
+LRESULT CMarketWatch::OnAddFromSecurityList(bool portfolio, bool afterLastRow) {
     if (!m_pGrid) return 0;
     if (m_bInBatch) {
-        m_nDeferred |= portfolio ? kDeferPortfolio : kDeferSelected;
+        m_nDeferred |= portfolio ? (afterLastRow ? kDeferPortfolioAfterLast : kDeferPortfolio)
+                               : (afterLastRow ? kDeferAfterLast : kDeferSelected);
         return 0;
     }
     if (m_pGrid->IsEditing()) m_pGrid->EndRowEdit(false);
     m_bDuplicateNotice = 0;
     CWidgetWnd* page = nullptr;
     const std::vector<int32_t> tokens = SecurityListTokens(portfolio, &page);
+    if (afterLastRow && !tokens.empty() && SelectRowAfterLastUsed() < 0) {
+        AfxMessageBox(kCannotAddRows, MB_OK);
+        return 0;
+    }
     int target = m_pGrid->GetSelectedRow();
     if (target < 0) {
         // No selected row: the batch starts at the first empty row.
@@ -613,7 +634,9 @@ LRESULT CMarketWatch::OnAddFromSecurityList(bool portfolio) {
     // What arrived meanwhile runs now, in a fresh turn of the loop.
     const unsigned deferred = std::exchange(m_nDeferred, 0u);
     if (deferred & kDeferSelected) PostMessage(WM_ADD_SECURITIES_TO_MW, 0, 0);
+    if (deferred & kDeferAfterLast) PostMessage(WM_ADD_SECURITIES_TO_MW, kMwAddAfterLastRow, 0);
     if (deferred & kDeferPortfolio) PostMessage(WM_MW_ADD_PORTFOLIO, 0, 0);
+    if (deferred & kDeferPortfolioAfterLast) PostMessage(WM_MW_ADD_PORTFOLIO, kMwAddAfterLastRow, 0);
     if (deferred & kDeferRelay) PostMessage(WM_LOGON_RELAY, 0, 0);
     if (deferred & kDeferReload) PostMessage(WM_MW_RELOAD, 0, 0);
     return 0;

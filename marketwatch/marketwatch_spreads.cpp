@@ -44,9 +44,9 @@ struct ListItems {
 
 void ReleaseListItems(UINT, WPARAM, LPARAM lParam) { delete reinterpret_cast<ListItems*>(lParam); }
 
-BOOL PostItems(HWND watch, UINT msg, std::unique_ptr<ListItems> copy) {
+BOOL PostItems(HWND watch, UINT msg, std::unique_ptr<ListItems> copy, WPARAM where) {
     if (watch == nullptr) return FALSE;
-    if (!PostMessageOwned(watch, msg, 0, reinterpret_cast<LPARAM>(copy.get()), &ReleaseListItems)) return FALSE;
+    if (!PostMessageOwned(watch, msg, where, reinterpret_cast<LPARAM>(copy.get()), &ReleaseListItems)) return FALSE;
     copy.release();
     return TRUE;
 }
@@ -57,16 +57,16 @@ bool Is(const CMWThrdHndSpdResult& r, int32_t leg1, int32_t leg2) { return r.lLe
 
 // ---- the list messages ----
 
-BOOL CMarketWatch::PostListItems(HWND watch, UINT msg, const TOKEN_ITEM_SPD_DATA* items, size_t count) {
+BOOL CMarketWatch::PostListItems(HWND watch, UINT msg, const TOKEN_ITEM_SPD_DATA* items, size_t count, WPARAM where) {
     auto copy = std::make_unique<ListItems>();
     if (items != nullptr) copy->items.assign(items, items + count);
-    return PostItems(watch, msg, std::move(copy));
+    return PostItems(watch, msg, std::move(copy), where);
 }
 
-BOOL CMarketWatch::PostAssetTokens(HWND watch, const int32_t* tokens, size_t count) {
+BOOL CMarketWatch::PostAssetTokens(HWND watch, const int32_t* tokens, size_t count, WPARAM where) {
     auto copy = std::make_unique<ListItems>();
     if (tokens != nullptr) copy->tokens.assign(tokens, tokens + count);
-    return PostItems(watch, WM_MW_ADD_ASSETS, std::move(copy));
+    return PostItems(watch, WM_MW_ADD_ASSETS, std::move(copy), where);
 }
 
 LRESULT CMarketWatch::OnRowListMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -78,6 +78,10 @@ LRESULT CMarketWatch::OnRowListMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     // The copy is the watch's from here on, whatever happens to the page that sent it.
     const std::unique_ptr<ListItems> copy(reinterpret_cast<ListItems*>(lParam));
     if (copy == nullptr || !m_pGrid) return 0;
+    if (wParam == kMwAddAfterLastRow && SelectRowAfterLastUsed() < 0) {
+        AfxMessageBox(kCannotAddRows, MB_OK);
+        return 0;
+    }
     if (msg == WM_MW_ADD_ASSETS) AddAssets(copy->tokens);
     else AddCombinations(msg == WM_MW_ADD_CROSS_CURRENCY, copy->items);
     return 0;

@@ -403,6 +403,8 @@ protected:
     void OnSelectionChange(UINT id) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnKeyDown(UINT nChar, UINT repeat, UINT flags) override;
+    // A point typed in a price's integer part moves to its decimal part instead of going in.
+    BOOL PreTranslateMessage(MSG* msg) override;
     // A field's key ends the message the dealer was shown: the line emptied and hidden, the status
     // line written again.
     void ClearShownMessage();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "controls/gedit.h"
 #include "core/utility.h"
@@ -75,6 +76,25 @@ void COrderWindow::TranslateEnterKeys(CTRLNOTIFY& note) {
         note.keyFlags = kKeyFlagsKeypadEnter;
     }
     if (note.keyFlags == kKeyFlagsMainEnter) note.hdr.code = VK_TAB;
+}
+
+// The integer part of a price takes no point: the dealer who types "985.00" means 985 rupees and
+// 00 paise, so the point (main or keypad) hands the keyboard to the decimal part, its old text
+// selected for the digits that follow. A form whose decimal part is hidden (a market price, the
+// multi-leg window's whole price) keeps the key.
+BOOL COrderWindow::PreTranslateMessage(MSG* msg) {
+    if (msg != nullptr && msg->message == WM_KEYDOWN && (msg->wParam == VK_OEM_PERIOD || msg->wParam == VK_DECIMAL)) {
+        for (const auto& [whole, decimals] : {std::pair{FLD_PRICE, FLD_PRICEDEC}, std::pair{FLD_TRIGGER, FLD_TRIGGERDEC}}) {
+            CWidgetWnd* from = GetControl(whole);
+            CWidgetWnd* to = GetControl(decimals);
+            if (from == nullptr || to == nullptr || msg->hwnd != from->GetSafeHwnd()) continue;
+            if (!to->IsWindowVisible() || !to->IsWindowEnabled() || (whole == FLD_PRICE && m_bMarketPrice)) break;
+            to->SetFocus();
+            SelectAll(to);
+            return TRUE;
+        }
+    }
+    return CMDIChildView::PreTranslateMessage(msg);
 }
 
 BOOL COrderWindow::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {

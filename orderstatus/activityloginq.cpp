@@ -423,8 +423,10 @@ void CActivityLogInq::EnterResults() {
     ShowPage();
     ShowStatusText("");
     ShowGrids(true);
-    if (CMDIChild* frame = GetFrame()) frame->SetDefaultFocusOnShow(1);
-    gApp.m_Utility.FocusDefaultWindow();
+    // The results take the keyboard, so that Page Down pages them and Escape closes them; the
+    // watch has it back once they close.
+    if (CMDIChild* frame = GetFrame()) frame->SetDefaultFocusOnShow(2);
+    if (CGridCtrl* data = Grid(kAlqDataGrid)) data->SetFocus();
 }
 
 void CActivityLogInq::ShowStatus(int flag, const std::string& text) {
@@ -646,6 +648,9 @@ void CActivityLogInq::SetFrameState() {
     layout.nMaxTrackWidth = 700;
     layout.nMaxTrackHeight = 170;
     layout.cZOrderLevel = 30;
+    // A window the dealer opens and closes: a helper's state (never shown nor hidden by the frame)
+    // left Escape without effect and the emptied panel over later windows.
+    layout.cVisibility = 0;
     frame->SetWindowText("Activity Log Inquiry");
     SetTitle("Activity Log Inquiry");
     if (SessionExists()) gApp.InsertWindowZOrder(frame, 30);

@@ -639,6 +639,8 @@ void CSpdActivityLog::SetFrameState() {
     layout.nMaxTrackWidth = 700;
     layout.nMaxTrackHeight = 195;
     layout.cZOrderLevel = 20;
+    // Opened and closed by the dealer, not a helper that the frame never hides.
+    layout.cVisibility = 0;
     frame->SetWindowText("Spread Activity Log");
     if (SessionExists()) gApp.InsertWindowZOrder(frame, 20);
 }

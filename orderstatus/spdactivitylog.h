@@ -64,6 +64,8 @@ public:
     void SetFrameState() override;
     int GetNumericId() override;
     void HideView() override;
+    // A click in the log activates it as it stands: the base would hide a frame the dealer opened.
+    void OnActivatePane(int) override {}
     void OnDefaultAction() override;
     void OnSelectionChange(UINT id) override;
     bool HandlesCommand(UINT id) const override { return id >= kSalCmdConfig && id <= kSalCmdCopy; }

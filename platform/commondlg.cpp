@@ -104,6 +104,13 @@ CFileDialog::CFileDialog(BOOL openFileDialog, const char* defExt, const char* fi
 
 INT_PTR CFileDialog::DoModal() {
     platform::FileDialogRequest req{m_open, m_ofn.lpstrTitle, m_ofn.lpstrInitialDir, m_fileName, m_defExt, m_filter, m_ofn.Flags};
+    // A proposed name with the terminal's Windows folder ("C:\ZortCOData-KWL\CO\User25\MktMovement"):
+    // the dialog opens in that folder of this machine and proposes the bare name.
+    if (const size_t cut = req.fileName.find_last_of('\\'); cut != std::string::npos) {
+        const std::string start = StartFolder(req.fileName.substr(0, cut));
+        if (!start.empty()) req.initialDir = start;
+        req.fileName.erase(0, cut + 1);
+    }
     const auto pairs = platform::ParseFileFilter(m_filter);
     platform::FileDialogAnswer answer;
     if (auto hook = Get(gFileHook)) {
@@ -127,8 +134,11 @@ INT_PTR CFileDialog::DoModal() {
             if (m_ofn.nFilterIndex >= 1 && static_cast<int>(m_ofn.nFilterIndex) <= filters.size()) {
                 d.selectNameFilter(filters[static_cast<int>(m_ofn.nFilterIndex) - 1]);
             }
-            if (const std::string start = StartFolder(req.initialDir); !start.empty()) d.setDirectory(platform::ToQt(start));
-            if (!m_fileName.empty()) d.selectFile(platform::ToQt(m_fileName));
+            // No folder named: the data folder, never the program's working folder.
+            std::string start = StartFolder(req.initialDir);
+            if (start.empty()) start = platform::DataFolder().string();
+            d.setDirectory(platform::ToQt(start));
+            if (!req.fileName.empty()) d.selectFile(platform::ToQt(req.fileName));
             if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()) {
                 answer.ok = true;
                 answer.path = platform::FromQt(d.selectedFiles().first());

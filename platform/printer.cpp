@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "platform/paths.h"
@@ -404,12 +405,23 @@ const std::string& SpoolFolderText() {
     return folder;
 }
 
-// The output file a caller's port names: under the data folder, else nullopt.
+// The files the dealer chose in the print dialog.
+std::mutex gChosenLock;
+std::set<std::filesystem::path> gChosenFiles;
+
+bool IsChosenFile(const std::filesystem::path& file) {
+    std::lock_guard lock(gChosenLock);
+    return gChosenFiles.count(file) != 0;
+}
+
+// The output file a caller's port names: under the data folder or chosen in the dialog, else
+// nullopt.
 std::optional<std::filesystem::path> PortFile(const std::string& port) {
     if (IsDevicePort(port)) return std::filesystem::path();
     if (port.front() == '/') {
-        // Already mapped: only inside the data folder.
+        // Already mapped: only inside the data folder, unless the dealer chose it in the dialog.
         const std::filesystem::path file = std::filesystem::path(port).lexically_normal();
+        if (IsChosenFile(file)) return file;
         const std::filesystem::path data = platform::DataFolder().lexically_normal();
         const auto [end, rest] = std::mismatch(data.begin(), data.end(), file.begin(), file.end());
         if (end != data.end() || rest == file.end()) return std::nullopt;
@@ -886,6 +898,12 @@ BOOL ClosePrinter(HANDLE printer) {
 }
 
 namespace platform {
+
+void AllowChosenPrintFile(const std::filesystem::path& file) {
+    if (!file.is_absolute()) return;
+    std::lock_guard lock(gChosenLock);
+    gChosenFiles.insert(file.lexically_normal());
+}
 
 std::filesystem::path SpoolFolder() { return SpoolFolderText(); }
 

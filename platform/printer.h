@@ -115,6 +115,10 @@ void WaitForSpooler();
 // written (none: it goes to the standard error).
 void SetSpoolFailureHandler(void (*handler)(const std::string& document));
 
+// A file the dealer chose in the print dialog ("Print to File"): a context whose port names it
+// writes it wherever it lies. Any other file port stays inside the data folder.
+void AllowChosenPrintFile(const std::filesystem::path& file);
+
 // The face every printer font without a face name maps to (a fixed-pitch family, chosen once).
 QString PrinterFixedFace();
 

@@ -118,8 +118,14 @@ int ShowPrintDialog(PrintDialogChoice* choice, CWidgetWnd* owner) {
         hook = gDialogHook ? gDialogHook : gDialogFallback;
     }
     PrintDialogChoice chosen;
+    // A file the dealer picks for "Print to File" is his to choose: the file printer may write it.
+    const auto allowChosenFile = [&chosen] {
+        if (chosen.device == kFilePrinterName && !chosen.port.empty() && chosen.port.front() == '/')
+            platform::AllowChosenPrintFile(chosen.port);
+    };
     if (hook) {
         const int answer = hook(&chosen);
+        if (answer == IDOK) allowChosenFile();
         if (answer == IDOK && choice != nullptr) *choice = chosen;
         return answer == IDOK ? IDOK : IDCANCEL;
     }
@@ -130,7 +136,7 @@ int ShowPrintDialog(PrintDialogChoice* choice, CWidgetWnd* owner) {
         dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
         if (dialog.exec() != QDialog::Accepted) return;
         if (printer.outputFormat() == QPrinter::PdfFormat) {
-            // A PDF file: the file printer writes it (only under the data folder).
+            // A PDF file: the file printer writes it.
             chosen.device = kFilePrinterName;
             chosen.driver = kFilePrinterDriver;
             chosen.port = printer.outputFileName().toStdString();
@@ -139,6 +145,7 @@ int ShowPrintDialog(PrintDialogChoice* choice, CWidgetWnd* owner) {
         }
         result = IDOK;
     });
+    if (result == IDOK) allowChosenFile();
     if (result == IDOK && choice != nullptr) *choice = chosen;
     return result;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/utility.h"
 #include "platform/dc.h"
 #include "platform/msgbox.h"
 #include "platform/printer.h"
@@ -130,6 +131,7 @@ void CPrintView::Print(bool withDialog, CWidgetWnd* owner) {
     if (m_bLandscape != 0) mode.dmOrientation = DMORIENT_LANDSCAPE;
     CPrinterDC* dc = CreateDC(choice.driver.c_str(), choice.device.c_str(), choice.port.c_str(), &mode);
     bool printed = false;
+    const bool opened = dc != nullptr;
     if (dc != nullptr) {
         if (const int lastPage = OnBeginPrinting(*dc); lastPage == 0) {
             printed = true;
@@ -147,7 +149,13 @@ void CPrintView::Print(bool withDialog, CWidgetWnd* owner) {
         DeleteDC(dc);
     }
     OnEndPrinting(false);
-    if (!printed) AfxMessageBox("The lines could not be printed: the printer did not take the job.", MB_OK | MB_ICONEXCLAMATION);
+    if (!printed) {
+        // The dealer is told; the log keeps which printer and why, for whoever looks into it.
+        CUtility::LogApplicationError("Print of " + m_strTitle + " to " + choice.device +
+                                      (choice.port.empty() ? std::string() : " (" + choice.port + ")") +
+                                      (!opened ? ": the printer could not be opened" : ": the job was refused"));
+        AfxMessageBox("The lines could not be printed: the printer did not take the job.", MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 void CPrintView::Preview(CWidgetWnd* owner) {

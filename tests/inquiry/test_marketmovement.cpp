@@ -12,10 +12,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/utility.h"
 #include "core/wire.h"
 #include "inquiry/marketmovement.h"
 #include "platform/commondlg.h"
 #include "platform/controls.h"
+#include "platform/paths.h"
+#include "platform/printer.h"
 #include "platform/printpreview.h"
 #include "platform/sound.h"
 #include "printing/printview.h"
@@ -277,6 +280,37 @@ TEST_F(MarketMovementTest, AnOptionsReportNamesItsStrikeAndOptionType) {
     fs::remove(saved);
 }
 
+// Print to a file the dealer chose in the print dialog: the file printer writes the PDF there,
+// outside the data folder too, and nothing is refused. A port that no dialog chose stays inside
+// the data folder.
+TEST_F(MarketMovementTest, PrintToAFileTheDealerChoseWritesIt) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithTheFutureSelected());
+    HostDay(2);
+    const fs::path pdf = fs::temp_directory_path() / ("mm-print-" + std::to_string(::getpid()) + ".pdf");
+    fs::remove(pdf);
+    platform::SetPrintDialogHook([&](PrintDialogChoice* choice) {
+        *choice = PrintDialogChoice{kFilePrinterDriver, kFilePrinterName, pdf.string()};
+        return IDOK;
+    });
+    platform::ClearMessageBoxRecords();
+    EXPECT_TRUE(WithDialog([&](CMarketMovement& d) {
+        ASSERT_TRUE(SearchAndWait(d));
+        Click(d, IDC_MM_PRINT);
+    }));
+    platform::SetPrintDialogHook(nullptr);
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(4, '\0');
+    in.read(head.data(), 4);
+    EXPECT_EQ(head, "%PDF");
+    fs::remove(pdf);
+
+    const fs::path unchosen = fs::temp_directory_path() / ("mm-unchosen-" + std::to_string(::getpid()) + ".pdf");
+    DEVMODE mode;
+    EXPECT_EQ(CreateDC(kFilePrinterDriver, kFilePrinterName, unchosen.c_str(), &mode), nullptr);
+    EXPECT_FALSE(fs::exists(unchosen));
+}
+
 // Save writes the CO report byte for byte; a path that cannot be opened gets a status instead of
 // nothing. Print hands the print view the title, the header lines and the list's lines.
 TEST_F(MarketMovementTest, SaveWritesTheReportAndPrintFillsThePrintView) {
@@ -287,6 +321,10 @@ TEST_F(MarketMovementTest, SaveWritesTheReportAndPrintFillsThePrintView) {
     platform::SetFileDialogHook([&](const platform::FileDialogRequest& r) {
         EXPECT_FALSE(r.open);
         EXPECT_EQ(r.defExt, ".txt");
+        // In the dealer's folder of this machine, the name without the terminal's Windows folder.
+        EXPECT_EQ(r.fileName, "MktMovement");
+        EXPECT_EQ(r.initialDir, CUtility::ToLocalPath(CUtility::GetPath(1, 3)));
+        EXPECT_EQ(r.initialDir.rfind(platform::DataFolder().string(), 0), 0u) << r.initialDir;
         return platform::FileDialogAnswer{true, answer, 1};
     });
     std::string expiry;

@@ -194,6 +194,32 @@ TEST_F(SecurityListTest, SetToMarketWatchFillsTheWatchWithTheSelectedRows) {
     EXPECT_TRUE(Enabled(IDC_SL_SELECT_ALL));
 }
 
+// Set To MW adds after the watch's last row in use, whichever row the dealer clicked on the
+// watch: no row he set up is replaced. A drop, by contrast, goes where it is dropped.
+TEST_F(SecurityListTest, SetToMarketWatchKeepsTheWatchsRows) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
+    ASSERT_NO_FATAL_FAILURE(SearchOptions("OMRA OPT"));
+    ASSERT_EQ(Rows(), 3);
+    ClickRow(0);
+    ClickRow(2, Qt::ControlModifier);
+    Click(IDC_SL_SET_TO_MW);
+    ASSERT_TRUE(PumpUntil([&] { return RowToken(1) == TokenAt(2); }));
+    const int32_t first = RowToken(0);
+    ASSERT_EQ(first, TokenAt(0));
+
+    // The dealer clicks the watch's first row, then sets the middle option to the watch.
+    QTest::mouseClick(grid->ClientWidget(), Qt::LeftButton, Qt::NoModifier, RowPoint(0));
+    platform::PumpMessages();
+    ASSERT_EQ(grid->GetRowDisplayIndex(grid->GetSelectedRow()), 0);
+    ClickRow(1);
+    Click(IDC_SL_SET_TO_MW);
+    ASSERT_TRUE(PumpUntil([&] { return RowToken(2) != 0; }));
+    EXPECT_EQ(RowToken(0), first);
+    EXPECT_EQ(RowToken(1), TokenAt(2));
+    EXPECT_EQ(RowToken(2), TokenAt(1));
+    EXPECT_EQ(RowToken(3), 0);
+}
+
 // A drag of the selected rows: pressed on one of them, it carries them all. Dropped on a watch it
 // fills the watch; dropped on the portfolio list it moves the rows there only while "&Move" is
 // enabled (a portfolio name typed), never twice. The image shows a line a row, follows the cursor

@@ -61,7 +61,9 @@ TEST_F(ClientFilesTest, UploadChecksEachLineAndWritesItsCodeBesideTheInput) {
         {"ACCOUNT,NAMEX,,ABCDE1234F", "ACCOUNT,NAMEX,,ABCDE1234F,810"},
         {"M0001,NAMEX,,ABCDE1234F", "M0001,NAMEX,,ABCDE1234F,810"},
         {"ACC-1,NAMEX,,ABCDE1234F", "ACC-1,NAMEX,,ABCDE1234F,810"},
-        {"ACC1,NAME X,,ABCDE1234F", "ACC1,NAME X,,ABCDE1234F,1536"},
+        {"ACC1,NAME-X,,ABCDE1234F", "ACC1,NAME-X,,ABCDE1234F,1536"},
+        // A name is words: the blank between them is kept.
+        {"ACC7,NAME X,,ABCDE1234F", "ACC7,NAME X,,ABCDE1234F"},
         {"ACC1,NAMEX,PARTICIPANT13,ABCDE1234F", "ACC1,NAMEX,PARTICIPANT13,ABCDE1234F,542"},
         {"ACC1,NAMEX,,ABCDE1234", "ACC1,NAMEX,,ABCDE1234,16578"},
         {"ACC1,NAMEX,,ABCDE_234F", "ACC1,NAMEX,,ABCDE_234F,16578"},
@@ -114,7 +116,7 @@ TEST_F(ClientFilesTest, UploadChecksEachLineAndWritesItsCodeBesideTheInput) {
     EXPECT_EQ(Slurp(Files() / "clients.out"), expected);
     EXPECT_EQ(Slurp(Files() / "blank.out"), ",548\r\n,548\r\n");
     EXPECT_EQ(Slurp(Files() / "empty.out"), "");
-    EXPECT_EQ(MemberAccounts(), (std::vector<std::string>{"ACC2", "ACC3", "ACC9"}));
+    EXPECT_EQ(MemberAccounts(), (std::vector<std::string>{"ACC2", "ACC3", "ACC7", "ACC9"}));
 }
 
 TEST_F(ClientFilesTest, ClosingWritesTheBackupEachTimeAndKeepsTheFolders) {

@@ -94,11 +94,12 @@ TEST_F(ClientMasterTest, AddChecksTheFieldsInOrderAndTheStoredPanRule) {
              IDC_CLM_ACCOUNT},
             {"CLA0", "NAME", "P9", "ABCDE1234F", kClmParticipantInvalid, IDC_CLM_PARTICIPANT},
             {"CLA0", "", "", "ABCDE1234F", kClmIncomplete, IDC_CLM_ACCOUNT},
+            {"CLA0", "  ", "", "ABCDE1234F", kClmIncomplete, IDC_CLM_ACCOUNT},
             {"CLA0", "NAME", "", "", kClmPanMandatory, IDC_CLM_PAN},
             {"CLA0", "NAME", "", "ABCDE1234", kClmInvalidPanId, IDC_CLM_PAN},
             {"CLA1", "NAME1", "", "PAN_EXEMPT", kClmAdded, IDC_CLM_LIST},
             {"CLA2", "NAME2", part.c_str(), "pan_exempt", kClmAdded, IDC_CLM_LIST},
-            {"CLA3", "NAME3", "", "ABCDE1234F", kClmAdded, IDC_CLM_LIST},
+            {"CLA3", "TEST CLIENT", "", "ABCDE1234F", kClmAdded, IDC_CLM_LIST},
             {"CLA4", "NAME4", "", "1234567890", kClmAdded, IDC_CLM_LIST},
             {"CLA5", "NAME5", "", "ABCDEFGHIJ", kClmAdded, IDC_CLM_LIST},
             {"CLA1", "AGAIN", "", "ABCDE1234F", kClmAccountExists, IDC_CLM_ACCOUNT},
@@ -127,11 +128,14 @@ TEST_F(ClientMasterTest, AddChecksTheFieldsInOrderAndTheStoredPanRule) {
         EXPECT_EQ(h.Column(IDC_CLM_LIST, 3), (std::vector<std::string>{"PAN_EXEMPT", "PAN_EXEMPT", "ABCDE1234F",
                                                                         "1234567890", "ABCDEFGHIJ", "ABCDE1234F"}));
         EXPECT_EQ(h.Column(IDC_CLM_LIST, 1)[1], participant);
-        // Typing keeps letters and digits (and "_" in the PAN only), in upper case.
+        EXPECT_EQ(h.Column(IDC_CLM_LIST, 2)[2], "TEST CLIENT");
+        // Typing keeps letters and digits (blanks in the name, "_" in the PAN only), in upper case.
         h.Type(IDC_CLM_ACCOUNT, "ab-c 1_");
         EXPECT_EQ(h.Text(IDC_CLM_ACCOUNT), "ABC1");
-        h.Type(IDC_CLM_NAME, "new client");
+        h.Type(IDC_CLM_NAME, "new-client");
         EXPECT_EQ(h.Text(IDC_CLM_NAME), "NEWCLIENT");
+        h.Type(IDC_CLM_NAME, "new client");
+        EXPECT_EQ(h.Text(IDC_CLM_NAME), "NEW CLIENT");
         h.Type(IDC_CLM_PAN, "a_b-c");
         EXPECT_EQ(h.Text(IDC_CLM_PAN), "A_BC");
     }));
@@ -169,11 +173,11 @@ TEST_F(ClientMasterTest, ModifyLoadsOnTheFirstPressAndAppliesOnTheSecond) {
         EXPECT_FALSE(h.Enabled(IDC_CLM_UPLOAD));
         EXPECT_TRUE(FocusIs(d, IDC_CLM_PARTICIPANT));
         EXPECT_EQ(h.Text(IDC_CLM_STATUS), kClmModifyStart);
-        // The stored name holds a blank: typed again it is refused as it stands.
+        // The stored name's blank is kept: as it stands nothing changed.
         yesNoAnswer = IDYES;
         h.Click(IDC_CLM_MODIFY);
-        EXPECT_EQ(h.Text(IDC_CLM_STATUS), kClmInvalidName);
-        h.Type(IDC_CLM_NAME, "CLIENTMOD2");
+        EXPECT_EQ(h.Text(IDC_CLM_STATUS), kClmUnchanged);
+        h.Type(IDC_CLM_NAME, "CLIENT MOD 2 ");
         h.Click(IDC_CLM_MODIFY);
         EXPECT_EQ(h.Text(IDC_CLM_STATUS), kClmModified);
         EXPECT_TRUE(h.Enabled(IDC_CLM_ACCOUNT));
@@ -213,10 +217,10 @@ TEST_F(ClientMasterTest, ModifyLoadsOnTheFirstPressAndAppliesOnTheSecond) {
         open = d.GetSafeWidget() != nullptr && d.GetSafeWidget()->isVisible();
     }));
     EXPECT_FALSE(open);
-    EXPECT_EQ(storedName("MOD2"), "CLIENTMOD2");
+    EXPECT_EQ(storedName("MOD2"), "CLIENT MOD 2");
     EXPECT_EQ(storedName("MOD1"), "CLIENT MOD1");
     const std::vector<std::string> asked = Boxes();
-    EXPECT_EQ(std::count(asked.begin(), asked.end(), kClmModifyQuestion), 4);
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), kClmModifyQuestion), 5);
 }
 
 // A delete that fails says so; a deleted client that was the default account leaves it.

@@ -602,5 +602,51 @@ TEST_F(SendTest, ALimitPriceAtOrBelowZeroNeverGoes) {
     EXPECT_TRUE(Requests().empty());
 }
 
+// A price typed with its point, on the main keys or the keypad: the point moves to the decimal
+// part, whose old "00" the digits after it replace, and the order goes at the price typed (a
+// paise the contract's tick of 1.00 refuses is read as paise, not lost).
+TEST_F(SendTest, APriceTypedWithItsPointGoesAtThatPrice) {
+    struct CASE {
+        const char* whole;
+        Qt::KeyboardModifiers point;
+        const char* decimals;  // typed after the point
+        const char* field;     // the decimal part then
+        int32_t price;         // sent; 0 when refused with the tick's message
+    };
+    const CASE cases[] = {
+        {"100", Qt::NoModifier, "00", "00", 10000},
+        {"100", Qt::KeypadModifier, "", "00", 10000},
+        {"100", Qt::NoModifier, "5", "5", 0},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.whole) + "." + c.decimals);
+        host.ClearReceived();
+        ASSERT_TRUE(OpenForm(1));
+        ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
+        ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, "RL"));
+        TypeInto(FLD_QUANTITY, "500");
+        TypeInto(FLD_PRICE, c.whole);
+        PressIn(FLD_PRICE, Qt::Key_Period, c.point);
+        dealerkeys::Type(Order()->GetSafeWidget(), c.decimals);
+        EXPECT_EQ(Field(FLD_PRICE), c.whole);
+        EXPECT_EQ(Field(FLD_PRICEDEC), c.field);
+        ASSERT_TRUE(ChooseIn(FLD_PROCLI, "CLI"));
+        TypeInto(FLD_ACCOUNT, "CLIVA1");
+        PressIn(FLD_QUANTITY, Qt::Key_Enter, Qt::KeypadModifier);
+        if (c.price == 0) {
+            ASSERT_TRUE(PumpUntil([] { return Label(LBL_STATUS_CENTRE) == "Price should be multiple of tick size."; }))
+                << Label(LBL_STATUS_CENTRE);
+            Settle();
+            EXPECT_TRUE(Requests().empty());
+            continue;
+        }
+        ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 4; })) << Label(LBL_STATUS_CENTRE);
+        PressCtrl(kXkControlR);
+        ASSERT_TRUE(WaitRequests(1));
+        EXPECT_EQ(Be32(Requests().front(), orderreq::kPrice), c.price);
+        Settle();
+    }
+}
+
 }  // namespace
 }  // namespace oetest

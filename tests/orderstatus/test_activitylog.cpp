@@ -307,6 +307,42 @@ TEST_F(ActivityLogTest, TheMenuCopiesExportsAndPrintsThePage) {
     EXPECT_EQ(listed[1], "End of ACTIVITY LOG  REPORT");
 }
 
+// F7 gives the log the keyboard, in the filter bar and with the watch's contract shown at once:
+// Page Down pages the log, not the watch, and Escape where the keyboard is closes the log's frame.
+TEST_F(ActivityLogTest, TheLogTakesTheKeyboardAndEscapeClosesIt) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const auto keyboardInLog = [] {
+        QWidget* at = dealerkeys::KeyboardWidget();
+        return at != nullptr && Log()->GetFrame()->GetSafeWidget()->isAncestorOf(at);
+    };
+    // The filter bar: Escape hides it.
+    ASSERT_TRUE(OpenLog());
+    EXPECT_TRUE(keyboardInLog()) << dealerkeys::Describe(dealerkeys::KeyboardWidget());
+    mwtest::Press(Qt::Key_Escape);
+    platform::PumpMessages();
+    EXPECT_FALSE(LogShown());
+
+    // The results: five activities, so a second page.
+    const std::vector<double> n = DealersDay();
+    ASSERT_TRUE(ShowLogOf(futures[0])) << LogStatus();
+    ASSERT_EQ(Log()->IsEntryMode(), 0) << LogStatus();
+    EXPECT_TRUE(keyboardInLog()) << dealerkeys::Describe(dealerkeys::KeyboardWidget());
+    mwtest::Press(Qt::Key_PageDown);
+    platform::PumpMessages();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{N(n[1]) + "/OC", N(n[2]) + "/  "}));
+    mwtest::Press(Qt::Key_Escape);
+    platform::PumpMessages();
+    EXPECT_FALSE(LogShown());
+    EXPECT_FALSE(Log()->GetFrame()->GetSafeWidget()->isVisible()) << "no empty panel is left";
+    EXPECT_TRUE(PumpUntil([] {
+        QWidget* at = dealerkeys::KeyboardWidget();
+        return at != nullptr && Watch(0)->GetFrame()->GetSafeWidget()->isAncestorOf(at);
+    })) << "the watch has the keyboard back: " << dealerkeys::Describe(dealerkeys::KeyboardWidget());
+    // And it opens again.
+    ASSERT_TRUE(OpenLog());
+    EXPECT_TRUE(keyboardInLog());
+}
+
 // A 1051 the window did not ask for (its helper reads locally) changes nothing.
 TEST_F(ActivityLogTest, AnAnswerNobodyAskedForIsDropped) {
     ASSERT_NO_FATAL_FAILURE(LogOnDealer());

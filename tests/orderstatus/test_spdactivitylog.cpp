@@ -157,7 +157,8 @@ TEST_F(SpdActivityLogTest, TheSpreadsActivitiesShowWithTheirCodes) {
 }
 
 // F7 over a spread row of the market watch opens the spread activity log's road, not window 37:
-// the common inquiry window of kind 8 with both legs, whose Enter shows the pair's log.
+// the common inquiry window of kind 8 with both legs, whose Enter shows the pair's log; Escape
+// closes it.
 TEST_F(SpdActivityLogTest, F7OnASpreadRowOpensTheSpreadActivityLog) {
     ASSERT_NO_FATAL_FAILURE(LogOnDealer());
     const double s1 = SendSpread(1, 100, 250);
@@ -180,6 +181,13 @@ TEST_F(SpdActivityLogTest, F7OnASpreadRowOpensTheSpreadActivityLog) {
     CommonKey(Qt::Key_Return);
     ASSERT_TRUE(PumpUntil([] { return SpdShown(); })) << Common()->GetStatusText();
     EXPECT_EQ(Statuses(), (std::vector<std::string>{" /" + N(s1)}));
+    // The log has the keyboard, and Escape where it is closes the log's frame.
+    QWidget* at = dealerkeys::KeyboardWidget();
+    EXPECT_TRUE(at != nullptr && Spd()->GetFrame()->GetSafeWidget()->isAncestorOf(at)) << dealerkeys::Describe(at);
+    mwtest::Press(Qt::Key_Escape);
+    platform::PumpMessages();
+    EXPECT_FALSE(SpdShown());
+    EXPECT_FALSE(Spd()->GetFrame()->GetSafeWidget()->isVisible());
 }
 
 // Ten activities give ten rows; scrolled to the end, the copy takes the rows in view and the
