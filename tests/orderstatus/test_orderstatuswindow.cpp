@@ -11,6 +11,7 @@
 #include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "tests/common/export_file.h"
+#include "tests/common/grid_fit.h"
 #include "tests/orderstatus/ost_fixture.h"
 #include "tests/common/print_view_list.h"
 
@@ -401,6 +402,19 @@ TEST_F(OrderStatusTrades, AFewTradesAreOnePageAndTheirAverageIsWeightedByQuantit
     KeyInTrades(Qt::Key_PageDown);
     EXPECT_EQ(Line(), "End of list.");
     EXPECT_EQ(ShownTrades(), TradeNumbers(0, 1));
+}
+
+// Every column the window fills lies inside it with its title and its widest text: the trades'
+// time and number and the totals' balance and average price were past the window's right edge.
+TEST_F(OrderStatusTrades, EveryColumnAndItsTextLieInsideTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double number = BoughtFrom({{1000, 100}, {1200, 300}});
+    ASSERT_TRUE(ShowStatusOf(number)) << Line();
+    const std::pair<UINT, const char*> grids[] = {{kOstContractGrid, "contract"}, {kOstOrderGrid, "order"},
+                                                  {kOstTermsGrid, "terms"},       {kOstTradeGrid, "trades"},
+                                                  {kOstTotalsGrid, "totals"}};
+    for (const auto& [id, name] : grids)
+        for (const std::string& cut : gridfit::CutColumns(Status()->Grid(id), Status(), name)) ADD_FAILURE() << cut;
 }
 
 }  // namespace
