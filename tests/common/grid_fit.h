@@ -22,15 +22,16 @@ inline std::vector<std::string> CutColumns(CGridCtrl* grid, CWidgetWnd* view, co
     grid->GetWindowRect(&gridRect);
     view->ScreenToClient(&gridRect);
     const int room = std::min<int>(gridClient.right, viewClient.right - gridRect.left);
+    const bool scrolls = grid->HasHorzScrollBar() != 0 && grid->GetHorzScrollMax() > 0;
     for (int c = 0; c < grid->GetColumnCount(); ++c) {
         const int width = grid->GetColumnWidth(c);
         if (width <= 0) continue;  // a column the dealer hid
         const std::string at = name + " column " + std::to_string(c);
         const RECT cell = grid->GetCellRect(0, c);
-        if (cell.right > room)
+        if (cell.right > room && !scrolls)
             cut.push_back(at + " ends at " + std::to_string(cell.right) + " past the room of " + std::to_string(room));
         const std::string title = grid->GetColumnTitle(c);
-        if (!title.empty() && grid->HeaderTitleWidth(title) > width)
+        if (grid->IsHeaderVisible() && !title.empty() && grid->HeaderTitleWidth(title) > width)
             cut.push_back(at + " title \"" + title + "\" wider than " + std::to_string(width));
         for (int r = 0; r < grid->GetRowCount(); ++r) {
             const std::string text = grid->GetItemText(r, c);
