@@ -1,8 +1,12 @@
-// What a grid shows that the dealer cannot see: a shown column whose right edge lies past the
-// grid's client area (with no horizontal scroll bar to reach it) or past the window that holds
-// the grid, and a title or cell text wider than its column. Each finding is one line naming the
-// grid, the column and the text, so a failure says which window to mend.
+// What a window shows that the dealer cannot see: a shown grid column whose right edge lies past
+// the grid's client area (with no horizontal scroll bar to reach it) or past the window that holds
+// the grid, a title or cell text wider than its column, and a shown label whose text is wider than
+// it, that lies past the window's edge or that another shown label covers. Each finding is one
+// line naming the grid or label and the text, so a failure says which window to mend.
 #pragma once
+
+#include <QFontMetrics>
+#include <QWidget>
 
 #include <algorithm>
 #include <string>
@@ -10,6 +14,7 @@
 
 #include "controls/gridctrl.h"
 #include "platform/widgetwnd.h"
+#include "shell/mdichildview.h"
 
 namespace gridfit {
 
@@ -39,6 +44,42 @@ inline std::vector<std::string> CutColumns(CGridCtrl* grid, CWidgetWnd* view, co
                 cut.push_back(at + " row " + std::to_string(r) + " \"" + text + "\" wider than " + std::to_string(width));
         }
     }
+    return cut;
+}
+
+// labels: the window's labels by slot, each shown one checked against the others of the list.
+inline std::vector<std::string> CutLabels(CMDIChildView* view, const std::vector<int>& labels) {
+    std::vector<std::string> cut;
+    RECT viewClient{};
+    view->GetClientRect(&viewClient);
+    struct Shown {
+        int slot;
+        RECT rect;
+        std::string text;
+    };
+    std::vector<Shown> shown;
+    for (int slot : labels) {
+        CWidgetWnd* label = view->GetLabel(slot);
+        if (label == nullptr || !label->IsWindowVisible()) continue;
+        RECT r{};
+        label->GetWindowRect(&r);
+        view->ScreenToClient(&r);
+        const std::string text = label->GetWindowTextString();
+        const std::string at = "label " + std::to_string(slot) + " \"" + text + "\"";
+        const int width = QFontMetrics(label->GetSafeWidget()->font()).horizontalAdvance(QString::fromStdString(text));
+        if (width > r.right - r.left)
+            cut.push_back(at + " is " + std::to_string(width) + " wide in " + std::to_string(r.right - r.left));
+        if (!text.empty() && r.right > viewClient.right)
+            cut.push_back(at + " ends at " + std::to_string(r.right) + " past " + std::to_string(viewClient.right));
+        if (!text.empty()) shown.push_back({slot, r, text});
+    }
+    for (size_t a = 0; a < shown.size(); ++a)
+        for (size_t b = a + 1; b < shown.size(); ++b) {
+            const RECT& p = shown[a].rect;
+            const RECT& q = shown[b].rect;
+            if (p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom)
+                cut.push_back("labels \"" + shown[a].text + "\" and \"" + shown[b].text + "\" overlap");
+        }
     return cut;
 }
 
