@@ -210,7 +210,8 @@ int CMBAWnd::OnCreate(CREATESTRUCT* cs) {
     for (CGridCtrl* grid : {m_pBuy.get(), m_pSell.get()}) {
         for (int c = 0; c < 5; ++c) {
             grid->SetColumnTitle(c, grid == m_pBuy.get() ? kBuyTitles[c] : kSellTitles[c]);
-            grid->SetColumnWidth(c, 100, 1);
+            const char* title = grid == m_pBuy.get() ? kBuyTitles[c] : kSellTitles[c];
+            grid->SetColumnWidth(c, std::max(100, grid->HeaderTitleWidth(title) + 6), 1);
             for (int r = 0; r < 5; ++r) grid->SetItemAlign(r, c, 2);
         }
         grid->SetHighlightTicks(kMbaMarkTicks);
@@ -220,6 +221,31 @@ int CMBAWnd::OnCreate(CREATESTRUCT* cs) {
     ApplyColours();
     SetTimer(kMbaTimer, kMbaTimerMs, nullptr);
     return 0;
+}
+
+// The two sides share the window's width, whatever width the window was made with: made narrow,
+// the buy side's quantity and price were past its edge.
+void CMBAWnd::OnSize(UINT type, int cx, int cy) {
+    CMDIChildView::OnSize(type, cx, cy);
+    if (!m_pBuy || !m_pSell) return;
+    const int g = cx / 2 - 8;
+    m_rcBuy.right = 4 + g;
+    m_rcSell.left = 9 + g;
+    m_rcSell.right = 9 + 2 * g;
+    for (CGridCtrl* grid : {m_pBuy.get(), m_pSell.get()}) {
+        const RECT& side = grid == m_pBuy.get() ? m_rcBuy : m_rcSell;
+        RECT r{};
+        grid->GetWindowRect(&r);
+        ScreenToClient(&r);  // the top and height as the header left them
+        grid->MoveWindow(side.left, r.top, side.right - side.left, r.bottom - r.top);
+    }
+    for (int slot : {kMbaTitleLabel, kMbaDescriptionLabel, kMbaStatusLabel})
+        if (CWidgetWnd* label = GetLabel(slot)) {
+            RECT r{};
+            label->GetWindowRect(&r);
+            ScreenToClient(&r);
+            label->MoveWindow(2, r.top, std::max(cx - 6, 10), r.bottom - r.top);
+        }
 }
 
 void CMBAWnd::OnPaint() {

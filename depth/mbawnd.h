@@ -113,6 +113,7 @@ protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     int OnCreate(CREATESTRUCT* cs) override;
     void OnPaint() override;
+    void OnSize(UINT type, int cx, int cy) override;
     void OnTimer(UINT id) override;
     void OnKeyDown(UINT nChar, UINT repeat, UINT flags) override;
     void OnRButtonDown(UINT flags, CPoint point) override;

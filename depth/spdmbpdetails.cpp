@@ -100,11 +100,11 @@ int CSpdMBPDetails::OnCreate(CREATESTRUCT* cs) {
     const float legLeft[2][5] = {{20, 91, 162, 233, 304}, {339, 410, 481, 552, 623}};
     std::vector<Place> places = {
         {kSpdLeg1Market, kSpdLabelCentred, at(2, 42, 14, 55), ""},
-        {kSpdLeg2Market, kSpdLabelCentred, at(319, 42, 351, 55), ""},
+        {kSpdLeg2Market, kSpdLabelCentred, at(321, 42, 337, 55), ""},  // ends before leg 2's instrument
         {kSpdBuyTitle, kSpdLabelCentred, at(2, 58, 320, 71), "BUY"},
         {kSpdSellTitle, kSpdLabelCentred, at(455.5f, 58, 505.5f, 71), "SELL"},
         {kSpdTimeTitle, kSpdLabelStyle, at(0, 10, 75, 25), "Spd MBP as of"},
-        {kSpdTime, kSpdLabelStyle, RECT{80, 10, SpdScaled(130, x), 25}, ""},
+        {kSpdTime, kSpdLabelStyle, at(80, 10, 130, 25), ""},
         {kSpdTotalBuyTitle, kSpdLabelCentred, at(120, 150, 170, 220), "Total Buy:"},
         {kSpdTotalSellTitle, kSpdLabelCentred, at(440, 150, 500, 220), "Total Sell:"},
         {kSpdTotalBuy, kSpdLabelStyle, at(180, 150, 240, 220), ""},
@@ -165,7 +165,10 @@ int CSpdMBPDetails::OnCreate(CREATESTRUCT* cs) {
         ladder->SetNotifyLButtonDown(1);
         ladder->SetNotifyRButtonDown(1);
         ladder->SetNotifyLDblClk(1);
-        for (int c = 0; c < 3; ++c) ladder->SetColumnWidth(c, SpdScaled(318, x) / 3 + 1, 1);
+        // A third of the ladder each, less its border, so the last column ends inside it.
+        RECT inside{};
+        ladder->GetClientRect(&inside);
+        for (int c = 0; c < 3; ++c) ladder->SetColumnWidth(c, std::min(SpdScaled(318, x) / 3 + 1, static_cast<int>(inside.right) / 3), 1);
         for (int r = 0; r < 5; ++r)
             for (int c = 0; c < 3; ++c) ladder->SetItemAlign(r, c, 2);
         (id == kSpdMbpBuyLadder ? m_pBuy : m_pSell) = std::move(ladder);
@@ -507,7 +510,8 @@ void CSpdMBPDetails::SetFrameState() {
     const float x = SessionExists() ? gApp.m_fXFactor : 1.0f;
     SetDepthFrameDefaults(*frame, RECT{0, 114, SpdScaled(650, x), 294}, "Spread MBP");
     LAYOUT_BLOCK& layout = frame->Layout();
-    layout.nMinTrackWidth = layout.nMaxTrackWidth = 644;
+    // Scaled as the labels and ladders are: a fixed 644 cut off leg 2 on a wider screen.
+    layout.nMinTrackWidth = layout.nMaxTrackWidth = SpdScaled(644, x);
     layout.nMinTrackHeight = layout.nMaxTrackHeight = 145;
     layout.cMaxTitle = 20;
     if (SessionExists()) gApp.InsertWindowZOrder(frame, 20);

@@ -68,8 +68,8 @@ struct AUC_COLUMN {
 };
 // clang-format off
 const AUC_COLUMN kAucColumns[CAucInquiry::kColumns] = {
-    {"Auc. No.", 40, 2}, {"Status", 30, 6}, {"Init. Type", 45, 6}, {"Symbol", 110, 6}, {"Series", 30, 6},
-    {"Total Buy Qty", 75, 2}, {"Best Buy Prc", 90, 2}, {"Best Sell Prc", 90, 2}, {"Total Sell Qty", 75, 2},
+    {"Auc. No.", 40, 2}, {"Status", 30, 6}, {"Init. Type", 45, 6}, {"Symbol", 100, 6}, {"Series", 30, 6},
+    {"Total Buy Qty", 75, 2}, {"Best Buy Prc", 85, 2}, {"Best Sell Prc", 85, 2}, {"Total Sell Qty", 75, 2},
     {"Auc. Qty.", 75, 2}, {"Auc. Prc.", 90, 2}, {"Sett. Period", 30, 6},
 };
 // clang-format on
@@ -289,13 +289,23 @@ int CAucInquiry::OnCreate(CREATESTRUCT* cs) {
     const float h = AucX();
     for (int c = 0; c < kColumns; ++c) {
         m_pGrid->SetColumnTitle(c, kAucColumns[c].title);
-        m_DefaultWidths[static_cast<size_t>(c)] = static_cast<int>(kAucColumns[c].width * h);
+        // Never narrower than its title ("Sett. Period").
+        m_DefaultWidths[static_cast<size_t>(c)] =
+            std::max(static_cast<int>(kAucColumns[c].width * h), m_pGrid->HeaderTitleWidth(kAucColumns[c].title) + 6);
         m_pGrid->SetColumnWidth(c, m_DefaultWidths[static_cast<size_t>(c)]);
         for (int r = 0; r < kRows; ++r) m_pGrid->SetItemAlign(r, c, kAucColumns[c].align);
     }
     m_pGrid->ShowWindow(SW_HIDE);
     m_nDisplayMode = 0;
     return 0;
+}
+
+// The grid and its caption follow the window's width: the grid kept the width it was made with.
+void CAucInquiry::OnSize(UINT type, int cx, int cy) {
+    CComInquiryWnd::OnSize(type, cx, cy);
+    const int top = m_bHeaderShown ? 20 : 35;
+    if (m_pGrid) m_pGrid->MoveWindow(2, top, std::max(cx - 4, 10), 115 - top);
+    if (CWidgetWnd* caption = GetLabel(kCaptionLabel)) caption->MoveWindow(2, 2, std::max(cx - 4, 10), 15);
 }
 
 BOOL CAucInquiry::OpenView(WPARAM wParam, LPARAM lParam) {
@@ -804,7 +814,8 @@ void CAucInquiry::SetFrameState() {
     layout.rcWindow = RECT{0, static_cast<int>(125 * v), GetSystemMetrics(SM_CXSCREEN), static_cast<int>(125 * v + 143)};
     layout.nMinTrackWidth = 300;
     layout.nMinTrackHeight = 150;
-    layout.nMaxTrackWidth = 780;
+    // The columns are scaled by the screen: a fixed 780 cut off the prices and quantities.
+    layout.nMaxTrackWidth = GetSystemMetrics(SM_CXSCREEN);
     layout.nMaxTrackHeight = 158;
     layout.cSizingRule = 0;
     layout.cMoveRule = 2;

@@ -137,11 +137,13 @@ bool CActivityLogInq::CreateGrids() {
     m_Grids[kAlqHeaderGrid] = CreateWindowGrid(this, kAlqHeaderGrid, RECT{0, 0, 10, 10}, 0x40010000, 1,
                                                kAlqHeaderColumns, 0x1, &m_GridFont, m_Colours.c[1], m_Colours.c[0]);
     m_Grids[kAlqDataGrid] = CreateWindowGrid(this, kAlqDataGrid, RECT{0, 0, 10, 10}, 0x40010000, 4, kAlqColumns,
-                                             0x101062F, &m_GridFont, m_Colours.c[1], m_Colours.c[0]);
+                                             0x101062F | GO_SCROLLING, &m_GridFont, m_Colours.c[1], m_Colours.c[0]);
     if (Grid(kAlqHeaderGrid)->GetSafeHwnd() == nullptr || Grid(kAlqDataGrid)->GetSafeHwnd() == nullptr) return false;
     const char* headerTitles[kAlqHeaderColumns] = {"Market Type", "Instrument", "Symbol", "Series", "Expiry Date",
                                                    "Strike Price", "Option Type", "", "Time", "Date"};
-    const int headerWidths[kAlqHeaderColumns] = {20, 70, 100, 25, 80, 80, 40, 210, 80, 80};
+    // The caption before the time is right-aligned in its column: 110 keeps the time and date
+    // inside the window at the smallest screen.
+    const int headerWidths[kAlqHeaderColumns] = {20, 70, 100, 25, 80, 80, 40, 110, 80, 80};
     CGridCtrl* header = Grid(kAlqHeaderGrid);
     header->ShowHeader(0);
     for (int c = 0; c < kAlqHeaderColumns; ++c) {
@@ -152,11 +154,15 @@ bool CActivityLogInq::CreateGrids() {
     const char* titles[kAlqColumns] = {"User id", "Order Number", "Pro/Cli", "Buy/Sell", "O/C", "", "Participant",
                                        "Quantity", "Price", "Duration/Trade No", "GTD", "DQ", "Sp. Terms",
                                        "Min Fill", "Trg Price", "Activity Ind.", "Activity Time", "Order Type"};
-    const int widths[kAlqColumns] = {35, 120, 20, 20, 20, 20, 45, 60, 70, 50, 40, 55, 35, 45, 55, 40, 50, 50};
+    const int widths[kAlqColumns] = {35, 120, 20, 20, 20, 20, 45, 50, 60, 50, 40, 35, 35, 45, 50, 40, 50, 50};
     CGridCtrl* data = Grid(kAlqDataGrid);
     for (int c = 0; c < kAlqColumns; ++c) {
-        m_Widths[static_cast<size_t>(c)] = c == 1 ? 120 : AlqScaled(widths[c], x);
-        data->SetColumnTitle(c, c == 5 ? ::LoadString(65270) : std::string(titles[c]));
+        const std::string title = c == 5 ? ::LoadString(65270) : std::string(titles[c]);
+        // No column narrower than its title: "Buy/Sell" showed as "uy/Se". The grid scrolls
+        // sideways where the screen is too narrow for them all.
+        const int scaled = c == 1 ? 120 : AlqScaled(widths[c], x);
+        m_Widths[static_cast<size_t>(c)] = std::max(scaled, data->HeaderTitleWidth(title) + 6);
+        data->SetColumnTitle(c, title);
         data->SetColumnWidth(c, m_Widths[static_cast<size_t>(c)], 1);
         const bool numeric = c == 0 || c == 1 || c == 7 || c == 8 || c == 11 || c == 13 || c == 14;
         for (int r = 0; r < 4; ++r) data->SetItemAlign(r, c, numeric ? 2 : 1);
@@ -642,10 +648,13 @@ void CActivityLogInq::SetFrameState() {
     const float v = AlqYFactor();
     const int top = static_cast<int>(210.0f * v);
     LAYOUT_BLOCK& layout = frame->Layout();
-    layout.rcWindow = RECT{0, top, GetSystemMetrics(SM_CXSCREEN), top + 145};
-    layout.nMinTrackWidth = 700;
+    // The whole screen's width, as the columns are scaled by it: a fixed 700 cut off the kind of
+    // each row at 1280 pixels.
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    layout.rcWindow = RECT{0, top, width, top + 145};
+    layout.nMinTrackWidth = width;
     layout.nMinTrackHeight = 170;
-    layout.nMaxTrackWidth = 700;
+    layout.nMaxTrackWidth = width;
     layout.nMaxTrackHeight = 170;
     layout.cZOrderLevel = 30;
     // A window the dealer opens and closes: a helper's state (never shown nor hidden by the frame)

@@ -141,14 +141,15 @@ bool COrderStatusWin::CreateGrids() {
     for (int c = 0; c < 9; ++c) Grid(kOstOrderGrid)->SetColumnWidth(c, c <= 6 ? static_cast<int>(order[c]) : OstScaled(order[c], x), 1);
     const float terms[11] = {90, 30, 90, 120, 30, 90, 30, 30, 30, 30, 60};
     for (int c = 0; c < 11; ++c) Grid(kOstTermsGrid)->SetColumnWidth(c, c <= 4 ? static_cast<int>(terms[c]) : OstScaled(terms[c], x), 1);
-    const float trade[4] = {180, 240, 120, 250};
+    // Wide enough for each text at the smallest screen, so the scaled columns stay inside the window.
+    const float trade[4] = {130, 170, 130, 230};
     const char* titles[4] = {"Trd Qty", "Trd Price", "Trd Time", "Trd No"};
     for (int c = 0; c < 4; ++c) {
         m_TradeWidths[static_cast<size_t>(c)] = OstScaled(trade[c], x);
         Grid(kOstTradeGrid)->SetColumnTitle(c, titles[c]);
         Grid(kOstTradeGrid)->SetColumnWidth(c, m_TradeWidths[static_cast<size_t>(c)], 1);
     }
-    const float totals[6] = {140, 90, 140, 120, 140, 120};
+    const float totals[6] = {120, 100, 80, 120, 110, 120};
     for (int c = 0; c < 6; ++c) Grid(kOstTotalsGrid)->SetColumnWidth(c, OstScaled(totals[c], x), 1);
     FillSampleTexts();
     ApplyColours();

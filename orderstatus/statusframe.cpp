@@ -30,8 +30,11 @@ HBRUSH LabelColours(CDC* dc, bool statusLine, const COLOR_ORDSTAT& colours, std:
 void SetFrameState(CMDIChild* frame, int top, int height, const std::string& caption) {
     if (frame == nullptr) return;
     LAYOUT_BLOCK& layout = frame->Layout();
-    layout.rcWindow = RECT{0, top, GetSystemMetrics(SM_CXSCREEN), top + height};
-    layout.nMinTrackWidth = layout.nMaxTrackWidth = 700;
+    // The window spans the screen, as its columns are scaled by the screen's width: a fixed 700
+    // held it to the left half at 1280 pixels, its trades and totals past its edge.
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    layout.rcWindow = RECT{0, top, width, top + height};
+    layout.nMinTrackWidth = layout.nMaxTrackWidth = width;
     layout.nMinTrackHeight = layout.nMaxTrackHeight = 203;
     layout.cZOrderLevel = 20;
     layout.cVisibility = 0;

@@ -23,7 +23,8 @@
 
 namespace {
 
-constexpr int kOrderLogColumnWidths[COutstandingVListWnd::kColumnCount] = {60, 80, 80, 75, 80, 25, 120, 30, 60, 120, 40, 80};
+// The order number's column holds sixteen digits whole.
+constexpr int kOrderLogColumnWidths[COutstandingVListWnd::kColumnCount] = {60, 80, 80, 75, 80, 25, 135, 30, 60, 120, 40, 80};
 constexpr CVListWnd::FilterFieldSpec kOrderLogFields[COutstandingVListWnd::kFieldCount] = {
     {5, 25, 55, 40, GEM_ITEMLIST, 6},     {60, 25, 120, 40, GEM_ALNUM, 10},   {130, 25, 200, 40, GEM_DATE, 10},
     {210, 25, 290, 40, GEM_DECIMAL, 11},  {300, 25, 320, 40, GEM_ITEMLIST, 2}, {65, 45, 85, 60, GEM_ITEMLIST, 10},

@@ -195,7 +195,9 @@ bool CSpdOutOrdDetails::CreateGrids() {
         for (int c = 0; c < kSooColumns; ++c) {
             const std::string title = c == 5 && id == kSooBuyGrid ? "Sp. Order No.." : kSooColumnTable[c].title;
             g->SetColumnTitle(c, title);
-            g->SetColumnWidth(c, SooScaled(static_cast<float>(kSooColumnTable[c].width), x), 1);
+            // A shown column is never narrower than its title ("Cxl Ind").
+            const int scaled = SooScaled(static_cast<float>(kSooColumnTable[c].width), x);
+            g->SetColumnWidth(c, scaled > 0 ? std::max(scaled, g->HeaderTitleWidth(title) + 6) : 0, 1);
             g->SetItemAlign(0, c, kSooColumnTable[c].align);
         }
         g->SetRowHeight(0, kSooRowHeight);
@@ -665,10 +667,12 @@ void CSpdOutOrdDetails::SetFrameState() {
     const float y = SessionExists() ? gApp.m_fYFactor : 1.0f;
     const int top = static_cast<int>(95.0f * y);
     LAYOUT_BLOCK& layout = frame->Layout();
-    layout.rcWindow = RECT{0, top, GetSystemMetrics(SM_CXSCREEN), top + 175};
-    layout.nMinTrackWidth = 700;
+    // The sides are placed by the screen's width: a fixed 700 put the sell side past the edge.
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    layout.rcWindow = RECT{0, top, width, top + 175};
+    layout.nMinTrackWidth = width;
     layout.nMinTrackHeight = 175;
-    layout.nMaxTrackWidth = 700;
+    layout.nMaxTrackWidth = width;
     layout.nMaxTrackHeight = 203;
     layout.cMoveRule = 2;
     layout.cSizingRule = 0;

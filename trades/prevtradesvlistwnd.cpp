@@ -24,7 +24,8 @@
 
 namespace {
 
-constexpr int kTradeLogColumnWidths[CPrevTradesVListWnd::kColumnCount] = {60, 80, 75, 80, 25, 120, 70,
+// The order number's column holds sixteen digits whole.
+constexpr int kTradeLogColumnWidths[CPrevTradesVListWnd::kColumnCount] = {60, 80, 75, 80, 25, 135, 70,
                                                                           30, 60, 120, 60, 40, 80, 50};
 constexpr CVListWnd::FilterFieldSpec kTradeLogFields[CPrevTradesVListWnd::kFieldCount] = {
     {5, 25, 55, 40, GEM_ITEMLIST, 0},    {60, 25, 120, 40, GEM_ALNUM, 10},   {130, 25, 200, 40, GEM_DATE, 0},

@@ -3,6 +3,8 @@
 // the entry checks, and the host's refusals.
 #include <bit>
 
+#include "tests/common/child_session.h"
+#include "tests/common/grid_fit.h"
 #include "tests/depth/mba_fixture.h"
 
 using namespace mbatest;
@@ -19,6 +21,25 @@ const std::vector<std::string> kBuyRows = {"0.0500|5000|100.00|50|100.00", "0.11
 const std::vector<std::string> kSellRows = {"100.10|50|100.10|5005|0.0500", "100.20|250|100.18|25045|0.1299"};
 
 }  // namespace
+
+// At 1280 pixels both sides show every column whole: the grids kept the width the window was
+// made with, the buy side's Cum Qty and Buy Price past its edge. The suite runs the test below on
+// that screen.
+TEST(MbaWideScreen, BothSidesShowEveryColumnAt1280) {
+    childsession::ExpectPassesOnScreen("1280x1024", "MbaWindow.BothSidesShowEveryColumnOnAWideScreen");
+}
+
+TEST_F(MbaWindow, BothSidesShowEveryColumnOnAWideScreen) {
+    if (std::getenv("ZORTCO_PINNED_SCREEN") == nullptr) GTEST_SKIP() << "run by MbaWideScreen on its screen";
+    gApp.InitScreenScale();  // as the program's start takes the screen
+    ASSERT_FLOAT_EQ(gApp.m_fXFactor, 1.6f) << "the pinned screen";
+    ASSERT_NO_FATAL_FAILURE(LogOnWithUnitMultiplier());
+    RestBook(kFuture);
+    ASSERT_NO_FATAL_FAILURE(OpenOver(0));
+    ASSERT_TRUE(PumpUntil([] { return !Cell(kMbaBuyGrid, 0, 2).empty(); }));
+    for (const auto& [id, name] : {std::pair<UINT, const char*>{kMbaBuyGrid, "buy"}, {kMbaSellGrid, "sell"}})
+        for (const std::string& cut : gridfit::CutColumns(Mba()->Grid(id), Mba(), name)) ADD_FAILURE() << cut;
+}
 
 // Ctrl+Shift+F6 over a watch row sends "Best Five Prices" at once and shows the book aggregated.
 TEST_F(MbaWindow, CtrlShiftF6SendsBestFivePricesAndShowsTheAggregatedBook) {

@@ -15,6 +15,8 @@
 #include "tests/config/appearance_page.h"
 #include "core/utility.h"
 #include "config/colorscheme.h"
+#include "tests/common/child_session.h"
+#include "tests/common/grid_fit.h"
 #include "tests/common/print_view_list.h"
 
 using namespace mbptest;
@@ -180,6 +182,27 @@ TEST_F(SpreadDepth, TheAnswerAndTheBroadcastsOfThePair) {
 // A click on buy row 1 opens the real multi-leg order window for a sell of the spread with the
 // quantities of rows 0 and 1 summed (futures) and the row's difference; the print lines end with
 // the totals, "Total Sel" cut to 9.
+// At 1280 pixels the window is as wide as its scaled labels: leg 2 was past a fixed 644-pixel
+// frame and the time covered "Spd MBP as of". The suite runs the test below on that screen.
+TEST(SpreadDepthWideScreen, EveryLabelAndColumnShowsWholeAt1280) {
+    childsession::ExpectPassesOnScreen("1280x1024", "SpreadDepth.EveryLabelAndColumnShowsWholeOnAWideScreen");
+}
+
+TEST_F(SpreadDepth, EveryLabelAndColumnShowsWholeOnAWideScreen) {
+    if (std::getenv("ZORTCO_PINNED_SCREEN") == nullptr) GTEST_SKIP() << "run by SpreadDepthWideScreen on its screen";
+    gApp.InitScreenScale();  // as the program's start takes the screen
+    ASSERT_FLOAT_EQ(gApp.m_fXFactor, 1.6f) << "the pinned screen";
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    ASSERT_NO_FATAL_FAILURE(InquireSpread());
+    CSpdMBPDetails* w = Spread();
+    ASSERT_TRUE(PumpUntil([&] { return !w->LabelText(kSpdTime).empty() && !w->LabelText(kSpdLeg2First).empty(); }));
+    std::vector<int> labels = {kSpdTimeTitle, kSpdTime, kSpdLeg1Market, kSpdLeg2Market, kSpdBuyTitle, kSpdSellTitle};
+    for (int i = 0; i < 5; ++i) labels.insert(labels.end(), {1 + i, kSpdLeg2First + i});
+    for (const std::string& cut : gridfit::CutLabels(w, labels)) ADD_FAILURE() << cut;
+    for (UINT id : {kSpdMbpBuyLadder, kSpdMbpSellLadder})
+        for (const std::string& cut : gridfit::CutColumns(w->Ladder(id), w, "ladder " + std::to_string(id))) ADD_FAILURE() << cut;
+}
+
 TEST_F(SpreadDepth, AClickOpensTheMultiLegOrderWindowAndThePrintShowsTheTotals) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
     ASSERT_FALSE(market.spreads.empty());

@@ -28,7 +28,9 @@
 #include "shell/mdichild.h"
 #include "testhost/hostmarket.h"
 #include "testhost/masterfiles.h"
+#include "tests/common/child_session.h"
 #include "tests/common/exchange_clock.h"
+#include "tests/common/grid_fit.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
 #include "tests/marketwatch/mw_broadcast.h"
 #include "tests/marketwatch/mw_keys.h"
@@ -216,6 +218,22 @@ TEST_F(AuctionInquiry, AnAnswerLostWithTheSessionDoesNotShiftTheNextAnswers) {
 }
 
 // Eight auctions paged as one table: each key's request, the flags after it, and the refusals.
+// At 1280 pixels every column of an answer shows whole with its title: the frame was held at 780
+// pixels and the grid at the width it was made with. The suite runs the test below on that screen.
+TEST(AuctionInquiryWideScreen, EveryColumnShowsWholeAt1280) {
+    childsession::ExpectPassesOnScreen("1280x1024", "AuctionInquiry.EveryColumnShowsWholeOnAWideScreen");
+}
+
+TEST_F(AuctionInquiry, EveryColumnShowsWholeOnAWideScreen) {
+    if (std::getenv("ZORTCO_PINNED_SCREEN") == nullptr) GTEST_SKIP() << "run by AuctionInquiryWideScreen on its screen";
+    gApp.InitScreenScale();  // as the program's start takes the screen
+    ASSERT_FLOAT_EQ(gApp.m_fXFactor, 1.6f) << "the pinned screen";
+    ASSERT_NO_FATAL_FAILURE(LogOnWithAuctions(8));
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Ask("", "GS", ""));
+    for (const std::string& cut : gridfit::CutColumns(window->GetGrid(), window, "auctions")) ADD_FAILURE() << cut;
+}
+
 TEST_F(AuctionInquiry, PagingThroughTheHostsAuctions) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithAuctions(8));
     ASSERT_TRUE(Open());

@@ -3,6 +3,7 @@
 // open order window follows the log's selection and takes its Enter and Escape.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QTest>
 #include <QTreeView>
 
@@ -158,6 +159,19 @@ protected:
 };
 
 }  // namespace
+
+// A host's sixteen-digit order number shows whole in its column, not as "1000000000009...". The
+// list's cells take a few pixels of margin on each side.
+TEST_F(OrderLogActions, AnOrderNumberShowsWholeInItsColumn) {
+    const std::vector<testhost::ContractLine> futures = Futures();
+    ASSERT_FALSE(futures.empty());
+    const double a = HostOrder(futures[0], 1, futures[0].basePrice > 0 ? futures[0].basePrice : 10000);
+    ASSERT_TRUE(PumpUntil([&] { return LineOf(a) >= 0; }));
+    CListCtrl* list = Log()->GetList();
+    const std::string text = list->GetItemText(LineOf(a), 6);
+    const int width = QFontMetrics(list->GetSafeWidget()->font()).horizontalAdvance(QString::fromStdString(text));
+    EXPECT_LE(width + 8, list->GetColumnWidth(6)) << text;
+}
 
 TEST_F(OrderLogActions, TheMenuAndTheOrderKeysActOnTheSelectedOrder) {
     const std::vector<testhost::ContractLine> futures = Futures();

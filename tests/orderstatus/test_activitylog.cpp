@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "tests/common/grid_fit.h"
 #include "tests/common/mutations.h"
 #include "tests/common/print_view_list.h"
 
@@ -361,6 +362,16 @@ TEST_F(ActivityLogTest, AnAnswerNobodyAskedForIsDropped) {
     platform::PumpMessages();
     EXPECT_EQ(Rows(), (std::vector<std::string>{N(a) + "/  "}));
     EXPECT_EQ(LogStatus(), "");
+}
+
+// Every column of the log lies inside the window or within its scroll bar's reach, each title and
+// text whole: the kind of each row (entry, modification, cancellation) was past the right edge.
+TEST_F(ActivityLogTest, EveryColumnAndItsTextCanBeSeen) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    Place(futures[0], 1, "99.00", 50);
+    ASSERT_TRUE(ShowLogOf(futures[0])) << LogStatus();
+    for (const auto& [id, name] : {std::pair<UINT, const char*>{kAlqHeaderGrid, "header"}, {kAlqDataGrid, "data"}})
+        for (const std::string& cut : gridfit::CutColumns(LogGrid(id), Log(), name)) ADD_FAILURE() << cut;
 }
 
 }  // namespace

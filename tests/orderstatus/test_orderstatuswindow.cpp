@@ -11,6 +11,7 @@
 #include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "tests/common/export_file.h"
+#include "tests/common/grid_fit.h"
 #include "tests/orderstatus/ost_fixture.h"
 #include "tests/common/print_view_list.h"
 
@@ -438,6 +439,19 @@ TEST_F(OrderStatusTrades, ACancelledTradeIsPassedOverAndTheLaterTradesStillShow)
     EXPECT_EQ(Cell(kOstTradeGrid, 1, 1), "12.00");
     EXPECT_EQ(Cell(kOstTotalsGrid, 0, 5), "11.67");
     EXPECT_EQ(Cell(kOstTermsGrid, 0, 8), "");
+}
+
+// Every column the window fills lies inside it with its title and its widest text: the trades'
+// time and number and the totals' balance and average price were past the window's right edge.
+TEST_F(OrderStatusTrades, EveryColumnAndItsTextLieInsideTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double number = BoughtFrom({{1000, 100}, {1200, 300}});
+    ASSERT_TRUE(ShowStatusOf(number)) << Line();
+    const std::pair<UINT, const char*> grids[] = {{kOstContractGrid, "contract"}, {kOstOrderGrid, "order"},
+                                                  {kOstTermsGrid, "terms"},       {kOstTradeGrid, "trades"},
+                                                  {kOstTotalsGrid, "totals"}};
+    for (const auto& [id, name] : grids)
+        for (const std::string& cut : gridfit::CutColumns(Status()->Grid(id), Status(), name)) ADD_FAILURE() << cut;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tests/common/client_pick.h"
 #include "tests/config/sysconfig_fixture.h"
 #include "tests/common/export_file.h"
+#include "tests/common/grid_fit.h"
 #include "tests/common/print_preview.h"
 #include "platform/sound.h"
 #include "tests/common/dealer_keys.h"
@@ -370,6 +371,17 @@ TEST_F(SpdOutOrdTest, TwoLegsAndEnterOpenTheOneWindowAndASecondStartReusesIt) {
     EXPECT_EQ(LegTokens(), std::make_pair(futures[1].token, futures[2].token));
     EXPECT_TRUE(DetailsShown());
     EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+}
+
+// Both sides' columns lie inside the window with their titles and texts: the sell side was past
+// the right edge of a window held at 700 pixels.
+TEST_F(SpdOutOrdTest, BothSidesColumnsAndTheirTextsLieInsideTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    ASSERT_NE(RestSpread(1, 100, 250), 0);
+    ASSERT_NE(RestSpread(2, 75, 100), 0);
+    ASSERT_NO_FATAL_FAILURE(ShowFirstPair());
+    for (const auto& [id, name] : {std::pair<int, const char*>{kSooBuyGrid, "buy"}, {kSooSellGrid, "sell"}})
+        for (const std::string& cut : gridfit::CutColumns(Details()->Grid(id), Details(), name)) ADD_FAILURE() << cut;
 }
 
 // Dealer 25's own resting spreads come from the local database, by leg 2's side, with totals.

@@ -12,6 +12,7 @@
 #include <set>
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -108,6 +109,20 @@ TEST_F(TradeLog, AfterTheDownloadListsTheStoredTradesNewestFirstOneRowPerOwnSide
 // The host's trade messages, live: a new trade at the top whatever the sort, a repeat and a trade
 // of the auction book change nothing, a modification rewrites the quantity in place and keeps the
 // trade type, a cancellation hides the row and the export skips it.
+// A trade's sixteen-digit order number shows whole in its column, not as "1000000000009...". The
+// list's cells take a few pixels of margin on each side.
+TEST_F(TradeLog, TheOrderNumberShowsWholeInItsColumn) {
+    LogOnAndLoad();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(Trade(futures[0], 1, Lot(futures[0]), "CLIA"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Lines().size() == 1; }));
+    CListCtrl* list = Log()->GetList();
+    const std::string text = list->GetItemText(0, 5);
+    ASSERT_GE(text.size(), 16u) << text;
+    const int width = QFontMetrics(list->GetSafeWidget()->font()).horizontalAdvance(QString::fromStdString(text));
+    EXPECT_LE(width + 8, list->GetColumnWidth(5)) << text;
+}
+
 TEST_F(TradeLog, TheHostsTradeMessagesAddRewriteAndHideRows) {
     COrderLogStandIn orderLog("S");
     LogOnAndLoad();
