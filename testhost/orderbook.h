@@ -87,7 +87,7 @@ struct OrderSpec {
     std::string participant;      // 12 characters; empty: blank
     std::string remarks;          // 24 characters
     char openClose = 'O';         // 'O' or 'C' in either case, or anything else for neither
-    int16_t proClient = 0;        // 1 client, 2 proprietary; 0 by the account, as a terminal sends it
+    int16_t proClient = 2;        // 1 client, 2 proprietary
     int32_t sequence = 0;         // the number at 220
     // A modification's or cancellation's view of the order, as its last answer gave them (the
     // host refuses a request made from an older state).

@@ -578,12 +578,12 @@ TEST_F(PreviousTrades, TheDisplayWindowShowsAClientsAccountAndAProTradesMember) 
     struct Case {
         const char* name;
         const char* account;
-        int16_t proClient;  // as the host's order carries it; 0 by the account
+        int16_t proClient;  // as the host's order carries it: 1 client, 2 pro
         const char* shown;
     } cases[] = {
-        {"a client trade", "CLIENT1", 0, "CLIENT1"},
-        {"a client trade marked so", "CLIENT3", 1, "CLIENT3"},
-        {"a pro trade of the member's account", "M0001", 0, "M0001"},
+        {"a client trade", "CLIENT1", 1, "CLIENT1"},
+        {"another client's trade", "CLIENT3", 1, "CLIENT3"},
+        {"a pro trade of the member's account", "M0001", 2, "M0001"},
         {"a pro trade with no account", "", 2, "M0001"},
     };
     std::vector<int32_t> fills;
