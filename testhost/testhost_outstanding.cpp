@@ -6,6 +6,10 @@
 // lie before), 'E' shows the last four, 'H' and ' ' the first four. A side's cursor of order
 // number 0 pages from the start. The tag at 24 of an entry is the order's book type; the host
 // finds the cursor by price, time and order number alone.
+//
+// The stop-loss book ranks both sides by the trigger as a positive number, lowest first, as the
+// terminal's own stop-loss index does, so a dealer's pages and a control user's pages of the same
+// book come in one order; a buy's trigger still goes out negated.
 #include <algorithm>
 #include <cstring>
 
@@ -31,14 +35,15 @@ struct OutEntry {
     char openClose = ' ';
     std::string account;
     int32_t price = 0;  // as sent: a buy's negated
+    int32_t rank = 0;   // as ranked: the sent price, or the stop-loss book's positive trigger
     int32_t time = 0;
     double number = 0;
     int32_t quantity = 0;
 };
 
-// The inquiry's ranking: sort price, then time, then order number.
-bool OutBefore(const OutEntry& a, int32_t price, int32_t time, double number) {
-    if (a.price != price) return a.price < price;
+// The inquiry's ranking: rank price, then time, then order number.
+bool OutBefore(const OutEntry& a, int32_t rank, int32_t time, double number) {
+    if (a.rank != rank) return a.rank < rank;
     if (a.time != time) return a.time < time;
     return a.number < number;
 }
@@ -92,6 +97,7 @@ bool CTestHost::AnswerOutstandingLocked(const Bytes& request) {
 
     const char bookDigit = static_cast<char>(request[46]);
     const int16_t book = static_cast<int16_t>(bookDigit >= '1' && bookDigit <= '7' ? bookDigit - '0' : 0);
+    const bool stopLossBook = book == 3;
     const char openClose = request[50] == '1' ? 'O' : request[50] == '2' ? 'C' : 0;
     // Blanks and NULs alike end the account.
     std::string account(reinterpret_cast<const char*>(request.data() + 62), 10);
@@ -127,6 +133,7 @@ bool CTestHost::AnswerOutstandingLocked(const Bytes& request) {
         e.account = orderAccount;
         const int32_t price = x.entry.book == 3 ? x.entry.trigger : x.entry.price;
         e.price = side == 1 ? -price : price;
+        e.rank = stopLossBook ? price : e.price;
         e.time = fields::I32(r, o::kLastModified);
         e.number = x.entry.orderNumber;
         e.quantity = x.entry.remaining;
@@ -142,16 +149,17 @@ bool CTestHost::AnswerOutstandingLocked(const Bytes& request) {
     for (int side = 1; side <= 2; ++side) {
         std::vector<OutEntry>& list = sides[side];
         std::sort(list.begin(), list.end(),
-                  [](const OutEntry& a, const OutEntry& b) { return OutBefore(a, b.price, b.time, b.number); });
+                  [](const OutEntry& a, const OutEntry& b) { return OutBefore(a, b.rank, b.time, b.number); });
         const size_t k = static_cast<size_t>(side - 1);
-        const int32_t cursorPrice = fields::I32(request, 86 + 4 * k);
+        const int32_t sentCursor = fields::I32(request, 86 + 4 * k);
+        const int32_t cursorPrice = stopLossBook && side == 1 ? -sentCursor : sentCursor;
         const int32_t cursorTime = fields::I32(request, 98 + 4 * k);
         const double cursorNumber = fields::GetDouble(request, 106 + 8 * k);
         // Entries before the cursor's position.
         const size_t at = cursorNumber == 0 ? 0
                                             : static_cast<size_t>(std::count_if(list.begin(), list.end(), [&](const OutEntry& e) {
                                                   return OutBefore(e, cursorPrice, cursorTime, cursorNumber) ||
-                                                         (e.price == cursorPrice && e.time == cursorTime &&
+                                                         (e.rank == cursorPrice && e.time == cursorTime &&
                                                           e.number == cursorNumber);
                                               }));
         size_t first = 0;

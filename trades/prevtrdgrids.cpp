@@ -329,8 +329,8 @@ void CPrevTrdGrids::ShowRowsFO(const PRVTRD_ROW_FO* rows, const char* filterBrok
         set(i, kPtcUserId, PrevTrdFormat("%d", r.lUserId2));
         set(i, kPtcOrderNumber, PrevTrdFormat("%16.0f", r.dOrderNumber));
         const std::string account = PrevTrdText(r.cAccount, sizeof r.cAccount);
-        // The order row's client/pro code: 1 pro, 2 client; a pro trade is the member's own.
-        set(i, kPtcAccount, !accountByKind || r.iSecondWord != 1 ? account : rowBroker);
+        // The order row's client/pro code: 1 client, 2 pro; a pro trade is the member's own.
+        set(i, kPtcAccount, !accountByKind || r.iSecondWord == 1 ? account : rowBroker);
         set(i, kPtcTradeNumber, PrevTrdFormat("%d", r.lFillNumber));
         set(i, kPtcQuantity, PrevTrdFormat("%d", r.lFillQty));
         set(i, kPtcPrice, PrevTrdFixed(r.lFillPrice / 100.0, precision));

@@ -184,6 +184,42 @@ TEST_F(OsHostPages, RequestsCarryTheFilterAndTheCursorsOfThePageOnShow) {
     EXPECT_EQ(Requests1040().size(), sent);
 }
 
+// The host pages the stop-loss book in the order of the dealer's own stop-loss index: by the
+// trigger's size on both sides, lowest first, the buys' cursors going back negated.
+TEST_F(OsHostPages, TheHostsStopLossBookPagesByTriggerAsTheLocalIndexDoes) {
+    std::vector<double> buys, sells;
+    for (int i = 0; i < 5; ++i) buys.push_back(Rest(futures[0], 1, 10200 + 100 * i, 50, 25, 3, 10100 + 100 * i));
+    for (int i = 0; i < 6; ++i) sells.push_back(Rest(futures[0], 2, 9800 - 100 * i, 50, 26, 3, 9900 - 100 * i));
+    auto pick = [](const std::vector<double>& all, std::initializer_list<int> at) {
+        std::vector<double> out;
+        for (int i : at) out.push_back(all[static_cast<size_t>(i)]);
+        return out;
+    };
+    SelectMember(futures[0], "Stop Loss");
+    ASSERT_EQ(LoadAndWait(), 0);
+    EXPECT_EQ(Numbers(page, 1), pick(buys, {0, 1, 2, 3}));
+    EXPECT_EQ(Numbers(page, 2), pick(sells, {5, 4, 3, 2}));
+    EXPECT_EQ(page.dTotalBuy, 250);
+    struct Step {
+        int key;
+        int result;
+        std::vector<double> buys, sells;
+    } steps[] = {
+        {kOsKeyPageDown, 0, pick(buys, {4}), pick(sells, {1, 0})},
+        {kOsKeyPageDown, kOsEndOfList, pick(buys, {4}), pick(sells, {1, 0})},
+        {kOsKeyPageUp, 0, pick(buys, {0, 1, 2, 3}), pick(sells, {5, 4, 3, 2})},
+        {kOsKeyEnd, 0, pick(buys, {1, 2, 3, 4}), pick(sells, {3, 2, 1, 0})},
+        {kOsKeyHome, 0, pick(buys, {0, 1, 2, 3}), pick(sells, {5, 4, 3, 2})},
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE("step " + std::to_string(++n));
+        EXPECT_EQ(HostKey(s.key), s.result);
+        EXPECT_EQ(Numbers(page, 1), s.buys);
+        EXPECT_EQ(Numbers(page, 2), s.sells);
+    }
+}
+
 // The host's refusal comes as its text, cut after its last full stop; a text without one shows
 // whole. The page on show stays.
 TEST_F(OsHostPages, AHostRefusalShowsItsTextCutAfterItsLastStop) {

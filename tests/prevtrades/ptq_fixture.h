@@ -242,7 +242,8 @@ protected:
     // ---- trades ----
     // Dealer 25's order met at the host by user 7 of M0002: the trade's number once it is stored.
     int32_t Trade(const testhost::ContractLine& c, int16_t side, int32_t quantity, int32_t price) {
-        const testhost::OrderSpec own = crossedorders::DealerOrder(c, side, quantity, price);
+        testhost::OrderSpec own = crossedorders::DealerOrder(c, side, quantity, price);
+        own.proClient = 1;  // "CLIENT1" is a client's account, as the dealer's terminal would mark it
         EXPECT_GT(host.PlaceOrder(own), 0);
         const testhost::OrderSpec other = crossedorders::CounterOrder(own);
         const size_t before = host.Trades().size();

@@ -571,6 +571,62 @@ TEST_F(PreviousTrades, TheDisplayWindowLetsGoOfADeletedModel) {
     EXPECT_EQ(Initiated().size(), initiated);
 }
 
+// The secondary window (type 34) shows a client trade's account and, for a pro trade, the member
+// id, whatever the pro order's account field held.
+TEST_F(PreviousTrades, TheDisplayWindowShowsAClientsAccountAndAProTradesMember) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    struct Case {
+        const char* name;
+        const char* account;
+        int16_t proClient;  // as the host's order carries it: 1 client, 2 pro
+        const char* shown;
+    } cases[] = {
+        {"a client trade", "CLIENT1", 1, "CLIENT1"},
+        {"another client's trade", "CLIENT3", 1, "CLIENT3"},
+        {"a pro trade of the member's account", "M0001", 2, "M0001"},
+        {"a pro trade with no account", "", 2, "M0001"},
+    };
+    std::vector<int32_t> fills;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        testhost::OrderSpec own =
+            crossedorders::DealerOrder(futures[0], 1, 50, 10000 + 5 * static_cast<int32_t>(i), cases[i].account);
+        own.proClient = cases[i].proClient;
+        ASSERT_GT(host.PlaceOrder(own), 0);
+        const size_t before = host.Trades().size();
+        ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(own)), 0);
+        ASSERT_GT(host.Trades().size(), before);
+        fills.push_back(host.Trades().back().fillNumber);
+    }
+    ASSERT_TRUE(PumpUntil([&] {
+        std::vector<ldb_order_info> rows;
+        if (gApp.m_pDB->GetDisplayRecordsForPrvTrdVList(rows) != 0) return false;
+        return std::all_of(fills.begin(), fills.end(), [&](int32_t f) {
+            return std::any_of(rows.begin(), rows.end(), [f](const ldb_order_info& r) { return r.lFillNumber == f; });
+        });
+    }));
+    ASSERT_NO_FATAL_FAILURE(WatchRows({futures[0].token}));
+    gApp.m_bDisablePrimary = 1;
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(PumpUntil([] { return Window()->IsResultShown() == 1; })) << Status();
+    CAppFactory factory;
+    ASSERT_NE(factory.CreatePrevTrades(1), nullptr);
+    auto* display = dynamic_cast<CPrevTrades*>(gApp.GetWindow(WT_PREVIOUS_TRADES, 0));
+    ASSERT_NE(display, nullptr);
+    display->GetFrame()->ShowChild(SW_HIDE);
+    gApp.SetWindowFree(WT_PREVIOUS_TRADES, 0, TRUE);
+    CPrimaryOTInq* model = Window()->GetModel();
+    ASSERT_EQ(model->ShowTradesWindowFO(model->m_ContractText, model->m_Totals, model->m_TradeStats, model->m_FORows,
+                                        model->m_nSecurityStatus, 0),
+              1);
+    EXPECT_EQ(display->GetModel(), model);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const int row = static_cast<int>(i);
+        ASSERT_EQ(Trim(display->Grid(kPrevTrdTradeGrid)->GetItemText(row, 6)), std::to_string(fills[i]));
+        EXPECT_EQ(Trim(display->Grid(kPrevTrdTradeGrid)->GetItemText(row, 5)), cases[i].shown);
+    }
+}
+
 // The report of an empty page (a contract without trades: the host's answer of no records) and of
 // a full one, byte for byte: the copy (TAB, CR LF), the exports ("TXT": seven blanks; ".csv": six
 // blanks and a comma) and what print and preview hand the print view (six blanks). A grid gives
