@@ -898,7 +898,8 @@ TEST_F(OptionChainTest, F6OpensTheCommonInquiryOnTheChainsCellAndADoubleClickHan
 }
 
 // F7 in the chain, with "Disable Inquiry" on, lists the dealer's activity log of the chain's cell
-// at once: the put of 110, its strike as the inquiry's header writes it (right-aligned).
+// at once: the put of 110, its strike as the inquiry's header writes it (right-aligned); the log
+// has the keyboard.
 TEST_F(OptionChainTest, F7ListsTheActivityLogOfTheChainsCell) {
     CActivityLogInq::Register();
     struct Unregister {
@@ -925,8 +926,10 @@ TEST_F(OptionChainTest, F7ListsTheActivityLogOfTheChainsCell) {
     EXPECT_EQ(header(4), chain->LabelText(COptionChain::kLblShownExpiry));
     EXPECT_EQ(header(5), "110.00");
     EXPECT_EQ(header(6), "PE");
-    // The results hand the keyboard back to the chain.
-    EXPECT_EQ(CWidgetWnd::GetFocus(), Chain());
+    // The log takes the keyboard, as every window does when it opens.
+    QWidget* keyboard = dealerkeys::KeyboardWidget();
+    EXPECT_TRUE(keyboard != nullptr && log->GetFrame()->GetSafeWidget()->isAncestorOf(keyboard))
+        << dealerkeys::Describe(keyboard);
 }
 
 // Page Up and Down, Home and End in the chain go to the window on top of the focus list that hands
