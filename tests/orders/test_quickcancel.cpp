@@ -42,7 +42,7 @@ public:
 template <size_t N>
 void Put(char (&field)[N], const char* text) {
     std::memset(field, 0, N);
-    std::strncpy(field, text, N - 1);
+    std::memcpy(field, text, ::strnlen(text, N - 1));
 }
 
 constexpr const char* kExpiry = "28JAN2027";
