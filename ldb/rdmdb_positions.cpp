@@ -14,6 +14,15 @@ namespace {
 
 constexpr int16_t kPositionMarket = 1;
 constexpr int kKeyExPLNumber = 11021;
+
+// The number's record of that kind (only its latest state when latestOnly), read into row.
+bool FindExPlRow(CRDMAppDatabase& db, DB_CONTEXT* ctx, double number, char kind, bool latestOnly,
+                 ldb_expl_info* row) {
+    int16_t flag = db.FindKeyAndRead(ctx->number, kKeyExPLNumber, &number, row, ctx);
+    for (; flag == 0 && row->dExPLNumber == number; flag = db.ReadNextKey(ctx->number, kKeyExPLNumber, row, ctx))
+        if (row->cKind == kind && (!latestOnly || row->iLatest == 1)) return true;
+    return false;
+}
 constexpr int kKeyExPLAllProCli = 11022;
 constexpr int kKeyExPLAllPro = 11023;
 constexpr int kKeyExPLAccount = 11024;
@@ -340,12 +349,8 @@ int CRDMDB::SupersedeExPlRec(const ldb_expl_info& next, int16_t index) {
     DB_CONTEXT* ctx = BeginWriteLocked(index, ldbrec::kExPL);
     if (ctx == nullptr) return LDB_LOCKFAIL;
     // Key 11021 holds the number alone: the current state is found among the number's records.
-    double number = next.dExPLNumber;
     ldb_expl_info row{};
-    int16_t flag = m_AppDb.FindKeyAndRead(ctx->number, kKeyExPLNumber, &number, &row, ctx);
-    for (; flag == 0 && row.dExPLNumber == number; flag = m_AppDb.ReadNextKey(ctx->number, kKeyExPLNumber, &row, ctx))
-        if (row.iLatest == 1 && row.cKind == next.cKind) break;
-    if (flag != 0 || row.dExPLNumber != number) {
+    if (!FindExPlRow(m_AppDb, ctx, next.dExPLNumber, next.cKind, true, &row)) {
         m_AppDb.EndTransaction(ctx);
         return LDB_ABSENT;
     }
@@ -359,11 +364,8 @@ int CRDMDB::AddFirstExPlRec(const ldb_expl_info& first, int16_t index) {
     m_AppDb.TraceCall("AddFirstExPlRec");
     DB_CONTEXT* ctx = BeginWriteLocked(index, ldbrec::kExPL);
     if (ctx == nullptr) return LDB_LOCKFAIL;
-    double number = first.dExPLNumber;
     ldb_expl_info row{};
-    int16_t flag = m_AppDb.FindKeyAndRead(ctx->number, kKeyExPLNumber, &number, &row, ctx);
-    for (; flag == 0 && row.dExPLNumber == number; flag = m_AppDb.ReadNextKey(ctx->number, kKeyExPLNumber, &row, ctx)) {
-        if (row.cKind != first.cKind) continue;
+    if (FindExPlRow(m_AppDb, ctx, first.dExPLNumber, first.cKind, false, &row)) {
         m_AppDb.EndTransaction(ctx);
         return LDB_EXISTS;
     }
