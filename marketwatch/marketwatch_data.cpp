@@ -266,8 +266,8 @@ LRESULT CMarketWatch::OnDeliveries(UINT msg, WPARAM wParam, LPARAM lParam) {
             burst.push_back(p);
             continue;
         }
-        const std::unique_ptr<CMWDeliveries> list(reinterpret_cast<CMWDeliveries*>(p.wParam));
-        if (list != nullptr) burst.insert(burst.end(), list->items.begin(), list->items.end());
+        const std::vector<MSG> items = TakeMwDeliveries(p.wParam);
+        burst.insert(burst.end(), items.begin(), items.end());
     }
     if (m_pGrid) {
         // A burst taken in a loop nested in another's handler gets its own index.

@@ -74,6 +74,7 @@ CMktWatchThrdHndlr::~CMktWatchThrdHndlr() {
     std::set<MW_LEG_PAIR*> pairs;
     for (auto& entry : m_Pairs) pairs.insert(entry.second);
     for (MW_LEG_PAIR* pair : pairs) delete pair;
+    for (auto& [window, share] : m_Shares) share->Release();
     if (SessionExists()) gApp.UnregisterWindow(WT_MARKET_WATCH_THREAD_HANDLER, this);
 }
 

@@ -169,13 +169,18 @@ private:
     void Build7213(CMWResultSet& set, const uint8_t* msg);
     void Build7130(CMWResultSet& set, const uint8_t* msg, int count);
     // Fan-out: the market watches (7208 only to those holding a row's token), the spreads to the
-    // watches not yet served, the option chain by code. What goes to a watch waits in its outbox
-    // until the burst is done, and goes in one post (WM_MW_DELIVERIES).
+    // watches not yet served, the option chain by code. What goes to a watch is added to its share
+    // (kept from burst to burst, by window), which is posted once the burst is done unless a post
+    // of it still waits (WM_MW_DELIVERIES).
     struct WatchOutbox {
         HWND hWnd = nullptr;
         int number = 0;  // the number the watch published (1 to 5)
-        std::unique_ptr<CMWDeliveries> list;
+        CMWDeliveries* share = nullptr;  // m_Shares' own
+        std::vector<CMWDeliveries::Pending> items;  // the burst's, added to the share at its end
     };
+    std::unordered_map<HWND, CMWDeliveries*> m_Shares;  // one reference each
+    // The parts of the burst's deliveries, read once for every watch a delivery goes to.
+    std::vector<CMWFoldPart> m_FoldParts, m_BurstParts;
     void OpenOutboxes();
     void PostOutboxes();
     // Queues one delivery (a hold on the set when there is one, and on the node) to each outbox

@@ -209,19 +209,37 @@ void CMktWatchThrdHndlr::OpenOutboxes() {
         WatchOutbox& box = m_Outboxes[static_cast<size_t>(i)];
         box.hWnd = windows[i].hWnd;
         box.number = windows[i].view.nKind;
-        if (box.list) box.list->items.clear();
+        box.items.clear();
+        CMWDeliveries*& share = m_Shares[box.hWnd];
+        if (share == nullptr) share = CMWDeliveries::Create();
+        box.share = share;
+    }
+    // The shares of watches gone: what they hold went with their last post, which holds them too.
+    if (m_Shares.size() > m_Outboxes.size()) {
+        for (auto it = m_Shares.begin(); it != m_Shares.end();) {
+            const bool open = std::any_of(m_Outboxes.begin(), m_Outboxes.end(),
+                                          [&](const WatchOutbox& box) { return box.hWnd == it->first; });
+            if (open) {
+                ++it;
+                continue;
+            }
+            it->second->Release();
+            it = m_Shares.erase(it);
+        }
     }
 }
 
 void CMktWatchThrdHndlr::PostOutboxes() {
     for (WatchOutbox& box : m_Outboxes) {
-        if (!box.list || box.list->items.empty()) continue;
-        const auto wParam = reinterpret_cast<WPARAM>(box.list.release());
+        if (box.items.empty() || !box.share->Add(box.items, m_BurstParts)) continue;
+        box.share->AddRef();
+        const auto wParam = reinterpret_cast<WPARAM>(box.share);
         // A watch gone meanwhile: its share is released here (a dropped post by the layer).
         if (!PostMessageOwned(box.hWnd, WM_MW_DELIVERIES, wParam, 0, &ReleaseMwDeliveries))
             ReleaseMwDeliveries(WM_MW_DELIVERIES, wParam, 0);
     }
     m_Outboxes.clear();
+    m_BurstParts.clear();
 }
 
 void CMktWatchThrdHndlr::QueueForWatches(uint32_t outboxes, UINT msg, const CMWResultSet* set, POOL_NODE* node,
@@ -233,11 +251,13 @@ void CMktWatchThrdHndlr::QueueForWatches(uint32_t outboxes, UINT msg, const CMWR
     const int holds = std::popcount(outboxes);
     if (set != nullptr) set->AddHolds(holds);
     AddPoolNodeHolds(node, holds);
+    // What a later delivery may rewrite, read once for every watch it goes to.
+    const auto first = static_cast<uint32_t>(m_BurstParts.size());
+    if (MwFoldPartsOf(msg, set, node, m_FoldParts)) m_BurstParts.insert(m_BurstParts.end(), m_FoldParts.begin(), m_FoldParts.end());
+    const auto end = static_cast<uint32_t>(m_BurstParts.size());
     for (size_t i = 0; i < m_Outboxes.size(); ++i) {
         if (!(outboxes & (1u << i))) continue;
-        WatchOutbox& box = m_Outboxes[i];
-        if (!box.list) box.list = std::make_unique<CMWDeliveries>();
-        box.list->items.push_back(MSG{nullptr, msg, wParam, reinterpret_cast<LPARAM>(node), 0});
+        m_Outboxes[i].items.push_back({MSG{nullptr, msg, wParam, reinterpret_cast<LPARAM>(node), 0}, first, end});
     }
 }
 

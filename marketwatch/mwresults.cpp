@@ -1,5 +1,6 @@
 #include "marketwatch/mwresults.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -37,10 +38,148 @@ void ReleaseMwDelivery(UINT msg, WPARAM wParam, LPARAM lParam) {
     ReleasePoolNode(reinterpret_cast<POOL_NODE*>(lParam));
 }
 
+CMWDeliveries::~CMWDeliveries() {
+    for (const Item& i : m_Items)
+        if (i.msg.message != 0) ReleaseMwDelivery(i.msg.message, i.msg.wParam, i.msg.lParam);
+}
+
+namespace {
+// An index value's analytics by dependent (empty without them).
+const std::map<int32_t, MW_OPTION_GREEKS>* IndexAnalyticsOf(const CMWResultSet& set) {
+    const auto* rows = set.Results();
+    return rows != nullptr && !rows->empty() ? &rows->front().mapAnalytics : nullptr;
+}
+double IndexYieldOf(const CMWResultSet& set) { return set.Results()->front().dYield; }
+}  // namespace
+
+bool CMWDeliveries::Rewrites(const CMWFoldPart& later, const CMWFoldPart& earlier) {
+    if (later.kind != CMWFoldPart::kIndex) return later.full && (later.analytics || !earlier.analytics);
+    const auto* theirs = IndexAnalyticsOf(*later.set);
+    const auto* mine = IndexAnalyticsOf(*earlier.set);
+    if (theirs == nullptr || mine == nullptr) return false;
+    const bool covers = std::includes(theirs->begin(), theirs->end(), mine->begin(), mine->end(),
+                                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    return covers && (IndexYieldOf(*later.set) > 0 || IndexYieldOf(*earlier.set) <= 0);
+}
+
+bool CMWDeliveries::Add(const std::vector<Pending>& items, const std::vector<CMWFoldPart>& parts) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (const Pending& p : items) AddOne(p.msg, parts.data() + p.first, p.end - p.first);
+    if (m_bPosted || m_Items.size() == m_nDropped) return false;
+    m_bPosted = true;
+    return true;
+}
+
+void CMWDeliveries::AddOne(const MSG& item, const CMWFoldPart* parts, size_t count) {
+    if (m_Items.empty()) {
+        for (CMwBurstTable<Latest>& table : m_Latest) table.Begin();
+        m_nDropped = 0;
+    }
+    const size_t at = m_Items.size();
+    m_Items.push_back(Item{item, count > 0 ? static_cast<uint32_t>(count) : UINT32_MAX});
+    for (size_t p = 0; p < count; ++p) {
+        const CMWFoldPart& part = parts[p];
+        // The latest part of a key is always of a delivery still held: a dropped one had every
+        // part rewritten by a later one, which took its place.
+        Latest& latest = m_Latest[part.kind].At(part.key);
+        if (latest.item != SIZE_MAX && Rewrites(part, latest.part)) {
+            Item& earlier = m_Items[latest.item];
+            if (earlier.live != UINT32_MAX && --earlier.live == 0) {
+                ReleaseMwDelivery(earlier.msg.message, earlier.msg.wParam, earlier.msg.lParam);
+                earlier.msg.message = 0;
+                ++m_nDropped;
+            }
+        }
+        latest = Latest{at, part};
+    }
+}
+
+std::vector<MSG> CMWDeliveries::Take() {
+    std::vector<Item> items;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        items.swap(m_Items);
+        m_nDropped = 0;
+        m_bPosted = false;
+        // The next take's items start afresh, with the room this one grew to.
+        m_Items.reserve(items.capacity());
+    }
+    std::vector<MSG> out;
+    out.reserve(items.size());
+    for (const Item& i : items)
+        if (i.msg.message != 0) out.push_back(i.msg);
+    return out;
+}
+
+std::vector<MSG> TakeMwDeliveries(WPARAM wParam) {
+    auto* share = reinterpret_cast<CMWDeliveries*>(wParam);
+    if (share == nullptr) return {};
+    std::vector<MSG> items = share->Take();
+    share->Release();
+    return items;
+}
+
 void ReleaseMwDeliveries(UINT, WPARAM wParam, LPARAM) {
-    const std::unique_ptr<CMWDeliveries> list(reinterpret_cast<CMWDeliveries*>(wParam));
-    if (list == nullptr) return;
-    for (const MSG& d : list->items) ReleaseMwDelivery(d.message, d.wParam, d.lParam);
+    for (const MSG& d : TakeMwDeliveries(wParam)) ReleaseMwDelivery(d.message, d.wParam, d.lParam);
+}
+
+bool MwFoldPartsOf(UINT msg, const CMWResultSet* set, const POOL_NODE* node, std::vector<CMWFoldPart>& parts) {
+    parts.clear();
+    const uint8_t* bytes = node != nullptr ? GetPoolNodeBlock(node) : nullptr;
+    if (set == nullptr || bytes == nullptr || set->Market() != 1) return false;
+    if (msg == WM_UNDERLYING_DATA) {
+        // An index value with its own row's analytics, as the watch reads it.
+        int16_t partial = 0;
+        std::memcpy(&partial, bytes + 12, sizeof partial);
+        if (set->Code() != 7213 || partial != 0 || set->Length() < kHostHeaderLength + 36 || IndexAnalyticsOf(*set) == nullptr ||
+            set->Results()->front().lToken != static_cast<int32_t>(ReadBE32(bytes + kHostHeaderLength)))
+            return false;
+        CMWFoldPart part;
+        part.key = static_cast<uint32_t>(set->Results()->front().lToken);
+        part.kind = CMWFoldPart::kIndex;
+        part.set = set;
+        parts.push_back(part);
+        return true;
+    }
+    if (msg != WM_HOST_DATA) return false;
+    const int16_t code = set->Code();
+    if (code != 7208 && code != 7201) return false;
+    // The watch takes each record's first result of its token and kind.
+    const auto* results = set->Results();
+    int first = 0, size = 0, count = 0;
+    if (results != nullptr && mwwire::RecordSpan(bytes, set->Length(), 1, &first, &size, &count)) {
+        for (int r = 0; r < count; ++r) {
+            const uint8_t* record = bytes + first + r * size;
+            const int32_t token = static_cast<int32_t>(ReadBE32(record));
+            const int book = code == 7208 ? static_cast<int16_t>(ReadBE16(record + 4)) : 0;
+            const int kind = code == 7208 ? mwwire::KindOfBook(book) : 1;
+            if (token == 0 || kind == 0) continue;
+            const CMWThrdHndResult* result = nullptr;
+            for (const CMWThrdHndResult& row : *results)
+                if (row.lToken == token && row.iMarketKind == kind) {
+                    result = &row;
+                    break;
+                }
+            if (result == nullptr) continue;
+            CMWFoldPart part;
+            part.key = (static_cast<uint64_t>(static_cast<uint16_t>(code)) << 48) |
+                       (static_cast<uint64_t>(static_cast<uint16_t>(book)) << 32) | static_cast<uint32_t>(token);
+            part.full = code == 7201 || ReadBE32(record + 12) != 0;
+            part.analytics = !result->mapAnalytics.empty();
+            parts.push_back(part);
+        }
+    }
+    if (const auto* spreads = set->Spreads()) {
+        for (const CMWThrdHndSpdResult& r : *spreads) {
+            CMWFoldPart part;
+            part.key = (static_cast<uint64_t>(static_cast<uint32_t>(r.lLeg1Token)) << 32) | static_cast<uint32_t>(r.lLeg2Token);
+            part.kind = CMWFoldPart::kPair;
+            // Only a later leg picture's result holds the pair's whole state.
+            part.full = code == 7208;
+            parts.push_back(part);
+        }
+    }
+    return !parts.empty();
 }
 
 namespace mwwire {

@@ -9,11 +9,13 @@
 // The receiver calls ReleaseMwDelivery(msg, wParam, lParam) once when it is done; a post that is
 // dropped unhandled is released the same way by the message layer.
 //
-// The market watches get them gathered: all of a burst's deliveries to one watch, in the order
-// they were made, in one post (one queue entry and one wake for a datagram's records):
-//   WM_MW_DELIVERIES   wParam = CMWDeliveries* (the receiver's), lParam = 0
-// Each item is one of the deliveries above with its own holds, released as above; a dropped post
-// is released whole by ReleaseMwDeliveries.
+// The market watches get them gathered in a share of their own that thread 5 keeps from post to
+// post: it adds each burst's deliveries to a watch in the order they were made and posts only when
+// no post of the share is waiting, so a watch that fell behind takes everything since its last
+// take in one post:
+//   WM_MW_DELIVERIES   wParam = CMWDeliveries* (one reference), lParam = 0
+// The receiver takes the items with TakeMwDeliveries; each is one of the deliveries above with its
+// own holds, released as above; a dropped post is released whole by ReleaseMwDeliveries.
 //
 // The node: header in host order (code at 10, length at 38, the 7130 count at 12), body in wire
 // order (big-endian; read it with core/wire.h). The set's nLength bytes of it lie within the node,
@@ -23,9 +25,11 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "core/utility.h"
+#include "marketwatch/mwbursttable.h"
 #include "net/poolnode.h"
 #include "platform/wintypes.h"
 
@@ -114,12 +118,81 @@ private:
 // node. The receiver calls it once when done; the layer calls it for a dropped post.
 void ReleaseMwDelivery(UINT msg, WPARAM wParam, LPARAM lParam);
 
-// One watch's share of a burst (WM_MW_DELIVERIES): the deliveries in order, hwnd left null.
-struct CMWDeliveries {
-    std::vector<MSG> items;
+// What a delivery writes that a later one may write again: a quote record (its code, book and
+// token), a two-leg result (its legs) or an underlying's index value (its asset). The watch's own
+// rules for what a later one of its burst rewrites: a later quote rewrites an earlier one when it
+// is full (a traded price: it writes every cell the rows show of it) and carries analytics
+// wherever the earlier did; a later leg picture's result rewrites the pair's earlier ones; a later
+// index value whose analytics cover the earlier one's, with a yield wherever it had one.
+struct CMWFoldPart {
+    enum Kind : uint8_t { kQuote, kPair, kIndex };
+    uint64_t key = 0;
+    Kind kind = kQuote;
+    bool full = false;
+    bool analytics = false;
+    const CMWResultSet* set = nullptr;  // an index value's, held by its delivery
 };
-// Releases every item of a WM_MW_DELIVERIES list and the list.
+
+// One watch's deliveries since its last take (WM_MW_DELIVERIES), shared by thread 5, which adds
+// them, and the watch, which takes them; the items in order, hwnd left null. While the watch has
+// not taken them, a delivery whose every part a later one rewrites is dropped here (its holds
+// released), so however far the watch fell behind it walks about one delivery per token: the
+// burst folded once on thread 5 instead of by every watch. Reference-counted: thread 5 keeps one,
+// a waiting post another.
+class CMWDeliveries {
+public:
+    // A share with one reference (the maker's).
+    static CMWDeliveries* Create() { return new CMWDeliveries; }
+    void AddRef() { m_nRefs.fetch_add(1, std::memory_order_relaxed); }
+    void Release() {
+        if (m_nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    }
+
+    // ---- thread 5 ----
+    // A delivery whose holds the caller took, and its parts: parts[first, end) of the burst's.
+    struct Pending {
+        MSG msg;
+        uint32_t first, end;
+    };
+    // Adds a burst's deliveries in order under one lock. One with parts is dropped (and released)
+    // once later deliveries rewrite every one of them; one without stays. True when the caller is
+    // to post the share (with a reference): it holds items and no post of it waits. A post that
+    // fails is released as a dropped one.
+    bool Add(const std::vector<Pending>& items, const std::vector<CMWFoldPart>& parts);
+
+    // ---- the receiver ----
+    // Every item added since the last take, in order; the next Add is posted again.
+    std::vector<MSG> Take();
+
+private:
+    CMWDeliveries() = default;
+    ~CMWDeliveries();
+    struct Item {
+        MSG msg;
+        uint32_t live;  // parts not yet rewritten; UINT32_MAX: kept whatever comes later
+    };
+    struct Latest {
+        size_t item = SIZE_MAX;  // SIZE_MAX: none this take
+        CMWFoldPart part;
+    };
+    static bool Rewrites(const CMWFoldPart& later, const CMWFoldPart& earlier);
+    void AddOne(const MSG& item, const CMWFoldPart* parts, size_t count);
+    std::mutex m_lock;
+    std::vector<Item> m_Items;
+    CMwBurstTable<Latest> m_Latest[3];  // by part kind
+    size_t m_nDropped = 0;
+    bool m_bPosted = false;
+    std::atomic<int32_t> m_nRefs{1};
+};
+// The items of a WM_MW_DELIVERIES post for its receiver, which releases each; the post's
+// reference to the share is dropped.
+std::vector<MSG> TakeMwDeliveries(WPARAM wParam);
+// Releases every item of a WM_MW_DELIVERIES post and the post's reference (a dropped post).
 void ReleaseMwDeliveries(UINT msg, WPARAM wParam, LPARAM lParam);
+// The parts of a delivery to a watch (code 7201 or 7208 of market 1 with the set's results and
+// two-leg results, or an index value) that the watch's rules let a later one rewrite; false when
+// none does (the delivery is then never dropped).
+bool MwFoldPartsOf(UINT msg, const CMWResultSet* set, const POOL_NODE* node, std::vector<CMWFoldPart>& parts);
 
 inline const CMWResultSet* MwResultSetOf(WPARAM wParam) { return reinterpret_cast<const CMWResultSet*>(wParam); }
 // The message bytes of a delivery's node (read only).

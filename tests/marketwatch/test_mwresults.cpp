@@ -138,9 +138,8 @@ public:
         }
         if (msg == WM_MW_DELIVERIES) {
             // A watch's share of a burst: its deliveries in order, each recorded as one.
-            const std::unique_ptr<CMWDeliveries> list(reinterpret_cast<CMWDeliveries*>(wParam));
             ++m_posts;
-            for (const MSG& item : list->items) Record(item.message, item.wParam, item.lParam);
+            for (const MSG& item : TakeMwDeliveries(wParam)) Record(item.message, item.wParam, item.lParam);
             return 1;
         }
         if (msg != WM_HOST_DATA && msg != WM_UNDERLYING_DATA && msg != WM_MW_ASSET_DATA)
@@ -215,6 +214,13 @@ struct FreedNodes {
                 ++n;
         }
         return n;
+    }
+    // Gives back of any node while it held the message.
+    static int CountOf(const Bytes& msg) {
+        std::lock_guard<std::mutex> guard(Lock());
+        return static_cast<int>(std::count_if(List().begin(), List().end(), [&](const auto& freed) {
+            return freed.second.size() >= msg.size() && std::equal(msg.begin() + 40, msg.end(), freed.second.begin() + 40);
+        }));
     }
 };
 
@@ -488,7 +494,9 @@ TEST_F(MarketWatchResults, EachWatchGetsWhatItHoldsOnce) {
 }
 
 // A datagram's messages reach thread 5 as one burst: each watch gets its share of it in one post,
-// the deliveries in the order of the messages, and a watch holding none of the tokens gets none.
+// the deliveries in the order of the messages, and a watch holding none of the tokens gets none. A
+// traded picture that a later one of its token rewrites whole is left out on thread 5, so no watch
+// walks it.
 TEST_F(MarketWatchResults, ADatagramReachesEachWatchInOnePostInTheOrderOfItsMessages) {
     LogOnAndOpen();
     CReceiverStandIn* two = AddStandIn(WT_MARKET_WATCH, 2);
@@ -506,12 +514,12 @@ TEST_F(MarketWatchResults, ADatagramReachesEachWatchInOnePostInTheOrderOfItsMess
     ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(
         kStreamCO, {Mbp7208({{kHeldA, 700}}), Mbp7208({{kHeldB, 800}}), Mbp7208({{kHeldA, 710}}), Mbp7208({{kNobody1, 5}})},
         true)));
-    ASSERT_TRUE(PumpUntil([&] { return broadcast.Routed() >= routed + 4 && two->Count() == 3 && three->Count() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return broadcast.Routed() >= routed + 4 && two->Count() == 2 && three->Count() == 1; }));
     EXPECT_EQ(two->Posts() - postsBefore[0], 1);
     EXPECT_EQ(three->Posts() - postsBefore[1], 1);
     const std::vector<Delivery> d = two->Deliveries();
-    ASSERT_EQ(d.size(), 3u);
-    const int32_t tokens[] = {kHeldA, kHeldB, kHeldA};
+    ASSERT_EQ(d.size(), 2u);
+    const int32_t tokens[] = {kHeldB, kHeldA};
     for (size_t i = 0; i < d.size(); ++i) {
         ASSERT_EQ(d[i].rows.size(), 1u) << i;
         EXPECT_EQ(d[i].rows.front().lToken, tokens[i]) << i;
@@ -519,6 +527,49 @@ TEST_F(MarketWatchResults, ADatagramReachesEachWatchInOnePostInTheOrderOfItsMess
     EXPECT_EQ(three->Deliveries().front().rows.front().lToken, kHeldB);
     EXPECT_EQ(four->Count(), 0u);
     EXPECT_EQ(four->Posts(), postsBefore[2]);
+}
+
+// A watch that fell behind (its thread busy) takes in one post what thread 5 gathered for it
+// meanwhile, burst after burst: each token's latest traded picture once; the pictures a later one
+// rewrote whole were given back on thread 5 while the watch was still busy.
+TEST_F(MarketWatchResults, AWatchThatFellBehindTakesEachTokensLatestPictureOnce) {
+    LogOnAndOpen();
+    CReceiverStandIn* two = AddStandIn(WT_MARKET_WATCH, 2);
+    Subscribe(kHeldA, 2);
+    Subscribe(kHeldB, 2);
+    m_marker = kHeldB;
+    ASSERT_TRUE(SendThenMarker(OpenInterest7130({}), two));
+    two->Clear();
+    const int postsBefore = two->Posts();
+    std::atomic<bool> held{false}, release{false};
+    const std::function<void()> hold = [&] {
+        held = true;
+        for (int i = 0; i < 6000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    ASSERT_TRUE(::PostMessage(two->GetSafeHwnd(), CReceiverStandIn::kRun, 0, reinterpret_cast<LPARAM>(&hold)));
+    ASSERT_TRUE(PumpUntil([&] { return held.load(); }));
+    SetPoolNodeFreedHook(&FreedNodes::Record);
+    // One datagram at a time, each routed before the next goes.
+    const std::vector<Bytes> pictures = {Mbp7208({{kHeldA, 700}}), Mbp7208({{kHeldB, 800}}), Mbp7208({{kHeldA, 710}}),
+                                         Mbp7208({{kHeldA, 720}})};
+    for (const Bytes& p : pictures) {
+        const int routed = broadcast.Routed();
+        broadcast.Send(kStreamCO, p);
+        ASSERT_TRUE(PumpUntil([&] { return broadcast.Routed() > routed; }));
+    }
+    const bool given = PumpUntil([&] { return FreedNodes::CountOf(pictures[0]) >= 1 && FreedNodes::CountOf(pictures[2]) >= 1; });
+    const bool lastKept = FreedNodes::CountOf(pictures[3]) == 0;
+    release = true;
+    ASSERT_TRUE(given);
+    EXPECT_TRUE(lastKept);
+    ASSERT_TRUE(PumpUntil([&] { return two->Count() >= 2; }));
+    standInThread->RunOnThread([] { platform::PumpMessages(); });
+    EXPECT_EQ(two->Posts() - postsBefore, 1);
+    const std::vector<Delivery> d = two->Deliveries();
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0].rows.front().lToken, kHeldB);
+    EXPECT_EQ(d[1].rows.front().lToken, kHeldA);
+    SetPoolNodeFreedHook(nullptr);
 }
 
 TEST_F(MarketWatchResults, CountsBeyondTheLengthAreDroppedBeforeAnythingReadsThem) {
