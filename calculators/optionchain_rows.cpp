@@ -499,7 +499,8 @@ LRESULT COptionChain::OnHostData(WPARAM wParam, LPARAM lParam) {
 
 void COptionChain::ApplyHostData(WPARAM wParam, LPARAM lParam) {
     m_Data.OnMarketData(wParam, lParam);
-    if (m_Data.IsFuturesPriceUpdated()) SetLabel(kLblFuturePrice, Price(m_Data.GetFuturesPrice() / 100.0));
+    // COCData keeps the futures price in rupees already.
+    if (m_Data.IsFuturesPriceUpdated()) SetLabel(kLblFuturePrice, Price(m_Data.GetFuturesPrice()));
     if (!m_Data.IsUpdated() || !m_pGrid) return;
     const int32_t kind = m_Data.GetLastUpdateKind();
     if (kind == COCData::kUpdateCM) {

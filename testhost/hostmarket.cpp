@@ -219,8 +219,8 @@ void AddOptionMarket(HostMarket& h, const MarketSpec& spec) {
             h.contracts.push_back(opt);
         }
     }
-    h.assets.push_back(HostAsset{"ABRIX", kStockAsset, 2, 2500, 100, 700});
-    h.assets.push_back(HostAsset{"ABACUS", kSecondStockAsset, 2, 3000, 100, 750});
+    h.assets.push_back(HostAsset{"ABRIX", kStockAsset, 2, 250000, 100, 700});
+    h.assets.push_back(HostAsset{"ABACUS", kSecondStockAsset, 2, 300000, 100, 750});
 }
 
 // The option chain's currency family of spec.chainFamilies: DINARO, quoted to four decimals (its
@@ -264,7 +264,7 @@ void AddCurrencyOptions(HostMarket& h, const MarketSpec& spec) {
             h.contracts.push_back(opt);
         }
     }
-    h.assets.push_back(HostAsset{"DINARO", kCurrencyAsset, 4, 800, 1000, 600});
+    h.assets.push_back(HostAsset{"DINARO", kCurrencyAsset, 4, 80000, 1000, 600});
 }
 
 HostMarket BuildHostMarket(const MarketSpec& spec) {
@@ -304,7 +304,7 @@ HostMarket BuildHostMarket(const MarketSpec& spec) {
     for (const ContractLine& c : g.contracts) {
         if (c.token >= 1001) break;
         h.assets.push_back(
-            HostAsset{c.symbol, c.token, 2, 1500 + c.token, c.multiplier, static_cast<int16_t>(650 + c.token)});
+            HostAsset{c.symbol, c.token, 2, (1500 + c.token) * 100, c.multiplier, static_cast<int16_t>(650 + c.token)});
         h.indexMap.push_back(HostIndexMapEntry{c.symbol + " INDEX", c.symbol, 'Y', c.token});
     }
     h.assetTime = spec.changeTime;

@@ -44,7 +44,7 @@ struct HostAsset {
     std::string name;
     int32_t token = 0;
     int precision = 2;        // sent as a digit
-    int32_t volatility = 0;   // value A
+    int32_t volatility = 0;   // value A: percent x 10000 (15.01 % is 150100)
     int32_t multiplier = 0;   // value B
     int16_t rate = 0;         // value C
 };

@@ -108,7 +108,9 @@ Bytes BuildOrderRequest(const OrderSpec& s) {
     if (!s.remarks.empty()) PutText(m, o::kRemarks, s.remarks, 24);
     m[o::kOpenClose] = static_cast<uint8_t>(s.openClose);
     PutText(m, o::kParticipant, s.participant, 12);
-    Put16(m, o::kProClient, s.proClient);
+    // Unset, an order for the member's own account (or none) is proprietary and any other a client's.
+    const bool own = s.account.empty() || s.account == s.brokerId;
+    Put16(m, o::kProClient, s.proClient != 0 ? s.proClient : own ? 2 : 1);
     m[219] = static_cast<uint8_t>(s.giveUp);
     Put32(m, 220, s.sequence);
     Put32(m, o::kVolFilledToday, s.filledToday);

@@ -87,7 +87,7 @@ struct OrderSpec {
     std::string participant;      // 12 characters; empty: blank
     std::string remarks;          // 24 characters
     char openClose = 'O';         // 'O' or 'C' in either case, or anything else for neither
-    int16_t proClient = 2;        // 1 client, 2 proprietary
+    int16_t proClient = 0;        // 1 client, 2 proprietary; 0 by the account, as a terminal sends it
     char giveUp = 'P';            // the give-up flag at 219, which the trade carries
     // false: the order was entered at another terminal of its user, so this one hears no 2073
     // of it, only its trades (stored without a local order row).

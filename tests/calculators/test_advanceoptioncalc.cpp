@@ -290,7 +290,7 @@ TEST_F(AdvanceOptionCalcTest, SearchListsTheAssetsEligibleOptionsOfTheChosenType
         for (int r = 0; r < list->GetItemCount(); ++r) {
             EXPECT_EQ(list->GetItemText(r, 2), "ABRIX");
             EXPECT_EQ(list->GetItemText(r, 6), "");
-            EXPECT_EQ(list->GetItemText(r, 7), " 0.2500");
+            EXPECT_EQ(list->GetItemText(r, 7), "25.0000");
             types.insert(list->GetItemText(r, 5));
         }
         if (std::string(c.type) == "ALL") {
@@ -387,7 +387,7 @@ TEST_F(AdvanceOptionCalcTest, ShiftPgUpTakesTheWatchsSelectedOptionAsRowZero) {
     EXPECT_EQ(contracts->GetItemText(0, 2), "ABRIX");
     EXPECT_EQ(contracts->GetItemText(0, 5), "CE");
     EXPECT_EQ(contracts->GetItemText(0, 6), "");
-    EXPECT_EQ(contracts->GetItemText(0, 7), " 0.2500");
+    EXPECT_EQ(contracts->GetItemText(0, 7), "25.0000");
     EXPECT_EQ(dialogtest::Text(d, IDC_AOC_SYMBOL), "ABRIX");
     EXPECT_EQ(dialogtest::Text(d, IDC_AOC_INSTRUMENT), "OPTSTK");
     EXPECT_EQ(dialogtest::Text(d, IDC_AOC_OPTION_TYPE), "CE");
@@ -405,6 +405,40 @@ TEST_F(AdvanceOptionCalcTest, ShiftPgUpTakesTheWatchsSelectedOptionAsRowZero) {
     ASSERT_EQ(PressShiftPgUp(), d);
     ASSERT_TRUE(PumpUntil([&] { return contracts->GetItemCount() == 0; }));
     EXPECT_TRUE(Focused(IDC_AOC_INSTRUMENT));
+}
+
+// The exchange's volatility as the dealer takes it: ABRIX's 25 % stands in the watch's option row
+// taken by Shift+PgUp, and ticking the row prices the call at 25 %. Worked by hand (S 100, K 100,
+// r 12 % less the foreign 7 %, one year, the normal by the Abramowitz-Stegun polynomial the model
+// uses): 12.3360, delta 0.6274, gamma 0.0151, theta -7.2505, vega 37.8420, rho 50.404954 (the exact
+// normal gives 50.404947). Recalculate keeps it.
+TEST_F(AdvanceOptionCalcTest, TheExchangesVolatilityPricesTheTickedRowInPercent) {
+    constexpr int32_t kCall100 = 60004;
+    ASSERT_TRUE(list->SetTo(watch, {kCall100}, 1));
+    ASSERT_TRUE(PumpUntil([&] { return RowToken(1) == kCall100; }));
+    QTest::mouseClick(grid->ClientWidget(), Qt::LeftButton, Qt::NoModifier, RowPoint(1));
+    platform::PumpMessages();
+    d = PressShiftPgUp();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->Contracts()->GetItemCount(), 1);
+    EXPECT_EQ(d->Contracts()->GetItemText(0, 7), "25.0000");
+    const std::string expiry = d->Contracts()->GetItemText(0, 3);
+    int16_t y = 0, m = 0, day = 0;
+    char valuation[16] = {};
+    CUtility::SecondsToDateText(
+        CUtility::DateTimeTextToSeconds(&y, &m, &day, expiry.c_str(), nullptr, nullptr, nullptr, nullptr) -
+            365 * 86400,
+        valuation);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_VALUATION_DATE, valuation));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_UNDERLYING_PRICE, "100"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_AOC_DOMESTIC_RATE, "12"));
+    ASSERT_NO_FATAL_FAILURE(ClickCheckBox(kCall100));
+    const char* const expected[] = {"  12.34", "25.0000", " 0.6274", " 0.0151", "-7.2505", "37.8420", "50.4050"};
+    for (int c = 5; c <= 11; ++c) EXPECT_EQ(Result(kCall100, c), expected[c - 5]) << c;
+    EXPECT_EQ(Result(kCall100, 15), "Premium");
+    dialogtest::Click(d, IDC_AOC_RECALCULATE);
+    for (int c = 5; c <= 11; ++c) EXPECT_EQ(Result(kCall100, c), expected[c - 5]) << c;
+    EXPECT_TRUE(boxes.empty());
 }
 
 // One ticked call priced from 20 % a year before expiry with S 100 and a domestic rate of 12.00

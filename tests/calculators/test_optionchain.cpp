@@ -553,6 +553,36 @@ TEST_F(OptionChainTest, TheFuturesTradesShowInTheFuturePriceLabel) {
     }
 }
 
+// The chain shown again after the calculator opened from it: a broadcast that carries the future
+// beside the chain's own contracts keeps the future's price in rupees.
+TEST_F(OptionChainTest, TheFuturePriceStaysInRupeesWhenTheChainIsDrawnAgainAfterTheCalculator) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    const int row = OpenQuotedCall100();
+    ASSERT_GE(row, 0);
+    host.RecordTrade(kStockFutures, 99825, 10);
+    ASSERT_TRUE(PumpUntil([&] { return chain->LabelText(COptionChain::kLblFuturePrice) == "998.25"; }))
+        << chain->LabelText(COptionChain::kLblFuturePrice);
+
+    QTest::mouseClick(Chain()->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(row, 6));
+    platform::PumpMessages();
+    QApplication::setActiveWindow(main->MainWindow());
+    ASSERT_TRUE(dealerkeys::Press(main->MainWindow(), Qt::Key_PageUp, Qt::ControlModifier));
+    platform::PumpMessages();
+    CFAOCalc* sheet = CFAOCalc::Current();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->IsWindowVisible());
+    dialogtest::Click(sheet, IDCANCEL);
+    platform::PumpMessages();
+    ASSERT_FALSE(sheet->IsWindowVisible());
+
+    // One market watch message holding the future and the call of 100, its bid now 101.00.
+    host.SetMarketDataFeed(false);
+    host.QuoteMarket({{kCall100, 10100, 10500, 100, 1}});
+    ASSERT_TRUE(host.BroadcastMarketData(7201, {kStockFutures, kCall100}));
+    ASSERT_TRUE(PumpUntil([&] { return Cell(row, 6) == "101.00"; }));
+    EXPECT_EQ(chain->LabelText(COptionChain::kLblFuturePrice), "998.25");
+}
+
 TEST_F(OptionChainTest, TheHighlightCommandTwiceGivesTheMarkColoursBack) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
     ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));

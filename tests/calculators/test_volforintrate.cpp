@@ -153,12 +153,12 @@ TEST_F(VolForIntRateTest, CtrlShiftVShowsTheHostsAssetsWithTheirExchangeAndCusto
     for (const char* name : {"ALPHA", "BETA", "ABRIX", "ABACUS"}) EXPECT_GE(RowOf(name), 0) << name;
     const int abrix = RowOf("ABRIX");
     ASSERT_GE(abrix, 0);
-    EXPECT_EQ(Cell(abrix, 1), " 0.2500");
+    EXPECT_EQ(Cell(abrix, 1), "25.0000");
     EXPECT_EQ(Cell(abrix, 2), "   7.00");
-    EXPECT_EQ(Cell(abrix, 3), " 0.2500");
+    EXPECT_EQ(Cell(abrix, 3), "25.0000");
     EXPECT_EQ(Cell(abrix, 4), "   7.00");
     EXPECT_EQ(static_cast<int32_t>(List()->GetItemData(abrix)), 21);
-    EXPECT_EQ(Cell(RowOf("ALPHA"), 1), " 0.1501");
+    EXPECT_EQ(Cell(RowOf("ALPHA"), 1), "15.0100");
     EXPECT_EQ(Cell(RowOf("ALPHA"), 2), "   6.51");
     // Nothing to modify with until the asset editor is installed.
     EXPECT_FALSE(Enabled(IDC_VIR_MODIFY));
@@ -274,7 +274,7 @@ TEST_F(VolForIntRateTest, AModifiedAssetIsStoredAtOnceWhateverTheClosingAnswer) 
     ClickRow(abrix);
     Click(IDC_VIR_MODIFY);
     EXPECT_EQ(seen.strAssetName, "ABRIX");
-    EXPECT_EQ(seen.strVolatility, "0.2500");
+    EXPECT_EQ(seen.strVolatility, "25.0000");
     EXPECT_EQ(seen.strForeignRate, "7.00");
     const ldb_assetvolforintrate_info own = Stored('4', 21);
     EXPECT_EQ(own.lVolatility, 2900);
@@ -325,7 +325,7 @@ TEST_F(AssetEditorTest, ModifyShowsTheAssetsOwnValuesAndEscapeStoresNothing) {
         EXPECT_EQ(m.GetWindowTextString(), "Volatility and Interest Rate");
         EXPECT_EQ(dialogtest::Text(&m, IDC_MVIR_ASSET_NAME), "ABRIX");
         EXPECT_FALSE(m.GetDlgItem(IDC_MVIR_ASSET_NAME)->IsWindowEnabled());
-        EXPECT_EQ(dialogtest::Text(&m, IDC_MVIR_VOLATILITY), "0.2500");
+        EXPECT_EQ(dialogtest::Text(&m, IDC_MVIR_VOLATILITY), "25.0000");
         EXPECT_EQ(dialogtest::Text(&m, IDC_MVIR_FOREIGN_RATE), "7.00");
         // The focus arrives once the dialog is shown.
         QWidget* volatility = dialogtest::Widget(&m, IDC_MVIR_VOLATILITY);
@@ -335,8 +335,8 @@ TEST_F(AssetEditorTest, ModifyShowsTheAssetsOwnValuesAndEscapeStoresNothing) {
         EXPECT_TRUE(dealerkeys::Press(m.GetSafeWidget(), Qt::Key_Escape));
     });
     ASSERT_TRUE(looked);
-    EXPECT_EQ(Stored('4', 21).lVolatility, 2500);
-    EXPECT_EQ(Cell(abrix, 3), " 0.2500");
+    EXPECT_EQ(Stored('4', 21).lVolatility, 250000);
+    EXPECT_EQ(Cell(abrix, 3), "25.0000");
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -347,14 +347,14 @@ TEST_F(AssetEditorTest, SaveChecksTheTextsInOrderAndHandsBackTheAcceptedOnes) {
         const char* box;
     };
     const Case cases[] = {
-        {"0.2500", "7.00", "Values have not changed."},
+        {"25.0000", "7.00", "Values have not changed."},
         {"", "", "Enter Foreign Interest Rate"},
         {"", "7", "Enter Volatility"},
         {"0.0000", "7", "Volatility cannot be zero"},
         {"0.31", "0.00", "Foreign Interest Rate cannot be zero"},
         {".", "7", "Volatility cannot be zero"},
         // One value changed is enough.
-        {"0.2500", "8.25", nullptr},
+        {"25.0000", "8.25", nullptr},
     };
     bool looked = WithEditor([&](CModifyVolIntRate& m) {
         for (const Case& c : cases) {
@@ -374,7 +374,7 @@ TEST_F(AssetEditorTest, SaveChecksTheTextsInOrderAndHandsBackTheAcceptedOnes) {
     });
     ASSERT_TRUE(looked);
     const ldb_assetvolforintrate_info own = Stored('4', 21);
-    EXPECT_EQ(own.lVolatility, 2500);
+    EXPECT_EQ(own.lVolatility, 250000);
     EXPECT_EQ(CustomForeignRate(own), 825);
     EXPECT_EQ(Cell(abrix, 4), "   8.25");
 }

@@ -182,7 +182,8 @@ TEST_F(CMReportDownloadTest, TheInteractivePrintQuestionFollowsTheStoredChoice) 
 
 // Open orders of several kinds from the host's day, each found by its order number: a stop loss
 // whose trigger price ends in the line's last column (whole), an auction order at price 0 ("ATA"
-// under "AUCTION MARKET", no balance value) and a participant equal to the member (left blank).
+// under "AUCTION MARKET", no balance value) and a participant equal to the member (left blank);
+// each a client's order ("CLI"), its account being a client's.
 TEST_F(CMReportDownloadTest, OpenOrdersOfEveryKindShowTheirPriceTriggerAndParticipant) {
     const testhost::ContractLine* equity = Equity();
     ASSERT_NE(equity, nullptr);
@@ -206,9 +207,9 @@ TEST_F(CMReportDownloadTest, OpenOrdersOfEveryKindShowTheirPriceTriggerAndPartic
         const char* market;
     } cases[] = {
         {"stop loss", stop, "   99.00" + std::string(5, ' ') + "   9900.00", "DAY" + std::string(13, ' ') + "98.50",
-         "              PRO  ", "NORMAL MARKET"},
-        {"auction at price 0", auction, "  ATA", "DAY", "              PRO  ", "AUCTION MARKET"},
-        {"participant is the member", same, "  110.00" + std::string(5, ' ') + "  11000.00", "DAY", "              PRO  ",
+         "              CLI  ", "NORMAL MARKET"},
+        {"auction at price 0", auction, "  ATA", "DAY", "              CLI  ", "AUCTION MARKET"},
+        {"participant is the member", same, "  110.00" + std::string(5, ' ') + "  11000.00", "DAY", "              CLI  ",
          "NORMAL MARKET"},
     };
     std::vector<double> numbers;

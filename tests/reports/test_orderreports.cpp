@@ -131,14 +131,14 @@ TEST_F(OrderReportsTest, ADealersOpenOrdersWithTheirHeadingsTermsAndDataLines) {
         Padded({}),
         Padded({{0, OrderNumber(future)}, {16, "B"}, {19, "OPEN"}, {26, Quantity(lot)}, {35, Quantity(lot)},
                 {51, "  90.00"}, {58, Value(lot * 90.0)}}),
-        Padded({{14, "PRO"}, {19, "CLIENT1"}, {31, "UNCOVERED"}, {40, time}, {70, "DAY"}}),
+        Padded({{14, "CLI"}, {19, "CLIENT1"}, {31, "UNCOVERED"}, {40, time}, {70, "DAY"}}),
         // A contract of a strike and an option type; its market line again, its three lines.
         Padded({{0, "OPTIDX"}, {7, futures[0].symbol}, {19, expiry}, {32, "1000.00"}, {44, "CE"}}),
         Padded({{0, "NORMAL MARKET"}}),
         Padded({}),
         Padded({{0, OrderNumber(stopped)}, {16, "B"}, {19, "OPEN"}, {26, Quantity(2 * lot)}, {35, Quantity(2 * lot)},
                 {51, " 101.00"}, {58, Value(2 * lot * 101.0)}}),
-        Padded({{14, "PRO"}, {19, "CLIENT1"}, {31, "UNCOVERED"}, {40, time}, {50, "MT,MF"}, {56, Quantity(lot)},
+        Padded({{14, "CLI"}, {19, "CLIENT1"}, {31, "UNCOVERED"}, {40, time}, {50, "MT,MF"}, {56, Quantity(lot)},
                 {70, "DAY"}}),
         Padded({{8, " 100.00"}}),
         // 950.00 after 1000.00: one heading for both of its orders.
@@ -147,11 +147,11 @@ TEST_F(OrderReportsTest, ADealersOpenOrdersWithTheirHeadingsTermsAndDataLines) {
         Padded({}),
         Padded({{0, OrderNumber(allOrNone)}, {16, "B"}, {19, "OPEN"}, {26, Quantity(2 * lot)}, {35, Quantity(2 * lot)},
                 {51, " 101.00"}, {58, Value(2 * lot * 101.0)}}),
-        Padded({{14, "PRO"}, {19, "CLIENT1"}, {31, "UNCOVERED"}, {40, time}, {50, "AON,MT,MF"}, {70, "DAY"}}),
+        Padded({{14, "CLI"}, {19, "CLIENT1"}, {31, "UNCOVERED"}, {40, time}, {50, "AON,MT,MF"}, {70, "DAY"}}),
         Padded({{8, " 100.00"}}),
         Padded({{0, OrderNumber(plain)}, {16, "B"}, {19, "OPEN"}, {26, Quantity(lot)}, {35, Quantity(lot)},
                 {51, "  80.00"}, {58, Value(lot * 80.0)}}),
-        Padded({{14, "PRO"}, {19, "CLIENT1"}, {31, "UNCOVERED"}, {40, time}, {70, "DAY"}}),
+        Padded({{14, "CLI"}, {19, "CLIENT1"}, {31, "UNCOVERED"}, {40, time}, {70, "DAY"}}),
     };
     ASSERT_LE(first - 3 + expected.size(), lines.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[first - 3 + i], expected[i]) << i;
@@ -167,10 +167,10 @@ TEST_F(OrderReportsTest, ADealersOpenOrdersWithTheirHeadingsTermsAndDataLines) {
     symbol.resize(10, ' ');
     EXPECT_EQ(data[0], "M0001,   1,  25,NORMAL ," + OrderNumber(future) + ",B," + futures[0].instrument + "," + symbol + "," + expiry + "," +
                            std::string(15, ' ') + Quantity(lot) + "," + blank9 + "," + blank9 + ",  90.00  ," + blank9 +
-                           ",PRO,CLIENT1   ,OPEN  ," + Quantity(lot) + ",        ,0     ,            ," + time);
+                           ",CLI,CLIENT1   ,OPEN  ," + Quantity(lot) + ",        ,0     ,            ," + time);
     EXPECT_EQ(data[1], "M0001,   1,  25,NORMAL ," + OrderNumber(stopped) + ",B,OPTIDX," + symbol + "," + expiry +
                            ",1000.00    ,CE," + Quantity(2 * lot) + "," + blank9 + "," + Quantity(lot) +
-                           ", 101.00  , 100.00  ,PRO,CLIENT1   ,OPEN  ," + Quantity(2 * lot) +
+                           ", 101.00  , 100.00  ,CLI,CLIENT1   ,OPEN  ," + Quantity(2 * lot) +
                            ",MT,MF   ,0     ,            ," + time);
     const std::string start = "M0001,   1,  25,NORMAL ," + OrderNumber(allOrNone) + ",B,OPTIDX," + symbol + "," + expiry +
                               ",950.00     ,CE,";
@@ -481,18 +481,18 @@ TEST_F(OrderReportsTest, OrdersOfEveryKindShowTheirPriceOrTypeParticipantAndPosi
         std::string position;     // line 1 from column 19
         std::string data;         // in its data line
     } cases[] = {
-        {"ATO", ato, "ATO", Padded({{14, "PRO"}, {19, "CLIENT1"}}), "OPEN", ",ATO      ,"},
-        {"market", market, "MKT", Padded({{14, "PRO"}, {19, "CLIENT1"}}), "OPEN", ",MKT      ,"},
-        {"auction", auction, "ATA", Padded({{14, "PRO"}, {19, "CLIENT1"}}), "OPEN", ",ATA      ,"},
-        {"participant is the member", same, "   90.00" + Value(lot1 * 90.0), Padded({{14, "PRO"}, {19, "CLIENT1"}}),
-         "OPEN", ",PRO,CLIENT1   ,OPEN  ," + Quantity(lot1) + ","},
+        {"ATO", ato, "ATO", Padded({{14, "CLI"}, {19, "CLIENT1"}}), "OPEN", ",ATO      ,"},
+        {"market", market, "MKT", Padded({{14, "CLI"}, {19, "CLIENT1"}}), "OPEN", ",MKT      ,"},
+        {"auction", auction, "ATA", Padded({{14, "CLI"}, {19, "CLIENT1"}}), "OPEN", ",ATA      ,"},
+        {"participant is the member", same, "   90.00" + Value(lot1 * 90.0), Padded({{14, "CLI"}, {19, "CLIENT1"}}),
+         "OPEN", ",CLI,CLIENT1   ,OPEN  ," + Quantity(lot1) + ","},
         {"neither open nor close", other, "   91.00" + Value(lot1 * 91.0),
-         Padded({{0, "PART01"}, {14, "PRO"}, {19, "CLIENT1"}}), "NONE",
-         ",PRO,CLIENT1   ,       " + Quantity(lot1) + ","},
-        {"market-if-touched alone", touched, "   90.00" + Value(lot * 90.0), Padded({{14, "PRO"}, {19, "CLIENT1"}}),
+         Padded({{0, "PART01"}, {14, "CLI"}, {19, "CLIENT1"}}), "NONE",
+         ",CLI,CLIENT1   ,       " + Quantity(lot1) + ","},
+        {"market-if-touched alone", touched, "   90.00" + Value(lot * 90.0), Padded({{14, "CLI"}, {19, "CLIENT1"}}),
          "OPEN", ",OPEN  ," + Quantity(lot) + ",        ,0     ,"},
-        {"a value beyond 32 bits", large, "  150.0022500000.00", Padded({{14, "PRO"}, {19, "CLIENT1"}}), "OPEN",
-         ",PRO,CLIENT1   ,OPEN  ,   150000,"},
+        {"a value beyond 32 bits", large, "  150.0022500000.00", Padded({{14, "CLI"}, {19, "CLIENT1"}}), "OPEN",
+         ",CLI,CLIENT1   ,OPEN  ,   150000,"},
     };
     std::vector<double> numbers;
     for (const auto& c : cases) {

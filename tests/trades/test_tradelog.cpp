@@ -92,9 +92,10 @@ TEST_F(TradeLog, AfterTheDownloadListsTheStoredTradesNewestFirstOneRowPerOwnSide
     const testhost::Bytes ca = Confirmation(a, 1);
     const Line expected = {f0.instrument, f0.symbol, Expiry(f0.expiry), "", "", OrderNumber(WireDouble(ca.data(), 40)),
                            std::to_string(a), "B", std::to_string(2 * Lot(f0)), " 100.00",
-                           Time(static_cast<int32_t>(ReadBE32(ca.data() + 114))), "PRO", "CLIA", "RL"};
-    // The host's orders are all stored as proprietary (pro/client 2), whatever their account.
+                           Time(static_cast<int32_t>(ReadBE32(ca.data() + 114))), "CLI", "CLIA", "RL"};
+    // A client's account is a client trade (pro/client 1); the member's own account is his own.
     EXPECT_EQ(Lines()[3], expected);
+    EXPECT_EQ(Lines()[2][11], "PRO");
     EXPECT_EQ(Lines()[2][12], "M0001");
 
     // The log's frame: its title and fixed size.
