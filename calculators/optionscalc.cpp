@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "ldb/assetrates.h"
 #include "ldb/fieldtext.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
@@ -371,6 +372,8 @@ void COptionsCalc::GatherMarketInputs() {
     // The summary's expiry is the record's maturity date (byte 76).
     m_dYears = CUtility::GetYearsToDate(PageDateText(summary.lMaturityDate).c_str());
     m_dYearsForVolatility = m_dYears == 0 ? kPageOneDay : m_dYears;
+    ReadUnderlyingRates(summary.lAssetToken);
+    m_dForeignRate = m_lForeignRateUnits / 100.0;
     const std::string future = Text(IDC_OC_FUTURE);
     if (future.empty() || future == "0.00") LookupFuturePrice();
     if (Text(IDC_OC_SPOT).empty()) {
@@ -396,9 +399,7 @@ void COptionsCalc::GatherMarketInputs() {
         ldb_market_info market{};
         m_dPremium = db != nullptr && db->GetMarketInfo(m_lToken, &market) == 0 ? market.LastTradedPrice / 100.0 : 0;
     }
-    // The rate the page shows is the rate it prices with: an asset's foreign rate, which the page
-    // never shows, is left out, so that the dealer can work the figures again from the page.
-    m_dCarryRate = m_dInterestRate;
+    m_dCarryRate = m_dInterestRate - m_dForeignRate;
 }
 
 void COptionsCalc::LookupFuturePrice() {
@@ -416,6 +417,18 @@ void COptionsCalc::LookupFuturePrice() {
     if (CUtility::LookupFuturesOfOption(contract, &futures) && futures > 0 && db != nullptr &&
         db->GetMarketInfoValue(futures, &price) == 0)
         m_dFuture = price / 100.0;
+}
+
+void COptionsCalc::ReadUnderlyingRates(int32_t underlying) {
+    m_lForeignRateUnits = 0;
+    CRazeVuroDB* db = PageDb();
+    if (db == nullptr) return;
+    ldb_assetvolforintrate_info source{}, own{};
+    ldb_asset_info asset{};
+    db->GetAssetVolIntRateFromDB('5', 0, &source);
+    db->GetAssetVolIntRateFromDB('4', underlying, &own);
+    db->GetAssetInfoFromDB(underlying, &asset);
+    m_lForeignRateUnits = source.cMarker == 'U' ? CustomForeignRate(own) : AssetForeignRate(asset);
 }
 
 double COptionsCalc::ImpliedVolatility(const std::string& optionType, double u) const {

@@ -114,6 +114,7 @@ private:
     bool CheckContract();
     void ReadPageFields();
     void GatherMarketInputs();
+    void ReadUnderlyingRates(int32_t underlying);
     double ImpliedVolatility(const std::string& optionType, double underlying) const;
     void PriceWithModel(bool blackScholes, double underlying, const std::string& optionType);
     int AddResultRow(const std::string& expiry, const std::string& optionType);
@@ -140,6 +141,8 @@ private:
     PageContract m_Contract;
     int32_t m_lStrike = 0;
     int m_bSavedOnce = 0;
+    int32_t m_lForeignRateUnits = 0;
+    double m_dForeignRate = 0;
     double m_dCarryRate = 0;
     bool m_bWriting = false;
 };

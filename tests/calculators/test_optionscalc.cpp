@@ -232,8 +232,8 @@ protected:
 }  // namespace
 
 // Worked by hand with the exact normal distribution: spot 100 (futures 101.50), 30 days, 20 %,
-// the rate of 12 % the page shows (ABRIX's foreign rate of 7 %, which the page never shows, takes
-// no part): the model price in the list's width, the greeks to four decimals.
+// rate 12 % less the asset's foreign 7 %: the model price in the list's width, the greeks to four
+// decimals.
 TEST_F(OptionsCalcTest, ASingleContractIsPricedAsWorkedByHand) {
     ASSERT_NO_FATAL_FAILURE(Trade(kPageStockFutures, 10150));
     struct Case {
@@ -244,19 +244,19 @@ TEST_F(OptionsCalcTest, ASingleContractIsPricedAsWorkedByHand) {
     };
     const Case cases[] = {
         {IDC_OC_BLACK_SCHOLES, "CE", "90",
-         {" 100.00", "12.00", "20.00", "  10.93", "0.9792", "0.0087", "-12.1829", "1.4329", "7.1503", "0.00"}},
+         {" 100.00", "12.00", "20.00", "  10.43", "0.9737", "0.0106", "-6.4753", "1.7493", "7.1458", "0.00"}},
         {IDC_OC_BLACK_SCHOLES, "PE", "90",
-         {" 100.00", "12.00", "20.00", "   0.04", "-0.0208", "0.0087", "-1.4889", "1.4329", "-0.1743", "0.00"}},
+         {" 100.00", "12.00", "20.00", "   0.06", "-0.0263", "0.0106", "-1.9938", "1.7493", "-0.2211", "0.00"}},
         {IDC_OC_BLACK_SCHOLES, "CE", "100",
-         {" 100.00", "12.00", "20.00", "   2.80", "0.5795", "0.0682", "-20.2563", "11.2093", "4.5331", "0.00"}},
+         {" 100.00", "12.00", "20.00", "   2.49", "0.5400", "0.0692", "-16.4207", "11.3799", "4.2331", "0.00"}},
         {IDC_OC_BLACK_SCHOLES, "PE", "100",
-         {" 100.00", "12.00", "20.00", "   1.82", "-0.4205", "0.0682", "-8.3741", "11.2093", "-3.6054", "0.00"}},
+         {" 100.00", "12.00", "20.00", "   2.08", "-0.4600", "0.0692", "-11.4412", "11.3799", "-3.9523", "0.00"}},
         {IDC_OC_BLACK_SCHOLES, "CE", "110",
-         {" 100.00", "12.00", "20.00", "   0.18", "0.0719", "0.0239", "-5.6239", "3.9306", "0.5765", "0.00"}},
+         {" 100.00", "12.00", "20.00", "   0.14", "0.0592", "0.0205", "-4.3978", "3.3774", "0.4745", "0.00"}},
         {IDC_OC_BLACK_SCHOLES, "PE", "110",
-         {" 100.00", "12.00", "20.00", "   9.10", "-0.9281", "0.0239", "7.4465", "3.9306", "-8.3759", "0.00"}},
+         {" 100.00", "12.00", "20.00", "   9.69", "-0.9408", "0.0205", "1.0796", "3.3774", "-8.5295", "0.00"}},
         {IDC_OC_BLACK76, "CE", "100",
-         {"0.00", "12.00", "20.00", "   3.10", "0.6135", "0.0658", "-13.5491", "11.1362", "4.8603", " 101.50"}},
+         {"0.00", "12.00", "20.00", "   3.12", "0.6135", "0.0658", "-13.5491", "11.1362", "4.8603", " 101.50"}},
         {IDC_OC_BLACK76, "PE", "100",
          {"0.00", "12.00", "20.00", "   1.62", "-0.3865", "0.0658", "-13.5491", "11.1362", "-3.3588", " 101.50"}},
     };
@@ -269,13 +269,13 @@ TEST_F(OptionsCalcTest, ASingleContractIsPricedAsWorkedByHand) {
         EXPECT_EQ(Status(), "Selected Contract:  OPTSTK  ABRIX  " + first + "  " + c.strike + ".00  " + c.type +
                                 "  (1 of 1 Contracts )");
     }
-    // 60 days: the call at 100 (4.27, 0.6117, 0.0473, -16.2791, 15.5363, 9.3532).
+    // 60 days: the call at 100 (3.65, 0.5564, 0.0487, -12.3409, 16.0128, 8.5472).
     ASSERT_NO_FATAL_FAILURE(TypeContract(Inputs{"CE", "100", ExpiryTextAhead(60), "100", "", "", "20"}));
     Click(IDC_OC_BLACK_SCHOLES);
     PressEnter();
     ASSERT_EQ(page->Rows().size(), 1u) << Status();
-    EXPECT_EQ(Drawn(0), (std::vector<std::string>{" 100.00", "12.00", "20.00", "   4.27", "0.6117", "0.0473",
-                                                  "-16.2791", "15.5363", "9.3532", "0.00"}));
+    EXPECT_EQ(Drawn(0), (std::vector<std::string>{" 100.00", "12.00", "20.00", "   3.65", "0.5564", "0.0487",
+                                                  "-12.3409", "16.0128", "8.5472", "0.00"}));
     EXPECT_EQ(page->Rows()[0].texts[COptionsCalc::kYears], "0.164384");
     EXPECT_EQ(dialogtest::Text(page.get(), IDC_OC_FUTURE), "");
 }
@@ -294,9 +294,9 @@ TEST_F(OptionsCalcTest, ATypedPremiumGivesTheImpliedVolatility) {
     };
     const Case cases[] = {
         {IDC_OC_BLACK_SCHOLES, "CE", "2.50",
-         {" 100.00", "12.00", "17.32", "   2.50", "0.5884", "0.0784", "11.1552", "4.6309", "0.00"}, -18.5116},
+         {" 100.00", "12.00", "20.06", "   2.50", "0.5399", "0.0690", "11.3800", "4.2322", "0.00"}, -16.4606},
         {IDC_OC_BLACK76, "PE", "1.80",
-         {"0.00", "12.00", "21.67", "   1.80", "-0.3933", "0.0610", "11.1912", "-3.4305", " 101.50"}, -14.7520},
+         {"0.00", "12.00", "21.58", "   1.80", "-0.3930", "0.0612", "11.1884", "-3.4268", " 101.50"}, -14.6849},
     };
     for (const Case& c : cases) {
         ASSERT_NO_FATAL_FAILURE(TypeContract(Inputs{c.type, "100", ExpiryTextAhead(30), "100", "", c.premium}));
@@ -323,11 +323,11 @@ TEST_F(OptionsCalcTest, NeitherModelRunsBlack76AndAClickRecalculates) {
     std::vector<std::string> drawn = Drawn(0);
     EXPECT_EQ(drawn[0], "0.00");
     EXPECT_EQ(drawn[9], "0.00");
-    EXPECT_EQ(drawn[3], "   3.10");  // Black 76 on 101.50
+    EXPECT_EQ(drawn[3], "   3.12");  // Black 76 on 101.50
     Click(IDC_OC_BLACK_SCHOLES);
     drawn = Drawn(0);
     EXPECT_EQ(drawn[0], " 100.00");
-    EXPECT_EQ(drawn[3], "   2.80");
+    EXPECT_EQ(drawn[3], "   2.49");
     EXPECT_EQ(drawn[9], "0.00");
 }
 
@@ -508,12 +508,12 @@ TEST_F(OptionsCalcTest, SaveAsWritesTheReport) {
         "\tInterest Rate\t: 12.00\n"
         "\tFuture Price\t:    0.00\n"
         "\tImp Volatility\t: 20.00\n"
-        "\tOption Price\t:    2.80\n"
-        "\tDelta\t\t: 0.5795\n"
-        "\tGamma\t\t: 0.0682\n"
-        "\tTheta\t\t: -20.2563\n"
-        "\tVega\t\t: 11.2093\n"
-        "\tRho\t\t: 4.5331\n" +
+        "\tOption Price\t:    2.49\n"
+        "\tDelta\t\t: 0.5400\n"
+        "\tGamma\t\t: 0.0692\n"
+        "\tTheta\t\t: -16.4207\n"
+        "\tVega\t\t: 11.3799\n"
+        "\tRho\t\t: 4.2331\n" +
         dashes +
         "\n"
         "\n\t\t\t-------------------------------------------"
@@ -615,7 +615,7 @@ TEST_F(OptionsCalcTest, AnEmptySpotIsTheAssetsBroadcastPrice) {
     Click(IDC_OC_BLACK_SCHOLES);
     ASSERT_EQ(page->Rows().size(), 1u) << Status();
     EXPECT_EQ(Drawn(0)[0], " 100.00");
-    EXPECT_EQ(Drawn(0)[3], "   2.80");  // as worked by hand on a spot of 100
+    EXPECT_EQ(Drawn(0)[3], "   2.49");  // as worked by hand on a spot of 100
     CONTRACT_SELECTION c{};
     std::snprintf(c.cInstrumentName, sizeof c.cInstrumentName, "OPTSTK");
     std::snprintf(c.cSymbol, sizeof c.cSymbol, "ABRIX");
