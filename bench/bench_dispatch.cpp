@@ -165,9 +165,9 @@ void PrintSummary(const bench::RateReporter::RateOf& rate) {
         const double plain = static_cast<double>(gPlainMessages) / gPlainSeconds;
         std::printf("the same %zu rows into plain SQLite (same tables and indexes, synced, %lld commits of one burst "
                     "of %zu messages each): %.0f messages per second; with their rows / plain SQLite: %.2fx "
-                    "(aim: within 2x: %s)\n",
+                    "%s\n",
                     gPlainRows, static_cast<long long>(gPlainBursts), gFrames != nullptr ? gFrames->frames.size() : 0,
-                    plain, plain / rows, plain / rows <= 2.0 ? "met" : "not met");
+                    plain, plain / rows, bench::AimNote(plain / rows, bench::Within(2)).c_str());
     }
 }
 

@@ -237,8 +237,8 @@ void PrintReplaySummary(const bench::RateReporter::RateOf& rate) {
     std::printf("\nrecords per second: the replay into report and data files %.0f, the bare reads and writes %.0f\n",
                 replay, bare);
     if (replay > 0)
-        std::printf("the replay takes %.2fx the bare reads' and writes' time (aim: within 3x: %s)\n", bare / replay,
-                    bare / replay <= 3.0 ? "met" : "not met");
+        std::printf("the replay takes %.2fx the bare reads' and writes' time %s\n", bare / replay,
+                    bench::AimNote(bare / replay, bench::Within(3)).c_str());
 }
 
 }  // namespace
