@@ -335,7 +335,7 @@ void PrintCpu(int slot) {
 }
 
 // The download's time over the plain inserts'.
-constexpr double kAimRatio = 1.3;
+constexpr double kAimRatio = 1.15;
 
 void PrintSummary(const bench::RateReporter::RateOf&) {
     if (gRecords[0] > 0) {
