@@ -104,7 +104,7 @@ void BM_7208_InquiryStore(benchmark::State& state) {
     for (int i = 0; i < 256; ++i) messages.push_back(Message(rng));
     size_t next = 0;
     int64_t stored = 0;
-    const size_t batchesBefore = s.handler.BatchSizes().size();
+    const int64_t takenBefore = s.handler.MessagesTakenInBatches();
     for (auto _ : state) {
         for (int i = 0; i < kQueued; ++i) {
             const auto& m = messages[next++ % messages.size()];
@@ -113,10 +113,8 @@ void BM_7208_InquiryStore(benchmark::State& state) {
         platform::PumpMessages();
         stored += kQueued;
     }
-    int64_t taken = 0;
-    const auto& sizes = s.handler.BatchSizes();
-    for (size_t i = batchesBefore; i < sizes.size(); ++i) taken += sizes[i];
-    if (taken != stored) state.SkipWithError("a broadcast was not stored");
+    // Counted over every batch: the handler keeps the sizes of its latest batches only.
+    if (s.handler.MessagesTakenInBatches() - takenBefore != stored) state.SkipWithError("a broadcast was not stored");
     state.SetItemsProcessed(stored);
 }
 
