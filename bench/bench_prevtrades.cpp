@@ -205,7 +205,9 @@ PREVTRD_FILTER PrevTrdFilter() {
     return f;
 }
 
-void BM_PrevTradesPageDown(benchmark::State& state) {
+// Page Down over the contract, from its last page back to its first; with tradesBetween a trade of
+// the day stored before each page (not timed).
+void PageDown(benchmark::State& state, bool tradesBetween) {
     CFOPrevTrd model;
     model.StartInquiry(PrevTrdFilter(), 1);
     if (model.m_nRows != 4) {
@@ -214,6 +216,11 @@ void BM_PrevTradesPageDown(benchmark::State& state) {
     }
     int64_t pages = 0;
     for (auto _ : state) {
+        if (tradesBetween) {
+            state.PauseTiming();
+            StoreDayTrade(true);
+            state.ResumeTiming();
+        }
         model.ShowNextPage();
         if (model.m_nMessageId == 61235) {
             state.PauseTiming();
@@ -223,10 +230,12 @@ void BM_PrevTradesPageDown(benchmark::State& state) {
         }
         ++pages;
     }
-    if (model.m_Totals.nBuyCount + model.m_Totals.nSellCount != kPrevTrdContractRows)
+    if (model.m_Totals.nBuyCount + model.m_Totals.nSellCount != kPrevTrdContractRows + gPrevTrdShownAdded)
         state.SkipWithError("the totals did not count every trade");
     state.SetItemsProcessed(pages);
 }
+
+void BM_PrevTradesPageDown(benchmark::State& state) { PageDown(state, false); }
 BENCHMARK(BM_PrevTradesPageDown)->Unit(benchmark::kMicrosecond);
 
 void BM_PrevTradesBareWalk(benchmark::State& state) {
@@ -266,26 +275,7 @@ BENCHMARK(BM_PrevTradesBareWalk)->Unit(benchmark::kMicrosecond);
 void BM_PrevTradesPagesWithTradesBetween(benchmark::State& state) {
     const int others = static_cast<int>(state.range(0));
     if (others > gPrevTrdOtherStored) AddOtherContractRows(*gPrevTrdDb, others - gPrevTrdOtherStored);
-    CFOPrevTrd model;
-    model.StartInquiry(PrevTrdFilter(), 1);
-    if (model.m_nRows != 4) state.SkipWithError("the first page is not full");
-    int64_t pages = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        StoreDayTrade(true);
-        state.ResumeTiming();
-        model.ShowNextPage();
-        if (model.m_nMessageId == 61235) {
-            state.PauseTiming();
-            model.m_nMessageId = 0;
-            model.ShowFirstPage();
-            state.ResumeTiming();
-        }
-        ++pages;
-    }
-    if (model.m_Totals.nBuyCount + model.m_Totals.nSellCount != kPrevTrdContractRows + gPrevTrdShownAdded)
-        state.SkipWithError("the totals did not count every trade");
-    state.SetItemsProcessed(pages);
+    PageDown(state, true);
 }
 BENCHMARK(BM_PrevTradesPagesWithTradesBetween)
     ->Arg(kPrevTrdOtherRows)
