@@ -155,8 +155,9 @@ void PrintBackupSummary(const bench::RateReporter::RateOf& rate) {
     const double run = rate("BM_BackupRun"), bare = rate("BM_BackupBareReadAndWrite");
     if (run > 0 && bare > 0)
         std::printf("backup of %d orders and %d trades (%zu bytes): %.0f rows/s; the bare read and write %.2fx "
-                    "faster (aim: within 2x)\n",
-                    kBackupRows, kBackupRows, gBackupBytes, run, bare / run);
+                    "faster %s\n",
+                    kBackupRows, kBackupRows, gBackupBytes, run, bare / run,
+                    bench::AimNote(bare / run, bench::Within(2)).c_str());
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 // One broadcast on its way to the windows: header swap, routing lookup, a pool-node copy posted
-// to each of five windows, and the receivers locking and releasing their copies. One core.
+// to each of five windows, and the receivers locking and releasing their copies. One core. Beside
+// it the plain library doing the same in the same run: the message copied once into a QByteArray
+// and posted in a Qt event to each of five objects, which read it as the windows do (aim: within
+// 2 x of Qt's time).
 #include <benchmark/benchmark.h>
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 
 #include <array>
 #include <cstring>
@@ -84,10 +90,53 @@ void BM_BroadcastToFiveWindows(benchmark::State& state) {
 }
 BENCHMARK(BM_BroadcastToFiveWindows)->Unit(benchmark::kMicrosecond);
 
+const QEvent::Type kDataEvent = static_cast<QEvent::Type>(QEvent::User + 2);
+
+struct DataEvent : QEvent {
+    explicit DataEvent(const QByteArray& d) : QEvent(kDataEvent), data(d) {}
+    QByteArray data;
+};
+
+class QtReceiver : public QObject {
+public:
+    int64_t handled = 0;
+    bool event(QEvent* e) override {
+        if (e->type() != kDataEvent) return QObject::event(e);
+        benchmark::DoNotOptimize(static_cast<DataEvent*>(e)->data.constData()[10]);
+        ++handled;
+        return true;
+    }
+};
+
+void BM_QtEventsToFiveObjects(benchmark::State& state) {
+    std::array<QtReceiver, 5> receivers;
+    std::vector<char> wire(kMessageLength, 0);
+    const int batch = 1000;
+    int64_t messages = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < batch; ++i) {
+            const QByteArray msg(wire.data(), static_cast<qsizetype>(wire.size()));
+            for (QtReceiver& r : receivers) QCoreApplication::postEvent(&r, new DataEvent(msg));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, kDataEvent);
+        messages += batch;
+    }
+    int64_t handled = 0;
+    for (const auto& r : receivers) handled += r.handled;
+    if (handled != messages * 5) state.SkipWithError("a copy did not arrive");
+    state.SetItemsProcessed(messages);
+}
+BENCHMARK(BM_QtEventsToFiveObjects)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bench::MessageThread thread(argc, argv);
-    bench::RunAll(argc, argv);
+    bench::RateReporter reporter([](const bench::RateReporter::RateOf& rate) {
+        const double ours = rate("BM_BroadcastToFiveWindows"), qt = rate("BM_QtEventsToFiveObjects");
+        std::printf("\nbroadcasts to five windows: %.0f/s; Qt's events to five objects %.0f/s; %.2fx Qt's time %s\n",
+                    ours, qt, qt / ours, bench::AimNote(qt / ours, bench::Within(2)).c_str());
+    });
+    bench::RunAll(argc, argv, &reporter);
     return 0;
 }

@@ -221,8 +221,8 @@ void PrintSummary(const bench::RateReporter::RateOf& rate) {
     const double lookups = rate("BM_ClientLookups/iterations:1");
     if (upload <= 0 || bare <= 0) return;
     std::printf("\nbulk modification: %.0f lines per second, %.1f us each; bare loopback send: %.0f per second,"
-                " %.1f us each; %.2f x the bare send (aim: within 5 x: %s)\n",
-                upload, 1e6 / upload, bare, 1e6 / bare, bare / upload, bare / upload <= 5.0 ? "met" : "not met");
+                " %.1f us each; %.2f x the bare send %s\n",
+                upload, 1e6 / upload, bare, 1e6 / bare, bare / upload, bench::AimNote(bare / upload, bench::Within(5)).c_str());
     if (lookups > 0)
         std::printf("client-master look-ups: %.1f us a line, %.0f %% of a line's time\n", 1e6 / lookups,
                     100.0 * upload / lookups);

@@ -7,7 +7,8 @@
 // windows), with the order and trade rows written nowhere and then by the local row store. Beside
 // it, in the same run, the frame checks alone, the same path with an order interface that
 // composes nothing, and the baseline: the rows the last run left, inserted into plain SQLite with
-// the same tables, indexes and sync, one commit per burst of the same size. Messages per second.
+// the same tables, indexes and sync, one commit per burst of the same size (aim: within 1.5 x of
+// its time). Messages per second.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -165,9 +166,9 @@ void PrintSummary(const bench::RateReporter::RateOf& rate) {
         const double plain = static_cast<double>(gPlainMessages) / gPlainSeconds;
         std::printf("the same %zu rows into plain SQLite (same tables and indexes, synced, %lld commits of one burst "
                     "of %zu messages each): %.0f messages per second; with their rows / plain SQLite: %.2fx "
-                    "(aim: within 2x: %s)\n",
+                    "%s\n",
                     gPlainRows, static_cast<long long>(gPlainBursts), gFrames != nullptr ? gFrames->frames.size() : 0,
-                    plain, plain / rows, plain / rows <= 2.0 ? "met" : "not met");
+                    plain, plain / rows, bench::AimNote(plain / rows, bench::Within(1.5)).c_str());
     }
 }
 

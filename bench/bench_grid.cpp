@@ -286,7 +286,8 @@ int main(int argc, char** argv) {
         };
         auto ratio = [&](const char* what, const char* a, const char* b) {
             const double x = of(a), y = of(b);
-            if (x > 0 && y > 0) std::printf("%s, grid / QTableView: %.2fx (aim: 3x or more)\n", what, x / y);
+            if (x > 0 && y > 0)
+                std::printf("%s, grid / QTableView: %.2fx %s\n", what, x / y, bench::AimNote(x / y, bench::AtLeast(3)).c_str());
         };
         ratio("cells written per second", "BM_GridCellWrites", "BM_TableViewCellWrites");
         ratio("repaints after a tick per second", "BM_GridRepaintAfterTick", "BM_TableViewRepaintAfterTick");

@@ -1,7 +1,12 @@
 // Market-by-price broadcasts (7208, market 1, four entries each) stored by the inquiry download
 // store at a full book of 5,000 tokens: queued messages written four to a transaction, beside
-// the same pictures written one transaction each through the update operation. At the end the
-// store's rate is printed with its ratio to that baseline.
+// the same pictures written one transaction each through the update operation, and plain SQLite
+// doing the store's work on a table of the same records (WAL, synced at checkpoints as the common
+// database is, a unique index on token and market): each entry's record read and written back,
+// four messages to a transaction. At the end the store's rate is printed with its ratios to both
+// (aim: within 2 x of plain SQLite's time).
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -99,7 +104,7 @@ void BM_7208_InquiryStore(benchmark::State& state) {
     for (int i = 0; i < 256; ++i) messages.push_back(Message(rng));
     size_t next = 0;
     int64_t stored = 0;
-    const size_t batchesBefore = s.handler.BatchSizes().size();
+    const int64_t takenBefore = s.handler.MessagesTakenInBatches();
     for (auto _ : state) {
         for (int i = 0; i < kQueued; ++i) {
             const auto& m = messages[next++ % messages.size()];
@@ -108,10 +113,8 @@ void BM_7208_InquiryStore(benchmark::State& state) {
         platform::PumpMessages();
         stored += kQueued;
     }
-    int64_t taken = 0;
-    const auto& sizes = s.handler.BatchSizes();
-    for (size_t i = batchesBefore; i < sizes.size(); ++i) taken += sizes[i];
-    if (taken != stored) state.SkipWithError("a broadcast was not stored");
+    // Counted over every batch: the handler keeps the sizes of its latest batches only.
+    if (s.handler.MessagesTakenInBatches() - takenBefore != stored) state.SkipWithError("a broadcast was not stored");
     state.SetItemsProcessed(stored);
 }
 
@@ -136,8 +139,75 @@ void BM_7208_OneTransactionPerPicture(benchmark::State& state) {
     state.SetItemsProcessed(stored);
 }
 
+// Plain SQLite: the same records in a file of their own, each entry read by its key and written
+// back, four messages to a transaction.
+void BM_7208_PlainSqlite(benchmark::State& state) {
+    const std::filesystem::path file = dbengine::DocumentRoot() / "plain7208.db";
+    std::filesystem::remove(file);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        state.SkipWithError("plain SQLite did not open");
+        return;
+    }
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;"
+                 "CREATE TABLE mi(token INTEGER, market INTEGER, rec BLOB);"
+                 "CREATE UNIQUE INDEX mi_key ON mi(token, market);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* write = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO mi VALUES(?, 1, ?)", -1, &insert, nullptr);
+    sqlite3_prepare_v2(db, "SELECT rowid, rec FROM mi WHERE token = ? AND market = 1", -1, &read, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE mi SET rec = ? WHERE rowid = ?", -1, &write, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int n = 0; n < kTokens; ++n) {
+        ldb_market_info m{};
+        m.lToken = kFirstToken + n;
+        m.iMarketType = 1;
+        sqlite3_bind_int(insert, 1, m.lToken);
+        sqlite3_bind_blob(insert, 2, &m, sizeof m, SQLITE_STATIC);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> pick(0, kTokens - 1);
+    int64_t stored = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        for (int i = 0; i < kQueued; ++i) {
+            if (i % 4 == 0) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            for (int n = 0; n < kEntries; ++n) {
+                ldb_market_info m{};
+                sqlite3_bind_int(read, 1, kFirstToken + pick(rng));
+                ok = ok && sqlite3_step(read) == SQLITE_ROW;
+                const int64_t row = sqlite3_column_int64(read, 0);
+                if (sqlite3_column_bytes(read, 1) == sizeof m) std::memcpy(&m, sqlite3_column_blob(read, 1), sizeof m);
+                sqlite3_reset(read);
+                m.LastTradedPrice = 10000 + n;
+                sqlite3_bind_blob(write, 1, &m, sizeof m, SQLITE_STATIC);
+                sqlite3_bind_int64(write, 2, row);
+                ok = ok && sqlite3_step(write) == SQLITE_DONE;
+                sqlite3_reset(write);
+            }
+            if (i % 4 == 3 || i == kQueued - 1)
+                ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+        stored += kQueued;
+    }
+    if (!ok) state.SkipWithError("a plain read or write failed");
+    sqlite3_finalize(insert);
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+    sqlite3_close(db);
+    state.SetItemsProcessed(stored);
+}
+
 BENCHMARK(BM_7208_InquiryStore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_7208_OneTransactionPerPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_7208_PlainSqlite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -149,9 +219,12 @@ int main(int argc, char** argv) {
     gStore = &store;
     bench::RateReporter reporter([](const bench::RateReporter::RateOf& rate) {
         const double stored = rate("BM_7208_InquiryStore"), base = rate("BM_7208_OneTransactionPerPicture");
+        const double plain = rate("BM_7208_PlainSqlite");
         if (stored > 0 && base > 0)
             std::printf("7208 broadcasts stored: %.0f/s at %d tokens; %.2fx the one-transaction-per-picture rate\n",
                         stored, kTokens, stored / base);
+        std::printf("plain SQLite doing the same: %.0f/s; the store takes %.2fx its time %s\n", plain, plain / stored,
+                    bench::AimNote(plain / stored, bench::Within(2)).c_str());
     });
     bench::RunAll(argc, argv, &reporter);
     gStore = nullptr;

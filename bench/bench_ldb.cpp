@@ -262,7 +262,8 @@ BENCHMARK(BM_PointRead_Engine);
 BENCHMARK(BM_PointRead_RawSqlite);
 BENCHMARK(BM_PointRead_RawSqliteKeys);
 
-// Prints each engine rate as a multiple of its baselines' time per item.
+// Prints each engine rate as a multiple of its baselines' time per item; the aim is within 2 x of
+// plain SQLite with the same keys and the same syncs.
 void PrintRatios(const bench::RateReporter::RateOf& rateOf) {
     // Runs timed by the wall clock carry a suffix in their names.
     auto rate = [&](const std::string& name) {
@@ -273,8 +274,9 @@ void PrintRatios(const bench::RateReporter::RateOf& rateOf) {
         std::string base = std::string("BM_") + op + "_";
         double engine = rate(base + "Engine"), raw = rate(base + "RawSqlite"), keyed = rate(base + "RawSqliteKeys");
         if (engine > 0 && raw > 0 && keyed > 0)
-            std::printf("%-20s engine %.0f/s; raw blobs %.2fx faster; raw with the same keys %.2fx faster\n",
-                        op, engine, raw / engine, keyed / engine);
+            std::printf("%-20s engine %.0f/s; raw blobs %.2fx faster; raw with the same keys %.2fx faster %s\n",
+                        op, engine, raw / engine, keyed / engine,
+                        bench::AimNote(keyed / engine, bench::Within(2)).c_str());
         double normal = rate(base + "RawSqliteKeysNormal");
         if (normal > 0 && keyed > 0)
             std::printf("%-20s syncing at every commit: raw with the same keys %.0f/s against %.0f/s (%.2fx)\n", op,

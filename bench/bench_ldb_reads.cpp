@@ -185,14 +185,14 @@ BENCHMARK(BM_SecurityByToken_RawSqlite);
 BENCHMARK(BM_OrderByNumber_Engine);
 BENCHMARK(BM_OrderByNumber_RawSqlite);
 
-// Prints each engine rate against plain row-id reads of the same run.
+// Prints each engine rate against plain row-id reads of the same run (aim: within 2 x).
 void PrintRatios(const bench::RateReporter::RateOf& rate) {
     for (const char* op : {"SecurityByToken", "OrderByNumber"}) {
         const std::string base = std::string("BM_") + op + "_";
         const double engine = rate(base + "Engine"), raw = rate(base + "RawSqlite");
         if (engine > 0 && raw > 0)
-            std::printf("%-16s %.0f reads/s at %d records; plain row-id read %.2fx faster\n", op, engine,
-                        kRecords, raw / engine);
+            std::printf("%-16s %.0f reads/s at %d records; plain row-id read %.2fx faster %s\n", op, engine,
+                        kRecords, raw / engine, bench::AimNote(raw / engine, bench::Within(2)).c_str());
     }
 }
 

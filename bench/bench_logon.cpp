@@ -335,18 +335,19 @@ void PrintCpu(int slot) {
 }
 
 // The download's time over the plain inserts'.
-constexpr double kAimRatio = 1.3;
+constexpr double kAimRatio = 1.15;
 
 void PrintSummary(const bench::RateReporter::RateOf&) {
     if (gRecords[0] > 0) {
-        std::printf("logon download into empty masters: %zu records in %.2f s, %.0f records/s (aim: under 5 s)\n",
-                    gRecords[0], gSeconds[0], static_cast<double>(gRecords[0]) / gSeconds[0]);
+        std::printf("logon download into empty masters: %zu records in %.2f s, %.0f records/s %s\n",
+                    gRecords[0], gSeconds[0], static_cast<double>(gRecords[0]) / gSeconds[0],
+                    bench::AimNote(gSeconds[0], bench::WithinUnits(5, "s")).c_str());
         if (gPlainSeconds > 0) {
             const double ratio = gSeconds[0] / gPlainSeconds;
             std::printf("  the same %zu rows into plain SQLite (same tables and indexes, %d transactions): %.2f s; "
-                        "download / plain SQLite: %.2fx (aim: within %.1fx: %s)\n",
-                        gPlainRows, gPlainTransactions, gPlainSeconds, ratio, kAimRatio,
-                        ratio <= kAimRatio ? "met" : "not met");
+                        "download / plain SQLite: %.2fx %s\n",
+                        gPlainRows, gPlainTransactions, gPlainSeconds, ratio,
+                        bench::AimNote(ratio, bench::Within(kAimRatio)).c_str());
         }
         PrintCpu(0);
     }

@@ -1,7 +1,13 @@
-// Message layer throughput: posts handled across two threads, and cross-thread send round trips.
+// Message layer throughput: posts handled across two threads, and cross-thread send round trips,
+// each beside the plain library doing the same in the same run: Qt's own events posted to an object
+// on another thread, and a blocking queued call answered there (aims: posts no slower than Qt's
+// events, since the layer's queue runs on them; a send within 2 x of Qt's blocking call).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QMetaObject>
+#include <QObject>
 
 #include <atomic>
 #include <memory>
@@ -77,10 +83,74 @@ void BM_SendRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_SendRoundTrip)->UseRealTime();
 
+const QEvent::Type kCountEvent = static_cast<QEvent::Type>(QEvent::User + 1);
+
+class QtCounter : public QObject {
+public:
+    std::atomic<int64_t> handled{0};
+    bool event(QEvent* e) override {
+        if (e->type() != kCountEvent) return QObject::event(e);
+        handled.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+};
+
+// A plain QThread running its event loop with a counter living on it.
+struct QtWorker {
+    QThread thread;
+    QtCounter target;
+    QtWorker() {
+        target.moveToThread(&thread);
+        thread.start();
+    }
+    ~QtWorker() {
+        thread.quit();
+        thread.wait();
+    }
+};
+
+void BM_QtPostEventAcrossThreads(benchmark::State& state) {
+    QtWorker w;
+    const int batch = 10000;
+    int64_t posted = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < batch; ++i) QCoreApplication::postEvent(&w.target, new QEvent(kCountEvent));
+        posted += batch;
+        while (w.target.handled.load(std::memory_order_relaxed) < posted) {
+        }
+    }
+    state.SetItemsProcessed(posted);
+}
+BENCHMARK(BM_QtPostEventAcrossThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_QtBlockingCallRoundTrip(benchmark::State& state) {
+    QtWorker w;
+    int64_t n = 0;
+    for (auto _ : state) {
+        int64_t answer = 0;
+        QMetaObject::invokeMethod(&w.target, [n] { return n + 1; }, Qt::BlockingQueuedConnection, &answer);
+        benchmark::DoNotOptimize(answer);
+        ++n;
+    }
+    state.SetItemsProcessed(n);
+}
+BENCHMARK(BM_QtBlockingCallRoundTrip)->UseRealTime();
+
+void PrintRatios(const bench::RateReporter::RateOf& rate) {
+    const double posts = rate("BM_PostAcrossThreads/real_time");
+    const double qtPosts = rate("BM_QtPostEventAcrossThreads/real_time");
+    const double sends = rate("BM_SendRoundTrip/real_time"), qtSends = rate("BM_QtBlockingCallRoundTrip/real_time");
+    std::printf("\nposts handled across threads: %.0f/s, Qt's events %.0f/s; a post takes %.2fx an event's time %s\n",
+                posts, qtPosts, qtPosts / posts, bench::AimNote(qtPosts / posts, bench::Within(1)).c_str());
+    std::printf("send round trips: %.0f/s, Qt's blocking calls %.0f/s; a send takes %.2fx a call's time %s\n", sends,
+                qtSends, qtSends / sends, bench::AimNote(qtSends / sends, bench::Within(2)).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bench::MessageThread thread(argc, argv);
-    bench::RunAll(argc, argv);
+    bench::RateReporter reporter(PrintRatios);
+    bench::RunAll(argc, argv, &reporter);
     return 0;
 }

@@ -2,7 +2,7 @@
 // row filled from its stored snapshot (or from the security master and primed, the first time),
 // subscribed on thread 5, its traded quantities asked of thread 3 by one blocking send per row
 // (the order helper answering), and the rows saved back to the store. Milliseconds per watch,
-// beside reading the same composition and snapshot records alone in the same run.
+// beside reading the same composition and snapshot records alone in the same run (aim: within 2 x).
 #include <QApplication>
 
 #include <cstdio>
@@ -125,7 +125,9 @@ int main(int argc, char** argv) {
         const double reload = rate("BM_ReloadFiveWatches/real_time"),
                      read = rate("BM_ReadCompositionAndSnapshots/real_time");
         if (reload > 0 && read > 0)
-            std::printf("reload of a %d-row watch: %.1f ms; reading its lines and snapshots alone: %.1f ms (%.1fx)\n",
-                        kRows, 1000.0 / reload, 1000.0 / read, read / reload);
+            std::printf("reload of a %d-row watch: %.1f ms; reading its lines and snapshots alone: %.1f ms "
+                        "(%.1fx) %s\n",
+                        kRows, 1000.0 / reload, 1000.0 / read, read / reload,
+                        bench::AimNote(read / reload, bench::Within(2)).c_str());
     });
 }

@@ -1,8 +1,11 @@
 // What a watch's saves cost the interface thread: an import of 500 contracts from a CSV file and
 // the first reload of a 500-row watch (every row primed, no snapshot stored yet), each ending with
-// its rows in the store. Milliseconds per import and per reload; run it on two builds to compare
-// (the ratio is what a change to the saves is judged by).
+// its rows in the store. Milliseconds per import and per reload, beside the plain library's floor
+// for the same rows in the same run: the import file read and split into its lines, and each row's
+// composition line and contract record stored into plain SQLite (WAL, synced at the commit) in one
+// transaction (aim: each within 2 x of that). Run it on two builds to compare a change to the saves.
 #include <QApplication>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -143,8 +146,70 @@ void BM_FirstReload500(benchmark::State& state) {
         [] { return std::string(); });
 }
 
+// The floor: the file's lines read and the rows' records stored by plain SQLite in one synced
+// transaction.
+void BM_PlainReadAndStore500(benchmark::State& state) {
+    if (!gRig->ok) {
+        state.SkipWithError("the watch was not filled");
+        return;
+    }
+    const std::vector<ldb_security_info> rows = bench::FirstContracts(gRig->session.db, kRows);
+    const std::filesystem::path file = platform::RuntimeRoot() / "plain500.db";
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(file);
+        std::filesystem::remove(file.string() + "-wal");
+        std::filesystem::remove(file.string() + "-shm");
+        sqlite3* db = nullptr;
+        bool ok = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+                  sqlite3_exec(db,
+                               "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                               "CREATE TABLE line(watch INTEGER, row INTEGER, rec BLOB);"
+                               "CREATE UNIQUE INDEX line_key ON line(watch, row);"
+                               "CREATE TABLE contract(token INTEGER, rec BLOB);"
+                               "CREATE UNIQUE INDEX contract_key ON contract(token);",
+                               nullptr, nullptr, nullptr) == SQLITE_OK;
+        state.ResumeTiming();
+        std::ifstream in(gRig->csv, std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string text; std::getline(in, text);) lines.push_back(text);
+        sqlite3_stmt* line = nullptr;
+        sqlite3_stmt* contract = nullptr;
+        ok = ok && sqlite3_prepare_v2(db, "INSERT INTO line VALUES(?, ?, ?)", -1, &line, nullptr) == SQLITE_OK &&
+             sqlite3_prepare_v2(db, "INSERT INTO contract VALUES(?, ?)", -1, &contract, nullptr) == SQLITE_OK &&
+             sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (size_t r = 0; ok && r < rows.size(); ++r) {
+            ldb_watch_composition comp{};
+            comp.iLine1 = 1;
+            comp.iLine2 = static_cast<int16_t>(r);
+            comp.lToken = rows[r].lToken;
+            comp.iBookType = 1;
+            sqlite3_bind_int(line, 1, 1);
+            sqlite3_bind_int(line, 2, static_cast<int>(r));
+            sqlite3_bind_blob(line, 3, &comp, sizeof comp, SQLITE_STATIC);
+            sqlite3_bind_int(contract, 1, rows[r].lToken);
+            sqlite3_bind_blob(contract, 2, &rows[r], sizeof rows[r], SQLITE_STATIC);
+            ok = sqlite3_step(line) == SQLITE_DONE && sqlite3_step(contract) == SQLITE_DONE;
+            sqlite3_reset(line);
+            sqlite3_reset(contract);
+        }
+        ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && lines.size() == kRows + 1;
+        sqlite3_finalize(line);
+        sqlite3_finalize(contract);
+        sqlite3_close(db);
+        ++run;
+        if (!ok) {
+            state.SkipWithError("the plain read and store failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(run);
+}
+
 BENCHMARK(BM_Import500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FirstReload500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PlainReadAndStore500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 
@@ -152,7 +217,11 @@ int main(int argc, char** argv) {
     return bench::RunWithRig(argc, argv, gRig, [](const bench::RateReporter::RateOf& rate) {
         const double import = rate("BM_Import500/iterations:3/real_time"),
                      reload = rate("BM_FirstReload500/iterations:3/real_time");
-        if (import > 0) std::printf("import of %d contracts: %.1f ms\n", kRows, 1000.0 / import);
-        if (reload > 0) std::printf("first reload of a %d-row watch: %.1f ms\n", kRows, 1000.0 / reload);
+        const double plain = rate("BM_PlainReadAndStore500/iterations:3/real_time");
+        std::printf("the file read and the rows stored by plain SQLite: %.1f ms\n", 1000.0 / plain);
+        std::printf("import of %d contracts: %.1f ms, %.1fx the plain floor %s\n", kRows, 1000.0 / import,
+                    plain / import, bench::AimNote(plain / import, bench::Within(2)).c_str());
+        std::printf("first reload of a %d-row watch: %.1f ms, %.1fx the plain floor %s\n", kRows, 1000.0 / reload,
+                    plain / reload, bench::AimNote(plain / reload, bench::Within(2)).c_str());
     });
 }

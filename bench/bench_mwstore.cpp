@@ -1,8 +1,8 @@
 // Open interest from market-watch broadcasts (7201, market 1) written by the market-watch store
 // window, in records per second, beside the same records written by the engine's bare calls in
 // one transaction per message. A message carries 11 records: 42 + 11 x 86 bytes is the most the
-// largest message block (1024 bytes) holds. At the end the store's rate is printed with its
-// ratio to that baseline.
+// largest message block (1024 bytes) holds. At the end the store's time is printed as a ratio to
+// that baseline's (aim: within 1.5 x; the records reach the store through posts to its window).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -156,8 +156,8 @@ int main(int argc, char** argv) {
         const double stored = rate("BM_7201_StoreWindow"), base = rate("BM_7201_BareEngineWrites");
         if (stored > 0 && base > 0)
             std::printf("7201 open interest stored by the store window: %.0f records/s (%d per message); %.2fx the "
-                        "bare engine writes\n",
-                        stored, kRecords, stored / base);
+                        "bare engine writes' time %s\n",
+                        stored, kRecords, base / stored, bench::AimNote(base / stored, bench::Within(1.5)).c_str());
     });
     bench::RunAll(argc, argv, &reporter);
     gStore = nullptr;

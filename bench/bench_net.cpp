@@ -865,7 +865,7 @@ void PrintRounds(int mix, const char* name) {
         // The aims: (a) half of bare decompression, (b) in bursts a quarter, by wall time.
         if (i < 2) {
             const double aim = i == 0 ? 50.0 : kBurstAimPercent;
-            std::printf(" (aim %.0f %%: %s)", aim, w.median >= aim ? "met" : "not met");
+            std::printf(" %s", bench::AimNote(w.median, bench::AtLeastPercent(aim)).c_str());
         }
         std::printf("\n");
     }
@@ -1066,7 +1066,7 @@ void PrintWatchRounds(WatchRig& rig) {
                         bench::feed::kMixNames[mix], labels[way], w.median, w.low, w.high, c.median, c.low, c.high,
                         r.median, r.low, r.high);
             if (way == 0)
-                std::printf(" (aim %.0f %%: %s)", kBurstAimPercent, w.median >= kBurstAimPercent ? "met" : "not met");
+                std::printf(" %s", bench::AimNote(w.median, bench::AtLeastPercent(kBurstAimPercent)).c_str());
             std::printf("\n");
             for (int i = 0; i < kWatchStages; ++i) {
                 const Spread c = SpreadOf(stage[way][i]);

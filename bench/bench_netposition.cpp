@@ -2,7 +2,7 @@
 // contracts and 2,000 open positions brought forward (four accounts in each of 500 contracts),
 // read from market 1's database, summed per contract, sorted and written as the list's lines
 // with the grand totals; beside the bare read of the same trade and open-position rows in the
-// same run. No aim is set: the ratio is reported.
+// same run (aim: within 2 x).
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -103,8 +103,9 @@ void NpbSummary(const bench::RateReporter::RateOf& rate) {
     const double build = rate("BM_NetPositionBuild"), bare = rate("BM_NetPositionRowsBare");
     if (build > 0 && bare > 0)
         std::printf("net position of %d trades in %d contracts and %d open positions: %.1f ms a build, "
-                    "%.2fx the bare read of its rows (no aim)\n",
-                    kNpbTrades, kNpbContracts, kNpbContracts * kNpbAccounts, 1000.0 * kNpbTrades / build, bare / build);
+                    "%.2fx the bare read of its rows %s\n",
+                    kNpbTrades, kNpbContracts, kNpbContracts * kNpbAccounts, 1000.0 * kNpbTrades / build, bare / build,
+                    bench::AimNote(bare / build, bench::Within(2)).c_str());
 }
 
 // The masters loaded, the stored rows, the dealer's session and the window made modeless (the

@@ -452,8 +452,7 @@ void PrintSummary(const bench::RateReporter::RateOf& rate) {
                     l.what, r, 1e6 / r, stored > 0 ? stored / r : 0, reserved > 0 ? reserved / r : 0);
     }
     if (const double b = rate("BM_StepToHost/iterations:2/manual_time"); b > 0 && stored > 0)
-        std::printf("aim for (b), within 2 x of the order with its number stored: %s\n",
-                    stored / b <= 2.0 ? "met" : "not met");
+        bench::PrintAim("(b) against the order with its number stored", stored / b, bench::Within(2));
 }
 
 }  // namespace

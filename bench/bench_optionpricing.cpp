@@ -1,7 +1,10 @@
 // Implied volatilities of an option chain: 200 options (100 strikes, calls and puts) around one
 // underlying, each price made at a volatility of its own, solved by the spot model's bisection,
 // the futures model's bisection and the Newton search. Items are volatilities solved; the summary
-// prints the chains per second of each search.
+// prints the chains per second of each search and its time against the floor of any search: pricing
+// the same chain once with the same model, in the same run. Aims: a bisection within 40 x of one
+// pricing (it halves a range of about 0.3 to the price's tolerance of 0.00001, some 25-30 prices),
+// the Newton search within 10 x (a handful of steps from its first start).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -88,14 +91,50 @@ void BM_ChainSpotNewton(benchmark::State& state) {
 }
 BENCHMARK(BM_ChainSpotNewton)->Unit(benchmark::kMillisecond);
 
+// The floor: each option of the chain priced once at the volatility it was made with.
+void PriceChain(benchmark::State& state, bool futures) {
+    std::vector<ChainOption> chain = MakeChain(futures);
+    std::vector<double> vols;
+    for (const ChainOption& o : chain) {
+        const double m = (o.strike - kSpot) / kSpot;
+        vols.push_back(0.18 + 0.3 * m * m + 0.02 * (m < 0 ? -m : m));
+    }
+    int64_t priced = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < chain.size(); ++i) {
+            const ChainOption& o = chain[i];
+            const double p = futures ? (o.put ? CUtility::GetFuturesPutPrice(kSpot, o.strike, kRate, vols[i], kYears)
+                                              : CUtility::GetFuturesCallPrice(kSpot, o.strike, kRate, vols[i], kYears))
+                                     : (o.put ? CUtility::GetPutPrice(kSpot, o.strike, kRate, vols[i], kYears)
+                                              : CUtility::GetCallPrice(kSpot, o.strike, kRate, vols[i], kYears));
+            benchmark::DoNotOptimize(p);
+        }
+        priced += static_cast<int64_t>(chain.size());
+    }
+    state.SetItemsProcessed(priced);
+}
+void BM_ChainSpotPricesOnce(benchmark::State& state) { PriceChain(state, false); }
+void BM_ChainFuturesPricesOnce(benchmark::State& state) { PriceChain(state, true); }
+BENCHMARK(BM_ChainSpotPricesOnce)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChainFuturesPricesOnce)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bench::RateReporter reporter([](const bench::RateReporter::RateOf& rate) {
         const int chain = 2 * kStrikes;
-        for (const char* name : {"BM_ChainSpotBisection", "BM_ChainFuturesBisection", "BM_ChainSpotNewton"})
-            std::printf("%-26s %12.0f volatilities/s  %9.0f chains of %d/s\n", name, rate(name), rate(name) / chain,
-                        chain);
+        struct Search {
+            const char* name;
+            const char* floor;
+            double aim;
+        };
+        for (const Search& s : {Search{"BM_ChainSpotBisection", "BM_ChainSpotPricesOnce", 40},
+                                Search{"BM_ChainFuturesBisection", "BM_ChainFuturesPricesOnce", 40},
+                                Search{"BM_ChainSpotNewton", "BM_ChainSpotPricesOnce", 10}}) {
+            const double r = rate(s.name), floor = rate(s.floor);
+            std::printf("%-26s %12.0f volatilities/s  %9.0f chains of %d/s; %.1fx one pricing's time %s\n", s.name,
+                        r, r / chain, chain, floor / r, bench::AimNote(floor / r, bench::Within(s.aim)).c_str());
+        }
     });
     bench::RunAll(argc, argv, &reporter);
     return 0;

@@ -164,19 +164,19 @@ void PrintOrderLogSummary(const bench::RateReporter::RateOf& rate) {
     const double logged = rate("BM_BurstsIntoAShownOrderLog/real_time");
     std::printf("\nrows per second: the order log's load %.0f, the bare database reads %.0f\n", load, reads);
     if (load > 0)
-        std::printf("the load takes %.2fx the bare reads' time (aim: within 2x: %s)\n", reads / load,
-                    reads / load <= 2.0 ? "met" : "not met");
+        std::printf("the load takes %.2fx the bare reads' time %s\n", reads / load,
+                    bench::AimNote(reads / load, bench::Within(2)).c_str());
     std::printf("messages per second: bursts with no order log %.0f, into a shown order log %.0f\n", bare, logged);
     if (logged > 0)
-        std::printf("the order log makes a burst take %.2fx its time (aim: within 2x: %s)\n", bare / logged,
-                    bare / logged <= 2.0 ? "met" : "not met");
+        std::printf("the order log makes a burst take %.2fx its time %s\n", bare / logged,
+                    bench::AimNote(bare / logged, bench::Within(2)).c_str());
     const double modsBare = rate("BM_ModificationsWithNoOrderLog/real_time");
     const double modsLogged = rate("BM_ModificationsIntoAShownOrderLog/real_time");
     std::printf("modifications per second: with no order log %.0f, into a shown order log of %d lines %.0f\n", modsBare,
                 kLogOrders + kLogSpreads, modsLogged);
     if (modsLogged > 0)
-        std::printf("the order log makes a burst of modifications take %.2fx its time (aim: within 2x: %s)\n",
-                    modsBare / modsLogged, modsBare / modsLogged <= 2.0 ? "met" : "not met");
+        std::printf("the order log makes a burst of modifications take %.2fx its time %s\n",
+                    modsBare / modsLogged, bench::AimNote(modsBare / modsLogged, bench::Within(2)).c_str());
 }
 
 }  // namespace

@@ -708,8 +708,8 @@ void PrintSummary(const bench::RateReporter::RateOf& rate) {
         const double path = rate(l.run);
         const double ratio = CounterOf(l.run, "ratio");
         if (path <= 0 || ratio <= 0) continue;
-        std::printf("%s per second: %.0f; %.2f x the time of bare %d-byte sends between its batches (aim: within 2 x: %s)\n",
-                    l.what, path, ratio, l.frame, ratio <= 2.0 ? "met" : "not met");
+        std::printf("%s per second: %.0f; %.2f x the time of bare %d-byte sends between its batches %s\n",
+                    l.what, path, ratio, l.frame, bench::AimNote(ratio, bench::Within(2)).c_str());
         std::printf("  per request: %.1f us (bare send %.1f us); sending thread %.1f us, channel thread %.1f us (%.1f us"
                     " more ready for a CPU) and %.2f wake-ups, host thread %.1f us; blocks reserved per %d: %.2f\n",
                     1e6 / path, CounterOf(l.run, "bare_us"), CounterOf(l.run, "sender_us"), CounterOf(l.run, "channel_us"),

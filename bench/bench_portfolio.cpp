@@ -2,7 +2,7 @@
 // option contracts read from market 1's database, aggregated per contract with their costs,
 // completed with prices and the option valuation (implied volatility and sensitivities), and
 // written as the list's rows with the totals; beside the bare read of the same trades in the same
-// run. No aim is set: the ratio is reported.
+// run (aim: within 2 x).
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -89,8 +89,9 @@ void PmbSummary(const bench::RateReporter::RateOf& rate) {
     const double load = rate("BM_PortfolioLoad"), bare = rate("BM_PortfolioTradesBare");
     if (load > 0 && bare > 0)
         std::printf("portfolio monitor of %d trades in %d option contracts, option risk included: %.1f ms a load, "
-                    "%.2fx the bare read of its trades (no aim)\n",
-                    kPmbTrades, kPmbContracts, 1000.0 * kPmbTrades / load, bare / load);
+                    "%.2fx the bare read of its trades %s\n",
+                    kPmbTrades, kPmbContracts, 1000.0 * kPmbTrades / load, bare / load,
+                    bench::AimNote(bare / load, bench::Within(2)).c_str());
 }
 
 // Five underlyings, ten expiries and ten strikes a side: 1,000 options.

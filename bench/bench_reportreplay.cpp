@@ -20,6 +20,7 @@
 #include "reports/reportfolder.h"
 #include "reports/reportwnd.h"
 #include "session/appsession.h"
+#include "session/config.h"
 #include "testhost/wirefields.h"
 
 namespace {
@@ -237,8 +238,8 @@ void PrintReplaySummary(const bench::RateReporter::RateOf& rate) {
     std::printf("\nrecords per second: the replay into report and data files %.0f, the bare reads and writes %.0f\n",
                 replay, bare);
     if (replay > 0)
-        std::printf("the replay takes %.2fx the bare reads' and writes' time (aim: within 3x: %s)\n", bare / replay,
-                    bare / replay <= 3.0 ? "met" : "not met");
+        std::printf("the replay takes %.2fx the bare reads' and writes' time %s\n", bare / replay,
+                    bench::AimNote(bare / replay, bench::Within(3)).c_str());
 }
 
 }  // namespace
@@ -252,6 +253,12 @@ int main(int argc, char** argv) {
     gApp.m_Config[1].SetField("Market", "CO");
     gApp.m_Config[1].SetField("ReportDrive", "C");
     gApp.m_Config[1].SetField("LogDrive", "C");
+    // Printing off, saved for the manager and for no one logged on, as a dealer who ticked "save"
+    // would have it: the replay asks no print question (one would wait for an answer).
+    CConfig& config = gApp.m_Config[1];
+    config.m_nUserFlags[2] = config.m_nUserFlags[3] = 0;
+    for (const std::string& user : {std::string("0"), std::to_string(kReplayManager)})
+        config.WriteUserSettings(user, 1);
     gStore = ReportFolderPath(1, "replay.sto");
     gRecords = WriteStore(gStore);
     if (gRecords == 0) {

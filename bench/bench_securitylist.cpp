@@ -1,7 +1,7 @@
 // The security list page's "ALL" search: 5,000 contracts of the security master listed into its
 // list (list 1057) with their texts and row data, beside the bare read of the same records with
 // GetMultipleSecurity in the same run. At the end the listing's rate is printed with the ratio of
-// the bare read to it.
+// the bare read to it (aim: within 2 x).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -69,8 +69,8 @@ BENCHMARK(BM_ListAll_BareRead)->Unit(benchmark::kMillisecond);
 void PrintRatio(const bench::RateReporter::RateOf& rate) {
     const double page = rate("BM_ListAll_Page"), bare = rate("BM_ListAll_BareRead");
     if (page > 0 && bare > 0)
-        std::printf("\"ALL\" into list 1057: %.0f contracts/s at %d contracts; the bare read %.2fx faster\n", page,
-                    kContracts, bare / page);
+        std::printf("\"ALL\" into list 1057: %.0f contracts/s at %d contracts; the bare read %.2fx faster %s\n", page,
+                    kContracts, bare / page, bench::AimNote(bare / page, bench::Within(2)).c_str());
 }
 
 }  // namespace

@@ -124,8 +124,8 @@ void PrintSlipSummary(const bench::RateReporter::RateOf& rate) {
     std::printf("\nconfirmations per second: printing off %.0f, one-line slips %.0f, tabular slips %.0f\n", off,
                 oneLine, tabular);
     if (oneLine > 0)
-        std::printf("one-line slips take %.2f x the time of printing off (aim: within 2x: %s)\n", off / oneLine,
-                    off / oneLine <= 2.0 ? "met" : "not met");
+        std::printf("one-line slips take %.2f x the time of printing off %s\n", off / oneLine,
+                    bench::AimNote(off / oneLine, bench::Within(2)).c_str());
     if (tabular > 0) std::printf("tabular slips take %.2f x the time of printing off\n", off / tabular);
 }
 

@@ -85,8 +85,8 @@ void PrintRatio(const bench::RateReporter::RateOf& rate) {
     const double pass = rate("BM_SnapshotPass"), bare = rate("BM_SnapshotBareRead");
     if (pass > 0 && bare > 0)
         std::printf("snapshot pass over %d records, %d changed: %.0f records/s; the bare read %.2fx faster "
-                    "(aim: within 2x)\n",
-                    kRecords, kChanged, pass, bare / pass);
+                    "%s\n",
+                    kRecords, kChanged, pass, bare / pass, bench::AimNote(bare / pass, bench::Within(2)).c_str());
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/aim.h"
 #include "controls/controlmakers.h"
 #include "ldb/catalogue.h"
 #include "core/utility.h"

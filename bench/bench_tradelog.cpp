@@ -5,9 +5,9 @@
 // the same run (aim: within 2 x). And bursts of 1,000 of the test host's trades (2222), each frame
 // checked and routed by the channel's routing to the message server's thread handler on its own
 // thread (texts to two counting message windows) and to a shown trade log on this, the interface
-// thread, loaded with those 5,000 trades; beside the same bursts routed with no trade log (no aim:
-// the ratio is reported), then in alternating rounds of both, whose median ratio is the steadier
-// figure on a shared machine. Each burst's trades are new, so the log gains 1,000 rows at the top.
+// thread, loaded with those 5,000 trades; beside the same bursts routed with no trade log, then in
+// alternating rounds of both, whose median ratio is the steadier figure on a shared machine (aim:
+// within 2 x, as the order log's). Each burst's trades are new, so the log gains 1,000 rows at the top.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -120,13 +120,14 @@ BENCHMARK(BM_TradeBurstsIntoAShownTradeLog)->UseRealTime()->Unit(benchmark::kMil
 void PrintSummary(const bench::RateReporter::RateOf& rate) {
     const double load = rate("BM_TradeLogLoad"), bare = rate("BM_TradeRowsBare");
     if (load > 0 && bare > 0)
-        std::printf("trade log load of %d trades: %.0f rows/s; the bare read %.2fx faster (aim: within 2x)\n", kTradeRows, load,
-                    bare / load);
+        std::printf("trade log load of %d trades: %.0f rows/s; the bare read %.2fx faster %s\n", kTradeRows, load,
+                    bare / load, bench::AimNote(bare / load, bench::Within(2)).c_str());
     const double unlogged = rate("BM_TradeBurstsWithNoTradeLog/real_time");
     const double logged = rate("BM_TradeBurstsIntoAShownTradeLog/real_time");
     std::printf("trades per second: bursts with no trade log %.0f, into a shown trade log %.0f\n", unlogged, logged);
     if (logged > 0)
-        std::printf("the trade log makes a burst take %.2fx its time (no aim)\n", unlogged / logged);
+        std::printf("the trade log makes a burst take %.2fx its time (judged by the alternating rounds)\n",
+                    unlogged / logged);
 }
 
 }  // namespace
@@ -156,8 +157,9 @@ int main(int argc, char** argv) {
             std::printf("the alternating rounds failed: a frame was refused or a burst's texts did not all arrive\n");
         else
             std::printf("alternating rounds of 3 bursts with and without the trade log (%zu): the log makes a burst take "
-                        "%.2fx its time, median (%.2f-%.2f) (no aim)\n",
-                        ratios.size(), spread.median, spread.low, spread.high);
+                        "%.2fx its time, median (%.2f-%.2f) %s\n",
+                        ratios.size(), spread.median, spread.low, spread.high,
+                        bench::AimNote(spread.median, bench::Within(2)).c_str());
     }
     return 0;
 }

@@ -2,7 +2,8 @@
 // host's generated market) loaded into an empty security master, and loaded again unchanged
 // (every line looked up, nothing written), beside plain SQLite storing the same number of
 // 296-byte blobs one transaction per row, as the upload stores each record. Rates are contracts
-// per second; the summary prints the ratios.
+// per second; the summary prints the ratios (aims: the first load within 2 x of the plain inserts,
+// the unchanged reload no slower than them).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -140,8 +141,12 @@ void PrintRatios(const bench::RateReporter::RateOf& rate) {
     std::printf("contract file of %d lines: first load %.0f contracts/s, unchanged reload %.0f contracts/s\n",
                 gContracts, load, again);
     if (load > 0 && raw > 0)
-        std::printf("plain SQLite, one transaction per 296-byte row: %.0f rows/s (%.2fx the first load)\n", raw,
-                    raw / load);
+        std::printf("plain SQLite, one transaction per 296-byte row: %.0f rows/s; the first load takes %.2fx its "
+                    "time %s\n",
+                    raw, raw / load, bench::AimNote(raw / load, bench::Within(2)).c_str());
+    if (again > 0 && raw > 0)
+        std::printf("the unchanged reload, which writes nothing, takes %.2fx the plain inserts' time %s\n", raw / again,
+                    bench::AimNote(raw / again, bench::Within(1)).c_str());
 }
 
 }  // namespace

@@ -747,8 +747,9 @@ inline void PrintRoundsHead(const char* through) {
 inline void PrintMixFigures(const char* name, int width, const MixFigures& f, double aim) {
     if (f.ratio.empty()) return;
     const bench::Spread q = bench::SpreadOf(f.ratio), r = bench::SpreadOf(f.rate);
-    std::printf("%-*s %8.0f packets/s applied [%.0f-%.0f], %6.2f %% [%.2f-%.2f] of bare decompression (aim %g %%: %s)\n",
-                width, name, r.median, r.low, r.high, q.median, q.low, q.high, aim, q.median >= aim ? "met" : "not met");
+    std::printf("%-*s %8.0f packets/s applied [%.0f-%.0f], %6.2f %% [%.2f-%.2f] of bare decompression %s\n",
+                width, name, r.median, r.low, r.high, q.median, q.low, q.high,
+                bench::AimNote(q.median, bench::AtLeastPercent(aim)).c_str());
     for (int i = 0; i < 4; ++i) {
         const bench::Spread c = bench::SpreadOf(f.stage[i]);
         std::printf("%-*s   %-28s CPU %6.2f us per packet [%.2f-%.2f]\n", width, "", kStageNames[i], c.median, c.low, c.high);

@@ -196,6 +196,7 @@ int CInqDBHandler::StoreBatch7208(WPARAM wParam, LPARAM lParam, const uint8_t* m
     db->EndTransaction(-1);
     if (m_BatchSizes.size() == kKeptBatchSizes) m_BatchSizes.erase(m_BatchSizes.begin());
     m_BatchSizes.push_back(stored + (result ? 0 : 1));
+    m_nTakenInBatches += m_BatchSizes.back();
     return result;
 }
 

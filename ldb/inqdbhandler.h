@@ -41,10 +41,14 @@ public:
     // are kept (test equipment).
     static constexpr size_t kKeptBatchSizes = 16;
     const std::vector<int>& BatchSizes() const { return m_BatchSizes; }
+    // Messages all the 7208 batches took since the window was made (test equipment: the kept
+    // sizes cannot count a run of more than kKeptBatchSizes batches).
+    int64_t MessagesTakenInBatches() const { return m_nTakenInBatches; }
 
 private:
     int StoreBatch7208(WPARAM wParam, LPARAM lParam, const uint8_t* msg, size_t msgLen);
 
     bool m_bRegistered = false;
     std::vector<int> m_BatchSizes;
+    int64_t m_nTakenInBatches = 0;
 };

@@ -155,9 +155,11 @@ int CRDMDB::AddTradeTotals(const ldb_order_key_g* key, Row* row, ITradeTotals* t
     Row& r = row != nullptr ? *row : local;
     ldb_order_key_g value{};
     if (key != nullptr) value = *key;
-    // The scan goes on past the contract to the end of the key: the totals decide what counts.
+    // The scan goes on past the contract to the end of the key: the totals decide what counts, and
+    // where nothing more can.
     for (int16_t flag = key != nullptr ? m_AppDb.FindKeyAndRead(ctx->number, Family<Row>::kKeyG, &value, &r, ctx) : 1;
          flag == 0; flag = m_AppDb.ReadNextKey(ctx->number, Family<Row>::kKeyG, &r, ctx)) {
+        if (totals != nullptr && !totals->LaterRowsMayCount(value, r)) break;
         if (totals == nullptr || !totals->CountsRow(value, r)) continue;
         TRADE_SIDE_TOTALS* side = r.iBuySell == 1 ? &totals->m_Buy : r.iBuySell == 2 ? &totals->m_Sell : nullptr;
         if (side == nullptr) continue;

@@ -79,6 +79,12 @@ public:
     virtual ~ITradeTotals() = default;
     virtual bool CountsRow(const ldb_order_key_g& key, const ldb_order_info& row) = 0;
     virtual bool CountsRow(const ldb_order_key_g& /*key*/, const ldb_auction_order_info& /*row*/) { return false; }
+    // False once neither row nor any after it in key G can count: the scan ends there instead of
+    // reading on to the end of the key, so its cost is the rows that may count, not the day's.
+    virtual bool LaterRowsMayCount(const ldb_order_key_g& /*key*/, const ldb_order_info& /*row*/) { return true; }
+    virtual bool LaterRowsMayCount(const ldb_order_key_g& /*key*/, const ldb_auction_order_info& /*row*/) {
+        return true;
+    }
     TRADE_SIDE_TOTALS m_Buy;
     TRADE_SIDE_TOTALS m_Sell;
 };

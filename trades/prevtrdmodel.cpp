@@ -3,6 +3,7 @@
 #include "trades/prevtrdmodel.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "core/utility.h"
 #include "ldb/rdmdb.h"
@@ -71,6 +72,33 @@ bool CPrimaryOTInq::CountsRow(const ldb_order_key_g& key, const ldb_order_info& 
 
 bool CPrimaryOTInq::CountsRow(const ldb_order_key_g& key, const ldb_auction_order_info& row) {
     return IsCapitalMarket() && IsTradeInFilterCM(key, OrderRowOf(row)) != 0;
+}
+
+namespace {
+std::string_view PrevTrdKeyText(const char* text, size_t width) { return {text, strnlen(text, width)}; }
+std::string_view PrevTrdKeyTextTrimmed(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+}  // namespace
+
+// The totals count only rows of the key's instrument and symbol, blanks after them aside. Key G
+// orders rows by instrument, then symbol, and the texts that begin with a given text lie together
+// in that order; so from the key on, the first row whose instrument does not begin with the key's
+// is past every row that may count. Within the key's own instrument text, so is the first row whose
+// symbol does not begin with the key's, when no blank-padded twin of that instrument can follow
+// (the key's fills the characters a record's field holds before its NUL).
+bool CPrimaryOTInq::LaterRowsMayCount(const ldb_order_key_g& key, const ldb_order_info& row) {
+    const std::string_view keyInstrument = PrevTrdKeyText(key.cInstrumentName, sizeof key.cInstrumentName);
+    const std::string_view instrument = PrevTrdKeyText(row.cInstrumentName, sizeof row.cInstrumentName);
+    if (!instrument.starts_with(PrevTrdKeyTextTrimmed(keyInstrument))) return false;
+    if (instrument != keyInstrument || keyInstrument.size() + 1 < sizeof key.cInstrumentName) return true;
+    return PrevTrdKeyText(row.cSymbol, sizeof row.cSymbol)
+        .starts_with(PrevTrdKeyTextTrimmed(PrevTrdKeyText(key.cSymbol, sizeof key.cSymbol)));
+}
+
+bool CPrimaryOTInq::LaterRowsMayCount(const ldb_order_key_g& key, const ldb_auction_order_info& row) {
+    return LaterRowsMayCount(key, OrderRowOf(row));
 }
 
 void CPrimaryOTInq::ClearPage() {

@@ -188,6 +188,8 @@ public:
     int OnEnd(int mode, bool auction) override;
     bool CountsRow(const ldb_order_key_g& key, const ldb_order_info& row) override;
     bool CountsRow(const ldb_order_key_g& key, const ldb_auction_order_info& row) override;
+    bool LaterRowsMayCount(const ldb_order_key_g& key, const ldb_order_info& row) override;
+    bool LaterRowsMayCount(const ldb_order_key_g& key, const ldb_auction_order_info& row) override;
 
     // ---- shared operations ----
     void ClearPage();

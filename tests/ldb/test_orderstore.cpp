@@ -250,7 +250,13 @@ public:
     bool CountsRow(const ldb_order_key_g&, const ldb_auction_order_info& row) override {
         return row.iLatestStatus == 2 && row.iAuxKeyField == 7;
     }
+    bool LaterRowsMayCount(const ldb_order_key_g&, const ldb_order_info& row) override {
+        ++offered;
+        return later(row);
+    }
     std::function<bool(const ldb_order_info&)> accept = [](const ldb_order_info& r) { return r.iLatestStatus == 2; };
+    std::function<bool(const ldb_order_info&)> later = [](const ldb_order_info&) { return true; };
+    int offered = 0;
 };
 
 TEST_F(OrderStoreTest, TradeTotalsPerSideFromKeyGToTheEnd) {
@@ -273,6 +279,17 @@ TEST_F(OrderStoreTest, TradeTotalsPerSideFromKeyGToTheEnd) {
     // The scan does not stop at the contract: the totals object decides.
     EXPECT_EQ(2, totals.m_Sell.nTrades);
     EXPECT_EQ(12, totals.m_Sell.nQuantity);
+
+    // ... and it may end the scan at the first row past what can count: nothing after is read.
+    AddRow(Trade(6, 6, 1, 9, 100, 5, "ZZZZ"));
+    SideTotals ended;
+    ended.accept = [](const ldb_order_info&) { return true; };
+    ended.later = [](const ldb_order_info& r) { return std::strncmp(r.cSymbol, "ZZZ", 3) != 0; };
+    EXPECT_EQ(0, m_db.GetTotalRecordsFromDB(&key, &buf, &ended, kMarket));
+    EXPECT_EQ(2, ended.m_Buy.nTrades);
+    EXPECT_EQ(1, ended.m_Sell.nTrades);
+    EXPECT_EQ(5, ended.m_Sell.nQuantity);
+    EXPECT_EQ(4, ended.offered);  // the contract's three trades and the first row past them
 
     SideTotals none;
     none.accept = [](const ldb_order_info&) { return false; };
