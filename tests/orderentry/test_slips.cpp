@@ -394,7 +394,7 @@ TEST_F(SlipPrintTest, ModificationCancellationAndRefusalPrintTheirTitles) {
     ASSERT_TRUE(change(3, 2074, Own(2073).front(), "600"));
     ASSERT_TRUE(WaitSpooled(2));
     {
-        const testhost::Bytes& modified = Own(2074).front();
+        const testhost::Bytes modified = Own(2074).front();
         ASSERT_EQ(static_cast<int32_t>(ReadBE32(modified.data() + 152)), entered);
         const int32_t changed = static_cast<int32_t>(ReadBE32(modified.data() + 160));
         ASSERT_GT(changed, entered);
