@@ -236,8 +236,9 @@ bool CUserConfig::Save() {
     UpdateData(TRUE);
     const int market = PageMarket();
     if (market < 0) {
-        // No market has users yet (the first start): there is no configuration to save into.
-        AfxMessageBox("Invalid Data", MB_OK);
+        // No market has users yet (the first start): there is no configuration to save into, and
+        // the general page's save, which makes one, says what happened. A box here would follow
+        // its "Settings Saved" with "Invalid Data".
         return true;
     }
     // The id becomes a key of the settings store.

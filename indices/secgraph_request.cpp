@@ -282,7 +282,11 @@ void CSecGraph::OnChartNotice(CHART_NOTICE& notice) {
     };
     switch (notice.kind) {
     case CHART_NOTICE::Status: SetStatusText(notice.text); return;
-    case CHART_NOTICE::Box: AfxMessageBox(notice.text); return;
+    case CHART_NOTICE::Box:
+        // No socket is left to answer: waiting on for the time-out would keep Exit disabled.
+        end();
+        AfxMessageBox(notice.text);
+        return;
     case CHART_NOTICE::ServiceDown:
         // The time-out is over too: its text would replace the box's reason.
         end();

@@ -61,7 +61,7 @@ void CSecGraphWorker::OnCommand(const CHART_COMMAND& command) {
             SendChartRequest();
         } else {
             Notify(CHART_NOTICE::Status, kTextConnecting);
-            m_client.Connect();  // a failure has shown its box; the time-out ends the request
+            m_client.Connect();  // a failure ends the request with its box
         }
         return;
     }
@@ -151,7 +151,10 @@ void CSecGraphWorker::OnServiceConnected() { SendChartRequest(); }
 
 void CSecGraphWorker::OnServiceReadable() { OnReceiveReady(); }
 
-void CSecGraphWorker::OnServiceBox(const char* text) { Notify(CHART_NOTICE::Box, text); }
+void CSecGraphWorker::OnServiceBox(const char* text) {
+    ResetRequestState();
+    Notify(CHART_NOTICE::Box, text);
+}
 
 void CSecGraphWorker::OnServiceDown(const char* text) {
     const bool active = m_bActive;

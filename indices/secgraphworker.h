@@ -38,7 +38,7 @@ struct CHART_COMMAND {
 struct CHART_NOTICE {
     enum Kind {
         Status,       // text for the status field; the request goes on
-        Box,          // a box with text; the request goes on (it ends by the time-out)
+        Box,          // a box with text; the connect failed and the request is over
         ServiceDown,  // a box with text; the socket is closed and the request is over
         SendFailed,   // the request could not be sent: over
         NoRecords,    // status 2: over

@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "core/utility.h"
 #include "net/netmessages.h"
 #include "net/tcp.h"
 
@@ -26,10 +27,16 @@ void CTCPServiceClient::Initialize(Owner* owner, HWND ownerWindow, const std::st
     m_strPort = port;
 }
 
+// Every failure the dealer is told of leaves one line with its cause in the application log.
+void CTCPServiceClient::LogFailure(const char* text, const std::string& cause) const {
+    CUtility::LogApplicationError("Chart service " + m_strAddress + ":" + m_strPort + ": " + text + " (" + cause + ")");
+}
+
 int CTCPServiceClient::Connect() {
     CloseSocket();
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
     if (fd < 0) {
+        LogFailure(kTextUnableToCreateSocket, std::strerror(errno));
         if (m_pOwner) m_pOwner->OnServiceBox(kTextUnableToCreateSocket);
         return 0;
     }
@@ -47,6 +54,7 @@ int CTCPServiceClient::Connect() {
     sockaddr_in server{};
     if (!ParseServerAddress(m_strAddress, m_strPort, &server)) {
         CloseSocket();
+        LogFailure(kTextCannotConnect, "not an IPv4 address and port");
         if (m_pOwner) m_pOwner->OnServiceBox(kTextCannotConnect);
         return 0;
     }
@@ -59,7 +67,9 @@ int CTCPServiceClient::Connect() {
         m_select.PostEvent(FD_CONNECT, WSAECONNREFUSED);
         return fd;
     }
+    const int err = errno;
     CloseSocket();
+    LogFailure(kTextCannotConnect, std::strerror(err));
     if (m_pOwner) m_pOwner->OnServiceBox(kTextCannotConnect);
     return 0;
 }
@@ -70,7 +80,9 @@ LRESULT CTCPServiceClient::OnSocketEvent(WPARAM wParam, LPARAM lParam) {
     const int event = LOWORD(lParam);
     if (error == WSAECONNREFUSED || error == kWsaHostDown || error == WSAENOTSOCK || error == WSAETIMEDOUT) {
         CloseSocket();
-        if (m_pOwner) m_pOwner->OnServiceDown(error == WSAETIMEDOUT ? kTextConnectionTimedOut : kTextServiceNotRunning);
+        const char* text = error == WSAETIMEDOUT ? kTextConnectionTimedOut : kTextServiceNotRunning;
+        LogFailure(text, "socket error " + std::to_string(error));
+        if (m_pOwner) m_pOwner->OnServiceDown(text);
         return 0;
     }
     switch (event) {

@@ -27,7 +27,8 @@ public:
         virtual void OnServiceConnected() = 0;
         // Bytes (or the end of the stream) wait to be read.
         virtual void OnServiceReadable() = 0;
-        // A box with text, the request going on (it ends by the time-out).
+        // The socket could not be made or could not start connecting: a box with text, and the
+        // request ends (nothing more can come for it).
         virtual void OnServiceBox(const char* text) = 0;
         // The service cannot be reached: a box with text; the socket is already closed.
         virtual void OnServiceDown(const char* text) = 0;
@@ -62,6 +63,8 @@ public:
     const std::string& Port() const { return m_strPort; }
 
 private:
+    void LogFailure(const char* text, const std::string& cause) const;
+
     int m_socket = -1;
     HWND m_hOwner = nullptr;
     Owner* m_pOwner = nullptr;

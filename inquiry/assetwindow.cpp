@@ -200,8 +200,9 @@ void CAssetWindow::InitGrid() {
     for (const auto& [token, entry] : m_NameByToken) {
         m_pGrid->SetItemText(row, 0, entry.strName, 0);
         m_pGrid->SetItemAlign(row, 0, kAlignCentre);
+        // No price is known before the asset's first broadcast: an empty cell, not a price of 0.
         for (int c = 1; c < kColumnCount; ++c) {
-            m_pGrid->SetItemText(row, c, "0.0", 1);
+            m_pGrid->SetItemText(row, c, "", 1);
             m_pGrid->SetItemAlign(row, c, kAlignRight);
         }
         ++row;

@@ -163,6 +163,13 @@ BOOL CSnapQuote::OpenView(WPARAM wParam, LPARAM lParam) {
         RECT r{2, 286, GetSystemMetrics(SM_CXSCREEN) - 18, 310};
         CUtility::PlaceRectAboveWindow(WT_PREVIOUS_TRADES_INQUIRY, &r);
         frame->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        // The first showing widens the frame: the row follows it, or the quote's columns past the
+        // narrow first width (the prices) would lie outside the grid.
+        if (m_pGrid) {
+            RECT client{};
+            GetClientRect(&client);
+            m_pGrid->MoveWindow(client.left, client.top, client.right - client.left, client.bottom - client.top);
+        }
     }
     // 5. The derivatives' instruments, but the interest-rate underlying.
     if (CGEdit* instrument = Entry(IC_INSTRUMENT)) {
@@ -185,6 +192,9 @@ BOOL CSnapQuote::OpenView(WPARAM wParam, LPARAM lParam) {
         SetupFieldsForFutures(1);
     }
     SetEntry(IC_SYMBOL, "SYMBOL");
+    // The contract of the watch's row, as the other inquiries take it (the instrument list was
+    // refilled above, so the common window's prefill is made again).
+    PrefillFromSelection();
     // 8-9.
     LayoutHeader();
     EnableEntry(IC_INSTRUMENT, true);

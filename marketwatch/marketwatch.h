@@ -459,6 +459,8 @@ public:
     static constexpr const char* kMaxPanes = "Maximum possible number of Panes have been created";
     static constexpr const char* kNoPortfolioRows = "Please select at least one security/contract to create the portfolio.";
     static constexpr const char* kEraseQuestion = "Do you want to erase this Market Watch";
+    // Shift+F8 on a row that has no contract descriptor (empty, an asset or a currency pair).
+    static constexpr const char* kNoContractDescriptor = "Select a security or contract row to see its Contract Descriptor.";
     static constexpr const char* kDeleteQuestion = "Do you want to delete this Market Watch \"%s\"?";
     // The CSV export and import.
     static constexpr const char* kCsvExtension = "csv";

@@ -68,7 +68,8 @@ BOOL CMarketWatch::OnWatchCommand(UINT id) {
     case ID_MARKET_WATCH: BeginEntry(); return TRUE;
     case ID_CONTRACT_DESCRIPTOR:
         m_nContextRow = m_pGrid->GetSelectedRow();
-        ShowContractDescriptor(m_nContextRow);
+        // The key has no menu to leave it out on such a row: it says why nothing opens.
+        if (ShowContractDescriptor(m_nContextRow) == 0 && m_pDescriptor == nullptr) AfxMessageBox(kNoContractDescriptor, MB_OK);
         return TRUE;
     case ID_SORT_MARKET_WATCH: m_pGrid->SortByColumn(kColSymbol, 1); return TRUE;
     default: break;
@@ -303,7 +304,9 @@ bool CMarketWatch::IsRowUnderDescriptor(int position) const {
     if (height <= 0) return false;
     const int covered = (height + kDescriptorHeight) / height;
     const int a = m_nDescriptorPosition;
-    return m_bDescriptorAbove ? a - covered < position && position <= a : a <= position && position < a + covered;
+    // The pop-up lies beside its row, not over it: the row's own prices change under a live
+    // market several times a second and would hide the pop-up as soon as it is shown.
+    return m_bDescriptorAbove ? a - covered < position && position < a : a < position && position < a + covered;
 }
 
 int CMarketWatch::ShowContractDescriptor(int row) {

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
+#include "net/netenvironment.h"
 #include "net/netmessages.h"
 #include "net/networkwindow.h"
 #include "platform/msgbox.h"
@@ -41,6 +43,11 @@ CTCP::CTCP(CNetworkWindow* owner, const std::string& server, const std::string& 
 
 CTCP::~CTCP() { CloseSocket(); }
 
+void CTCP::LogFailure(const std::string& what, const std::string& cause) const {
+    GetNetEnvironment().LogApplicationError("Interactive connection " + m_strServer + ":" + m_strPort + ": " + what +
+                                            " (" + cause + ")");
+}
+
 BOOL CTCP::Initialize() {
     m_hOwner = m_pOwner ? m_pOwner->GetSafeHwnd() : nullptr;
     return 1;
@@ -49,6 +56,7 @@ BOOL CTCP::Initialize() {
 intptr_t CTCP::OpenSocket() {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
     if (fd < 0) {
+        LogFailure("Unable to Create Socket", std::strerror(errno));
         AfxMessageBox("Unable to Create Socket");
         return 0;
     }
@@ -75,6 +83,7 @@ intptr_t CTCP::OpenSocket() {
 
     sockaddr_in server{};
     if (!ParseServerAddress(m_strServer, m_strPort, &server)) {
+        LogFailure("Cannot connect to socket", "not an IPv4 address and port");
         AfxMessageBox("Cannot connect to socket");
         CloseSocket();
         return 0;
@@ -92,6 +101,7 @@ intptr_t CTCP::OpenSocket() {
         m_select.PostEvent(FD_CONNECT, WSAECONNREFUSED);
         return fd;
     }
+    LogFailure("Cannot connect to socket", std::strerror(errno));
     AfxMessageBox("Cannot connect to socket");
     CloseSocket();
     return 0;

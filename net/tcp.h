@@ -33,6 +33,9 @@ protected:
     void CloseSocket();
     // Writes all of len bytes (waiting while the socket is full); 0, or the socket error number.
     int WriteAll(const uint8_t* data, int len);
+    // One line in the application log for a failure of this connection the dealer is told of,
+    // with its cause.
+    void LogFailure(const std::string& what, const std::string& cause) const;
 
     HWND m_hOwner = nullptr;
     int m_socket = -1;

@@ -102,11 +102,13 @@ void CTCPInteractive::OnEvent(WPARAM wParam, LPARAM lParam) {
     const int event = LOWORD(static_cast<uintptr_t>(lParam));
     const int error = HIWORD(static_cast<uintptr_t>(lParam));
     if (error != 0 && event == FD_CLOSE) {
+        LogFailure("Interactive connection lost", "socket error " + std::to_string(error));
         Close();
         ReportLinkLost();
         return;
     }
     if (error == WSAECONNREFUSED) {
+        LogFailure("VXP not Running Please Start VXP", "connection refused, socket error " + std::to_string(error));
         AfxMessageBox("VXP not Running Please Start VXP");
         Close();
         ReportLinkLost();
@@ -115,12 +117,14 @@ void CTCPInteractive::OnEvent(WPARAM wParam, LPARAM lParam) {
     if (event == FD_CONNECT) {
         if (error != 0) {
             // A connect that failed is a lost connection.
+            LogFailure("Interactive connection lost", "connect failed, socket error " + std::to_string(error));
             Close();
             ReportLinkLost();
             return;
         }
         m_bConnected = true;
     } else if (event == FD_CLOSE) {
+        LogFailure("Interactive connection lost", "closed by the host");
         Close();
         ReportLinkLost();
         return;

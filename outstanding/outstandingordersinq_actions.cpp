@@ -271,6 +271,17 @@ LRESULT COutstandingOrdersInq::OnOrderRowChanged(WPARAM wParam, LPARAM lParam) {
         CGridCtrl* g = Grid(id);
         for (int row = 0; row < kOsRowsPerSide; ++row) {
             if (OrderNumberAt(g, row) != number) continue;
+            // A cancelled order is no longer outstanding: its open quantity leaves the side's
+            // total, once (a repeated confirmation finds the row marked already).
+            if (g->GetItemText(row, 8) != "CXL") {
+                const bool buy = id == kOsqBuyGrid;
+                const RECORD_DATA& order = buy ? m_Page.Buy[row] : m_Page.Sell[row];
+                double& total = buy ? m_Page.dTotalBuy : m_Page.dTotalSell;
+                if (row < (buy ? m_Page.iBuyCount : m_Page.iSellCount) && order.dOrderNumber == number) {
+                    total = std::max(0.0, total - order.lQuantity);
+                    FillPageTotals();
+                }
+            }
             g->SetItemText(row, 8, "CXL", 1);
             g->Invalidate();
             return 1;

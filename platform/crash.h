@@ -1,6 +1,9 @@
 // Crash dump: on a fatal signal the program leaves "<folder>/ZORTCOCrash_<seconds since 1970>.dmp"
-// holding the signal and a backtrace (never memory contents), mode 0600, then dies as it would
-// have without the handler.
+// holding the signal, the instruction it struck and a backtrace (never memory contents), mode 0600,
+// then dies as it would have without the handler. Each address is written with its module and
+// offset ("#0 0x55d1c0a1b41b /opt/zortco/bin/zortco+0x341b"), which `addr2line -f -e <module>
+// <offset>` turns into the function with the shipped build's symbols, then with the names the
+// exported symbols give.
 #pragma once
 
 #include <filesystem>

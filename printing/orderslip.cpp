@@ -19,22 +19,23 @@ namespace {
 struct ConfirmationLayout {
     size_t buySell, orderNumber, brokerId, symbol, book, volume, disclosed, terms, minFill, price, trigger,
         goodTill, proClient, account, opBroker, settlement, participant, remarks, remarksLength;
-    // The entry time, or for the codes of lateCodes the time of the last change.
+    // The entry time, or for the codes of lateCodes the time of the last change (a modification's
+    // slip shows when it was modified, not when the order was entered).
     size_t entryTime, changeTime;
-    int16_t lateCodes[6];
+    int16_t lateCodes[7];
     uint16_t OT_ORDER_SLIP_INFO::*termsField;
 };
 constexpr ConfirmationLayout kCMConfirmation{
     .buySell = 94, .orderNumber = 74, .brokerId = 146, .symbol = 54, .book = 92, .volume = 104, .disclosed = 96,
     .terms = 140, .minFill = 132, .price = 116, .trigger = 120, .goodTill = 124, .proClient = 188, .account = 82,
     .opBroker = 68, .settlement = 190, .participant = 176, .remarks = 151, .remarksLength = 25, .entryTime = 128,
-    .changeTime = 136, .lateCodes = {9002, 2075, 2042, 2072, 2076, 2077},
+    .changeTime = 136, .lateCodes = {9002, 2074, 2075, 2042, 2072, 2076, 2077},
     .termsField = &OT_ORDER_SLIP_INFO::iOrderTermsCM};
 constexpr ConfirmationLayout kConfirmation{
     .buySell = 118, .orderNumber = 98, .brokerId = 172, .symbol = 64, .book = 116, .volume = 128, .disclosed = 120,
     .terms = 164, .minFill = 156, .price = 140, .trigger = 144, .goodTill = 148, .proClient = 214, .account = 106,
     .opBroker = 86, .settlement = 216, .participant = 202, .remarks = 177, .remarksLength = 24, .entryTime = 152,
-    .changeTime = 160, .lateCodes = {9002, 2075, 2231, 2042, 2072, 2076},
+    .changeTime = 160, .lateCodes = {9002, 2074, 2075, 2231, 2042, 2072, 2076},
     .termsField = &OT_ORDER_SLIP_INFO::iOrderTermsCO};
 
 // The record zeroed, then the fields both confirmations carry.
@@ -144,7 +145,7 @@ void FillFromCMRow(const ldb_order_info& row, OT_ORDER_SLIP_INFO* s) {
     FillFromAnyRow(row, s, false);
     slipframe::CopyText(s->cSeries, row.cSeries, sizeof row.cSeries);
     const int16_t st = row.iOrderTradeStatus;
-    s->lOrderTime = st == 5 || st == 7 || st == 8 ? row.lLastModified : row.lFirstEntryTime;
+    s->lOrderTime = st == 2 || st == 5 || st == 7 || st == 8 ? row.lLastModified : row.lFirstEntryTime;
     if (row.iBuySell == 1) slipframe::CopyText(s->cParticipant, row.cBuyParticipant, sizeof row.cBuyParticipant);
     else slipframe::CopyText(s->cParticipant, row.cSellParticipant, sizeof row.cSellParticipant);
     s->iAuctionNumber = row.iAuxKeyField;
@@ -159,7 +160,7 @@ void FillFromRow(const ldb_order_info& row, OT_ORDER_SLIP_INFO* s) {
     s->lStrikePrice = row.lStrikePrice;
     slipframe::CopyText(s->cOptionType, row.cOptionType, sizeof row.cOptionType);
     const int16_t st = row.iOrderTradeStatus;
-    s->lOrderTime = st == 5 || st == 6 || st == 7 || st == 8 ? row.lLastModified : row.lFirstEntryTime;
+    s->lOrderTime = st == 2 || st == 5 || st == 6 || st == 7 || st == 8 ? row.lLastModified : row.lFirstEntryTime;
     slipframe::CopyText(s->cParticipant, row.cParticipant, sizeof row.cParticipant);
     s->cOpenClose = row.cOpenClose;
     s->cCoverUncover = row.cCoverUncover;

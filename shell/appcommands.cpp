@@ -230,6 +230,9 @@ namespace appcmd {
 
 bool Allowed(int windowType) { return VEVARORADEre::CheckWindowPermission(windowType) == 1; }
 
+// Ctrl+Alt+F6 on a contract the T-bill window cannot show says so instead of doing nothing.
+constexpr const char* kTBillOnlyText = "91 Day TBill MBP is available only for 91 day T-bill futures (FUTIRT).";
+
 void ShowRestrictedUserMessage() { AfxMessageBox(kRestrictedUserText, MB_OK); }
 
 bool RightsAllow(UINT id) {
@@ -293,6 +296,8 @@ void VEVARORADEre::RegisterMenuCommands() {
             OpenInquiry(WT_SNAP_QUOTE, 10, HideBy::kPlain, Reuse::kHideFirst, &CAppFactory::CreateSnapQuote, true);
     });
     reg(ID_MARKET_WATCH, [] { SendToMarketWatch(ID_MARKET_WATCH); });
+    // Reaches the watch whichever window has the keyboard, as F4 does.
+    reg(ID_CONTRACT_DESCRIPTOR, [] { SendToMarketWatch(ID_CONTRACT_DESCRIPTOR); });
     reg(ID_SPREAD_MBP, [notTC] {
         if (notTC()) OpenInquiry(WT_COMMON_INQUIRY, 3, HideBy::kPlain);
     });
@@ -303,7 +308,10 @@ void VEVARORADEre::RegisterMenuCommands() {
         gApp.m_Utility.GetSelectedContract(&contract);
         const int kind = CUtility::GetMarketWatchSelection();
         const std::string instrument(contract.cInstrumentName, strnlen(contract.cInstrumentName, sizeof contract.cInstrumentName));
-        if (!(instrument.empty() || instrument == "FUTIRT") || kind == 7) return;
+        if (!(instrument.empty() || instrument == "FUTIRT") || kind == 7) {
+            AfxMessageBox(kTBillOnlyText, MB_OK);
+            return;
+        }
         if (kind == 6 && gApp.GetWindow(WT_CCIL_MBP, 0) != nullptr)
             OpenInquiry(WT_CCIL_MBP, 0, HideBy::kShowChild, Reuse::kMustExist);
         else if (kind == 5)

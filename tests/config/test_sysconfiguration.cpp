@@ -55,10 +55,17 @@ TEST_F(SysConfigStart, TheFirstStartSavesWhatIsTypedAndTheNextStartLogsOnWithIt)
         h.Type(IDC_GC_CO_ADDRESS, "127.0.0.1");
         h.Type(IDC_GC_CO_CALL_DATA, group);
         EXPECT_EQ(h.Text(IDC_GC_NAME), "ALPHA");
+        // A look at the user page, which has no market to save into yet, and back.
+        for (int page : {1, 0}) {
+            dealerkeys::Press(h.Window(), Qt::Key_Tab, Qt::ControlModifier);
+            platform::PumpMessages();
+            EXPECT_EQ(sheet.GetActiveIndex(), page);
+        }
         h.Press(IDOK);
     });
     ASSERT_TRUE(looked);
     EXPECT_FALSE(started);
+    // Only the saved configuration's notice: the user page's nothing-to-save is no "Invalid Data".
     EXPECT_EQ(Boxes(), std::vector<std::string>{kSaved});
 
     const std::string alpha = ConfigKey("ALPHA");

@@ -2,6 +2,7 @@
 // fields typed and chosen with keys and clicks, Request clicked; the window's worker on thread 6
 // talks to the test host's chart data service on loopback, whose raw bytes the tests read, and
 // scripted replies show how the window takes what a service sends.
+#include "tests/common/app_log.h"
 #include "tests/indices/secgraph_fixture.h"
 
 TEST_F(SecGraphTest, BeforeALogonCtrlShiftSShowsTheDayDefaultsCentredAndSendsNothing) {
@@ -34,6 +35,7 @@ TEST_F(SecGraphTest, WithNoServiceListeningTheBoxSaysSoAndTheControlsComeBack) {
     Click(IDC_SG_REQUEST);
     ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
     EXPECT_EQ(boxes, std::vector<std::string>{kTextServiceNotRunning});
+    EXPECT_NE(ApplicationLogText().find(std::string(kTextServiceNotRunning) + " (socket error 10061)"), std::string::npos);
     EXPECT_FALSE(Graph()->IsWaiting());
     for (int id : {IDC_SG_REQUEST, IDC_SG_DAY, IDC_SG_HISTORICAL, IDC_SG_EXIT}) EXPECT_TRUE(Enabled(id)) << id;
     EXPECT_EQ(Graph()->StatusText(), "");
@@ -575,20 +577,35 @@ TEST_F(SecGraphTest, EscapeAndExitHideTheWindowFreeItsEntryAndKeepTheChoices) {
     EXPECT_EQ(gApp.GetWindowCount(WT_SECURITY_GRAPH), 0);
 }
 
-// An address that is no IPv4 address: the box says the connect failed, and the request ends by
-// the time-out.
-TEST_F(SecGraphTest, AnUnusableServiceAddressFailsTheConnectAndTheTimeOutEndsTheRequest) {
+// An address that is no IPv4 address: the box says the connect failed, the log says why, and the
+// request is over at once (no socket is left to answer it), so Exit closes the window.
+TEST_F(SecGraphTest, AnUnusableServiceAddressFailsTheConnectAndEndsTheRequest) {
     SetServiceAddress("127.0.0.300", charts->Port());
     ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
     ASSERT_NO_FATAL_FAILURE(TypeContract(future));
     Click(IDC_SG_REQUEST);
     ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
     EXPECT_EQ(boxes, std::vector<std::string>{kTextCannotConnect});
-    EXPECT_TRUE(Graph()->IsWaiting());
-    Graph()->SendMessage(WM_TIMER, kRequestTimerId, 0);
-    EXPECT_EQ(Graph()->StatusText(), kTextRequestTimedOut);
-    EXPECT_TRUE(Enabled(IDC_SG_REQUEST));
+    EXPECT_FALSE(Graph()->IsWaiting());
+    for (int id : {IDC_SG_REQUEST, IDC_SG_DAY, IDC_SG_HISTORICAL, IDC_SG_EXIT}) EXPECT_TRUE(Enabled(id)) << id;
+    const std::string log = ApplicationLogText();
+    EXPECT_NE(log.find("Chart service 127.0.0.300:" + std::to_string(charts->Port()) + ": " + kTextCannotConnect +
+                       " (not an IPv4 address and port)"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(charts->Connections(), 0);
+    // A second try fails the same way and is logged again, once.
+    boxes.clear();
+    Click(IDC_SG_REQUEST);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
+    EXPECT_EQ(boxes, std::vector<std::string>{kTextCannotConnect});
+    size_t lines = 0;
+    for (size_t at = ApplicationLogText().find(kTextCannotConnect); at != std::string::npos;
+         at = ApplicationLogText().find(kTextCannotConnect, at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u);
+    Click(IDC_SG_EXIT);
+    EXPECT_FALSE(Shown());
 }
 
 // A service that never ends its reply: the window keeps the first 200,000 records, says so, and

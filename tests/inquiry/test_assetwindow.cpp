@@ -136,7 +136,8 @@ TEST_F(AssetWindowTest, APriceBroadcastIsShownStoredAndForwardedToTheBusyDepthWi
     EXPECT_EQ(Row(kFirstAsset), 0);
     EXPECT_EQ(Row(kSecondAsset), 1);
     EXPECT_EQ(grid->GetItemText(0, 0), market.assets[0].name);
-    EXPECT_EQ(Cells(kSecondAsset), (std::vector<std::string>{"0.0", "0.0", "0.0", "0.0", "0.0"}));
+    // Before its first broadcast an asset shows no price rather than a price of 0.
+    EXPECT_EQ(Cells(kSecondAsset), (std::vector<std::string>{"", "", "", "", ""}));
     CUnderlyingStandIn busy(WT_MBP, true), free(WT_MBP, false), tbill(WT_TBILL_MBP, true);
     ASSERT_EQ(tbill.slot, 0);
 
@@ -277,7 +278,7 @@ TEST_F(AssetWindowTest, APriceBroadcastThatIsNotWholeIsLoggedAndLeftAlone) {
         WriteBE32(m.data() + 52, 10500u);
         feed.Send(kStreamCO, m);
         platform::PumpMessages();
-        EXPECT_EQ(Cells(kSecondAsset), (std::vector<std::string>{"0.0", "0.0", "0.0", "0.0", "0.0"}));
+        EXPECT_EQ(Cells(kSecondAsset), (std::vector<std::string>{"", "", "", "", ""}));
         EXPECT_NE(ApplicationLogText().find("Asset price broadcast of " + std::to_string(length) + " bytes"),
                   std::string::npos);
     }
@@ -300,7 +301,7 @@ TEST_F(AssetWindowTest, AnAssetDepthBroadcastShowsItsBestPrices) {
         const std::vector<std::string> cells = Cells(token);
         EXPECT_EQ(cells[0], token == 77 ? "100.5000" : "100.50");
         EXPECT_EQ(cells[1], token == 77 ? "101.0000" : "101.00");
-        EXPECT_EQ(cells[3], token == 77 ? "" : "0.0");
+        EXPECT_EQ(cells[3], "");
     }
 }
 

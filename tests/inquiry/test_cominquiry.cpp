@@ -305,6 +305,23 @@ TEST_F(CommonInquiry, TheInquiryKeysOpenTheWindowForTheirKind) {
     }
 }
 
+// Ctrl+Alt+F6 on a contract that is no 91 day T-bill future (the first row's index future, the
+// second row's call) says so and opens nothing.
+TEST_F(CommonInquiry, TheTBillKeyOnAnotherContractSaysWhyNothingOpens) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    for (int position : {0, 1}) {
+        SCOPED_TRACE(position);
+        HideInquiry();
+        platform::ClearMessageBoxRecords();
+        Focus(position);
+        Press(Qt::Key_F6, Qt::ControlModifier | Qt::AltModifier, grid->GetSafeWidget());
+        ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }));
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"91 Day TBill MBP is available only for 91 day T-bill futures (FUTIRT)."});
+        shelltest::Settle(50);
+        EXPECT_FALSE(Shown());
+    }
+}
+
 TEST_F(CommonInquiry, ASpreadKindWithoutTheCOMarketIsRefusedAndStaysHidden) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
     HideInquiry();

@@ -260,8 +260,9 @@ TEST_F(WatchMenus, TheContextMenuCommandsActOnTheRowsAndTheWatch) {
 }
 
 // The pop-up opened under row 0 covers the rows its 65 pixels reach; a change to one of them, by
-// a broadcast through the channel or a traded total, hides it, a change to a row below them does
-// not; a resized window hides it too.
+// a broadcast through the channel or a traded total, hides it, a change to a row below them or to
+// the row shown (beside the pop-up, and traded all the time in a live market) does not; a resized
+// window hides it too.
 TEST_F(WatchMenus, TheDescriptorPopUpHidesWhenARowUnderItChanges) {
     COTHostHelperFO::Install();
     ASSERT_NO_FATAL_FAILURE(LogOnWithRows(6));
@@ -294,7 +295,7 @@ TEST_F(WatchMenus, TheDescriptorPopUpHidesWhenARowUnderItChanges) {
     };
     const Case cases[] = {
         {"a trade of the row below the covered ones", [&] { ASSERT_TRUE(trade(covered)); }, false},
-        {"a trade of the row shown", [&] { ASSERT_TRUE(trade(0)); }, true},
+        {"a trade of the row shown", [&] { ASSERT_TRUE(trade(0)); }, false},
         {"a trade of the last covered row", [&] { ASSERT_TRUE(trade(covered - 1)); }, true},
         {"the dealer's traded total of a covered row",
          [&] {
@@ -374,6 +375,29 @@ TEST_F(WatchMenus, ContractDescriptorAndSortFromTheMainMenuReachTheActiveWatch) 
     const std::vector<std::string> sorted = symbols(second);
     EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
     EXPECT_EQ(symbols(watch), first);
+}
+
+// Miscellaneous > Contract Descriptor on a row without a contract says why nothing opens, instead
+// of doing nothing; on a contract row it opens the row's descriptor.
+TEST_F(WatchMenus, ContractDescriptorOnARowWithoutAContractSaysWhy) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows(2));
+    ASSERT_TRUE(main->LoadMenuBar(resources::IDR_MAIN_MENU));
+    QAction* descriptor = MenuBarAction(main, ID_CONTRACT_DESCRIPTOR);
+    ASSERT_NE(descriptor, nullptr);
+    auto chooseOn = [&](int position) {
+        grid->SelectRow(watch->RowAtPosition(position), 1);
+        platform::PumpMessages();
+        platform::ClearMessageBoxRecords();
+        descriptor->trigger();
+        platform::PumpMessages();
+    };
+    chooseOn(4);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{CMarketWatch::kNoContractDescriptor});
+    EXPECT_EQ(watch->GetDescriptorPopup(), nullptr);
+    chooseOn(1);
+    EXPECT_TRUE(BoxTexts().empty());
+    ASSERT_NE(watch->GetDescriptorPopup(), nullptr);
+    EXPECT_TRUE(watch->GetDescriptorPopup()->IsWindowVisible());
 }
 
 TEST_F(WatchMenus, WatchesAreClosedOpenedDeletedAndRenamedFromTheMenu) {

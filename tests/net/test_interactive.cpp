@@ -401,6 +401,15 @@ TEST_F(Interactive, RefusedConnectionAsksForTheAccessService) {
     Request(2000, 100, 1);
     ASSERT_TRUE(WaitFor([&] { return FrameGot(WM_INTERACTIVE_LOST); }));
     EXPECT_TRUE(HasBox("VXP not Running Please Start VXP"));
+    // The log says the same, once, with the host's address and the cause.
+    const auto lines = GetNetEnvironment().LoggedLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) {
+                                return l == "Interactive connection 127.0.0.1:" + std::to_string(host.Port()) +
+                                                ": VXP not Running Please Start VXP (connection refused, socket error 10061)";
+                            }),
+              1)
+        << ::testing::PrintToString(lines);
     host.SetRefuseConnections(false);
     Request(TC_SIGN_ON_REQ, 100, 2);
     ASSERT_TRUE(WaitFrames(1));

@@ -18,6 +18,7 @@
 #include "messages/messagewindow.h"
 #include "net/slipposter.h"
 #include "orders/othosthelperfo.h"
+#include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/printer.h"
 #include "printing/offlineprint.h"
@@ -386,8 +387,24 @@ TEST_F(SlipPrintTest, ModificationCancellationAndRefusalPrintTheirTitles) {
         return COTHostHelperFO::Get()->SendOrderRequest(&order, &fetched) == 1 &&
                PumpUntil([&] { return Own(answer).size() == before + 1; });
     };
+    // The modification comes a second or more after the entry, so that its slip shows which time
+    // it carries: the modification's (160), not the entry's (152).
+    const int32_t entered = static_cast<int32_t>(ReadBE32(Own(2073).front().data() + 152));
+    ASSERT_TRUE(PumpUntil([&] { return platform::NowSeconds() - kExchangeEpochOffset > entered; }));
     ASSERT_TRUE(change(3, 2074, Own(2073).front(), "600"));
     ASSERT_TRUE(WaitSpooled(2));
+    {
+        const testhost::Bytes modified = Own(2074).front();
+        ASSERT_EQ(static_cast<int32_t>(ReadBE32(modified.data() + 152)), entered);
+        const int32_t changed = static_cast<int32_t>(ReadBE32(modified.data() + 160));
+        ASSERT_GT(changed, entered);
+        char changedText[16] = {}, enteredText[16] = {};
+        CUtility::SecondsToTimeText(changed, changedText);
+        CUtility::SecondsToTimeText(entered, enteredText);
+        const std::string slip = SlipFileBytes(platform::SpooledDocuments()[1]);
+        EXPECT_EQ(slip.rfind(std::string("\n\rORDER MODIFICATION SLIP at:") + changedText, 0), 0u) << slip;
+        EXPECT_EQ(slip.find(enteredText), std::string::npos) << slip;
+    }
     ASSERT_TRUE(change(4, 2075, Own(2074).front(), "600"));
     ASSERT_TRUE(WaitSpooled(3));
     host.ScriptOrderRefusal(2000, testhost::OrderRefusal{});

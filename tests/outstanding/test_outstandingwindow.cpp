@@ -286,6 +286,10 @@ TEST_F(OutstandingWindow, DeleteCancelsTheSelectedOrderAndTheConfirmationMarksIt
     ASSERT_TRUE(FocusResults());
     KeyIn(Qt::Key_Down);
     ASSERT_EQ(Grid(kOsqBuyGrid)->GetSelectedRow(), 1);
+    const int totalBuy = std::stoi(Cell(kOsqBuyTotalsGrid, 0, 1));
+    const int totalSell = std::stoi(Cell(kOsqSellTotalsGrid, 0, 1));
+    const int cancelled = std::stoi(Cell(kOsqBuyGrid, 1, 6));
+    ASSERT_GT(cancelled, 0);
     host.ClearReceived();
     KeyIn(Qt::Key_Delete);
     ASSERT_TRUE(PumpUntil([&] { return Requests(2070).size() == 1; })) << Status();
@@ -293,6 +297,17 @@ TEST_F(OutstandingWindow, DeleteCancelsTheSelectedOrderAndTheConfirmationMarksIt
     ASSERT_TRUE(PumpUntil([] { return Cell(kOsqBuyGrid, 1, 8) == "CXL"; }));
     for (int row : {0, 2, 3}) EXPECT_EQ(Cell(kOsqBuyGrid, row, 8), "") << row;
     EXPECT_EQ(Cell(kOsqSellGrid, 0, 8), "");
+    // The cancelled order is no longer outstanding: its quantity leaves Total Buy, and only once
+    // when the confirmation comes again.
+    EXPECT_EQ(Cell(kOsqBuyTotalsGrid, 0, 1), std::to_string(totalBuy - cancelled));
+    EXPECT_EQ(Cell(kOsqSellTotalsGrid, 0, 1), std::to_string(totalSell));
+    testhost::Bytes confirmation;
+    for (const testhost::Bytes& m : Own(2075))
+        if (std::bit_cast<double>(ReadBE64(m.data() + 98)) == n[1]) confirmation = m;
+    ASSERT_FALSE(confirmation.empty());
+    ASSERT_TRUE(host.SendHostMessage(confirmation));
+    OsqFixture::Settle();
+    EXPECT_EQ(Cell(kOsqBuyTotalsGrid, 0, 1), std::to_string(totalBuy - cancelled));
 
     // A click on buy row 2 opens the order window on it; a double click on the sell row fetches
     // at once.
