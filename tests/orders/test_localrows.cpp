@@ -23,6 +23,7 @@
 #include "orders/order.h"
 #include "orders/othosthelperfo.h"
 #include "orders/outstandingview.h"
+#include "platform/clock.h"
 #include "platform/widgetwnd.h"
 #include "session/windowtypes.h"
 #include "testhost/orderbook.h"
@@ -455,10 +456,10 @@ TEST_F(LocalRowsTest, AnAnswerHeardAgainAddsNothingAndAnOrderKeepsOneLatestRow) 
     ChangeFromTerminal(modified, 2, "121.50", 3, 2074);
     ASSERT_TRUE(PumpUntil([&] { return RowsOf(cancelled).size() == 2 && RowsOf(modified).size() == 2; }));
 
-    for (const Bytes& replay : {HostMessage(2073, cancelled), HostMessage(2075, cancelled), HostMessage(2073, modified),
-                                HostMessage(2074, modified)}) {
+    for (Bytes replay : {HostMessage(2073, cancelled), HostMessage(2075, cancelled), HostMessage(2073, modified),
+                         HostMessage(2074, modified)}) {
         ASSERT_FALSE(replay.empty());
-        ASSERT_TRUE(host.SendHostMessage(replay));
+        ASSERT_TRUE(host.ReplayHostMessage(replay));
     }
     // A later order's row shows that the replays before it were handled.
     const double later = PlaceConfirmed(1, "97.00");
@@ -473,6 +474,40 @@ TEST_F(LocalRowsTest, AnAnswerHeardAgainAddsNothingAndAnOrderKeepsOneLatestRow) 
     second.iOrderTradeStatus = 1;
     EXPECT_NE(gApp.m_pDB->AddOrderTradeRecord(&second, 1), 0);
     EXPECT_EQ(StatesOf(RowsOf(cancelled)), (std::vector<RowState>{{1, 0, "  "}, {5, 1, "OC"}}));
+}
+
+// Two genuine modifications within one host second may leave terms an earlier one left (100, 101,
+// 100, 101): each is kept, and the order ends at 101. The download after a kill replays all of
+// them with the numbers they came with: nothing changes.
+TEST_F(LocalRowsTest, ModificationsThatReturnToEarlierTermsWithinOneSecondAreEachKept) {
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
+    // The host's clock stands still: every answer carries the same time of change.
+    platform::FakeClock frozen;
+    frozen.tickCount = GetTickCount();
+    GetLocalTime(&frozen.localTime);
+    frozen.seconds = platform::NowSeconds();
+    platform::SetFakeClock(frozen);
+    const double number = PlaceConfirmed(2, "100.00");
+    ASSERT_NE(number, 0);
+    for (const char* price : {"101.00", "100.00", "101.00"}) ChangeFromTerminal(number, 2, price, 3, 2074);
+    platform::ClearFakeClock();
+    const std::vector<Bytes> answers = HostMessages(2074);
+    ASSERT_EQ(answers.size(), 3u);
+    for (const Bytes& a : answers) ASSERT_EQ(ReadBE32(a.data() + 160), ReadBE32(answers[0].data() + 160));
+
+    const std::vector<RowState> kept = {{1, 0, "  "}, {2, 0, "OM"}, {2, 0, "OM"}, {2, 1, "OM"}};
+    ASSERT_TRUE(PumpUntil([&] { return RowsOf(number).size() == 4; })) << ::testing::PrintToString(StatesOf(RowsOf(number)));
+    EXPECT_EQ(StatesOf(RowsOf(number)), kept);
+    ASSERT_TRUE(Latest(RowsOf(number)).has_value());
+    EXPECT_EQ(Latest(RowsOf(number))->lPrice, 10100);
+
+    LoseMessageRecordsAndLogOnAgain();
+    if (HasFatalFailure()) return;
+    // A later order's row shows that the replays before it were handled.
+    ASSERT_NE(PlaceConfirmed(1, "97.00"), 0);
+    EXPECT_EQ(StatesOf(RowsOf(number)), kept);
+    ASSERT_TRUE(Latest(RowsOf(number)).has_value());
+    EXPECT_EQ(Latest(RowsOf(number))->lPrice, 10100);
 }
 
 // A fill that reaches the terminal after the order's cancellation (the trade and the order
@@ -764,9 +799,10 @@ TEST_F(LocalRowsTest, AnAuctionAnswerReplayedByTheDownloadAddsNothing) {
     Bytes m = HostMessage(2073, closed);
     WriteBE16(m.data() + 10, 2077);
     WriteBE16(m.data() + 12, 16480);
-    ASSERT_TRUE(host.SendHostMessage(m));
+    std::fill(m.begin() + 22, m.begin() + 30, uint8_t{0});  // a message of its own, numbered when sent
+    ASSERT_TRUE(host.ReplayHostMessage(m));
     ASSERT_TRUE(PumpUntil([&] { return AuctionRowsOf(closed).size() == 2; }));
-    ASSERT_TRUE(host.SendHostMessage(m));
+    ASSERT_TRUE(host.ReplayHostMessage(m));
     // A later order's row shows that the replay before it was handled.
     ASSERT_NE(PlaceAuction(), 0);
     EXPECT_EQ(StatesOf(AuctionRowsOf(closed)), (std::vector<RowState>{{5, 0, "  "}, {5, 1, ""}}));
