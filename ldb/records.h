@@ -780,7 +780,7 @@ struct ldb_expl_info {                  // 10011
     double dExPLNumber;                 // key 11021
     int16_t iLatest;                    // 1 current, 0 superseded
     char cKind;                         // 'E' exercise, 'P' position liquidation
-    char cFiller1;
+    char cHostStream;                   // the stream of the host message that made the state
     int32_t lRequestTime;
     int32_t lLogTime;
     int32_t lQuantity;
@@ -798,9 +798,11 @@ struct ldb_expl_info {                  // 10011
     char cRemarks[31];
     char cFiller3[3];
     int16_t iUserId;
-    char cFiller4[4];
+    uint32_t lHostSequence;             // that message's sequence (low 32 bits); 0 when not known
 };
 static_assert(sizeof(ldb_expl_info) == 112);
+static_assert(offsetof(ldb_expl_info, cHostStream) == 11);
+static_assert(offsetof(ldb_expl_info, lHostSequence) == 108);
 static_assert(offsetof(ldb_expl_info, iLatest) == 8);
 static_assert(offsetof(ldb_expl_info, cKind) == 10);
 static_assert(offsetof(ldb_expl_info, lRequestTime) == 12);

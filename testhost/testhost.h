@@ -1108,6 +1108,8 @@ public:
     // The state of a kept request: 1 entered, 2 modified, 3 cancelled; 0 unknown.
     int ExPlState(double number) const;
     std::vector<Bytes> ExPlRequests() const;
+    // The exercise answers sent (4001 .. 4010), each as it went, with its sequence.
+    std::vector<Bytes> ExPlAnswers() const;
     std::vector<std::string> ExPlFaults() const;
 
     // ---- market movement (testhost_movement.cpp) ----
