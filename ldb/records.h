@@ -719,13 +719,15 @@ static_assert(sizeof(ldb_order_key_l) == 8);
 struct ldb_spd_order_info {             // 10010
     int16_t iOrderTradeStatus;
     int16_t iLatestStatus;
-    char cReserved[4];
+    uint32_t lHostSequence;             // the host message that made the row: its sequence (low
+                                        // 32 bits; 0 when not known) and its stream
     double dOrderNumber;
     int16_t iOrderType;
     uint8_t Legs[242];                  // three legs at 18, 100 and 184 (record offsets)
     int32_t lSpreadPrice;               // 260
     char cActivity[3];
-    char cPadding1[5];
+    char cHostStream;
+    char cPadding1[4];
     char cBrokerId[6];
     int16_t iBranchNo;
     int16_t iProClient;
@@ -751,7 +753,9 @@ struct ldb_spd_order_info {             // 10010
     int32_t lHostStamp[2];
 };
 static_assert(sizeof(ldb_spd_order_info) == 384);
+static_assert(offsetof(ldb_spd_order_info, lHostSequence) == 4);
 static_assert(offsetof(ldb_spd_order_info, iOrderType) == 16);
+static_assert(offsetof(ldb_spd_order_info, cHostStream) == 267);
 static_assert(offsetof(ldb_spd_order_info, lSpreadPrice) == 260);
 static_assert(offsetof(ldb_spd_order_info, cActivity) == 264);
 static_assert(offsetof(ldb_spd_order_info, cBrokerId) == 272);

@@ -112,6 +112,12 @@ void StampMessage(Row& row, HostMessageMark mark) {
     row.iHostStream = mark.stream;
 }
 
+// A spread row has room for the sequence's low 32 bits: enough to tell the messages of one order.
+void StampMessage(ldb_spd_order_info& row, HostMessageMark mark) {
+    row.lHostSequence = static_cast<uint32_t>(mark.sequence);
+    row.cHostStream = static_cast<char>(mark.stream);
+}
+
 // Two rows of one order that say the same: where a row or the message has no number (a row
 // stored before rows kept it), the row its replay would make. Two genuine changes within one
 // host second may leave the same terms (100, 101, 100, 101): only their numbers tell them apart.
@@ -131,8 +137,10 @@ bool SameMessage(const Row& a, const Row& b) {
     return SameState(a, b);
 }
 
-// The same for spread rows, whose legs carry the terms; they keep no message number.
+// The same for spread rows, whose legs carry the terms.
 bool SameMessage(const ldb_spd_order_info& a, const ldb_spd_order_info& b) {
+    if (a.lHostSequence != 0 && b.lHostSequence != 0)
+        return a.lHostSequence == b.lHostSequence && a.cHostStream == b.cHostStream;
     return a.iOrderTradeStatus == b.iOrderTradeStatus && a.lLastModified == b.lLastModified &&
            a.lSpreadPrice == b.lSpreadPrice && a.iBookType == b.iBookType && a.iOrderType == b.iOrderType &&
            std::memcmp(a.Legs, b.Legs, sizeof a.Legs) == 0 && std::memcmp(a.cActivity, b.cActivity, sizeof a.cActivity) == 0;
@@ -343,10 +351,12 @@ int CLocalRowStore::StoreRegularRow(OrderRowKind kind, const uint8_t* msg, CRaze
             next.lFirstEntryTime = WireI32(msg, kEntryTimeAt);
             next.lLastModified = WireI32(msg, kLastModifiedAt);
         }
-        // The copy may say what the row it copies says: only an earlier copy (now superseded, or
-        // leaving its own source superseded) shows a replay.
-        if (std::any_of(history.begin(), history.end(),
-                        [&](const ldb_order_info& r) { return r.iLatestStatus != kLatest && SameMessage(r, next); }))
+        // The copy may say what the row it copies says: without the message's number, only an
+        // earlier copy (now superseded, or leaving its own source superseded) shows a replay.
+        if (std::any_of(history.begin(), history.end(), [&](const ldb_order_info& r) {
+                if (r.lHostSequence != 0 && next.lHostSequence != 0) return SameMessage(r, next);
+                return r.iLatestStatus != kLatest && SameState(r, next);
+            }))
             return LDB_OK;
         return db.RecordNewOrderState(&next, kIndex);
     }
@@ -432,6 +442,7 @@ int CLocalRowStore::StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg) {
     if (db == nullptr || msg == nullptr) return kRowNotStored;
     ldb_spd_order_info row{};
     m_Helper.ConvertSpreadOrderRecord(msg, &row);
+    StampMessage(row, MarkOf(msg));
     ldb_spd_order_info earlier{};
     const ldb_spd_order_key key = LatestSpreadKey(row.dOrderNumber);
     // As the regular rows: a message heard again adds nothing.

@@ -454,10 +454,20 @@ TEST_F(LocalRowsTest, AnAnswerHeardAgainAddsNothingAndAnOrderKeepsOneLatestRow) 
     const double modified = PlaceConfirmed(2, "121.00");
     ASSERT_NE(modified, 0);
     ChangeFromTerminal(modified, 2, "121.50", 3, 2074);
-    ASSERT_TRUE(PumpUntil([&] { return RowsOf(cancelled).size() == 2 && RowsOf(modified).size() == 2; }));
+    // Rows that copy the order's latest one: a refused request's and a move to the regular lot's.
+    const double rejected = PlaceConfirmed(1, "96.00");
+    ASSERT_TRUE(host.SendOrderNotice(rejected, 2076));
+    const double moved = PlaceConfirmed(2, "126.00");
+    ASSERT_TRUE(host.SendOrderNotice(moved, 2008));
+    ASSERT_TRUE(PumpUntil([&] {
+        return RowsOf(cancelled).size() == 2 && RowsOf(modified).size() == 2 && RowsOf(rejected).size() == 2 &&
+               RowsOf(moved).size() == 2;
+    }));
+    const std::vector<RowState> rejectedRows = StatesOf(RowsOf(rejected));
+    const std::vector<RowState> movedRows = StatesOf(RowsOf(moved));
 
     for (Bytes replay : {HostMessage(2073, cancelled), HostMessage(2075, cancelled), HostMessage(2073, modified),
-                         HostMessage(2074, modified)}) {
+                         HostMessage(2074, modified), HostMessage(2076, rejected), HostMessage(2008, moved)}) {
         ASSERT_FALSE(replay.empty());
         ASSERT_TRUE(host.ReplayHostMessage(replay));
     }
@@ -466,6 +476,8 @@ TEST_F(LocalRowsTest, AnAnswerHeardAgainAddsNothingAndAnOrderKeepsOneLatestRow) 
     ASSERT_NE(later, 0);
     EXPECT_EQ(StatesOf(RowsOf(cancelled)), (std::vector<RowState>{{1, 0, "  "}, {5, 1, "OC"}}));
     EXPECT_EQ(StatesOf(RowsOf(modified)), (std::vector<RowState>{{1, 0, "  "}, {2, 1, "OM"}}));
+    EXPECT_EQ(StatesOf(RowsOf(rejected)), rejectedRows);
+    EXPECT_EQ(StatesOf(RowsOf(moved)), movedRows);
 
     // The store itself refuses a second latest row of an order.
     std::optional<ldb_order_info> latest = Latest(RowsOf(cancelled));
@@ -1131,6 +1143,41 @@ TEST_F(SpreadRowsTest, ASpreadAnswerReplayedByTheDownloadAddsNothing) {
     EXPECT_EQ(StatesOf(SpreadRowsOf(cancelled)), cancelledRows);
     EXPECT_EQ(StatesOf(SpreadRowsOf(refused)), refusedRows);
     EXPECT_EQ(ApplicationLogText().find("Spread row of transaction"), std::string::npos);
+}
+
+// As the single orders: two genuine modifications of a spread within one host second that return
+// to earlier terms (5, 7, 5, 7) each keep their row, and the download after a kill adds nothing.
+TEST_F(SpreadRowsTest, SpreadModificationsThatReturnToEarlierTermsWithinOneSecondAreEachKept) {
+    platform::FakeClock frozen;
+    frozen.tickCount = GetTickCount();
+    GetLocalTime(&frozen.localTime);
+    frozen.seconds = platform::NowSeconds();
+    platform::SetFakeClock(frozen);
+    const double number = Send(Spread(1, 100, 5), 2124);
+    ASSERT_NE(number, 0);
+    for (const int32_t difference : {7, 5, 7}) {
+        MULTI_LEG_ORDER o = Spread(1, 100, difference);
+        o.lAction = 2;
+        o.dOrderNumber = number;
+        ASSERT_EQ(Send(o, 2136), number);
+    }
+    platform::ClearFakeClock();
+    const std::vector<RowState> kept = {{1, 0, "  "}, {2, 0, ""}, {2, 0, ""}, {2, 1, ""}};
+    auto check = [&] {
+        const std::vector<ldb_spd_order_info> rows = SpreadRowsOf(number);
+        EXPECT_EQ(StatesOf(rows), kept);
+        const auto first = std::find_if(rows.begin(), rows.end(), [](const ldb_spd_order_info& r) { return r.iOrderTradeStatus == 1; });
+        ASSERT_NE(first, rows.end());
+        ASSERT_TRUE(Latest(rows).has_value());
+        EXPECT_NE(Latest(rows)->lSpreadPrice, first->lSpreadPrice);  // 7, not 5
+    };
+    ASSERT_TRUE(PumpUntil([&] { return SpreadRowsOf(number).size() == 4; }))
+        << ::testing::PrintToString(StatesOf(SpreadRowsOf(number)));
+    check();
+
+    LoseMessageRecordsAndLogOnAgain();
+    if (HasFatalFailure()) return;
+    check();
 }
 
 // The outage: every outstanding order and spread order gets a cancelled row dated with the
