@@ -74,7 +74,10 @@
     char cPad262[2];                 \
     int32_t lRejectMark;  /* the sort price of market 0 rows */ \
     int32_t iTraderNum;              \
-    char cPad272[12];                \
+    /* the host's number of the message that made the row, in its stream; 0 when not known */ \
+    uint64_t lHostSequence;          \
+    int16_t iHostStream;             \
+    char cPad282[2];                 \
     int32_t lFirstEntryTime;         \
     int16_t iTradeIndicator;         \
     int16_t iAddlFlags;
@@ -133,6 +136,8 @@ static_assert(offsetof(ldb_order_info, cTermsCharC) == 258);
 static_assert(offsetof(ldb_order_info, iUsrBranchNo) == 260);
 static_assert(offsetof(ldb_order_info, lRejectMark) == 264);
 static_assert(offsetof(ldb_order_info, iTraderNum) == 268);
+static_assert(offsetof(ldb_order_info, lHostSequence) == 272);
+static_assert(offsetof(ldb_order_info, iHostStream) == 280);
 static_assert(offsetof(ldb_order_info, lFirstEntryTime) == 284);
 static_assert(offsetof(ldb_order_info, iTradeIndicator) == 288);
 static_assert(offsetof(ldb_order_info, iAddlFlags) == 290);

@@ -23,6 +23,26 @@ bool FindExPlRow(CRDMAppDatabase& db, DB_CONTEXT* ctx, double number, char kind,
         if (row->cKind == kind && (!latestOnly || row->iLatest == 1)) return true;
     return false;
 }
+// A state heard again (a download after a kill replays the host's answers) is among the
+// request's states already: the same host message where both know it, else the same terms at the
+// same times.
+bool SameExPlState(const ldb_expl_info& a, const ldb_expl_info& b) {
+    if (a.lHostSequence != 0 && b.lHostSequence != 0)
+        return a.lHostSequence == b.lHostSequence && a.cHostStream == b.cHostStream;
+    return a.iState == b.iState && a.lRequestTime == b.lRequestTime && a.lLogTime == b.lLogTime &&
+           a.lQuantity == b.lQuantity && a.iExerciseChoice == b.iExerciseChoice && a.iOwner == b.iOwner &&
+           std::memcmp(a.cAccount, b.cAccount, sizeof a.cAccount) == 0 &&
+           std::memcmp(a.cParticipant, b.cParticipant, sizeof a.cParticipant) == 0 &&
+           std::memcmp(a.cRemarks, b.cRemarks, sizeof a.cRemarks) == 0;
+}
+bool HoldsExPlState(CRDMAppDatabase& db, DB_CONTEXT* ctx, const ldb_expl_info& next) {
+    ldb_expl_info row{};
+    double number = next.dExPLNumber;
+    int16_t flag = db.FindKeyAndRead(ctx->number, kKeyExPLNumber, &number, &row, ctx);
+    for (; flag == 0 && row.dExPLNumber == number; flag = db.ReadNextKey(ctx->number, kKeyExPLNumber, &row, ctx))
+        if (row.cKind == next.cKind && SameExPlState(row, next)) return true;
+    return false;
+}
 constexpr int kKeyExPLAllProCli = 11022;
 constexpr int kKeyExPLAllPro = 11023;
 constexpr int kKeyExPLAccount = 11024;
@@ -348,6 +368,10 @@ int CRDMDB::SupersedeExPlRec(const ldb_expl_info& next, int16_t index) {
     m_AppDb.TraceCall("SupersedeExPlRec");
     DB_CONTEXT* ctx = BeginWriteLocked(index, ldbrec::kExPL);
     if (ctx == nullptr) return LDB_LOCKFAIL;
+    if (HoldsExPlState(m_AppDb, ctx, next)) {
+        m_AppDb.EndTransaction(ctx);
+        return LDB_EXISTS;
+    }
     // Key 11021 holds the number alone: the current state is found among the number's records.
     ldb_expl_info row{};
     if (!FindExPlRow(m_AppDb, ctx, next.dExPLNumber, next.cKind, true, &row)) {

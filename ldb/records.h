@@ -719,13 +719,15 @@ static_assert(sizeof(ldb_order_key_l) == 8);
 struct ldb_spd_order_info {             // 10010
     int16_t iOrderTradeStatus;
     int16_t iLatestStatus;
-    char cReserved[4];
+    uint32_t lHostSequence;             // the host message that made the row: its sequence (low
+                                        // 32 bits; 0 when not known) and its stream
     double dOrderNumber;
     int16_t iOrderType;
     uint8_t Legs[242];                  // three legs at 18, 100 and 184 (record offsets)
     int32_t lSpreadPrice;               // 260
     char cActivity[3];
-    char cPadding1[5];
+    char cHostStream;
+    char cPadding1[4];
     char cBrokerId[6];
     int16_t iBranchNo;
     int16_t iProClient;
@@ -751,7 +753,9 @@ struct ldb_spd_order_info {             // 10010
     int32_t lHostStamp[2];
 };
 static_assert(sizeof(ldb_spd_order_info) == 384);
+static_assert(offsetof(ldb_spd_order_info, lHostSequence) == 4);
 static_assert(offsetof(ldb_spd_order_info, iOrderType) == 16);
+static_assert(offsetof(ldb_spd_order_info, cHostStream) == 267);
 static_assert(offsetof(ldb_spd_order_info, lSpreadPrice) == 260);
 static_assert(offsetof(ldb_spd_order_info, cActivity) == 264);
 static_assert(offsetof(ldb_spd_order_info, cBrokerId) == 272);
@@ -780,7 +784,7 @@ struct ldb_expl_info {                  // 10011
     double dExPLNumber;                 // key 11021
     int16_t iLatest;                    // 1 current, 0 superseded
     char cKind;                         // 'E' exercise, 'P' position liquidation
-    char cFiller1;
+    char cHostStream;                   // the stream of the host message that made the state
     int32_t lRequestTime;
     int32_t lLogTime;
     int32_t lQuantity;
@@ -798,9 +802,11 @@ struct ldb_expl_info {                  // 10011
     char cRemarks[31];
     char cFiller3[3];
     int16_t iUserId;
-    char cFiller4[4];
+    uint32_t lHostSequence;             // that message's sequence (low 32 bits); 0 when not known
 };
 static_assert(sizeof(ldb_expl_info) == 112);
+static_assert(offsetof(ldb_expl_info, cHostStream) == 11);
+static_assert(offsetof(ldb_expl_info, lHostSequence) == 108);
 static_assert(offsetof(ldb_expl_info, iLatest) == 8);
 static_assert(offsetof(ldb_expl_info, cKind) == 10);
 static_assert(offsetof(ldb_expl_info, lRequestTime) == 12);

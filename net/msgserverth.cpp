@@ -110,6 +110,9 @@ void CFOMessageTH::Handle(const uint8_t* msg, size_t length, bool download) {
     }
     case kDownloadTrailer: EndOfStream(&rec, &disposition); break;
     default: {
+        // A request's echo that the host refused makes no line: the window that sent the request
+        // told the refusal. The live one was dropped before it came here; so is its download copy.
+        if (IsEchoedAcknowledgement(code) && HostI16(buffer, 12) != 0) return;
         // The host numbers the messages of each stream; the download brings a stream's messages
         // after the last one stored, so it also brings those that came live on the interactive
         // channel meanwhile. Their copies change nothing: a notice that cancels every open order

@@ -150,6 +150,9 @@ public:
     void RestorePlaceholder(int field);
     void ShowLegPriceModeCaptions(int instrumentField);
     void TogglePriceDiffText();
+    // Only a spread's price difference has a sign: a combination leg's price never does. Applied
+    // however the kind comes onto the form (chosen, set up from a request, fetched).
+    void ApplyPriceSignRule(bool spread);
     int FillLegInstrumentList(int field);
     int FillKindList(int field);
     int FillTwoLegOnlyKindList(int field);

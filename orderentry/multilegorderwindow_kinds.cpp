@@ -163,7 +163,12 @@ void PaintCombination(CMultiLegOrderWindow& w) {
 
 // ---- the kind set-ups ----
 
+void CMultiLegOrderWindow::ApplyPriceSignRule(bool spread) {
+    if (CGEdit* price = Field(FLD_PRICE)) price->SetSignAllowed(spread);
+}
+
 void CMultiLegOrderWindow::SetupTwoLeg() {
+    ApplyPriceSignRule(false);
     SelectEditItem(FLD_BUYSELL, Str(kStrBuy), 1, 0);
     OpenField(FLD_BUYSELL, true);
     ApplyCoverAndOpenClose(*this, FLD_ORDERTYPE, FLD_OPENCLOSE);
@@ -253,6 +258,7 @@ void CMultiLegOrderWindow::SetupThreeLeg() {
 }
 
 void CMultiLegOrderWindow::SetupBuySpread() {
+    ApplyPriceSignRule(true);
     SelectEditItem(FLD_BUYSELL, Str(kStrSell), 1, 0);
     OpenField(FLD_BUYSELL, false);
     ApplyCoverAndOpenClose(*this, FLD_ORDERTYPE, FLD_OPENCLOSE);
@@ -633,8 +639,8 @@ void CMultiLegOrderWindow::CommitField(int field) {
             SetupThreeLeg();
         else
             SetupBuySpread();  // "BSP" and any text that names no kind
-        // Only a spread's price difference has a sign: a combination leg's price never does.
-        if (CGEdit* price = Field(FLD_PRICE)) price->SetSignAllowed(IsSpreadKind(FieldText(FLD_MLKIND)));
+        // A text that names no kind set up a spread's form, but keeps to the combination's rule.
+        ApplyPriceSignRule(IsSpreadKind(FieldText(FLD_MLKIND)));
         break;
     }
     case FLD_MLPRICEMODE:

@@ -620,8 +620,10 @@ void CMultiLegOrderWindow::FillFormFromOrder(const MULTILEG_ORDER_REC& row) {
         for (MULTILEG_WINDOW_LEG& leg : m_pFetchedRow->Legs) Put(leg.cPrice, Trimmed(Text(leg.cPrice)));
     MULTILEG_ORDER_REC r = row;
     for (MULTILEG_WINDOW_LEG& leg : r.Legs) Put(leg.cPrice, Trimmed(Text(leg.cPrice)));
-    if (r.lSpreadKind >= 0 && r.lSpreadKind <= 3)
+    if (r.lSpreadKind >= 0 && r.lSpreadKind <= 3) {
         SelectEditItem(FLD_MLKIND, ::LoadString(m_nKindStringIds[static_cast<size_t>(r.lSpreadKind)]), 1, 0);
+        ApplyPriceSignRule(r.lSpreadKind == 0 || r.lSpreadKind == 1);
+    }
     SetChecked(FLD_AON, r.lAonMark == 1);
     SetChecked(FLD_IOC, r.lIocMark == 1);
     SetChecked(FLD_COL, r.iOrderFlagWord == 1);

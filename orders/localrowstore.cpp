@@ -93,9 +93,34 @@ void MarkSide(Row& row) {
     row.lRejectMark = row.iBuySell == 1 ? kBuyMarker : 0;
 }
 
-// Two rows of one order that say the same: the row a message made and the row its replay would
-// make. Each answer of the host carries the order's time of change, so two genuine changes differ
-// in it or in the terms they leave.
+// The host numbers the messages of each stream, and a message heard again (a download after a
+// kill replays what was stored before it) carries the number it had the first time: each row
+// keeps the number of the message that made it.
+struct HostMessageMark {
+    int16_t stream = 0;
+    uint64_t sequence = 0;  // 0: the message carries none
+};
+
+HostMessageMark MarkOf(const uint8_t* msg) {
+    const int digit = static_cast<signed char>(msg[37]) % 10;
+    return {static_cast<int16_t>(digit < 0 ? 0 : digit), ReadBE64(msg + 22)};
+}
+
+template <typename Row>
+void StampMessage(Row& row, HostMessageMark mark) {
+    row.lHostSequence = mark.sequence;
+    row.iHostStream = mark.stream;
+}
+
+// A spread row has room for the sequence's low 32 bits: enough to tell the messages of one order.
+void StampMessage(ldb_spd_order_info& row, HostMessageMark mark) {
+    row.lHostSequence = static_cast<uint32_t>(mark.sequence);
+    row.cHostStream = static_cast<char>(mark.stream);
+}
+
+// Two rows of one order that say the same: where a row or the message has no number (a row
+// stored before rows kept it), the row its replay would make. Two genuine changes within one
+// host second may leave the same terms (100, 101, 100, 101): only their numbers tell them apart.
 // Order rows and auction rows share these fields.
 template <typename Row>
 bool SameState(const Row& a, const Row& b) {
@@ -105,18 +130,26 @@ bool SameState(const Row& a, const Row& b) {
            a.iBuySell == b.iBuySell && std::memcmp(a.cActivity, b.cActivity, sizeof a.cActivity) == 0;
 }
 
+template <typename Row>
+bool SameMessage(const Row& a, const Row& b) {
+    if (a.lHostSequence != 0 && b.lHostSequence != 0)
+        return a.lHostSequence == b.lHostSequence && a.iHostStream == b.iHostStream;
+    return SameState(a, b);
+}
+
 // The same for spread rows, whose legs carry the terms.
-bool SameState(const ldb_spd_order_info& a, const ldb_spd_order_info& b) {
+bool SameMessage(const ldb_spd_order_info& a, const ldb_spd_order_info& b) {
+    if (a.lHostSequence != 0 && b.lHostSequence != 0)
+        return a.lHostSequence == b.lHostSequence && a.cHostStream == b.cHostStream;
     return a.iOrderTradeStatus == b.iOrderTradeStatus && a.lLastModified == b.lLastModified &&
            a.lSpreadPrice == b.lSpreadPrice && a.iBookType == b.iBookType && a.iOrderType == b.iOrderType &&
            std::memcmp(a.Legs, b.Legs, sizeof a.Legs) == 0 && std::memcmp(a.cActivity, b.cActivity, sizeof a.cActivity) == 0;
 }
 
-// A message heard again (a download after a kill replays what was stored before the kill) finds
-// its row in the order's history.
+// A message heard again finds its row in the order's history.
 template <typename Row>
 bool HeardBefore(const std::vector<Row>& history, const Row& next) {
-    return std::any_of(history.begin(), history.end(), [&](const Row& r) { return SameState(r, next); });
+    return std::any_of(history.begin(), history.end(), [&](const Row& r) { return SameMessage(r, next); });
 }
 
 bool ClosesAuctionOrder(int16_t error) {
@@ -244,6 +277,8 @@ int CLocalRowStore::StoreOrderRow(OrderRowKind kind, const uint8_t* msg) {
 int CLocalRowStore::StoreRegularRow(OrderRowKind kind, const uint8_t* msg, CRazeVuroDB& db) {
     ldb_order_info row{};
     if (!CUtility::FillContractFromWire(msg, kHostMessageBuffer, &row, kIndex)) return kRowNotStored;
+    const HostMessageMark mark = MarkOf(msg);
+    StampMessage(row, mark);
     const double number = row.dOrderNumber;
     // Rows that must follow an earlier row of the order: it is read first, and without it nothing
     // is stored.
@@ -306,6 +341,7 @@ int CLocalRowStore::StoreRegularRow(OrderRowKind kind, const uint8_t* msg, CRaze
         if (const int read = readEarlier(); read != LDB_OK) return read;
         ldb_order_info next = earlier;
         next.iLatestStatus = kLatest;
+        StampMessage(next, mark);
         if (kind == OrderRowKind::RejectedRequest) {
             next.iOrderTradeStatus = kKindRejected;
             MarkSide(next);
@@ -315,10 +351,12 @@ int CLocalRowStore::StoreRegularRow(OrderRowKind kind, const uint8_t* msg, CRaze
             next.lFirstEntryTime = WireI32(msg, kEntryTimeAt);
             next.lLastModified = WireI32(msg, kLastModifiedAt);
         }
-        // The copy may say what the row it copies says: only an earlier copy (now superseded, or
-        // leaving its own source superseded) shows a replay.
-        if (std::any_of(history.begin(), history.end(),
-                        [&](const ldb_order_info& r) { return r.iLatestStatus != kLatest && SameState(r, next); }))
+        // The copy may say what the row it copies says: without the message's number, only an
+        // earlier copy (now superseded, or leaving its own source superseded) shows a replay.
+        if (std::any_of(history.begin(), history.end(), [&](const ldb_order_info& r) {
+                if (r.lHostSequence != 0 && next.lHostSequence != 0) return SameMessage(r, next);
+                return r.iLatestStatus != kLatest && SameState(r, next);
+            }))
             return LDB_OK;
         return db.RecordNewOrderState(&next, kIndex);
     }
@@ -330,6 +368,7 @@ int CLocalRowStore::StoreRegularRow(OrderRowKind kind, const uint8_t* msg, CRaze
 int CLocalRowStore::StoreAuctionRow(OrderRowKind kind, const uint8_t* msg, CRazeVuroDB& db) {
     ldb_auction_order_info row{};
     if (CUtility::FillGsContractFromWire(msg, kHostMessageBuffer, &row, kIndex) < 0) return kRowNotStored;
+    StampMessage(row, MarkOf(msg));
     const double number = row.dOrderNumber;
     const int16_t error = HostI16(msg, 12);
     // As the regular rows: a message heard again adds nothing.
@@ -403,6 +442,7 @@ int CLocalRowStore::StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg) {
     if (db == nullptr || msg == nullptr) return kRowNotStored;
     ldb_spd_order_info row{};
     m_Helper.ConvertSpreadOrderRecord(msg, &row);
+    StampMessage(row, MarkOf(msg));
     ldb_spd_order_info earlier{};
     const ldb_spd_order_key key = LatestSpreadKey(row.dOrderNumber);
     // As the regular rows: a message heard again adds nothing.

@@ -375,6 +375,10 @@ void CExPlHostHelperFO::Store(const uint8_t* msg, int16_t code) {
     CopyCut(s.cTMId, a.tm);
     CopyCut(s.cRemarks, a.remarks);
     s.iUserId = a.user;
+    // The host's number of this message in its stream: a replay of it carries the same.
+    const int digit = static_cast<signed char>(msg[37]) % 10;
+    s.cHostStream = static_cast<char>(digit < 0 ? 0 : digit);
+    s.lHostSequence = static_cast<uint32_t>(ReadBE64(msg + 22));
     CRazeVuroDB* db = gApp.m_pDB;
     if (db == nullptr) return;
     // A failed store shows nothing: the lines stand, the log says what was lost. An entry heard

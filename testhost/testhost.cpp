@@ -482,6 +482,12 @@ bool CTestHost::SendHostMessage(const Bytes& msg, FrameFault fault) {
     return WriteFrameLocked(copy, fault);
 }
 
+bool CTestHost::ReplayHostMessage(Bytes& msg) {
+    std::lock_guard guard(m_lock);
+    if (msg.size() >= 30 && ReadBE64(msg.data() + 22) == 0) StampSequenceLocked(msg);
+    return WriteFrameLocked(msg, FrameFault::None);
+}
+
 bool CTestHost::Reply(const ReceivedFrame& request, const Bytes& msg) {
     if (request.report) return SendXotMessage(msg, XotCircuit::Report);
     return request.xot ? SendXotMessage(msg) : SendHostMessage(msg);

@@ -484,6 +484,10 @@ public:
     // A host message whose header is in network order; bytes 22..29 get the stream's 64-bit
     // message sequence.
     bool SendHostMessage(const Bytes& msg, FrameFault fault = FrameFault::None);
+    // A message heard again, as a download after a kill replays it: sent with the sequence it
+    // carries, which one carrying none (0) gets here first, in place, so that its next sending
+    // is the same message.
+    bool ReplayHostMessage(Bytes& msg);
     // The messages packed with LZO into one 7777 group; lieLength makes the group length field
     // claim more bytes than were sent.
     bool SendPackedGroup(const std::vector<Bytes>& msgs, bool lieLength = false);
@@ -1104,6 +1108,8 @@ public:
     // The state of a kept request: 1 entered, 2 modified, 3 cancelled; 0 unknown.
     int ExPlState(double number) const;
     std::vector<Bytes> ExPlRequests() const;
+    // The exercise answers sent (4001 .. 4010), each as it went, with its sequence.
+    std::vector<Bytes> ExPlAnswers() const;
     std::vector<std::string> ExPlFaults() const;
 
     // ---- market movement (testhost_movement.cpp) ----

@@ -51,6 +51,7 @@ struct CTestHost::ExPlDesk {
         int32_t time = 0;
     };
     std::vector<Activity> activities;
+    std::vector<Bytes> answers;  // as sent, with their sequences
     int32_t lastActivityTime = 0;
     bool repeatPage = false;
     std::vector<size_t> lastPage;  // indexes of the rows of the page sent last
@@ -103,6 +104,11 @@ std::vector<Bytes> CTestHost::ExPlRequests() const {
     return ExPlDeskLocked().requests;
 }
 
+std::vector<Bytes> CTestHost::ExPlAnswers() const {
+    std::lock_guard guard(m_lock);
+    return ExPlDeskLocked().answers;
+}
+
 std::vector<std::string> CTestHost::ExPlFaults() const {
     std::lock_guard guard(m_lock);
     return ExPlDeskLocked().faults;
@@ -131,6 +137,7 @@ bool CTestHost::AnswerExPlLocked(const Bytes& request) {
         fields::Put16(answer, kExReason, reason);
         StampSequenceLocked(answer);
         WriteFrameLocked(answer, FrameFault::None);
+        desk.answers.push_back(std::move(answer));
         return true;
     };
     if (auto it = desk.scripts.find(code); it != desk.scripts.end() && !it->second.empty()) {
@@ -172,6 +179,7 @@ bool CTestHost::AnswerExPlLocked(const Bytes& request) {
         fields::Put16(answer, kExReason, 0);
         StampSequenceLocked(answer);
         WriteFrameLocked(answer, FrameFault::None);
+        desk.answers.push_back(std::move(answer));
     }
     ExPlDesk::Kept& kept = desk.kept[assigned];
     kept.record = record;
@@ -225,6 +233,7 @@ double CTestHost::SendExPlAnswer(const ExPlPush& push) {
     fields::Put16(answer, kExReason, push.reason);
     StampSequenceLocked(answer);
     if (!WriteFrameLocked(answer, FrameFault::None)) return 0;
+    desk.answers.push_back(answer);
     const bool confirmed = push.error == 0 && (push.code == 4002 || push.code == 4007 || push.code == 4010);
     if (confirmed) {
         ExPlDesk::Kept& kept = desk.kept[number];

@@ -89,14 +89,14 @@ void CTestHost::SendOrderMessagesLocked(std::vector<OrderMessage>& messages) {
     OrderDesk& desk = OrderDeskLocked();
     for (OrderMessage& m : messages) {
         if (m.userId != 0) {
-            // Kept for the user's message-area download with the sequence it has live.
-            Bytes copy = m.msg;
-            StampSequenceLocked(copy);
+            // Kept for the user's message-area download, and in the desk's list, with the
+            // sequence it has live: a replay of it carries the same.
+            StampSequenceLocked(m.msg);
             if (m.userId == m_nSignedOnUser && m_conn != -1) {
-                WriteFrameLocked(copy, FrameFault::None);
-                CountOfflineRunAnswerLocked(copy);
+                WriteFrameLocked(m.msg, FrameFault::None);
+                CountOfflineRunAnswerLocked(m.msg);
             }
-            m_userMessages[m.userId].push_back(std::move(copy));
+            m_userMessages[m.userId].push_back(m.msg);
         }
         desk.messages.push_back(std::move(m));
     }

@@ -3,11 +3,15 @@
 // host one at a time, and the sheet closed by its keys and its close box.
 #include <QElapsedTimer>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <set>
 
 #include "core/applog.h"
 #include "logon/logoffdlg.h"
 #include "logon/signoff.h"
+#include "offline/offlnlistpage.h"
 #include "session/windowtypes.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/offline/offline_sheet_fixture.h"
@@ -434,6 +438,37 @@ TEST_F(OfflineSendTest, StopWhileALineWaitsEndsAfterItsAnswer) {
     EXPECT_EQ(list->Selected(IDC_OFL_LIST), std::vector<int>{1});
     EXPECT_FALSE(NumberIn(ResultLine(FileBytes(ResultFile()), 0)).empty());
     ASSERT_TRUE(PumpUntil([&] { return host.OfflineDelayRequests().size() == 2; }));
+}
+
+// The disk takes nothing of the result file past its first line while that line waits: its answer
+// is written, the second line's sent mark is not, so the second line does not go; the run stops
+// with the status that says why, the lines after it still selected for the next Send.
+TEST_F(OfflineSendTest, AResultFileThatCannotBeWrittenMidFileStopsTheRun) {
+    ASSERT_TRUE(OpenSheet());
+    Load(WriteBasket("basket.txt", {Line(Futures(0), "100.00"), Line(Futures(1), "101.00"), Line(Futures(0), "99.00")}));
+    host.HoldNewOrderAnswers(true);
+    list->Click(IDC_OFL_SEND);
+    ASSERT_TRUE(WaitHeld(1));
+    rlimit normal{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &normal), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = normal;
+    full.rlim_cur = 233;  // the first line of the result file
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    AnswerHeld();
+    const bool stopped = PumpUntil([&] { return !Sheet()->ListPage().IsRunning(); });
+    ::setrlimit(RLIMIT_FSIZE, &normal);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(Status(), kOfflnTextResultNotWritten);
+    EXPECT_EQ(NewOrders().size(), 1u);
+    EXPECT_EQ(host.HeldNewOrderRequests(), 0u);
+    EXPECT_EQ(gApp.m_bOfflineEdit, 0);
+    const std::string file = FileBytes(ResultFile());
+    ASSERT_EQ(file.size(), 3u * 233u);
+    EXPECT_FALSE(NumberIn(ResultLine(file, 0)).empty());
+    EXPECT_TRUE(NumberIn(ResultLine(file, 1)).empty());
+    EXPECT_EQ(list->Selected(IDC_OFL_LIST), (std::vector<int>{1, 2}));
 }
 
 // While a line waits for its answer, the frame's close box brings the sign-off strip, whose Enter

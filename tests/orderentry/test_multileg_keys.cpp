@@ -353,6 +353,21 @@ TEST_F(MultiLegKeysTest, OnlyASpreadsPriceTakesASign) {
     EXPECT_EQ(ML(FLD_PRICE), "100");
 }
 
+// The form filled from a combination row of the watch is a two-leg order from the start: its first
+// leg price takes no sign either, though a spread's form was the last one shown.
+TEST_F(MultiLegKeysTest, ACombinationRowsPriceTakesNoSign) {
+    ASSERT_NO_FATAL_FAILURE(Open("BSP", kRateLeg, kBullionLeg));
+    ASSERT_TRUE(EscapeMultiLeg());
+    WatchRow().market = 7;
+    WatchRow().combinationRow = true;
+    WatchRow().valueText = "2.5";
+    RowSpread(kBullionLeg.instrument, kBullionLeg.symbol, kRateLeg.instrument, kRateLeg.symbol);
+    ASSERT_TRUE(OpenMultiLeg(Qt::Key_F1, Qt::NoModifier));
+    ASSERT_EQ(ML(FLD_MLKIND), "2L");
+    TypeInML(FLD_PRICE, "-100");
+    EXPECT_EQ(ML(FLD_PRICE), "100");
+}
+
 TEST_F(MultiLegKeysTest, KeypadStarPutsTheDefaultTextsBack) {
     ASSERT_NO_FATAL_FAILURE(Open("2L", kRateLeg, kBullionLeg));
     Keypad(FLD_QUANTITY, Qt::Key_Asterisk);

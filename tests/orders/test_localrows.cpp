@@ -23,6 +23,7 @@
 #include "orders/order.h"
 #include "orders/othosthelperfo.h"
 #include "orders/outstandingview.h"
+#include "platform/clock.h"
 #include "platform/widgetwnd.h"
 #include "session/windowtypes.h"
 #include "testhost/orderbook.h"
@@ -453,18 +454,30 @@ TEST_F(LocalRowsTest, AnAnswerHeardAgainAddsNothingAndAnOrderKeepsOneLatestRow) 
     const double modified = PlaceConfirmed(2, "121.00");
     ASSERT_NE(modified, 0);
     ChangeFromTerminal(modified, 2, "121.50", 3, 2074);
-    ASSERT_TRUE(PumpUntil([&] { return RowsOf(cancelled).size() == 2 && RowsOf(modified).size() == 2; }));
+    // Rows that copy the order's latest one: a refused request's and a move to the regular lot's.
+    const double rejected = PlaceConfirmed(1, "96.00");
+    ASSERT_TRUE(host.SendOrderNotice(rejected, 2076));
+    const double moved = PlaceConfirmed(2, "126.00");
+    ASSERT_TRUE(host.SendOrderNotice(moved, 2008));
+    ASSERT_TRUE(PumpUntil([&] {
+        return RowsOf(cancelled).size() == 2 && RowsOf(modified).size() == 2 && RowsOf(rejected).size() == 2 &&
+               RowsOf(moved).size() == 2;
+    }));
+    const std::vector<RowState> rejectedRows = StatesOf(RowsOf(rejected));
+    const std::vector<RowState> movedRows = StatesOf(RowsOf(moved));
 
-    for (const Bytes& replay : {HostMessage(2073, cancelled), HostMessage(2075, cancelled), HostMessage(2073, modified),
-                                HostMessage(2074, modified)}) {
+    for (Bytes replay : {HostMessage(2073, cancelled), HostMessage(2075, cancelled), HostMessage(2073, modified),
+                         HostMessage(2074, modified), HostMessage(2076, rejected), HostMessage(2008, moved)}) {
         ASSERT_FALSE(replay.empty());
-        ASSERT_TRUE(host.SendHostMessage(replay));
+        ASSERT_TRUE(host.ReplayHostMessage(replay));
     }
     // A later order's row shows that the replays before it were handled.
     const double later = PlaceConfirmed(1, "97.00");
     ASSERT_NE(later, 0);
     EXPECT_EQ(StatesOf(RowsOf(cancelled)), (std::vector<RowState>{{1, 0, "  "}, {5, 1, "OC"}}));
     EXPECT_EQ(StatesOf(RowsOf(modified)), (std::vector<RowState>{{1, 0, "  "}, {2, 1, "OM"}}));
+    EXPECT_EQ(StatesOf(RowsOf(rejected)), rejectedRows);
+    EXPECT_EQ(StatesOf(RowsOf(moved)), movedRows);
 
     // The store itself refuses a second latest row of an order.
     std::optional<ldb_order_info> latest = Latest(RowsOf(cancelled));
@@ -473,6 +486,40 @@ TEST_F(LocalRowsTest, AnAnswerHeardAgainAddsNothingAndAnOrderKeepsOneLatestRow) 
     second.iOrderTradeStatus = 1;
     EXPECT_NE(gApp.m_pDB->AddOrderTradeRecord(&second, 1), 0);
     EXPECT_EQ(StatesOf(RowsOf(cancelled)), (std::vector<RowState>{{1, 0, "  "}, {5, 1, "OC"}}));
+}
+
+// Two genuine modifications within one host second may leave terms an earlier one left (100, 101,
+// 100, 101): each is kept, and the order ends at 101. The download after a kill replays all of
+// them with the numbers they came with: nothing changes.
+TEST_F(LocalRowsTest, ModificationsThatReturnToEarlierTermsWithinOneSecondAreEachKept) {
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
+    // The host's clock stands still: every answer carries the same time of change.
+    platform::FakeClock frozen;
+    frozen.tickCount = GetTickCount();
+    GetLocalTime(&frozen.localTime);
+    frozen.seconds = platform::NowSeconds();
+    platform::SetFakeClock(frozen);
+    const double number = PlaceConfirmed(2, "100.00");
+    ASSERT_NE(number, 0);
+    for (const char* price : {"101.00", "100.00", "101.00"}) ChangeFromTerminal(number, 2, price, 3, 2074);
+    platform::ClearFakeClock();
+    const std::vector<Bytes> answers = HostMessages(2074);
+    ASSERT_EQ(answers.size(), 3u);
+    for (const Bytes& a : answers) ASSERT_EQ(ReadBE32(a.data() + 160), ReadBE32(answers[0].data() + 160));
+
+    const std::vector<RowState> kept = {{1, 0, "  "}, {2, 0, "OM"}, {2, 0, "OM"}, {2, 1, "OM"}};
+    ASSERT_TRUE(PumpUntil([&] { return RowsOf(number).size() == 4; })) << ::testing::PrintToString(StatesOf(RowsOf(number)));
+    EXPECT_EQ(StatesOf(RowsOf(number)), kept);
+    ASSERT_TRUE(Latest(RowsOf(number)).has_value());
+    EXPECT_EQ(Latest(RowsOf(number))->lPrice, 10100);
+
+    LoseMessageRecordsAndLogOnAgain();
+    if (HasFatalFailure()) return;
+    // A later order's row shows that the replays before it were handled.
+    ASSERT_NE(PlaceConfirmed(1, "97.00"), 0);
+    EXPECT_EQ(StatesOf(RowsOf(number)), kept);
+    ASSERT_TRUE(Latest(RowsOf(number)).has_value());
+    EXPECT_EQ(Latest(RowsOf(number))->lPrice, 10100);
 }
 
 // A fill that reaches the terminal after the order's cancellation (the trade and the order
@@ -764,9 +811,10 @@ TEST_F(LocalRowsTest, AnAuctionAnswerReplayedByTheDownloadAddsNothing) {
     Bytes m = HostMessage(2073, closed);
     WriteBE16(m.data() + 10, 2077);
     WriteBE16(m.data() + 12, 16480);
-    ASSERT_TRUE(host.SendHostMessage(m));
+    std::fill(m.begin() + 22, m.begin() + 30, uint8_t{0});  // a message of its own, numbered when sent
+    ASSERT_TRUE(host.ReplayHostMessage(m));
     ASSERT_TRUE(PumpUntil([&] { return AuctionRowsOf(closed).size() == 2; }));
-    ASSERT_TRUE(host.SendHostMessage(m));
+    ASSERT_TRUE(host.ReplayHostMessage(m));
     // A later order's row shows that the replay before it was handled.
     ASSERT_NE(PlaceAuction(), 0);
     EXPECT_EQ(StatesOf(AuctionRowsOf(closed)), (std::vector<RowState>{{5, 0, "  "}, {5, 1, ""}}));
@@ -1095,6 +1143,41 @@ TEST_F(SpreadRowsTest, ASpreadAnswerReplayedByTheDownloadAddsNothing) {
     EXPECT_EQ(StatesOf(SpreadRowsOf(cancelled)), cancelledRows);
     EXPECT_EQ(StatesOf(SpreadRowsOf(refused)), refusedRows);
     EXPECT_EQ(ApplicationLogText().find("Spread row of transaction"), std::string::npos);
+}
+
+// As the single orders: two genuine modifications of a spread within one host second that return
+// to earlier terms (5, 7, 5, 7) each keep their row, and the download after a kill adds nothing.
+TEST_F(SpreadRowsTest, SpreadModificationsThatReturnToEarlierTermsWithinOneSecondAreEachKept) {
+    platform::FakeClock frozen;
+    frozen.tickCount = GetTickCount();
+    GetLocalTime(&frozen.localTime);
+    frozen.seconds = platform::NowSeconds();
+    platform::SetFakeClock(frozen);
+    const double number = Send(Spread(1, 100, 5), 2124);
+    ASSERT_NE(number, 0);
+    for (const int32_t difference : {7, 5, 7}) {
+        MULTI_LEG_ORDER o = Spread(1, 100, difference);
+        o.lAction = 2;
+        o.dOrderNumber = number;
+        ASSERT_EQ(Send(o, 2136), number);
+    }
+    platform::ClearFakeClock();
+    const std::vector<RowState> kept = {{1, 0, "  "}, {2, 0, ""}, {2, 0, ""}, {2, 1, ""}};
+    auto check = [&] {
+        const std::vector<ldb_spd_order_info> rows = SpreadRowsOf(number);
+        EXPECT_EQ(StatesOf(rows), kept);
+        const auto first = std::find_if(rows.begin(), rows.end(), [](const ldb_spd_order_info& r) { return r.iOrderTradeStatus == 1; });
+        ASSERT_NE(first, rows.end());
+        ASSERT_TRUE(Latest(rows).has_value());
+        EXPECT_NE(Latest(rows)->lSpreadPrice, first->lSpreadPrice);  // 7, not 5
+    };
+    ASSERT_TRUE(PumpUntil([&] { return SpreadRowsOf(number).size() == 4; }))
+        << ::testing::PrintToString(StatesOf(SpreadRowsOf(number)));
+    check();
+
+    LoseMessageRecordsAndLogOnAgain();
+    if (HasFatalFailure()) return;
+    check();
 }
 
 // The outage: every outstanding order and spread order gets a cancelled row dated with the

@@ -141,6 +141,29 @@ TEST_F(ExPlEntryTest, ARequestIsEnteredModifiedAndCancelledFromThePage) {
         ASSERT_TRUE(PumpUntil([&] { return Stored(number).size() == 3; }));
         EXPECT_EQ(3, Stored(number).back().iState);
         EXPECT_TRUE(host.ExPlFaults().empty());
+
+        // The modification's and the cancellation's answers heard again, with the numbers they
+        // came with, as a download after a kill replays them: no state is added.
+        size_t replayed = 0;
+        for (testhost::Bytes answer : host.ExPlAnswers()) {
+            const int16_t code = static_cast<int16_t>(ReadBE16(answer.data() + 10));
+            if (code != 4007 && code != 4010) continue;
+            ASSERT_TRUE(host.ReplayHostMessage(answer));
+            ++replayed;
+        }
+        ASSERT_EQ(2u, replayed);
+        // The exchange's entry of another request, after them, shows that they were handled.
+        testhost::ExPlPush later;
+        later.token = c.token;
+        later.quantity = 75;
+        const double next = host.SendExPlAnswer(later);
+        ASSERT_NE(0, next);
+        ASSERT_TRUE(PumpUntil([&] { return Stored(next).size() == 1; }));
+        const std::vector<ldb_expl_info> states = Stored(number);
+        ASSERT_EQ(3u, states.size());
+        EXPECT_EQ(1, std::count_if(states.begin(), states.end(), [](const ldb_expl_info& s) { return s.iLatest == 1; }));
+        EXPECT_EQ(3, states.back().iState);
+        EXPECT_EQ(1, states.back().iLatest);
     });
 }
 

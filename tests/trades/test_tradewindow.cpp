@@ -835,6 +835,22 @@ TEST_F(TradeWindowTest, ARefusedCancellationOrModificationShowsTheHostsTextAndWa
         ASSERT_TRUE(PumpUntil([] { return !Shown(); }));
         host.ClearReceived();
     }
+    // The next logon's message download brings both refused echoes again (the message records
+    // lost, as a kill loses them): they make no line there either, so none reads as requested.
+    size_t echoes = 0;
+    for (const testhost::OrderMessage& m : host.OrderMessages())
+        if ((m.Code() == 5441 || m.Code() == 5446) && m.userId == 25 && ReadBE16(m.msg.data() + 12) != 0) ++echoes;
+    ASSERT_EQ(echoes, 2u);
+    LoseMessageRecordsAndLogOnAgain();
+    if (HasFatalFailure()) return;
+    std::vector<std::string> refused, accepted;
+    gApp.m_pDB->GetLastMessageLines(refused, accepted, 1000, 1);
+    ASSERT_FALSE(refused.empty() && accepted.empty());
+    for (const auto* pane : {&refused, &accepted})
+        for (const std::string& l : *pane) {
+            EXPECT_EQ(l.find("Trade Cancellation requested"), std::string::npos) << l;
+            EXPECT_EQ(l.find("Modification of"), std::string::npos) << l;
+        }
 }
 
 // An inquiry user looks at trades but changes none: the trade window does not open for him, and
