@@ -192,9 +192,6 @@ BOOL CSnapQuote::OpenView(WPARAM wParam, LPARAM lParam) {
         SetupFieldsForFutures(1);
     }
     SetEntry(IC_SYMBOL, "SYMBOL");
-    // The contract of the watch's row, as the other inquiries take it (the instrument list was
-    // refilled above, so the common window's prefill is made again).
-    PrefillFromSelection();
     // 8-9.
     LayoutHeader();
     EnableEntry(IC_INSTRUMENT, true);

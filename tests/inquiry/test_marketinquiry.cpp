@@ -20,7 +20,6 @@
 #include "inquiry/mktinq.h"
 #include "inquiry/mktinqfo.h"
 #include "inquiry/snapquote.h"
-#include "marketwatch/marketwatch_cells.h"
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
 #include "platform/clipboard.h"
@@ -38,7 +37,6 @@
 #include "testhost/orderbook.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
 #include "tests/marketwatch/mw_keys.h"
-#include "tests/marketwatch/securitylist_standin.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/common/print_view_list.h"
 
@@ -770,36 +768,17 @@ TEST_F(SnapQuote, TheHideRequestLeavesAShownRow) {
     EXPECT_TRUE(snap->IsRowShown());
 }
 
-// F9 on a watch's row takes that row's contract, as the other inquiries' keys do: Enter alone
-// quotes it.
-TEST_F(SnapQuote, F9OnAWatchRowTakesItsContract) {
+// The first showing widens the strip: the quoted row spans it, so the prices and open interest at
+// its right lie inside the grid. The header starts at the market's default contract, as every
+// showing does, whatever row the watch has.
+TEST_F(SnapQuote, TheFirstQuoteLiesInsideTheWidenedStrip) {
     ASSERT_NO_FATAL_FAILURE(LogOnToTheMarket());
     ASSERT_NO_FATAL_FAILURE(StoreLocally(kCall, [](ldb_market_info&, ldb_openinterest_info&) {}));
-    CMarketWatch* watch = Watch(0);
-    ASSERT_NE(watch, nullptr);
-    CGridCtrl* grid = watch->GetGrid();
-    CSecurityListStandIn list;
-    ASSERT_TRUE(list.SetTo(watch, {kFuture, kCall}, 0));
-    list.Select({});
-    ASSERT_TRUE(PumpUntil([&] { return grid->GetRowData(watch->RowAtPosition(1), kMwAttrToken) == kCall; }));
-    QApplication::setActiveWindow(main->MainWindow());
-    grid->SelectRow(watch->RowAtPosition(1), 1);
-    grid->SetFocus();
-    platform::PumpMessages();
-    Press(Qt::Key_F9, Qt::NoModifier, grid->GetSafeWidget());
-    ASSERT_TRUE(PumpUntil([&] {
-        snap = dynamic_cast<CSnapQuote*>(gApp.GetWindow(WT_SNAP_QUOTE, 0));
-        return snap != nullptr && snap->GetFrame()->IsWindowVisible() && snap->GetKind() == INQ_SNAP_QUOTE;
-    }));
-    inquiry = snap;
-    EXPECT_EQ(snap->EntryText(IC_INSTRUMENT), "OPTIDX");
-    EXPECT_EQ(snap->EntryText(IC_SYMBOL), "ALPHA");
-    EXPECT_EQ(snap->EntryText(IC_EXPIRY), Expiry(kCall));
-    EXPECT_EQ(snap->EntryText(IC_OPTTYPE), "CE");
-    Press(Qt::Key_Return, Qt::NoModifier, snap->GetFrame()->GetSafeWidget());
+    ASSERT_TRUE(OpenSnap());
+    EXPECT_EQ(snap->EntryText(IC_INSTRUMENT), "FUTCUR");
+    EXPECT_EQ(snap->EntryText(IC_SYMBOL), "SYMBOL");
+    ASSERT_NO_FATAL_FAILURE(TypeContract(kCall));
     ASSERT_TRUE(RowShown());
-    // The window's first showing: the row spans the widened strip, so the prices at its right lie
-    // inside the grid.
     RECT client{}, strip{}, row{};
     snap->GetClientRect(&client);
     snap->GetGrid()->GetWindowRect(&strip);
