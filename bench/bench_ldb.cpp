@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -181,9 +182,13 @@ struct Raw {
     }
 };
 
+// Made at first use and closed at the end of main, while the temporary home and the
+// per-thread database contexts it stands on still exist (at exit they are gone first).
+std::optional<Engine> gEngine;
+
 Engine& TheEngine() {
-    static Engine e;
-    return e;
+    if (!gEngine) gEngine.emplace();
+    return *gEngine;
 }
 Raw& RawPlain() {
     static Raw r(false, true);
@@ -292,5 +297,6 @@ int main(int argc, char** argv) {
     gHome = home.Path();
     bench::RateReporter reporter(PrintRatios);
     bench::RunAll(argc, argv, &reporter);
+    gEngine.reset();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -98,9 +99,13 @@ struct Filled {
     }
 };
 
+// Made at first use and closed at the end of main, while the temporary home and the
+// per-thread database contexts it stands on still exist (at exit they are gone first).
+std::optional<Filled> gFilled;
+
 Filled& TheDb() {
-    static Filled f;
-    return f;
+    if (!gFilled) gFilled.emplace();
+    return *gFilled;
 }
 
 // Plain SQLite: the same number of blobs of each size, read by row id.
@@ -204,5 +209,6 @@ int main(int argc, char** argv) {
     gHome = home.Path();
     bench::RateReporter reporter(PrintRatios);
     bench::RunAll(argc, argv, &reporter);
+    gFilled.reset();
     return 0;
 }

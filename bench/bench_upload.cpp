@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "bench/bench_support.h"
@@ -74,9 +75,13 @@ struct Setup {
     }
 };
 
+// Made at first use and closed at the end of main, while the temporary home and the
+// per-thread database contexts it stands on still exist (at exit they are gone first).
+std::optional<Setup> gSetup;
+
 Setup& TheSetup() {
-    static Setup s;
-    return s;
+    if (!gSetup) gSetup.emplace();
+    return *gSetup;
 }
 
 void Upload(benchmark::State& state) {
@@ -158,5 +163,6 @@ int main(int argc, char** argv) {
     bench::MessageThread thread(argc, argv);
     bench::RateReporter reporter(PrintRatios);
     bench::RunAll(argc, argv, &reporter);
+    gSetup.reset();
     return 0;
 }
