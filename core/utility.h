@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/flattextmap.h"
+#include "core/poolnode.h"
 #include "core/wire.h"
-#include "net/poolnode.h"
 #include "platform/wintypes.h"
 
 class CWnd;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/pendingmsgq.h"
 #include "limits/limitsupload.h"
 #include "limits/userlimitshelper.h"
-#include "net/pendingmsgq.h"
 #include "platform/dialog.h"
 #include "wire/orderlimits.h"
 

@@ -25,8 +25,8 @@
 #include <map>
 #include <vector>
 
+#include "core/poolnode.h"
 #include "core/utility.h"
-#include "net/poolnode.h"
 #include "platform/wintypes.h"
 
 inline constexpr UINT WM_MW_ASSET_DATA = WM_USER + 282;

@@ -15,7 +15,7 @@
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
 #include "session/marketsession.h"
-#include "net/pendingmsgq.h"
+#include "core/pendingmsgq.h"
 #include "orders/order.h"
 #include "orders/ordertext.h"
 #include "orders/pricetext.h"

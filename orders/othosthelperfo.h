@@ -20,7 +20,7 @@
 
 #include "ldb/ldb_order_info.h"
 #include "net/msgserverth.h"
-#include "net/pendingmsgq.h"
+#include "core/pendingmsgq.h"
 #include "wire/orderrequest.h"
 #include "orders/orderrowstore.h"
 #include "orders/outstandinginquiries.h"
