@@ -45,7 +45,6 @@
 #include "offline/offlnordhelper.h"
 #include "offline/offlnordlist.h"
 #include "orders/order.h"
-#include "orders/orderrequest.h"
 #include "orders/othosthelperfo.h"
 #include "platform/clock.h"
 #include "platform/commondlg.h"
@@ -57,6 +56,7 @@
 #include "testhost/hostmarket.h"
 #include "testhost/masterfiles.h"
 #include "testhost/testhost.h"
+#include "wire/orderrequest.h"
 
 namespace {
 

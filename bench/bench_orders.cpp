@@ -61,7 +61,7 @@
 #include "orderentry/multilegorderwindow.h"
 #include "orderentry/orderwindow.h"
 #include "orders/order.h"
-#include "orders/orderrequest.h"
+#include "wire/orderrequest.h"
 #include "orders/othosthelperfo.h"
 #include "platform/clock.h"
 #include "platform/messages.h"

@@ -36,7 +36,7 @@
 #include "logon/logonhelper.h"
 #include "net/zplusthread.h"
 #include "net/netenvironment.h"
-#include "orders/orderrequest.h"
+#include "wire/orderrequest.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"

@@ -46,7 +46,7 @@
 #include "net/netmessages.h"
 #include "net/networkwindow.h"
 #include "net/udp.h"
-#include "net/zpmemorymgr.h"
+#include "core/zpmemorymgr.h"
 #include "net/zplusthread.h"
 #include "orders/othosthelperfo.h"
 #include "platform/dbengine.h"

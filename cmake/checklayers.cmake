@@ -1,22 +1,24 @@
-# Dependencies point down: the platform layer includes only itself; core, ldb, session and net
-# include only each other and the platform, never a window subsystem or any folder above them.
-# Where a lower folder must reach up, it declares the interface in its own folder and the higher
-# one implements it. Run as a test: cmake -DROOT=<source dir> -P cmake/checklayers.cmake
+# Dependencies point down: the platform layer includes only itself; core, ldb and session include
+# only each other and the platform; net includes those and itself; the host's shared layouts
+# (wire) include the lower folders and themselves; the test host includes only those, the
+# resources and itself, never a window subsystem. Where a lower folder must reach up, it declares
+# the interface in its own folder and the higher one implements it, installed at start-up.
+# Run as a test: cmake -DROOT=<source dir> -P cmake/checklayers.cmake
 if(NOT ROOT)
   message(FATAL_ERROR "checklayers: ROOT (the source folder) is not set")
 endif()
 
-set(lower core ldb session net)
 set(allowed_platform platform)
-set(allowed_lower platform ${lower})
+set(allowed_core platform core ldb session)
+set(allowed_ldb ${allowed_core})
+set(allowed_session ${allowed_core})
+set(allowed_net ${allowed_core} net)
+set(allowed_wire ${allowed_net} wire)
+set(allowed_testhost ${allowed_wire} resources testhost)
 
 set(faults "")
-foreach(folder platform ${lower})
-  if(folder STREQUAL "platform")
-    set(allowed ${allowed_platform})
-  else()
-    set(allowed ${allowed_lower})
-  endif()
+foreach(folder platform core ldb session net wire testhost)
+  set(allowed ${allowed_${folder}})
   file(GLOB_RECURSE files ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
   foreach(file IN LISTS files)
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^/\">]+/")
@@ -41,4 +43,4 @@ if(faults)
   list(JOIN faults "\n  " text)
   message(FATAL_ERROR "a lower folder includes a higher one:\n  ${text}")
 endif()
-message(STATUS "layers: platform, core, ldb, session and net include nothing above them")
+message(STATUS "layers: platform, core, ldb, session, net, wire and the test host include nothing above them")

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/flattextmap.h"
+#include "core/poolnode.h"
 #include "core/wire.h"
-#include "net/poolnode.h"
 #include "platform/wintypes.h"
 
 class CWnd;
@@ -127,6 +127,22 @@ inline constexpr UINT WM_PENDING_QUEUE_EMPTY = WM_USER + 362;
 inline constexpr UINT WM_SEND_CREDIT = WM_USER + 605;
 inline constexpr UINT WM_OPEN_WINDOW = WM_USER + 226;
 inline constexpr UINT WM_SAVE_USER_SETTINGS = WM_USER + 254;
+// To the message area from the channels and the log-off, and the reset a sign-off sends to the
+// channel and the main frame.
+inline constexpr UINT WM_MESSAGE_TEXT = WM_USER + 205;
+inline constexpr UINT WM_SIGN_OFF_RESET = WM_USER + 207;
+// Commands of the thread windows.
+inline constexpr UINT WM_THREAD_CREATE_BROADCAST = WM_USER + 234;
+inline constexpr UINT WM_THREAD_CREATE_INTERACTIVE = WM_USER + 235;
+inline constexpr UINT WM_THREAD_CREATE_HANDLER = WM_USER + 236;
+inline constexpr UINT WM_THREAD_DESTROY_WINDOW = WM_USER + 237;
+inline constexpr UINT WM_THREAD_CREATE_CHILD = WM_USER + 238;
+inline constexpr UINT WM_THREAD_OPEN_COMMON_DB = WM_USER + 239;
+inline constexpr UINT WM_THREAD_OPEN_INDIVIDUAL_DB = WM_USER + 240;
+inline constexpr UINT WM_THREAD_CLOSE_COMMON_DB = WM_USER + 241;
+inline constexpr UINT WM_THREAD_CLOSE_INDIVIDUAL_DB = WM_USER + 242;
+inline constexpr UINT WM_THREAD_QUIT = WM_USER + 243;
+inline constexpr UINT WM_THREAD_DESTROY_KEPT_WINDOW = WM_USER + 258;
 // To a window whose colours the colour scheme has just written.
 inline constexpr UINT WM_COLOURS_CHANGED = WM_USER + 256;
 // To the market watch: add the securities selected in the security list (a drop on its grid).

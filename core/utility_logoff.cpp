@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "core/utility.h"
-#include "net/netmessages.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "session/appregistry.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/pendingmsgq.h"
 #include "core/utility.h"
-#include "net/pendingmsgq.h"
-#include "net/zpmemorymgr.h"
+#include "core/zpmemorymgr.h"
 #include "platform/globalmem.h"
 #include "platform/messages.h"
 #include "session/appsession.h"

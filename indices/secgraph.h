@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "indices/chartbuild.h"
-#include "indices/chartprotocol.h"
 #include "indices/chartviewer.h"
 #include "indices/secgraphworker.h"
 #include "platform/dialog.h"
+#include "wire/chartprotocol.h"
 
 class CGEdit;
 class CScrollBar;

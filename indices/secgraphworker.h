@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "indices/chartprotocol.h"
 #include "indices/tcpserviceclient.h"
 #include "platform/messages.h"
+#include "wire/chartprotocol.h"
 
 // Window to worker: lParam a CHART_COMMAND the worker owns from then on.
 inline constexpr UINT WM_CHART_COMMAND = WM_USER + 740;

@@ -1,7 +1,6 @@
 #include "limits/ordlim.h"
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -113,14 +112,6 @@ int16_t HeaderError(const uint8_t* m) {
 }
 
 }  // namespace
-
-double ReadLimitDouble(const uint8_t* at) { return std::bit_cast<double>(ReadBE64(at)); }
-
-void WriteLimitDouble(uint8_t* at, double value) {
-    const uint64_t bits = std::bit_cast<uint64_t>(value);
-    WriteBE32(at, static_cast<uint32_t>(bits >> 32));
-    WriteBE32(at + 4, static_cast<uint32_t>(bits));
-}
 
 COrdLim::COrdLim() : CPropertyPage(IDD_ORDER_LIMITS) {}
 

@@ -6,13 +6,13 @@
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
 #include "logon/ldbdownload.h"
-#include "logon/logoncipher.h"
 #include "logon/logonhelper.h"
 #include "net/netmessages.h"
 #include "platform/messages.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
+#include "wire/logoncipher.h"
 
 namespace {
 

@@ -11,8 +11,6 @@
 #include "ldb/razevurodb.h"
 #include "logon/idletimeout.h"
 #include "logon/ldbdownload.h"
-#include "logon/logoncipher.h"
-#include "logon/logonsettings.h"
 #include "net/netmessages.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
@@ -20,6 +18,8 @@
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 #include "shell/zortmain.h"
+#include "wire/logoncipher.h"
+#include "wire/logonsettings.h"
 
 namespace {
 

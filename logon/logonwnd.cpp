@@ -12,9 +12,7 @@
 #include "core/wire.h"
 #include "ldb/uploadldb.h"
 #include "logon/ldbdownload.h"
-#include "logon/logoncipher.h"
 #include "logon/logonhelper.h"
-#include "logon/logonsettings.h"
 #include "messages/messagewindow.h"
 #include "net/interactive.h"
 #include "net/netmessages.h"
@@ -33,6 +31,8 @@
 #include "shell/appfactory.h"
 #include "shell/mdichild.h"
 #include "shell/uploadui.h"
+#include "wire/logoncipher.h"
+#include "wire/logonsettings.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "core/utility.h"
 #include "core/wire.h"
-#include "logon/logoncipher.h"
-#include "logon/logonsettings.h"
 #include "platform/controls.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
+#include "wire/logoncipher.h"
+#include "wire/logonsettings.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "core/applog.h"
 #include "core/utility.h"
 #include "logon/logoffdlg.h"
-#include "logon/logoncipher.h"
 #include "platform/controls.h"
 #include "platform/msgbox.h"
 #include "platform/sysmetrics.h"
@@ -15,6 +14,7 @@
 #include "shell/mdichild.h"
 #include "shell/mdichildview.h"
 #include "shell/zortmain.h"
+#include "wire/logoncipher.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/clamp32.h"
+#include "core/poolnode.h"
 #include "core/utility.h"
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
@@ -16,7 +17,6 @@
 #include "ldb/securityfields.h"
 #include "marketwatch/mktwatchthrdhndlr.h"
 #include "net/networkprotocol.h"
-#include "net/poolnode.h"
 #include "platform/messages.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"

@@ -6,7 +6,7 @@
 
 #include "core/utility.h"
 #include "core/wire.h"
-#include "net/zpmemorymgr.h"
+#include "core/zpmemorymgr.h"
 
 namespace {
 std::atomic<int> g_liveSets{0};

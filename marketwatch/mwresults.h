@@ -28,9 +28,9 @@
 #include <mutex>
 #include <vector>
 
+#include "core/poolnode.h"
 #include "core/utility.h"
 #include "marketwatch/mwbursttable.h"
-#include "net/poolnode.h"
 #include "platform/wintypes.h"
 
 inline constexpr UINT WM_MW_ASSET_DATA = WM_USER + 282;

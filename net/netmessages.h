@@ -1,4 +1,6 @@
-// Window messages, socket events and ids of the host channels and the worker threads.
+// Window messages, socket events and ids of the host channels. The messages that the helper object
+// and the session send too (the message text, the sign-off reset, the thread windows' commands)
+// are core/utility.h's.
 #pragma once
 
 #include "core/utility.h"
@@ -6,8 +8,6 @@
 
 // Channel windows and the windows they report to.
 inline constexpr UINT WM_LOGON_COMPLETE = WM_USER + 202;
-inline constexpr UINT WM_MESSAGE_TEXT = WM_USER + 205;
-inline constexpr UINT WM_SIGN_OFF_RESET = WM_USER + 207;
 inline constexpr UINT WM_DRAIN_REROUTE_QUEUE = WM_USER + 208;
 // lParam of the message server's WM_DRAIN_REROUTE_QUEUE at the end of the message download; its
 // wParam is the queue session the download began in, as for the channel's own drain steps.
@@ -22,19 +22,6 @@ inline constexpr UINT WM_BROADCAST_DATA = WM_USER + 220;
 inline constexpr UINT WM_REPORT_EVENT = WM_USER + 251;
 inline constexpr UINT WM_INTERACTIVE_LOST = WM_USER + 261;
 inline constexpr UINT WM_SOCKET_EVENT = WM_USER + 267;
-
-// Commands of the thread windows.
-inline constexpr UINT WM_THREAD_CREATE_BROADCAST = WM_USER + 234;
-inline constexpr UINT WM_THREAD_CREATE_INTERACTIVE = WM_USER + 235;
-inline constexpr UINT WM_THREAD_CREATE_HANDLER = WM_USER + 236;
-inline constexpr UINT WM_THREAD_DESTROY_WINDOW = WM_USER + 237;
-inline constexpr UINT WM_THREAD_CREATE_CHILD = WM_USER + 238;
-inline constexpr UINT WM_THREAD_OPEN_COMMON_DB = WM_USER + 239;
-inline constexpr UINT WM_THREAD_OPEN_INDIVIDUAL_DB = WM_USER + 240;
-inline constexpr UINT WM_THREAD_CLOSE_COMMON_DB = WM_USER + 241;
-inline constexpr UINT WM_THREAD_CLOSE_INDIVIDUAL_DB = WM_USER + 242;
-inline constexpr UINT WM_THREAD_QUIT = WM_USER + 243;
-inline constexpr UINT WM_THREAD_DESTROY_KEPT_WINDOW = WM_USER + 258;
 
 // Asynchronous socket events (lParam = event | error << 16).
 inline constexpr int FD_READ = 0x01;

@@ -7,9 +7,9 @@
 
 #include "core/utility.h"
 #include "core/wire.h"
+#include "core/zpmemorymgr.h"
 #include "net/netenvironment.h"
 #include "net/networkwindow.h"
-#include "net/zpmemorymgr.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/globalchain.h"
 #include "core/wire.h"
-#include "net/globalchain.h"
+#include "core/zpmemorymgr.h"
 #include "net/netenvironment.h"
 #include "net/netmessages.h"
-#include "net/zpmemorymgr.h"
 #include "platform/globalmem.h"
 #include "platform/msgbox.h"
 #include "session/appsession.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/wire.h"
-#include "net/globalchain.h"
+#include "core/globalchain.h"
 #include "net/netenvironment.h"
 #include "net/netmessages.h"
 #include "net/networkprotocol.h"

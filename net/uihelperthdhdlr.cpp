@@ -4,10 +4,10 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/poolnode.h"
 #include "core/utility.h"
 #include "core/wire.h"
 #include "net/networkprotocol.h"
-#include "net/poolnode.h"
 #include "session/appsession.h"
 #include "session/windowviews.h"
 

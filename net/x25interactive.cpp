@@ -6,11 +6,11 @@
 
 #include "core/utility.h"
 #include "core/wire.h"
+#include "core/zpmemorymgr.h"
 #include "net/netenvironment.h"
 #include "net/netmessages.h"
 #include "net/networkwindow.h"
 #include "net/ordersnotsent.h"
-#include "net/zpmemorymgr.h"
 #include "platform/msgbox.h"
 #include "session/appsession.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "net/pendingmsgq.h"
+#include "core/pendingmsgq.h"
 #include "orders/order.h"
 #include "platform/dialog.h"
 

@@ -13,7 +13,7 @@
 
 #include "offline/offlnlinetext.h"
 #include "offline/offlnrecords.h"
-#include "orders/orderrequest.h"
+#include "wire/orderrequest.h"
 
 struct OfflnRunKind {
     int length;                     // record bytes, CR LF included

@@ -16,10 +16,10 @@
 #include "orders/hostfields.h"
 #include "orders/messagelines.h"
 #include "orders/order.h"
-#include "orders/orderrequest.h"
 #include "orders/othosthelperfo.h"
 #include "platform/resource.h"
 #include "session/appsession.h"
+#include "wire/orderrequest.h"
 
 using namespace msglines;
 

@@ -16,11 +16,11 @@
 #include "net/fomessage_fields.h"
 #include "orders/hostfields.h"
 #include "orders/order.h"
-#include "orders/orderrequest.h"
 #include "orders/ordertext.h"
 #include "orders/othosthelperfo.h"
 #include "platform/resource.h"
 #include "session/appsession.h"
+#include "wire/orderrequest.h"
 
 using ordertext::Put;
 using ordertext::PutWhole;

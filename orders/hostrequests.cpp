@@ -14,13 +14,13 @@
 #include "core/wire.h"
 #include "ldb/fieldtext.h"
 #include "orders/order.h"
-#include "orders/orderrequest.h"
 #include "orders/ordertext.h"
 #include "orders/othosthelperfo.h"
 #include "platform/messages.h"
 #include "platform/resource.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
+#include "wire/orderrequest.h"
 
 using ordertext::Text;
 

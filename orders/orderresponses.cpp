@@ -14,7 +14,6 @@
 #include "orders/hostfields.h"
 #include "orders/messagelines.h"
 #include "orders/order.h"
-#include "orders/orderrequest.h"
 #include "orders/othosthelperfo.h"
 #include "orders/outstandingview.h"
 #include "platform/messages.h"
@@ -23,6 +22,7 @@
 #include "platform/widgetwnd.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
+#include "wire/orderrequest.h"
 
 using namespace msglines;
 

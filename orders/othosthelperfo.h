@@ -20,8 +20,8 @@
 
 #include "ldb/ldb_order_info.h"
 #include "net/msgserverth.h"
-#include "net/pendingmsgq.h"
-#include "orders/orderrequest.h"
+#include "core/pendingmsgq.h"
+#include "wire/orderrequest.h"
 #include "orders/orderrowstore.h"
 #include "orders/outstandinginquiries.h"
 #include "net/othosthelper.h"

@@ -12,9 +12,9 @@
 #include "ldb/storekeys.h"
 #include "net/fomessage_fields.h"
 #include "orders/hostfields.h"
-#include "orders/orderrequest.h"
 #include "orders/othosthelperfo.h"
 #include "session/appsession.h"
+#include "wire/orderrequest.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "core/wire.h"
 #include "ldb/fieldtext.h"
 #include "orders/order.h"
-#include "orders/orderrequest.h"
 #include "orders/ordertext.h"
 #include "orders/othosthelperfo.h"
 #include "orders/pricetext.h"
 #include "session/appsession.h"
+#include "wire/orderrequest.h"
 
 using ldbtext::BeginsWith;
 using ldbtext::Text;

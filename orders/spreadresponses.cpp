@@ -10,7 +10,6 @@
 #include "net/fomessage_fields.h"
 #include "net/message.h"
 #include "orders/messagelines.h"
-#include "orders/orderrequest.h"
 #include "orders/othosthelperfo.h"
 #include "orders/outstandingview.h"
 #include "platform/messages.h"
@@ -19,6 +18,7 @@
 #include "platform/widgetwnd.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
+#include "wire/orderrequest.h"
 
 using namespace msglines;
 

@@ -17,10 +17,10 @@
 #include "ldb/rdmdb.h"
 #include "net/fomessage_fields.h"
 #include "net/message.h"
-#include "orders/orderrequest.h"
 #include "platform/resource.h"
 #include "session/appsession.h"
 #include "session/marketsession.h"
+#include "wire/orderrequest.h"
 
 namespace {
 

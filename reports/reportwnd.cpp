@@ -8,7 +8,7 @@
 #include "core/utility.h"
 #include "core/wire.h"
 #include "net/networkprotocol.h"
-#include "logon/logoncipher.h"
+#include "wire/logoncipher.h"
 #include "net/netmessages.h"
 #include "platform/msgbox.h"
 #include "reports/cmreport.h"

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
+#include "core/zpmemorymgr.h"
 #include "ldb/razevurodb.h"
-#include "net/zpmemorymgr.h"
 #include "platform/messages.h"
 
 CAppSession* g_pAppSession = nullptr;

@@ -10,8 +10,6 @@
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
 #include "ldb/userkeys.h"
-#include "net/netmessages.h"
-#include "net/threadwnd.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -247,15 +245,6 @@ int CAppSession::CloseIndividualDatabaseAllThreads(int market) {
         }
     }
     return 1;
-}
-
-void CAppSession::InstallThreadDatabaseCommands() {
-    CThreadWnd::DatabaseHooks hooks;
-    hooks.openCommon = [](int market) { return SessionExists() && gApp.OpenCommonDatabase(market) == 1; };
-    hooks.openIndividual = [](int market) { return SessionExists() && gApp.OpenIndividualDatabase(market) == 1; };
-    hooks.closeCommon = [] { return SessionExists() && gApp.CloseCommonDatabase() == 1; };
-    hooks.closeIndividual = [](int market) { return SessionExists() && gApp.CloseThreadDatabase(market) == 1; };
-    CThreadWnd::SetDatabaseHooks(std::move(hooks));
 }
 
 int CAppSession::ResetDefaultAccount(int /*flag*/, const std::string& account, int market) {

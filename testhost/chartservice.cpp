@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "core/utility.h"
-#include "indices/chartprotocol.h"
 #include "testhost/orderdesk.h"
+#include "wire/chartprotocol.h"
 
 namespace testhost {
 

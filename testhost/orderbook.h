@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "orders/orderrequest.h"
 #include "testhost/testhost.h"
+#include "wire/orderrequest.h"
 
 namespace testhost {
 

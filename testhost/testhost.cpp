@@ -17,8 +17,8 @@
 #include "core/md5.h"
 #include "core/wire.h"
 #include "net/tcpvalidator.h"
-#include "orders/orderrequest.h"
 #include "testhost/hostmarket.h"
+#include "wire/orderrequest.h"
 
 namespace testhost {
 

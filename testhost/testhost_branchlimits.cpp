@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/wire.h"
-#include "limits/branchlimitshelper.h"
-#include "limits/ordlim.h"
 #include "testhost/testhost.h"
+#include "wire/branchlimits.h"
+#include "wire/orderlimits.h"
 
 namespace testhost {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/wire.h"
-#include "offline/buyback.h"
 #include "testhost/testhost.h"
+#include "wire/buyback.h"
 
 namespace testhost {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "core/wire.h"
-#include "limits/collaterallimit.h"
-#include "limits/ordlim.h"
 #include "net/tcpvalidator.h"
 #include "testhost/testhost.h"
+#include "wire/collaterallimits.h"
+#include "wire/orderlimits.h"
 
 namespace testhost {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "core/wire.h"
-#include "logon/logoncipher.h"
 #include "platform/clock.h"
 #include "testhost/testhost.h"
+#include "wire/logoncipher.h"
 
 namespace testhost {
 

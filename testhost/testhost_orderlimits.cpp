@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/wire.h"
-#include "limits/ordlim.h"
 #include "testhost/testhost.h"
+#include "wire/orderlimits.h"
 
 namespace testhost {
 

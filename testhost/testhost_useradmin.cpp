@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "core/wire.h"
-#include "logon/logoncipher.h"
 #include "testhost/testhost.h"
+#include "wire/logoncipher.h"
 
 namespace testhost {
 

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "core/wire.h"
-#include "limits/userlimitshelper.h"
 #include "testhost/hostmarket.h"
 #include "testhost/orderbook.h"
 #include "testhost/orderdesk.h"
 #include "testhost/testhost.h"
+#include "wire/userlimits.h"
 
 namespace testhost {
 

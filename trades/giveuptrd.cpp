@@ -9,8 +9,8 @@
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
-#include "orders/orderrequest.h"
 #include "session/appsession.h"
+#include "wire/orderrequest.h"
 
 namespace {
 

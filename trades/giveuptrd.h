@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/pendingmsgq.h"
 #include "ldb/records.h"
-#include "net/pendingmsgq.h"
 
 // Give-ups are of the derivatives market only.
 inline constexpr int kGiveUpMarket = 1;

@@ -19,7 +19,7 @@
 #include "orderentry/clientdialogs.h"
 #include "orderentry/orderwindow.h"
 #include "orderentry/otinitiator.h"
-#include "orders/orderrequest.h"
+#include "wire/orderrequest.h"
 #include "orders/ordertext.h"
 #include "platform/resource.h"
 #include "resources/commandids.h"

@@ -17,7 +17,7 @@
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
-#include "orders/orderrequest.h"
+#include "wire/orderrequest.h"
 #include "testhost/orderbook.h"
 #include "tests/backup/backup_run.h"
 #include "tests/common/crossed_orders.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "net/msgpoolmgr.h"
+#include "core/msgpoolmgr.h"
 
 class CPoolReleaseWatch {
 public:

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/utility.h"
+#include "core/zpmemorymgr.h"
 #include "net/netmessages.h"
-#include "net/zpmemorymgr.h"
 #include "platform/messages.h"
 #include "session/appsession.h"
 

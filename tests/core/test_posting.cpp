@@ -6,7 +6,7 @@
 #include <thread>
 #include <atomic>
 
-#include "net/pendingmsgq.h"
+#include "core/pendingmsgq.h"
 #include "platform/globalmem.h"
 #include "platform/msgbox.h"
 #include "tests/common/recording_wnd.h"

@@ -19,7 +19,7 @@
 #include "installer/installerresources.h"
 #include "ldb/catalogue.h"
 #include "ldb/fieldtext.h"
-#include "orders/orderrequest.h"
+#include "wire/orderrequest.h"
 #include "platform/resource.h"
 #include "testhost/orderbook.h"
 #include "tests/common/dialog_clicks.h"

@@ -6,7 +6,7 @@
 #include "core/utility.h"
 #include "tests/common/app_log.h"
 #include "ldb/inqdbhandler.h"
-#include "net/zpmemorymgr.h"
+#include "core/zpmemorymgr.h"
 #include "platform/messages.h"
 #include "tests/ldb/master_fixture.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/utility.h"
+#include "core/zpmemorymgr.h"
 #include "ldb/inqdbhandler.h"
-#include "net/zpmemorymgr.h"
 #include "platform/messages.h"
 #include "tests/common/mutations.h"
 #include "tests/ldb/master_fixture.h"

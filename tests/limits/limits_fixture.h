@@ -28,7 +28,7 @@
 #include "limits/clientmaster.h"
 #include "core/wire.h"
 #include "orderentry/clientdialogs.h"
-#include "orders/orderrequest.h"
+#include "wire/orderrequest.h"
 #include "orders/othosthelperfo.h"
 #include "platform/commondlg.h"
 #include "platform/paths.h"

@@ -17,7 +17,6 @@
 #include "logon/useradmindialog.h"
 #include "messages/messagewindow.h"
 #include "net/netenvironment.h"
-#include "orders/orderrequest.h"
 #include "orders/othosthelperfo.h"
 #include "platform/resource.h"
 #include "resources/commandids.h"
@@ -27,6 +26,7 @@
 #include "tests/common/modal_dialog.h"
 #include "tests/limits/userlimits_fixture.h"
 #include "tests/orders/order_app_fixture.h"
+#include "wire/orderrequest.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 
 #include "core/utility.h"
 #include "core/wire.h"
-#include "logon/logoncipher.h"
 #include "logon/logoncontroller.h"
 #include "logon/logonhelper.h"
 #include "net/netenvironment.h"
@@ -20,6 +19,7 @@
 #include "session/windowtypes.h"
 #include "testhost/testhost.h"
 #include "tests/common/recording_wnd.h"
+#include "wire/logoncipher.h"
 
 namespace logontest {
 

@@ -16,7 +16,7 @@
 #include "logon/logonwnd.h"
 #include "logon/resetpassword.h"
 #include "logon/signoff.h"
-#include "net/msgpoolmgr.h"
+#include "core/msgpoolmgr.h"
 #include "net/netenvironment.h"
 #include "net/threadwnd.h"
 #include "net/zplusthread.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/registry.h"
-#include "logon/logoncipher.h"
-#include "logon/logonsettings.h"
 #include "session/appregistry.h"
 #include "tests/common/settings_fixture.h"
+#include "wire/logoncipher.h"
+#include "wire/logonsettings.h"
 
 namespace {
 

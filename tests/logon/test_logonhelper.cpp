@@ -5,12 +5,12 @@
 #include <random>
 
 #include "logon/idletimeout.h"
-#include "logon/logonsettings.h"
 #include "platform/msgbox.h"
 #include "tests/common/mutations.h"
 #include "tests/common/pump_until.h"
 #include "tests/common/settings_fixture.h"
 #include "tests/logon/logon_fixture.h"
+#include "wire/logonsettings.h"
 
 using namespace logontest;
 

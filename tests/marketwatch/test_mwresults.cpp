@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/msgpoolmgr.h"
 #include "ldb/rdmdb.h"
 #include "marketwatch/mwresults.h"
-#include "net/msgpoolmgr.h"
 #include "testhost/hostmarket.h"
 #include "testhost/marketdata.h"
 #include "tests/marketwatch/marketwatch_fixture.h"

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "core/wire.h"
+#include "core/zpmemorymgr.h"
 #include "ldb/rdmdb.h"
 #include "net/broadcast.h"
 #include "net/udp.h"
-#include "net/zpmemorymgr.h"
 #include "testhost/hostmarket.h"
 #include "testhost/marketdata.h"
 #include "tests/common/app_log.h"

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/msgpoolmgr.h"
+#include "core/pendingmsgq.h"
 #include "core/utility.h"
-#include "net/msgpoolmgr.h"
-#include "net/pendingmsgq.h"
-#include "net/zpmemorymgr.h"
+#include "core/zpmemorymgr.h"
 #include "platform/globalmem.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"

@@ -10,10 +10,10 @@
 #include <random>
 
 #include "core/utility.h"
+#include "core/zpmemorymgr.h"
 #include "net/tcpinteractive.h"
 #include "net/tickerthrdhndlr.h"
 #include "net/uihelperthdhdlr.h"
-#include "net/zpmemorymgr.h"
 #include "tests/common/mutations.h"
 #include "tests/net/net_fixture.h"
 

@@ -8,7 +8,6 @@
 #include "controls/gridctrl.h"
 #include "core/wire.h"
 #include "net/fomessage_fields.h"
-#include "orders/orderrequest.h"
 #include "session/windowtypes.h"
 #include "shell/appfactory.h"
 #include "tests/common/dealer_keys.h"
@@ -16,6 +15,7 @@
 #include "tests/marketwatch/securitylist_standin.h"
 #include "tests/offline/closeout_sheet_fixture.h"
 #include "tests/orders/order_app_fixture.h"
+#include "wire/orderrequest.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include "net/fomessage_fields.h"
 #include "offline/offlnordhelper.h"
-#include "orders/orderrequest.h"
 #include "session/windowtypes.h"
 #include "tests/offline/offline_fixture.h"
 #include "tests/orders/order_host_fixture.h"
+#include "wire/orderrequest.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "core/wire.h"
-#include "orders/orderrequest.h"
 #include "tests/common/child_session.h"
 #include "tests/common/temp_home.h"
 #include "tests/offline/offline_sheet_fixture.h"
+#include "wire/orderrequest.h"
 
 namespace {
 

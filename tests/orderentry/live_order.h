@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "orders/orderrequest.h"
 #include "orders/othosthelperfo.h"
 #include "tests/orderentry/orderentry_fixture.h"
+#include "wire/orderrequest.h"
 
 namespace oetest {
 

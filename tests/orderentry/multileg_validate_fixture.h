@@ -16,7 +16,7 @@
 #include "core/wire.h"
 #include "ldb/rdmdb.h"
 #include "ldb/records.h"
-#include "orders/orderrequest.h"
+#include "wire/orderrequest.h"
 #include "orders/othosthelperfo.h"
 #include "tests/common/app_log.h"
 #include "testhost/orderbook.h"

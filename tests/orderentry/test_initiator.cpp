@@ -2,7 +2,7 @@
 // the order keys pressed on the market watch after a real logon.
 #include <cstring>
 
-#include "net/zpmemorymgr.h"
+#include "core/zpmemorymgr.h"
 #include "orders/ordertext.h"
 #include "resources/resources.h"
 #include "tests/orderentry/orderentry_fixture.h"

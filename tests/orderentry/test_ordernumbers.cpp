@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/wire.h"
-#include "orders/orderrequest.h"
 #include "tests/common/full_disk.h"
 #include "tests/orderentry/live_order.h"
+#include "wire/orderrequest.h"
 
 namespace oetest {
 namespace {

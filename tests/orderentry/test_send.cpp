@@ -11,12 +11,12 @@
 #include "core/wire.h"
 #include "ldb/lookupkeys.h"
 #include "ldb/razevurodb.h"
-#include "orders/orderrequest.h"
 #include "orders/ordertext.h"
 #include "orders/othosthelperfo.h"
 #include "tests/common/app_log.h"
 #include "tests/common/recording_wnd.h"
 #include "tests/orderentry/orderentry_fixture.h"
+#include "wire/orderrequest.h"
 
 namespace oetest {
 namespace {

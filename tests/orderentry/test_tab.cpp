@@ -7,11 +7,11 @@
 #include <sstream>
 
 #include "core/wire.h"
-#include "orders/orderrequest.h"
 #include "orders/ordertext.h"
 #include "platform/keys.h"
 #include "tests/orderentry/live_order.h"
 #include "tests/orderentry/orderentry_fixture.h"
+#include "wire/orderrequest.h"
 
 namespace oetest {
 namespace {

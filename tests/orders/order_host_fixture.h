@@ -12,11 +12,11 @@
 
 #include "core/utility.h"
 #include "core/wire.h"
-#include "orders/orderrequest.h"
 #include "orders/othosthelperfo.h"
 #include "session/windowtypes.h"
 #include "tests/logon/logon_host_fixture.h"
 #include "tests/orders/order_db_fixture.h"
+#include "wire/orderrequest.h"
 
 namespace orderstest {
 

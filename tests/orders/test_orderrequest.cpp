@@ -16,11 +16,11 @@
 
 #include "core/utility.h"
 #include "orders/order.h"
-#include "orders/orderrequest.h"
 #include "orders/othosthelperfo.h"
 #include "tests/common/app_log.h"
 #include "tests/net/net_fixture.h"
 #include "tests/orders/order_host_fixture.h"
+#include "wire/orderrequest.h"
 
 using namespace orderstest;
 using testhost::Bytes;

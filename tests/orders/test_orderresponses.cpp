@@ -27,7 +27,7 @@
 #include "net/threadwnd.h"
 #include "net/zplusthread.h"
 #include "orders/order.h"
-#include "orders/orderrequest.h"
+#include "wire/orderrequest.h"
 #include "orders/othosthelperfo.h"
 #include "orders/outstandingview.h"
 #include "platform/widgetwnd.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "ldb/rdmdb.h"
-#include "orders/orderrequest.h"
 #include "tests/common/app_log.h"
 #include "tests/orders/spread_fixture.h"
+#include "wire/orderrequest.h"
 
 using namespace spreadtest;
 using orderstest::OrderAppFixture;

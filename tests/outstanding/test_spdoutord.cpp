@@ -22,7 +22,7 @@
 #include "platform/sound.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/mutations.h"
-#include "net/msgpoolmgr.h"
+#include "core/msgpoolmgr.h"
 #include "orderentry/multilegorderwindow.h"
 #include "tests/orderentry/multileg_typing.h"
 #include "orderstatus/spdorderstatuswin.h"

@@ -22,7 +22,7 @@
 #include "core/wire.h"
 #include "inquiry/cominquirywnd.h"
 #include "ldb/rdmdb.h"
-#include "net/zpmemorymgr.h"
+#include "core/zpmemorymgr.h"
 #include "orderentry/otinitiator.h"
 #include "orders/othosthelperfo.h"
 #include "platform/clipboard.h"

@@ -5,12 +5,12 @@
 #include <QLabel>
 
 #include "core/registry.h"
-#include "orders/orderrequest.h"
 #include "platform/clock.h"
 #include "printing/printselector.h"
 #include "reports/cmreport.h"
 #include "session/appregistry.h"
 #include "tests/reports/cm_download_fixture.h"
+#include "wire/orderrequest.h"
 
 using namespace reporttest;
 

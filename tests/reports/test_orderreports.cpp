@@ -7,9 +7,9 @@
 #include <cstring>
 #include <regex>
 
-#include "orders/orderrequest.h"
 #include "platform/clock.h"
 #include "tests/common/app_log.h"
+#include "wire/orderrequest.h"
 
 using namespace reporttest;
 

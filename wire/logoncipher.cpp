@@ -1,9 +1,9 @@
-#include "logon/logoncipher.h"
+#include "wire/logoncipher.h"
 
 #include <cstring>
 
 #include "core/aes.h"
-#include "logon/logonsettings.h"
+#include "wire/logonsettings.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "logon/logonsettings.h"
+#include "wire/logonsettings.h"
 
 #include "core/registry.h"
-#include "logon/logoncipher.h"
+#include "wire/logoncipher.h"
 #include "session/appregistry.h"
 
 namespace {

@@ -4,7 +4,7 @@
 //
 // A key string is NUL-terminated text in a zeroed buffer of kLogonKeyBuffer bytes; its first 32
 // characters are the key, a shorter string filled up with zero bytes. The fixed characters of
-// both keys come from the logon settings (logon/logonsettings.h); the terminal and the host build
+// both keys come from the logon settings (wire/logonsettings.h); the terminal and the host build
 // them alike. Key buffers live only for the one call that uses them and are wiped after it.
 #pragma once
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "net/poolnode.h"
+#include "core/poolnode.h"
 
 // Marks a node just taken so that its last release zeroes its block (see bWipeOnRelease).
 void SetPoolNodeWipeOnRelease(POOL_NODE* node);

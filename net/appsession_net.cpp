@@ -1,6 +1,8 @@
-// What the host channels do to the session, installed once at start-up.
+// What the host channels and the worker threads' windows do to the session, installed once at
+// start-up: net holds it, since the session includes nothing of net.
 #include "core/utility.h"
 #include "net/netenvironment.h"
+#include "net/threadwnd.h"
 #include "platform/msgbox.h"
 #include "session/appsession.h"
 
@@ -29,6 +31,15 @@ void CAppSession::InstallNetHooks() {
         if (SessionExists()) CUtility::ClearZOrderList();
     };
     env.logWriter = [](const std::string& text) { CUtility::LogApplicationError(text); };
+}
+
+void CAppSession::InstallThreadDatabaseCommands() {
+    CThreadWnd::DatabaseHooks hooks;
+    hooks.openCommon = [](int market) { return SessionExists() && gApp.OpenCommonDatabase(market) == 1; };
+    hooks.openIndividual = [](int market) { return SessionExists() && gApp.OpenIndividualDatabase(market) == 1; };
+    hooks.closeCommon = [] { return SessionExists() && gApp.CloseCommonDatabase() == 1; };
+    hooks.closeIndividual = [](int market) { return SessionExists() && gApp.CloseThreadDatabase(market) == 1; };
+    CThreadWnd::SetDatabaseHooks(std::move(hooks));
 }
 
 std::string CAppSession::GetLinkStatusText() const {

@@ -1,11 +1,11 @@
-#include "net/pendingmsgq.h"
+#include "core/pendingmsgq.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "net/globalchain.h"
+#include "core/globalchain.h"
 #include "platform/globalmem.h"
 #include "platform/msgbox.h"
 

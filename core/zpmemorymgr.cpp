@@ -1,4 +1,4 @@
-#include "net/zpmemorymgr.h"
+#include "core/zpmemorymgr.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "indices/chartprotocol.h"
+#include "wire/chartprotocol.h"
 
 #include <algorithm>
 #include <cstdio>

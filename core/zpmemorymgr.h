@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "net/msgpoolmgr.h"
+#include "core/msgpoolmgr.h"
 
 // The largest block: longer data cannot be posted.
 inline constexpr int kMaxPoolBlock = 1024;

@@ -1,4 +1,4 @@
-#include "net/msgpoolmgr.h"
+#include "core/msgpoolmgr.h"
 
 #include <algorithm>
 #include <atomic>
