@@ -200,10 +200,13 @@ void COptionChain::CreateControls(int width) {
 
 void COptionChain::LayOutControls(int width) {
     const float s = XFactor();
-    auto place = [](CWidgetWnd* w, int left, int widthPx, int top, int bottom) {
-        if (w != nullptr) w->MoveWindow(left, top, widthPx, bottom - top);
+    // Nothing past the window's right edge: the prices' labels were, by a few pixels.
+    auto place = [width](CWidgetWnd* w, int left, int widthPx, int top, int bottom) {
+        if (w != nullptr) w->MoveWindow(left, top, std::min(widthPx, width - left), bottom - top);
     };
-    place(GetLabel(kLblTitle), 0, width - Scaled(2), 0, 18);
+    // Each label as high as its font's line: the title, the future's price and CALLS and PUTS
+    // (inside their border) were cut at the foot.
+    place(GetLabel(kLblTitle), 0, width - Scaled(2), 0, 20);
     int x = static_cast<int>(10 * s * s);
     auto next = [&](CWidgetWnd* w, int gap, int widthPx, int top, int bottom) {
         place(w, x + gap, widthPx, top, bottom);
@@ -216,8 +219,8 @@ void COptionChain::LayOutControls(int width) {
     next(GetControl(kSymbol), Scaled(5), Scaled(90), 29, 43);
     next(GetLabel(kLblExpiry), Scaled(50), Scaled(44), 28, 46);
     next(GetControl(kExpiry), Scaled(5), Scaled(90), 29, 43);
-    next(GetLabel(kLblFuture), Scaled(5), Scaled(120), 28, 42);
-    next(GetLabel(kLblFuturePrice), static_cast<int>(5 * s / 2) + 11, Scaled(100), 28, 42);
+    next(GetLabel(kLblFuture), Scaled(5), Scaled(120), 28, 46);
+    next(GetLabel(kLblFuturePrice), static_cast<int>(5 * s / 2) + 11, Scaled(100), 28, 46);
 
     const int r3 = 42 + Scaled(20);
     const int r4 = r3 + 18 + Scaled(2) + 10;
@@ -236,9 +239,9 @@ void COptionChain::LayOutControls(int width) {
     place(GetControl(kGarman), 310, 150, r4, r4 + 18);
     place(GetControl(kBlack76), 470, 140, r4, r4 + 18);
 
-    place(GetLabel(kLblCalls), 0, width / 2, r5, r5 + 18);
-    place(GetLabel(kLblPuts), width / 2, width / 2 - Scaled(2), r5, r5 + 18);
-    m_nGridTop = r5 + 18;
+    place(GetLabel(kLblCalls), 0, width / 2, r5, r5 + 20);
+    place(GetLabel(kLblPuts), width / 2, width / 2 - Scaled(2), r5, r5 + 20);
+    m_nGridTop = r5 + 20;
 }
 
 void COptionChain::CreateGrid(int width) {
@@ -298,7 +301,10 @@ void COptionChain::SetDefaultColumnWidths() {
         case 9: w = unit ? 47 : 55; break;
         default: break;
         }
-        m_pGrid->SetColumnWidth(c, Scaled(w));
+        // No column narrower than its title: "Change In LTP" showed as "ange In L". The titles take
+        // no more than their room, as nineteen of them in the chain's font fill a 1280 screen; the
+        // grid scrolls sideways for what does not fit.
+        m_pGrid->SetColumnWidth(c, std::max(Scaled(w), m_pGrid->HeaderTitleWidth(m_pGrid->GetColumnTitle(c))));
     }
 }
 

@@ -295,7 +295,8 @@ void CColorScheme::BuildWindowNames() {
             if (entry.nVisible == 1 && !(ColourWindow(k, j) != nullptr && r == 1)) {
                 entry.arrNames[static_cast<size_t>(j)] = name;
             } else if (r == 1) {
-                entry.arrNames[static_cast<size_t>(j)] = caption + name;
+                // A blank between them: "MW1Market Watch" read as one word.
+                entry.arrNames[static_cast<size_t>(j)] = caption + " " + name;
             } else if (entry.nVisible > 1) {
                 entry.arrNames[static_cast<size_t>(j)] = name + "- " + std::to_string(j + 1);
             }

@@ -2,6 +2,7 @@
 
 #include <QCursor>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -336,11 +337,14 @@ void CVListWnd::SetLogFrameLayout(const RECT& rect, const char* title) {
     CMDIChild* frame = GetFrame();
     if (frame == nullptr) return;
     LAYOUT_BLOCK& b = frame->Layout();
+    // 203 high, scaled by the screen's height as the list inside is placed: a fixed 203 showed four
+    // and a half of its rows above an empty band on a taller screen.
+    const int height = std::max(ScaleY(203), static_cast<int>(rect.bottom - rect.top));
     b.rcWindow = rect;
     b.nMinTrackWidth = 700;
-    b.nMinTrackHeight = 203;
+    b.nMinTrackHeight = height;
     b.nMaxTrackWidth = 700;
-    b.nMaxTrackHeight = 203;
+    b.nMaxTrackHeight = height;
     b.cMoveRule = 2;
     b.cSizingRule = 0;
     b.cZOrderLevel = 30;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/listcolumns.h"
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
 #include "platform/commondlg.h"
@@ -227,7 +228,8 @@ void CMarketMovement::SetColumns(bool co) {
     list->DeleteAllItems();
     while (list->GetColumnCount() > 0) list->DeleteColumn(0);
     const MmColumn* columns = co ? kMmColumnsCO : kMmColumnsCM;
-    for (int i = 0; i < want; ++i) list->InsertColumn(i, columns[i].title, LVCFMT_CENTER, columns[i].width);
+    for (int i = 0; i < want; ++i)
+        controls::InsertFittedColumn(list, i, columns[i].title, LVCFMT_CENTER, columns[i].width);
 }
 
 void CMarketMovement::EnableSearchControls(bool on) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "controls/listcolumns.h"
 #include "core/utility.h"
 #include "net/netmessages.h"
 #include "ldb/fieldtext.h"
@@ -99,11 +100,11 @@ void COfflnOrdList::InsertColumns() {
     while (list->GetColumnCount() > 0) list->DeleteColumn(0);
     if (m_nListMode == 1) {
         int c = 0;
-        for (const COLUMN& col : kSpreadColumns) list->InsertColumn(c++, col.heading, col.format, col.width);
+        for (const COLUMN& col : kSpreadColumns) controls::InsertFittedColumn(list, c++, col.heading, col.format, col.width);
         return;
     }
     int c = 0;
-    for (const COLUMN& col : kRegularColumns) list->InsertColumn(c++, col.heading, col.format, col.width);
+    for (const COLUMN& col : kRegularColumns) controls::InsertFittedColumn(list, c++, col.heading, col.format, col.width);
 }
 
 void COfflnOrdList::EnableRowCommands() {

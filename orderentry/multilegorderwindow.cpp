@@ -48,10 +48,11 @@ struct COLUMN {
     int rightPixels;
 };
 
-// The eleven columns of a leg row (leg 2 and leg 3), from the side to the price.
+// The eleven columns of a leg row (leg 2 and leg 3), from the side to the price. The side takes
+// the room up to the open/close: at 13 pixels "BUY" and "SELL" showed as "BU" and "SE".
 // clang-format off
 const COLUMN kLegColumns[11] = {
-    {GEM_ITEMLIST, kRO | kUC, 0, false, 22, 35, 22, 48},     // side
+    {GEM_ITEMLIST, kRO | kUC, 0, false, 12, 35, 34, 45},     // side
     {GEM_ITEMLIST, kRO | kUC, 0, false, 34, 48, 49, 48},     // open/close
     {GEM_ITEMLIST, kRO | kUC, 0, false, 59, 48, 89, 48},     // cover
     {GEM_ITEMLIST, kRO | kUC, 0, false, 64, 48, 124, 48},    // instrument

@@ -553,8 +553,9 @@ int CMultiLegOrderWindow::LayoutLegOne() {
         int top;
         int bottom;
     };
+    // The side as wide as the legs' sides (see kLegColumns).
     static constexpr PLACE kFieldPlaces[] = {
-        {FLD_BUYSELL, 22, 35, 22, 48, 5, 18},        {FLD_OPENCLOSE, 34, 48, 49, 48, 5, 18},
+        {FLD_BUYSELL, 12, 35, 34, 45, 5, 18},        {FLD_OPENCLOSE, 34, 48, 49, 48, 5, 18},
         {FLD_ORDERTYPE, 59, 48, 89, 48, 5, 18},      {FLD_INSTRUMENT, 64, 48, 124, 48, 5, 18},
         {FLD_SYMBOL, 136, 48, 221, 48, 5, 18},       {FLD_SERIES, 233, 48, 308, 48, 5, 18},
         {FLD_EXPIRY, 231, 48, 306, 48, 5, 18},       {FLD_STRIKE, 316, 48, 376, 48, 5, 18},

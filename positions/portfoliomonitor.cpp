@@ -11,6 +11,7 @@
 #include <QFont>
 
 #include "controls/gedit.h"
+#include "controls/listcolumns.h"
 #include "ldb/razevurodb.h"
 #include "platform/commondlg.h"
 #include "platform/controls.h"
@@ -199,8 +200,8 @@ void CPortfolioMonitorDlg::InitListColumns() {
     for (int c = 0; c < kPmColumns; ++c) {
         const PmColumn& column = kPmColumnTable[c];
         const int width = static_cast<int>(static_cast<float>(column.width) * scale);
-        m_positions.InsertColumn(c, column.text, column.format, width);
-        if (c > 0) m_scenario.InsertColumn(c - 1, column.text, column.format, width);
+        controls::InsertFittedColumn(&m_positions, c, column.text, column.format, width);
+        if (c > 0) controls::InsertFittedColumn(&m_scenario, c - 1, column.text, column.format, width);
     }
     CAppRegistry registry;
     std::string widths;

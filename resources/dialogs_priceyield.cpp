@@ -156,7 +156,7 @@ void AddPriceYieldDialogs(std::vector<DialogTemplate>& t) {
         {"Edit", IDC_OC_TIME, "", edit | ES_READONLY, 312, 46, 40, 12},
         {"Button", -1, "Pricing Models", group, 358, 2, 65, 58},
         {"Button", IDC_OC_BLACK_SCHOLES, "Black Scholes", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON,
-         364, 18, 55, 10},
+         364, 18, 63, 10},
         {"Button", IDC_OC_BLACK76, "Black76", WS_VISIBLE | BS_AUTORADIOBUTTON, 364, 36, 55, 10},
         {"SysListView32", IDC_OC_CONTRACTS, "", lists | WS_DISABLED | LVS_NOSORTHEADER, 7, 66, 105, 104},
         {"SysListView32", IDC_OC_VALUES, "", lists | WS_TABSTOP | LVS_OWNERDATA, 114, 66, 309, 104},

@@ -76,7 +76,7 @@ void AddSecurityListDialogs(std::vector<DialogTemplate>& t) {
     spreads.style = WS_CHILD | WS_CAPTION | DS_SETFONT;
     spreads.fontFace = "MS Sans Serif";
     spreads.fontPoints = 8;
-    spreads.cx = 500;
+    spreads.cx = 508;  // the match types' whole labels
     spreads.cy = 262;
     spreads.controls = {
         {"Static", -1, "Instrument", label, 4, 6, 45, 8},
@@ -89,10 +89,10 @@ void AddSecurityListDialogs(std::vector<DialogTemplate>& t) {
         {"Edit", IDC_CL_EXPIRY1, "", edit, 170, 16, 50, 12},
         {"Static", -1, "ExpiryDate2", label, 223, 6, 50, 8},
         {"Edit", IDC_CL_EXPIRY2, "", edit, 223, 16, 50, 12},
-        {"Button", -1, "Spread Match Type:", WS_VISIBLE | BS_GROUPBOX, 279, 2, 218, 30},
-        {"Button", IDC_CL_NORMAL, "&Normal (NOR)", button | BS_AUTOCHECKBOX, 284, 14, 63, 12},
-        {"Button", IDC_CL_DIRECTIONAL, "&Directional (DIR)", button | BS_AUTOCHECKBOX, 348, 14, 68, 12},
-        {"Button", IDC_CL_PRICE_VARIATION, "&Price Variation (PVR)", button | BS_AUTOCHECKBOX, 418, 14, 77, 12},
+        {"Button", -1, "Spread Match Type:", WS_VISIBLE | BS_GROUPBOX, 276, 2, 230, 30},
+        {"Button", IDC_CL_NORMAL, "&Normal (NOR)", button | BS_AUTOCHECKBOX, 279, 14, 64, 12},
+        {"Button", IDC_CL_DIRECTIONAL, "&Directional (DIR)", button | BS_AUTOCHECKBOX, 344, 14, 72, 12},
+        {"Button", IDC_CL_PRICE_VARIATION, "&Price Variation (PVR)", button | BS_AUTOCHECKBOX, 417, 14, 87, 12},
         {"Button", IDC_CL_SEARCH, "&Search", button | BS_DEFPUSHBUTTON, 4, 36, 48, 14},
         {"SysListView32", IDC_CL_SPREAD_LIST, "", list, 4, 54, 493, 170},
         {"Button", IDC_CL_SET_TO_MW, "Set T&o MW", button | WS_DISABLED, 4, 228, 48, 14},

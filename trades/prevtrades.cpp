@@ -73,7 +73,8 @@ int CPrevTrades::OnCreate(CREATESTRUCT*) {
     GetClientRect(&client);
     CreateLabel(std::string(21, ' ') + "Previous  Trades  as  of  ", 0x50000001,
                 RECT{client.left + 10, 2, client.right - 10, 17}, this, 0, m_Colours.c[1], m_Colours.c[0], kPtwTitleLabel);
-    CreateLabel("", 0x50000001, RECT{client.left + 10, 130, client.right - 10, 145}, this, 0, m_Colours.c[4],
+    // Below the totals and their titles.
+    CreateLabel("", 0x50000001, RECT{client.left + 10, 145, client.right - 10, 160}, this, 0, m_Colours.c[4],
                 m_Colours.c[3], kPtwStatusLabel);
     m_Grids.Place(client.left, client.right);
     return 0;
@@ -83,7 +84,7 @@ void CPrevTrades::OnSize(UINT type, int cx, int cy) {
     CMDIChildView::OnSize(type, cx, cy);
     m_Grids.Place(0, cx);
     if (CWidgetWnd* l = GetLabel(kPtwTitleLabel)) l->MoveWindow(10, 2, std::max(cx - 20, 1), 15);
-    if (CWidgetWnd* l = GetLabel(kPtwStatusLabel)) l->MoveWindow(10, 130, std::max(cx - 20, 1), 15);
+    if (CWidgetWnd* l = GetLabel(kPtwStatusLabel)) l->MoveWindow(10, 145, std::max(cx - 20, 1), 15);
 }
 
 void CPrevTrades::OnPaint() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <QCursor>
 
@@ -34,14 +35,19 @@ const char* const kPrevTrdTitlesFO[kPtcCount] = {"Buy/Sell",    "Open/Close", "C
 const char* const kPrevTrdTitlesCM[kPtcCount] = {"Buy/Sell",  nullptr,       "Pro/Cli",     nullptr,
                                                  nullptr,     "Order No.",   "Account No.", "Trade No.",
                                                  "Trade Qty", "Trade Price", "Trade Time",  nullptr};
-// Widths before the layout scale, by the inquiry window's column numbers.
-const int kPrevTrdWidthsFO[2][kPtcCount] = {{20, 20, 20, 80, 35, 133, 80, 90, 90, 120, 75, 20},
-                                           {20, 20, 20, 80, 0, 160, 80, 90, 90, 120, 75, 20}};
+// Widths before the layout scale, by the inquiry window's column numbers. The participant, order
+// number, trade number, quantity and price give up what their texts never fill, so that at 1280
+// pixels the titles of the narrow columns have room with every column in view.
+const int kPrevTrdWidthsFO[2][kPtcCount] = {{20, 20, 20, 70, 35, 110, 80, 75, 80, 90, 75, 20},
+                                           {20, 20, 20, 70, 0, 130, 80, 75, 80, 90, 75, 20}};
 const int kPrevTrdWidthsCM[kPtcCount] = {50, 0, 50, 0, 0, 170, 90, 80, 90, 100, kKeep, kKeep};
 // The widths a hidden column comes back at.
-const int kPrevTrdRestore[2][kPtcCount - 1] = {{20, 20, 20, 80, 35, 133, 80, 90, 90, 120, 75},
-                                              {20, 20, 20, 80, 0, 160, 80, 90, 90, 120, 75}};
+const int kPrevTrdRestore[2][kPtcCount - 1] = {{20, 20, 20, 70, 35, 110, 80, 75, 80, 90, 75},
+                                              {20, 20, 20, 70, 0, 130, 80, 75, 80, 90, 75}};
 const int kPrevTrdTotalsWidths[8] = {75, 75, 165, 75, 75, 75, 165, 75};
+// The totals' titles: without them the row was eight numbers nobody could tell apart.
+const char* const kPrevTrdTotalsTitles[8] = {"Buy Trades",  "Buy Qty",  "Buy Value",  "Avg Buy Price",
+                                             "Sell Trades", "Sell Qty", "Sell Value", "Avg Sell Price"};
 
 const char* const kPrevTrdTotalsTips[8] = {"Total Buy Trades",  "Total Buy Qty",  "Total Buy Value",
                                            "Avg Buy Trade Price", "Total Sell Trades", "Total Sell Qty",
@@ -146,7 +152,7 @@ bool CPrevTrdGrids::Create(CWidgetWnd* parent, COLORREF text, COLORREF backgroun
     };
     const PLACE places[] = {{kPrevTrdSummaryGrid, 1, 12, 0x1},
                             {kPrevTrdTradeGrid, 4, TradeColumnCount(), 0x010114A7},
-                            {kPrevTrdTotalsGrid, 1, 8, 0x1}};
+                            {kPrevTrdTotalsGrid, 1, 8, 0x1 | GO_HEADERVISIBLE}};
     for (const PLACE& p : places) {
         m_Grids[p.id] = CreateWindowGrid(parent, p.id, RECT{0, 0, 10, 10}, 0x50010000, p.rows, p.columns, p.options,
                                          &m_Font, text, background);
@@ -167,7 +173,10 @@ bool CPrevTrdGrids::Create(CWidgetWnd* parent, COLORREF text, COLORREF backgroun
     trades->SetNotifyColumnMenu(1);
     trades->SetGridLineColor(lines);
     trades->SetSelectionBkColor(m_bInquiry ? 0 : lines);
-    for (int c = 0; c < 8; ++c) Grid(kPrevTrdTotalsGrid)->SetItemAlign(0, c, 2);
+    for (int c = 0; c < 8; ++c) {
+        Grid(kPrevTrdTotalsGrid)->SetColumnTitle(c, kPrevTrdTotalsTitles[c]);
+        Grid(kPrevTrdTotalsGrid)->SetItemAlign(0, c, 2);
+    }
     for (int c = 0; c < 12; ++c) summary->SetItemAlign(0, c, 2);
     ApplyLayoutFO(PrevTrdSummaryTips::Derivatives);
     return true;
@@ -179,7 +188,8 @@ void CPrevTrdGrids::Place(int left, int right) {
     Grid(kPrevTrdSummaryGrid)->MoveWindow(left + 4, t, std::max(right - 10 - (left + 4), 1), 15);
     const int top = Grid(kPrevTrdTradeGrid)->IsHeaderVisible() ? t + 15 : t + 30;
     Grid(kPrevTrdTradeGrid)->MoveWindow(left + 10, top, std::max(right - 10 - (left + 10), 1), t + 96 - top);
-    Grid(kPrevTrdTotalsGrid)->MoveWindow(left + 10, t + 96, std::max(right - 10 - (left + 10), 1), 15);
+    CGridCtrl* totals = Grid(kPrevTrdTotalsGrid);
+    totals->MoveWindow(left + 10, t + 96, std::max(right - 10 - (left + 10), 1), totals->GetHeaderHeight() + 15);
 }
 
 void CPrevTrdGrids::Show(bool show) {
@@ -217,29 +227,59 @@ void CPrevTrdGrids::AddCellTips(UINT grid, const char* const* tips, int count) {
         if (tips[c] != nullptr) gApp.m_pTip->AddToolRect(g, tips[c], g->GetCellRect(0, c), static_cast<UINT_PTR>(c));
 }
 
+void CPrevTrdGrids::SetTotalsWidths() {
+    CGridCtrl* totals = Grid(kPrevTrdTotalsGrid);
+    for (int c = 0; c < 8; ++c)
+        totals->SetColumnWidth(
+            c, std::max(PrevTrdScaled(kPrevTrdTotalsWidths[c]), totals->HeaderTitleWidth(kPrevTrdTotalsTitles[c]) + 6), 1);
+}
+
+int CPrevTrdGrids::TitleFitted(int column, int width) const {
+    CGridCtrl* g = Grid(kPrevTrdTradeGrid);
+    if (g == nullptr || width <= 0) return width;
+    return std::max(width, g->HeaderTitleWidth(g->GetColumnTitle(column)) + 6);
+}
+
+int CPrevTrdGrids::Fitted(int column, int width) const { return m_bFitTitles ? TitleFitted(column, width) : width; }
+
+void CPrevTrdGrids::SetTradeWidths(const std::vector<int>& widths) {
+    // No shown column narrower than its title ("Buy/Sell" showed as "uy/Se") where the screen has
+    // room for every column so; on a narrower one the layout's widths hold, so that no column,
+    // nor the report that gives the cells in view, loses its place. A hidden column stays 0.
+    CGridCtrl* g = Grid(kPrevTrdTradeGrid);
+    int fitted = 0;
+    for (int c = 0; c < static_cast<int>(widths.size()); ++c) fitted += TitleFitted(c, widths[static_cast<size_t>(c)]);
+    m_bFitTitles = fitted <= GetSystemMetrics(SM_CXSCREEN) - 20;
+    for (int c = 0; c < static_cast<int>(widths.size()); ++c) g->SetColumnWidth(c, Fitted(c, widths[static_cast<size_t>(c)]), 1);
+}
+
 void CPrevTrdGrids::ApplyLayoutFO(PrevTrdSummaryTips tips) {
     SetTitlesFO();
-    CGridCtrl* g = Grid(kPrevTrdTradeGrid);
+    std::vector<int> widths(static_cast<size_t>(TradeColumnCount()));
     for (int c = 0; c < kPtcCount; ++c)
-        if (Column(c) >= 0) g->SetColumnWidth(Column(c), PrevTrdScaled(kPrevTrdWidthsFO[m_bInquiry ? 0 : 1][c]), 1);
+        if (Column(c) >= 0) widths[static_cast<size_t>(Column(c))] = PrevTrdScaled(kPrevTrdWidthsFO[m_bInquiry ? 0 : 1][c]);
+    SetTradeWidths(widths);
     CGridCtrl* s = Grid(kPrevTrdSummaryGrid);
     s->SetColumnWidth(0, PrevTrdScaled(30), 1);
     if (m_bInquiry) s->SetColumnWidth(2, PrevTrdScaled(50), 1);
     s->SetColumnWidth(7, PrevTrdScaled(30), 1);
-    for (int c = 0; c < 8; ++c) Grid(kPrevTrdTotalsGrid)->SetColumnWidth(c, PrevTrdScaled(kPrevTrdTotalsWidths[c]), 1);
+    SetTotalsWidths();
     AddCellTips(kPrevTrdSummaryGrid, kPrevTrdSummaryTips[static_cast<int>(tips)], 12);
     AddCellTips(kPrevTrdTotalsGrid, kPrevTrdTotalsTips, 8);
 }
 
 void CPrevTrdGrids::ApplyLayoutCM(PrevTrdSummaryTips tips) {
     CGridCtrl* g = Grid(kPrevTrdTradeGrid);
+    std::vector<int> widths(static_cast<size_t>(TradeColumnCount()));
+    for (int c = 0; c < TradeColumnCount(); ++c) widths[static_cast<size_t>(c)] = g->GetColumnWidth(c);
     for (int c = 0; c < kPtcCount; ++c) {
         if (Column(c) < 0) continue;
         if (kPrevTrdTitlesCM[c] != nullptr) g->SetColumnTitle(Column(c), kPrevTrdTitlesCM[c]);
-        if (kPrevTrdWidthsCM[c] != kKeep) g->SetColumnWidth(Column(c), PrevTrdScaled(kPrevTrdWidthsCM[c]), 1);
+        if (kPrevTrdWidthsCM[c] != kKeep) widths[static_cast<size_t>(Column(c))] = PrevTrdScaled(kPrevTrdWidthsCM[c]);
     }
+    SetTradeWidths(widths);
     Grid(kPrevTrdSummaryGrid)->SetColumnWidth(0, PrevTrdScaled(30), 1);
-    for (int c = 0; c < 8; ++c) Grid(kPrevTrdTotalsGrid)->SetColumnWidth(c, PrevTrdScaled(kPrevTrdTotalsWidths[c]), 1);
+    SetTotalsWidths();
     AddCellTips(kPrevTrdSummaryGrid, kPrevTrdSummaryTips[static_cast<int>(tips)], 12);
     AddCellTips(kPrevTrdTotalsGrid, kPrevTrdTotalsTips, 8);
 }
@@ -454,7 +494,7 @@ void CPrevTrdGrids::AppendOutputItems(CMenu& menu) const {
 
 int CPrevTrdGrids::DefaultWidth(int c) const {
     if (c < 0 || c >= kPtcCount - 1) return 0;
-    return PrevTrdScaled(kPrevTrdRestore[m_bInquiry ? 0 : 1][c]);
+    return Column(c) >= 0 ? Fitted(Column(c), PrevTrdScaled(kPrevTrdRestore[m_bInquiry ? 0 : 1][c])) : 0;
 }
 
 void CPrevTrdGrids::ToggleColumn(int c) {

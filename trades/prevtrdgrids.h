@@ -134,10 +134,17 @@ public:
 
 private:
     void AddCellTips(UINT grid, const char* const* tips, int count);
+    // The width a shown trade column takes: its layout's width, or its title's when that is wider
+    // and the screen has room for every title (m_bFitTitles).
+    int Fitted(int gridColumn, int width) const;
+    int TitleFitted(int gridColumn, int width) const;
+    void SetTradeWidths(const std::vector<int>& widths);
+    void SetTotalsWidths();
 
     bool m_bInquiry;
     int m_nTop;
     int m_bGridLines = 0;
+    bool m_bFitTitles = false;
     CFont m_Font;
     std::array<std::unique_ptr<CGridCtrl>, 4> m_Grids;  // by id 1..3
 };

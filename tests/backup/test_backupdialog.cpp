@@ -205,6 +205,8 @@ TEST_F(BackupDialogTest, AltF7OpensTheFormOfTheLoggedOnDealerOnce) {
     EXPECT_EQ(Text(IDC_OB_FORMAT), "ASCII");
     EXPECT_EQ(Text(IDC_OB_START), "Start");
     EXPECT_FALSE(Enabled(IDC_OB_START));
+    // The periodic backup's box says what it turns on (it read "Check3").
+    EXPECT_EQ(Text(IDC_OB_PERIODIC), "Periodic");
     EXPECT_EQ(PressAltF7(), d);  // the same dialog again
 }
 

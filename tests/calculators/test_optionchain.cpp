@@ -38,6 +38,7 @@
 #include "shell/appfactory.h"
 #include "testhost/marketdata.h"
 #include "tests/common/child_session.h"
+#include "tests/common/grid_fit.h"
 #include "tests/common/dialog_clicks.h"
 #include "tests/common/grid_menu.h"
 #include "tests/config/appearance_page.h"
@@ -483,10 +484,11 @@ TEST_F(OptionChainTest, TheGridOptionsAndColumnLayoutSurviveALogOff) {
     ASSERT_NO_FATAL_FAILURE(OpenFromRow(0));
     ASSERT_EQ(chain->GridLinesOn(), 1);
     ASSERT_EQ(chain->HighlightOn(), 1);
-    // The defaults at screen scale 1: the strike 47 wide, the traded quantities 42.
+    // The defaults at screen scale 1: the strike 47 wide, the traded quantities and the
+    // volatilities their titles' widths.
     EXPECT_EQ(Chain()->GetColumnWidth(COptionChain::kStrikeColumn), 47);
-    EXPECT_EQ(Chain()->GetColumnWidth(3), 42);
-    EXPECT_EQ(Chain()->GetColumnWidth(0), 27);
+    EXPECT_EQ(Chain()->GetColumnWidth(3), 56);
+    EXPECT_EQ(Chain()->GetColumnWidth(0), 37);
     gridmenu::RightClickMenu(Chain(), 0, 1, "Hide &Grid Lines", false);
     ASSERT_EQ(chain->GridLinesOn(), 0);
     // The dealer's wider strike column.
@@ -1272,8 +1274,9 @@ TEST_F(OptionChainTest, TheLayoutFollowsTheScreenScale) {
         int labelHeight, titleHeight;  // pixel heights of fonts 19 and 18
     };
     const Case cases[] = {
-        {1.0f, 47, 42, 27, RECT{10, 28, 84, 46}, RECT{10, 62, 190, 80}, 14, 15},
-        {0.8f, 44, 36, 21, RECT{6, 28, 65, 46}, RECT{6, 58, 150, 76}, 15, 16},
+        // The traded quantities and the volatilities as wide as their titles ("Trd Qty", "IV %").
+        {1.0f, 47, 56, 37, RECT{10, 28, 84, 46}, RECT{10, 62, 190, 80}, 14, 15},
+        {0.8f, 49, 60, 40, RECT{6, 28, 65, 46}, RECT{6, 58, 150, 76}, 15, 16},
     };
     const Case* c = nullptr;
     for (const Case& k : cases)
@@ -1320,6 +1323,26 @@ TEST_F(OptionChainTest, TheLayoutFollowsTheScreenScale) {
         EXPECT_EQ(drawn.pixelSize(), f.height);
         EXPECT_EQ(drawn.weight(), f.weight);
     }
+}
+
+// At 1280 pixels a quoted chain shows every column whole with its title, within the sideways scroll
+// where the window is too narrow for them all ("ange In L" and "ffer
+// Price" were Change In LTP and Offer Price), and every label, CALLS and PUTS among them, whole.
+TEST(OptionChainWideScreen, EveryColumnAndLabelIsWholeAt1280) {
+    childsession::ExpectPassesOnScreen("1280x1024", "OptionChainTest.EveryColumnAndLabelIsWholeOnAWideScreen");
+}
+
+TEST_F(OptionChainTest, EveryColumnAndLabelIsWholeOnAWideScreen) {
+    if (std::getenv("ZORTCO_PINNED_SCREEN") == nullptr) GTEST_SKIP() << "run by OptionChainWideScreen on its screen";
+    gApp.InitScreenScale();  // as the program's start takes the screen
+    ASSERT_FLOAT_EQ(gApp.m_fXFactor, 1.6f) << "the pinned screen";
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    const int row = OpenQuotedCall100();
+    ASSERT_GE(row, 0);
+    for (const std::string& cut : gridfit::CutColumns(Chain(), chain, "chain")) ADD_FAILURE() << cut;
+    std::vector<int> labels;
+    for (int l = 0; l < COptionChain::kLabelCount; ++l) labels.push_back(l);
+    for (const std::string& cut : gridfit::CutLabels(chain, labels)) ADD_FAILURE() << cut;
 }
 
 // The chain is fitted to the work area below the CO ticker: opened while Ctrl+Q shows the bar, it

@@ -25,6 +25,7 @@
 #include "resources/commandids.h"
 #include "resources/resources.h"
 #include "tests/common/dealer_keys.h"
+#include "tests/common/grid_fit.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
 
@@ -164,6 +165,18 @@ TEST_F(MarketMovementTest, SearchListsTheHostsDayIntervalByInterval) {
     });
     EXPECT_TRUE(looked);
     EXPECT_EQ(gApp.GetWindowCount(WT_MARKET_MOVEMENT), 0) << "the dialog left the window table";
+}
+
+// The day listed, every title and value is whole: ".ast Trd Price" and "Open Interes" were cut.
+TEST_F(MarketMovementTest, EveryTitleAndValueOfTheDayIsWhole) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithTheFutureSelected());
+    HostDay(17);
+    const bool looked = WithDialog([&](CMarketMovement& d) {
+        ASSERT_TRUE(SearchAndWait(d));
+        ASSERT_EQ(List(d)->GetItemCount(), 17);
+        for (const std::string& cut : gridfit::CutListColumns(List(d), "movement")) ADD_FAILURE() << cut;
+    });
+    EXPECT_TRUE(looked);
 }
 
 // An error answer shows the host's text and returns to idle; the over-counted and the cut answers

@@ -255,9 +255,9 @@ TEST_F(MarketWatchWindow, TheColourSurveyNamesTheOpenWatchesByTheirOwnNumbers) {
     EXPECT_EQ(watches.arrNumbers[0], 0);
     EXPECT_EQ(watches.arrNumbers[1], 2);
     ASSERT_GE(watches.arrNames.size(), 3u);
-    EXPECT_EQ(watches.arrNames[0], "MW1Market Watch");
+    EXPECT_EQ(watches.arrNames[0], "MW1 Market Watch");
     EXPECT_EQ(watches.arrNames[1], "");
-    EXPECT_EQ(watches.arrNames[2], "MW3Market Watch");
+    EXPECT_EQ(watches.arrNames[2], "MW3 Market Watch");
 }
 
 TEST_F(MarketWatchWindow, ThePriceFontSwitchReachesEveryOpenWatch) {

@@ -115,7 +115,7 @@ TEST_F(AppearancePage, AColourChosenForAWatchIsAppliedToItAloneAndSaved) {
     ASSERT_TRUE(WithPage([&](sysconfigtest::SheetHand& h, CColorConfig& page, CSysConfiguration& sheet) {
         EXPECT_EQ(sheet.GetActiveIndex(), 2);
         EXPECT_EQ(page.Caption(), "Appearance Settings");
-        EXPECT_EQ(h.Text(IDC_CC_WINDOW), "MW1Market Watch");
+        EXPECT_EQ(h.Text(IDC_CC_WINDOW), "MW1 Market Watch");
         EXPECT_EQ(h.Entries(IDC_CC_ITEM), SchemeItemNames(WT_MARKET_WATCH));
         EXPECT_EQ(h.Text(IDC_CC_SCHEME), "Dealer");
         EXPECT_EQ(page.GetSwatch(), one[0]);
@@ -207,7 +207,7 @@ TEST_F(AppearancePage, EditsAlternatingBetweenWatchesRecordEachOnce) {
     const int notices[2] = {first->GetColourNotices(), second->GetColourNotices()};
     ASSERT_TRUE(WithPage([&](sysconfigtest::SheetHand& h, CColorConfig& page, CSysConfiguration&) {
         for (int i = 0; i < 6; ++i) {
-            h.Choose(IDC_CC_WINDOW, i % 2 == 0 ? "MW2Market Watch" : "MW1Market Watch");
+            h.Choose(IDC_CC_WINDOW, i % 2 == 0 ? "MW2 Market Watch" : "MW1 Market Watch");
             AnswerColour(RGB(10 * i, 0, 0));
             h.Press(IDC_CC_COLOUR);
         }

@@ -13,6 +13,7 @@
 #include "logon/signoff.h"
 #include "offline/offlnlistpage.h"
 #include "session/windowtypes.h"
+#include "tests/common/grid_fit.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/offline/offline_sheet_fixture.h"
 
@@ -214,6 +215,33 @@ TEST_F(OfflineSheetTest, ASpreadFileShowsItsMarkedLines) {
     EXPECT_EQ(list->Column(IDC_OFL_LIST, 0), (std::vector<std::string>{"SSP", "SSP"}));
     list->ClickRow(IDC_OFL_LIST, 1);
     EXPECT_EQ(Detail(), COfflnOrdHelperFO::GetSpreadErrorText(18237) + near->symbol + " Symbol");
+}
+
+// Both lists, loaded, show every title and every value whole: "Buy/Se" and "Accou" were the titles,
+// "C..." the account.
+TEST_F(OfflineSheetTest, EveryTitleAndValueOfBothListsIsWhole) {
+    const auto [near, far] = SpreadPair();
+    ASSERT_NE(near, nullptr);
+    const fs::path spread = Files() / "spdbasket.txt";
+    {
+        COfflnOrdHelperFO maker;
+        maker.AddSpreadLine(SpreadRecord(*near, *far, "CLIENT1", near->regularLot), -1);
+        ASSERT_EQ(maker.SaveSpreadFile(spread.string()), 0);
+    }
+    const fs::path regular = WriteBasket("basket.txt", {Line(Futures(0), "100.00"), Line(Futures(1), "101.50")});
+    ASSERT_TRUE(OpenSheet());
+    const struct {
+        const char* name;
+        int mode;
+        fs::path file;
+    } lists[] = {{"normal", IDC_OFL_NORMAL, regular}, {"spread", IDC_OFL_SPREAD, spread}};
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.name);
+        list->Click(l.mode);
+        Load(l.file);
+        ASSERT_GT(list->List(IDC_OFL_LIST)->GetItemCount(), 0) << Status();
+        for (const std::string& cut : gridfit::CutListColumns(list->List(IDC_OFL_LIST), l.name)) ADD_FAILURE() << cut;
+    }
 }
 
 // "&Generate File" converts an old-format file beside it and leaves the list empty.

@@ -36,7 +36,7 @@ TEST_F(MultiLegKindsTest, TheLegOneRowLiesInTheMultiLegGridAtEitherLayoutUnit) {
         float u;
         int priceLeft, priceRight, sideLeft, sideRight;
     };
-    const CASE cases[] = {{1.0f, 524, 596, 57, 70}, {2.0f, 1000, 1072, 79, 92}};
+    const CASE cases[] = {{1.0f, 524, 596, 47, 79}, {2.0f, 1000, 1072, 59, 113}};
     const float saved = gApp.m_fXFactor;
     auto place = [](int field) {
         RECT r{};

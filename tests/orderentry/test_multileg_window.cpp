@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "controls/gedit.h"
 #include "platform/controls.h"
@@ -17,6 +18,7 @@
 #include "shell/layoutblock.h"
 #include "testhost/testhost.h"
 #include "tests/common/app_log.h"
+#include "tests/common/grid_fit.h"
 #include "tests/common/offline_print.h"
 #include "tests/orderentry/multileg_fixture.h"
 
@@ -25,8 +27,8 @@ namespace {
 
 TEST(MultiLegLayout, FieldsAndLabelsLieOnTheirRowsAtBothLayoutUnits) {
     const FORM_RECT_CASE cases[] = {
-        {false, FLD_LEG2_BUYSELL, 1, {57, 23, 70, 36}},
-        {false, FLD_LEG2_BUYSELL, 2, {79, 23, 92, 36}},
+        {false, FLD_LEG2_BUYSELL, 1, {47, 23, 79, 36}},
+        {false, FLD_LEG2_BUYSELL, 2, {59, 23, 113, 36}},
         {false, FLD_LEG3_PRICE, 1, {524, 41, 596, 54}},
         {false, FLD_LEG3_PRICE, 2, {1000, 41, 1072, 54}},
         {false, FLD_LEG2_STRIKE, 2, {680, 23, 800, 36}},
@@ -222,6 +224,21 @@ TEST_F(MultiLegWindowTest, TheSpreadKeyOpensTheWindowAndEscapeFreesIt) {
     Settle();
     EXPECT_FALSE(OrderShown());
     EXPECT_TRUE(MLShown());
+}
+
+// F1 and F2 on a spread row: each leg's side shows whole, "BUY" and "SELL" (they showed as "BU" and
+// "SE"), and so does every other field the form fills.
+TEST_F(MultiLegWindowTest, EachLegsSideAndFieldsShowWhole) {
+    for (int key : {1, 2}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(OpenSpreadOrder(key));
+        const std::set<std::string> sides{MLField(FLD_BUYSELL), MLField(FLD_LEG2_BUYSELL)};
+        EXPECT_EQ(sides, (std::set<std::string>{"BUY", "SELL"}));
+        std::vector<int> fields;
+        for (int f = 0; f < kMultiLegFieldCount; ++f) fields.push_back(f);
+        for (const std::string& cut : gridfit::CutFields(ML(), fields)) ADD_FAILURE() << cut;
+        ASSERT_TRUE(EscapeML());
+    }
 }
 
 TEST_F(MultiLegWindowTest, TheStatusLineOfANewOrderFollowsTheEntryState) {

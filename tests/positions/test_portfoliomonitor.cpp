@@ -13,6 +13,7 @@
 #include "positions/portfolioinputs.h"
 #include "positions/portfoliomonitor.h"
 #include "session/appregistry.h"
+#include "tests/common/grid_fit.h"
 #include "tests/positions/portfolio_fixture.h"
 
 namespace {
@@ -148,6 +149,26 @@ TEST_F(PortfolioMonitorTest, CtrlShiftEShowsTheDaysRowsAndTotals) {
     }));
     EXPECT_TRUE(seen);
     EXPECT_EQ(gApp.GetWindow(WT_PORTFOLIO_MONITOR, 0), nullptr);
+}
+
+// The day's rows shown, both lists show every title and value whole: "Sel", "Optio" and
+// "e(In Lakhs)" were the titles.
+TEST_F(PortfolioMonitorTest, EveryTitleAndValueOfBothListsIsWhole) {
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<testhost::ContractLine> f = Futures(2);
+    ASSERT_EQ(f.size(), 2u);
+    DealerTrades(f[0], 1, 100, 10000, {"", 25, 2});
+    DealerTrades(f[1], 2, 50, 10000, {"CLIENT1", 25, 1});
+    ASSERT_FALSE(HasFatalFailure());
+    CAppRegistry().WriteUserValue("ShowHideSB", "1", 1);
+    ASSERT_TRUE(WithMonitor([&](CPortfolioMonitorDlg& d) {
+        ASSERT_EQ(d.Positions().GetItemCount(), 2);
+        for (const auto& [list, name] : {std::pair<CListCtrl*, const char*>{&d.Positions(), "positions"},
+                                         {&d.Scenario(), "scenario"}})
+            for (const std::string& cut : gridfit::CutListColumns(list, name)) ADD_FAILURE() << cut;
+        Click(d, pmctl::kExit);
+    }));
 }
 
 // A day worked out by hand: a future whose value falls on a half-way lakh (12,345,500.00 =

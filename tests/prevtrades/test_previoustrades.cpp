@@ -12,7 +12,9 @@
 #include "platform/keys.h"
 #include "printing/printview.h"
 #include "tests/common/client_pick.h"
+#include "tests/common/child_session.h"
 #include "tests/common/exchange_clock.h"
+#include "tests/common/grid_fit.h"
 #include "tests/common/mutations.h"
 #include "tests/prevtrades/ptq_fixture.h"
 #include "trades/prevtrdanswer.h"
@@ -428,7 +430,7 @@ TEST_F(PreviousTrades, TheGridMenuAndTheReport) {
     RightClick("&Order Number");
     EXPECT_EQ(g->GetColumnWidth(kPtcOrderNumber), 0);
     RightClick("&Order Number");
-    EXPECT_EQ(g->GetColumnWidth(kPtcOrderNumber), static_cast<int>(133 * gApp.m_fXFactor));
+    EXPECT_EQ(g->GetColumnWidth(kPtcOrderNumber), static_cast<int>(110 * gApp.m_fXFactor));
     RECT shown{};
     g->GetWindowRect(&shown);
     RightClick("Hide &Header");
@@ -625,6 +627,32 @@ TEST_F(PreviousTrades, TheDisplayWindowShowsAClientsAccountAndAProTradesMember) 
         ASSERT_EQ(Trim(display->Grid(kPrevTrdTradeGrid)->GetItemText(row, 6)), std::to_string(fills[i]));
         EXPECT_EQ(Trim(display->Grid(kPrevTrdTradeGrid)->GetItemText(row, 5)), cases[i].shown);
     }
+}
+
+// F8 over a traded future on a 1280 x 1024 screen: every shown column of the trades and their
+// totals lies inside the window with its title and its widest text ("uy/Se", "en/Clc" were all of
+// Buy/Sell and Open/Close; Trade Time and GiveUp Flag were past the edge once the titles had
+// room), and each total has a title over it.
+TEST(PreviousTradesWideScreen, EveryColumnAndItsTextLieInsideTheWindowAt1280) {
+    childsession::ExpectPassesOnScreen("1280x1024", "PreviousTrades.EveryColumnAndItsTextLieInsideTheWindow");
+}
+
+TEST_F(PreviousTrades, EveryColumnAndItsTextLieInsideTheWindow) {
+    if (std::getenv("ZORTCO_PINNED_SCREEN") == nullptr) GTEST_SKIP() << "run by PreviousTradesWideScreen on its screen";
+    gApp.InitScreenScale();  // as the program's start takes the screen
+    ASSERT_FLOAT_EQ(gApp.m_fXFactor, 1.6f) << "the pinned screen";
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    MakeTrades(futures[0], 5, 2);
+    ASSERT_NO_FATAL_FAILURE(WatchRows({futures[0].token}));
+    gApp.m_bDisablePrimary = 1;
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(PumpUntil([] { return Window()->IsResultShown() == 1; })) << Status();
+    const std::pair<UINT, const char*> grids[] = {{kPrevTrdTradeGrid, "trades"}, {kPrevTrdTotalsGrid, "totals"}};
+    for (const auto& [id, name] : grids)
+        for (const std::string& cut : gridfit::CutColumns(Grid(id), Window(), name)) ADD_FAILURE() << cut;
+    CGridCtrl* totals = Grid(kPrevTrdTotalsGrid);
+    EXPECT_TRUE(totals->IsHeaderVisible());
+    for (int c = 0; c < totals->GetColumnCount(); ++c) EXPECT_FALSE(totals->GetColumnTitle(c).empty()) << c;
 }
 
 // The report of an empty page (a contract without trades: the host's answer of no records) and of

@@ -2,10 +2,15 @@
 // dialog units of the template's font.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+
+#include <string>
+
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/keys.h"
 #include "resources/resources.h"
+#include "resources/tables.h"
 
 namespace {
 
@@ -78,6 +83,33 @@ TEST_F(Resources, ThePreLogonKeysAreExactlyTheFiveMarkedForUseBeforeLogon) {
         EXPECT_EQ(cases[i].key, table->entries[i].key);
         EXPECT_EQ(cases[i].command, table->entries[i].cmd);
     }
+}
+
+// Every check box and radio button that a dialog shows has room for its box and its whole label in
+// the dialog's own font: "Black Scholes" showed as "Black Schole", and some thirty more were cut.
+TEST_F(Resources, EveryShownCheckBoxAndRadioButtonHoldsItsWholeLabel) {
+    int measured = 0;
+    for (const DialogTemplate& t : resources::DialogTable()) {
+        CDialog dlg(t.id);
+        ASSERT_TRUE(dlg.Create(t.id)) << t.id;
+        for (const DialogControl& c : t.controls) {
+            const UINT kind = c.style & BS_TYPEMASK;
+            const bool choice = kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE ||
+                                kind == BS_AUTO3STATE || kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
+            if (c.className != "Button" || !choice || (c.style & WS_VISIBLE) == 0 || c.text.empty()) continue;
+            CWidgetWnd* box = dlg.GetDlgItem(c.id);
+            auto* button = box != nullptr ? qobject_cast<QAbstractButton*>(box->GetSafeWidget()) : nullptr;
+            if (button == nullptr) continue;  // a static nobody addresses
+            ++measured;
+            RECT r{};
+            box->GetWindowRect(&r);
+            const int needs = button->sizeHint().width();
+            EXPECT_LE(needs, r.right - r.left) << "dialog " << t.id << " (" << t.caption << "): \"" << c.text
+                                              << "\" needs " << needs << " in " << (r.right - r.left);
+        }
+        dlg.DestroyWindow();
+    }
+    EXPECT_GT(measured, 30);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "orderentry/clientdialogs.h"
 #include "orderentry/orderwindow.h"
 #include "tests/common/app_log.h"
+#include "tests/common/child_session.h"
 #include "resources/commandids.h"
 #include "tests/trades/trades_fixture.h"
 
@@ -122,6 +123,30 @@ TEST_F(TradeLog, TheOrderNumberShowsWholeInItsColumn) {
     ASSERT_GE(text.size(), 16u) << text;
     const int width = QFontMetrics(list->GetSafeWidget()->font()).horizontalAdvance(QString::fromStdString(text));
     EXPECT_LE(width + 8, list->GetColumnWidth(5)) << text;
+}
+
+// On a 1280 x 1024 screen the log's frame is as high as its place, so the whole list shows inside
+// it: a fixed 203 pixels showed four and a half of its rows above an empty band.
+TEST(TradeLogWideScreen, TheWholeListShowsInsideTheFrameAt1024) {
+    childsession::ExpectPassesOnScreen("1280x1024", "TradeLog.TheWholeListShowsInsideTheFrameOnATallScreen");
+}
+
+TEST_F(TradeLog, TheWholeListShowsInsideTheFrameOnATallScreen) {
+    if (std::getenv("ZORTCO_PINNED_SCREEN") == nullptr) GTEST_SKIP() << "run by TradeLogWideScreen on its screen";
+    gApp.InitScreenScale();  // as the program's start takes the screen
+    LogOnAndLoad();
+    if (HasFatalFailure()) return;
+    CMDIChild* frame = Log()->GetFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->IsWindowVisible());
+    EXPECT_EQ(frame->SubWindow()->height(), frame->Layout().nMinTrackHeight);
+    EXPECT_GT(frame->SubWindow()->height(), 203);
+    RECT client{}, list{};
+    Log()->GetClientRect(&client);
+    Log()->GetList()->GetWindowRect(&list);
+    Log()->ScreenToClient(&list);
+    EXPECT_GT(list.bottom - list.top, 150) << "the list is placed by the screen's height";
+    EXPECT_LE(list.bottom, client.bottom) << "the list's foot lies past the window's";
 }
 
 TEST_F(TradeLog, TheHostsTradeMessagesAddRewriteAndHideRows) {
