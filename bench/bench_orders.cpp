@@ -23,8 +23,9 @@
 // terminal).
 //
 // The baselines of the same run: a frame of the same length written with send() on a bare
-// loopback TCP connection whose far end a thread only drains. The summary gives each path's rate
-// against the baseline of its length; the aim is within 2 x.
+// loopback TCP connection whose far end a thread only drains, in rounds alternating with the
+// path's. The summary gives each path's median ratio over its rounds to the baseline of its length,
+// with the range; the aim is within 2 x.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -307,13 +308,15 @@ private:
     bench::TaskSched m_host;
 };
 
-// Runs of kRun requests made by send(), each call writing framesPerSend of them, in batches of
-// about kBatch timed until the host has read them; items are requests. After each batch as many
-// bare frames of the path's frame length go over the bare loopback pair, timed alike: the ratio of
-// the two times ("ratio") comes from the same moments of the run, whatever the machine's load
-// does meanwhile. The first numbered request of the first run reserves a block, as the first
-// order after a logon does; "blocks" counts the blocks reserved (one commit each, timed with the
-// path) per kRun requests.
+// Runs of kRun requests made by send(), each call writing framesPerSend of them, in rounds of
+// about kBatch timed until the host has read them; items are requests. Each round pairs the path's
+// batch with as many bare frames of the path's frame length over the bare loopback pair, timed
+// alike, the two in alternating order (path first in one round, bare first in the next), so that
+// neither always finds the other's threads just gone to sleep. Each round gives one ratio of the
+// two times; "ratio" is their median over all runs, "ratio_low" and "ratio_high" their range: a
+// burst of load meanwhile moves a few rounds, not the figure. The first numbered request of the
+// first run reserves a block, as the first order after a logon does; "blocks" counts the blocks
+// reserved (one commit each, timed with the path) per kRun requests.
 template <typename Send>
 void TimeRuns(benchmark::State& state, int frameLength, Send send, int framesPerSend = 1) {
     if (gRig == nullptr || !gRig->ready || !gRig->bare.Ok()) {
@@ -327,49 +330,70 @@ void TimeRuns(benchmark::State& state, int frameLength, Send send, int framesPer
     const int64_t requestsPerRun = static_cast<int64_t>(kRun / kBatch) * frames;
     const std::vector<uint8_t> bareFrame(static_cast<size_t>(frameLength), 'x');
     size_t bareSent = gRig->bare.Received();
-    double pathNs = 0;
     double bareNs = 0;
     uint64_t senderNs = 0;
+    std::vector<double> ratios;
     StageClock clock;
     using Clock = std::chrono::steady_clock;
+    // One batch of the path until the host has read it, in ns; negative when it failed.
+    auto timePath = [&]() -> double {
+        gRig->host.ClearReceived();
+        const uint64_t cpu = bench::ThreadCpuNs();
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < sends; ++i) {
+            if (!send()) {
+                state.SkipWithError("a request was not sent");
+                return -1;
+            }
+        }
+        if (!gRig->host.WaitForFrames(static_cast<size_t>(frames), 60000)) {
+            state.SkipWithError("the host did not read the batch");
+            return -1;
+        }
+        const Clock::time_point end = Clock::now();
+        senderNs += bench::ThreadCpuNs() - cpu;
+        return std::chrono::duration<double, std::nano>(end - start).count();
+    };
+    // As many bare frames until the far end has drained them, in ns; negative when one failed.
+    auto timeBare = [&]() -> double {
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < frames; ++i) {
+            if (!gRig->bare.Send(bareFrame.data(), bareFrame.size())) {
+                state.SkipWithError("a bare send failed");
+                return -1;
+            }
+        }
+        bareSent += static_cast<size_t>(frames) * bareFrame.size();
+        while (gRig->bare.Received() < bareSent) std::this_thread::yield();
+        return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    };
+    size_t round = 0;
     for (auto _ : state) {
         double runNs = 0;
-        for (int batch = 0; batch < kRun / kBatch; ++batch) {
-            gRig->host.ClearReceived();
-            const uint64_t cpu = bench::ThreadCpuNs();
-            const Clock::time_point start = Clock::now();
-            for (int i = 0; i < sends; ++i) {
-                if (!send()) {
-                    state.SkipWithError("a request was not sent");
-                    return;
-                }
+        for (int batch = 0; batch < kRun / kBatch; ++batch, ++round) {
+            double path = 0;
+            double bare = 0;
+            if (round % 2 == 0) {
+                if ((path = timePath()) < 0 || (bare = timeBare()) < 0) return;
+            } else {
+                if ((bare = timeBare()) < 0 || (path = timePath()) < 0) return;
             }
-            if (!gRig->host.WaitForFrames(static_cast<size_t>(frames), 60000)) {
-                state.SkipWithError("the host did not read the batch");
-                return;
-            }
-            const Clock::time_point sent = Clock::now();
-            senderNs += bench::ThreadCpuNs() - cpu;
-            for (int i = 0; i < frames; ++i) {
-                if (!gRig->bare.Send(bareFrame.data(), bareFrame.size())) {
-                    state.SkipWithError("a bare send failed");
-                    return;
-                }
-            }
-            bareSent += static_cast<size_t>(frames) * bareFrame.size();
-            while (gRig->bare.Received() < bareSent) std::this_thread::yield();
-            runNs += std::chrono::duration<double, std::nano>(sent - start).count();
-            bareNs += std::chrono::duration<double, std::nano>(Clock::now() - sent).count();
+            runNs += path;
+            bareNs += bare;
+            if (bare > 0) ratios.push_back(path / bare);
         }
         state.SetIterationTime(runNs / 1e9);
-        pathNs += runNs;
     }
     const int64_t requests = state.iterations() * requestsPerRun;
     clock.Report(state, requests);
     const double n = static_cast<double>(requests);
     state.counters["sender_us"] = static_cast<double>(senderNs) / n / 1000.0;
     state.counters["bare_us"] = bareNs / n / 1000.0;
-    state.counters["ratio"] = bareNs > 0 ? pathNs / bareNs : 0;
+    const bench::Spread spread = bench::SpreadOf(std::move(ratios));
+    state.counters["ratio"] = spread.median;
+    state.counters["ratio_low"] = spread.low;
+    state.counters["ratio_high"] = spread.high;
+    state.counters["rounds"] = static_cast<double>(round);
     const double blocks = static_cast<double>((StoredMark() - markBefore) / kRun);
     state.counters["blocks"] = blocks * kRun / n;
     state.SetItemsProcessed(requests);
@@ -708,8 +732,10 @@ void PrintSummary(const bench::RateReporter::RateOf& rate) {
         const double path = rate(l.run);
         const double ratio = CounterOf(l.run, "ratio");
         if (path <= 0 || ratio <= 0) continue;
-        std::printf("%s per second: %.0f; %.2f x the time of bare %d-byte sends between its batches %s\n",
-                    l.what, path, ratio, l.frame, bench::AimNote(ratio, bench::Within(2)).c_str());
+        std::printf("%s per second: %.0f; %.2f x the time of bare %d-byte sends (median of %.0f alternating rounds,"
+                    " %.2f-%.2f) %s\n",
+                    l.what, path, ratio, l.frame, CounterOf(l.run, "rounds"), CounterOf(l.run, "ratio_low"),
+                    CounterOf(l.run, "ratio_high"), bench::AimNote(ratio, bench::Within(2)).c_str());
         std::printf("  per request: %.1f us (bare send %.1f us); sending thread %.1f us, channel thread %.1f us (%.1f us"
                     " more ready for a CPU) and %.2f wake-ups, host thread %.1f us; blocks reserved per %d: %.2f\n",
                     1e6 / path, CounterOf(l.run, "bare_us"), CounterOf(l.run, "sender_us"), CounterOf(l.run, "channel_us"),

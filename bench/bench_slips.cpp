@@ -5,7 +5,8 @@
 // window on the dispatching thread, as on thread 3, and waits there behind the burst's messages
 // still queued; a pass ends when every slip is in the spool folder (the file printer's spooler
 // makes, writes and names raw ones on threads of its own). Messages per second and each printing
-// burst as a ratio to the same burst with printing off. Every pass counts what it made: a
+// burst as a ratio to the same burst with printing off; the one-line slips' ratio is the median
+// of rounds that alternate the two, with its range. Every pass counts what it made: a
 // confirmation that did not reach the message windows, or a slip missing from the spool folder,
 // fails the benchmark instead of making its figure.
 #include <benchmark/benchmark.h>
@@ -13,9 +14,11 @@
 #include <QApplication>
 #include <QThread>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,74 +61,146 @@ int64_t SpooledDocuments() {
     return count;
 }
 
-void RunSlips(benchmark::State& state, int print, int tabular) {
-    gApp.m_bOnlinePrint = print;
-    gApp.m_bTabularSlip = tabular;
-    CTCPValidator receiver;
+// A receiver of the frames' sequence numbers, caught up with the sender's.
+void CatchUp(CTCPValidator& receiver) {
     while (receiver.ReceiveCounter() != gSlipFrames->sender.SendCounter())
         receiver.ValidateSequenceNumber(receiver.ReceiveCounter() + 1);
+}
+
+// One burst through the dispatch with printing as given, until every slip is in the spool folder:
+// its time in ns, or a negative number with what went wrong in error.
+double SlipPass(CTCPValidator& receiver, int print, int tabular, std::string& error) {
+    gApp.m_bOnlinePrint = print;
+    gApp.m_bTabularSlip = tabular;
+    ++gSlipPass;
+    const auto start = std::chrono::steady_clock::now();
+    int64_t index = 0;
+    for (std::vector<uint8_t>& frame : gSlipFrames->frames) {
+        gSlipFrames->sender.GenerateSequenceNumber(frame.data());
+        const int body = static_cast<int>(frame.size()) - kFramePrefixLength;
+        if (!receiver.ValidateSequenceNumber(ReadBE32(frame.data() + 2)) ||
+            !receiver.ValidateChecksum(frame.data() + kFramePrefixLength, body, frame.data() + 6)) {
+            error = "a frame was refused";
+            return -1;
+        }
+        uint8_t message[kHostMessageBuffer] = {};
+        std::memcpy(message, frame.data() + kFramePrefixLength, static_cast<size_t>(body));
+        CUtility::SwapHeader(message);
+        // Numbers of their own each pass: nothing of it was heard before.
+        bench::RenumberDealerMessage(message, gSlipPass, index, kSlipBurst);
+        ++index;
+        gApp.m_Utility.PostToWindow(gSlipHandler->GetSafeHwnd(), WM_HOST_DATA, 1, message, static_cast<WORD>(body));
+    }
+    const int64_t shownBefore = gSlipPanes[0].texts + gSlipPanes[1].texts;
+    const int64_t spooledBefore = gSpooled;
+    platform::PumpMessages();
+    platform::WaitForSpooler();
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    const auto burst = static_cast<int64_t>(gSlipFrames->frames.size());
+    const int64_t shown = gSlipPanes[0].texts + gSlipPanes[1].texts - shownBefore;
+    gSpooled = SpooledDocuments();
+    const int64_t slips = gSpooled - spooledBefore;
+    const int64_t expected = print != 0 ? burst : 0;
+    gApp.m_bOnlinePrint = 0;
+    if (shown != burst || slips != expected) {
+        error = "pass " + std::to_string(gSlipPass) + ": " + std::to_string(shown) + " of " + std::to_string(burst) +
+                " confirmations shown, " + std::to_string(slips) + " slips spooled where " + std::to_string(expected) +
+                " were due";
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return -1;
+    }
+    return ns;
+}
+
+void RunSlips(benchmark::State& state, int print, int tabular) {
+    CTCPValidator receiver;
+    CatchUp(receiver);
     int64_t messages = 0;
     for (auto _ : state) {
-        ++gSlipPass;
-        int64_t index = 0;
-        for (std::vector<uint8_t>& frame : gSlipFrames->frames) {
-            gSlipFrames->sender.GenerateSequenceNumber(frame.data());
-            const int body = static_cast<int>(frame.size()) - kFramePrefixLength;
-            if (!receiver.ValidateSequenceNumber(ReadBE32(frame.data() + 2)) ||
-                !receiver.ValidateChecksum(frame.data() + kFramePrefixLength, body, frame.data() + 6)) {
-                state.SkipWithError("a frame was refused");
-                return;
-            }
-            uint8_t message[kHostMessageBuffer] = {};
-            std::memcpy(message, frame.data() + kFramePrefixLength, static_cast<size_t>(body));
-            CUtility::SwapHeader(message);
-            // Numbers of their own each pass: nothing of it was heard before.
-            bench::RenumberDealerMessage(message, gSlipPass, index, kSlipBurst);
-            ++index;
-            gApp.m_Utility.PostToWindow(gSlipHandler->GetSafeHwnd(), WM_HOST_DATA, 1, message, static_cast<WORD>(body));
-        }
-        const int64_t shownBefore = gSlipPanes[0].texts + gSlipPanes[1].texts;
-        const int64_t spooledBefore = gSpooled;
-        platform::PumpMessages();
-        platform::WaitForSpooler();
-        const auto burst = static_cast<int64_t>(gSlipFrames->frames.size());
-        messages += burst;
-        state.PauseTiming();
-        const int64_t shown = gSlipPanes[0].texts + gSlipPanes[1].texts - shownBefore;
-        gSpooled = SpooledDocuments();
-        const int64_t slips = gSpooled - spooledBefore;
-        const int64_t expected = print != 0 ? burst : 0;
-        if (shown != burst || slips != expected) {
-            const std::string what = "pass " + std::to_string(gSlipPass) + ": " + std::to_string(shown) + " of " +
-                                     std::to_string(burst) + " confirmations shown, " + std::to_string(slips) +
-                                     " slips spooled where " + std::to_string(expected) + " were due";
-            std::fprintf(stderr, "%s\n", what.c_str());
-            state.SkipWithError(what.c_str());
+        std::string error;
+        const double ns = SlipPass(receiver, print, tabular, error);
+        if (ns < 0) {
+            state.SkipWithError(error.c_str());
             break;
         }
-        state.ResumeTiming();
+        state.SetIterationTime(ns / 1e9);
+        messages += static_cast<int64_t>(gSlipFrames->frames.size());
     }
     state.SetItemsProcessed(messages);
-    gApp.m_bOnlinePrint = 0;
 }
 
 void BM_ConfirmationsPrintingOff(benchmark::State& state) { RunSlips(state, 0, 0); }
 void BM_ConfirmationsWithOneLineSlips(benchmark::State& state) { RunSlips(state, 1, 0); }
 void BM_ConfirmationsWithTabularSlips(benchmark::State& state) { RunSlips(state, 1, 1); }
 
-BENCHMARK(BM_ConfirmationsPrintingOff)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_ConfirmationsWithOneLineSlips)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_ConfirmationsWithTabularSlips)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ConfirmationsPrintingOff)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ConfirmationsWithOneLineSlips)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ConfirmationsWithTabularSlips)->UseManualTime()->Iterations(2);
+
+// One-line slips against printing off in rounds of a burst each, the two in alternating order:
+// each round's ratio comes from the same moments of the run, so a burst of load on the machine
+// (or on its disk) moves a few rounds, not the figure. "ratio" is the median over the rounds,
+// "ratio_low" and "ratio_high" their range.
+void BM_OneLineSlipsAgainstPrintingOff(benchmark::State& state) {
+    CTCPValidator receiver;
+    CatchUp(receiver);
+    std::vector<double> ratios;
+    size_t round = 0;
+    for (auto _ : state) {
+        std::string error;
+        double off = 0;
+        double oneLine = 0;
+        if (round++ % 2 == 0) {
+            if ((off = SlipPass(receiver, 0, 0, error)) >= 0) oneLine = SlipPass(receiver, 1, 0, error);
+        } else {
+            if ((oneLine = SlipPass(receiver, 1, 0, error)) >= 0) off = SlipPass(receiver, 0, 0, error);
+        }
+        if (off < 0 || oneLine < 0) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        state.SetIterationTime((off + oneLine) / 1e9);
+        if (off > 0) ratios.push_back(oneLine / off);
+    }
+    const bench::Spread spread = bench::SpreadOf(std::move(ratios));
+    state.counters["ratio"] = spread.median;
+    state.counters["ratio_low"] = spread.low;
+    state.counters["ratio_high"] = spread.high;
+    state.counters["rounds"] = static_cast<double>(round);
+}
+BENCHMARK(BM_OneLineSlipsAgainstPrintingOff)->UseManualTime()->Iterations(10);
+
+// The runs' counters by run name, for the summary.
+std::map<std::string, benchmark::UserCounters> gSlipCounters;
+
+class SlipReporter : public bench::RateReporter {
+public:
+    using bench::RateReporter::RateReporter;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        bench::RateReporter::ReportRuns(runs);
+        for (const Run& r : runs) gSlipCounters[r.benchmark_name()] = r.counters;
+    }
+};
+
+double SlipCounter(const std::string& run, const char* name) {
+    auto it = gSlipCounters.find(run);
+    if (it == gSlipCounters.end()) return -1;
+    auto c = it->second.find(name);
+    return c == it->second.end() ? -1 : c->second.value;
+}
 
 void PrintSlipSummary(const bench::RateReporter::RateOf& rate) {
-    const double off = rate("BM_ConfirmationsPrintingOff/iterations:5/real_time");
-    const double oneLine = rate("BM_ConfirmationsWithOneLineSlips/iterations:5/real_time");
-    const double tabular = rate("BM_ConfirmationsWithTabularSlips/iterations:2/real_time");
+    const double off = rate("BM_ConfirmationsPrintingOff/iterations:5/manual_time");
+    const double oneLine = rate("BM_ConfirmationsWithOneLineSlips/iterations:5/manual_time");
+    const double tabular = rate("BM_ConfirmationsWithTabularSlips/iterations:2/manual_time");
     std::printf("\nconfirmations per second: printing off %.0f, one-line slips %.0f, tabular slips %.0f\n", off,
                 oneLine, tabular);
-    if (oneLine > 0)
-        std::printf("one-line slips take %.2f x the time of printing off %s\n", off / oneLine,
-                    bench::AimNote(off / oneLine, bench::Within(2)).c_str());
+    const std::string rounds = "BM_OneLineSlipsAgainstPrintingOff/iterations:10/manual_time";
+    if (const double ratio = SlipCounter(rounds, "ratio"); ratio > 0)
+        std::printf("one-line slips take %.2f x the time of printing off (median of %.0f alternating rounds, %.2f-%.2f)"
+                    " %s\n",
+                    ratio, SlipCounter(rounds, "rounds"), SlipCounter(rounds, "ratio_low"),
+                    SlipCounter(rounds, "ratio_high"), bench::AimNote(ratio, bench::Within(2)).c_str());
     if (tabular > 0) std::printf("tabular slips take %.2f x the time of printing off\n", off / tabular);
 }
 
@@ -189,7 +264,7 @@ int main(int argc, char** argv) {
         print.CreateHidden("Thread Handler", WT_PRINT_THREAD_HANDLER);
         gApp.SetPrintThread(&print);
         std::printf("%zu confirmations a burst\n", frames.frames.size());
-        bench::RateReporter reporter(PrintSlipSummary);
+        SlipReporter reporter(PrintSlipSummary);
         bench::RunAll(argc, argv, &reporter);
         gApp.SetPrintThread(nullptr);
         for (CCountingPane& pane : panes) gApp.UnregisterWindow(WT_MESSAGE_WINDOW, &pane);

@@ -15,6 +15,7 @@
 #include "net/netmessages.h"
 #include "net/networkwindow.h"
 #include "platform/msgbox.h"
+#include "platform/wipe.h"
 
 bool ParseIPv4(const std::string& text, bool anyWhenEmpty, uint32_t* networkOrder) {
     if (text.empty() || text == "0.0.0.0") {
@@ -109,17 +110,43 @@ intptr_t CTCP::OpenSocket() {
 
 void CTCP::CloseSocket() {
     m_select.Reset();
+    // Requests written go before the close, as each would have gone by itself; the close does
+    // not wait for a socket that has no room.
+    if (m_socket != -1 && !m_held.empty() &&
+        ::send(m_socket, m_held.data(), m_held.size(), MSG_NOSIGNAL | MSG_DONTWAIT) != static_cast<ssize_t>(m_held.size()))
+        GetNetEnvironment().LogApplicationError("Requests written before the close were not all sent");
     if (m_socket != -1) ::close(m_socket);
     m_socket = -1;
     m_bConnected = false;
+    WipeSecret(m_held.data(), m_held.size());
+    m_held.clear();
 }
 
-int CTCP::WriteAll(const uint8_t* data, int len) {
-    int sent = 0;
+int CTCP::PushHeld() {
+    if (m_held.empty()) return 0;
+    const int error = m_socket == -1 ? WSAENOTCONN : SendAll(m_held.data(), m_held.size());
+    WipeSecret(m_held.data(), m_held.size());  // a sign-on among them carries a password
+    m_held.clear();
+    return error;
+}
+
+int CTCP::WriteAll(const uint8_t* data, int len, bool more) {
+    if (len < 0) return WSAEINVAL;
+    if (more || !m_held.empty()) {
+        m_held.insert(m_held.end(), data, data + len);
+        // A long burst goes in pieces of about a segment, not as one block at its end.
+        if (more && m_held.size() < kHeldBytesMost) return 0;
+        return PushHeld();
+    }
+    return SendAll(data, static_cast<size_t>(len));
+}
+
+int CTCP::SendAll(const uint8_t* data, size_t len) {
+    size_t sent = 0;
     while (sent < len) {
-        ssize_t n = ::send(m_socket, data + sent, static_cast<size_t>(len - sent), MSG_NOSIGNAL);
+        ssize_t n = ::send(m_socket, data + sent, len - sent, MSG_NOSIGNAL);
         if (n > 0) {
-            sent += static_cast<int>(n);
+            sent += static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) {

@@ -4,7 +4,9 @@
 
 #include <netinet/in.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "net/networkprotocol.h"
 #include "net/socketselect.h"
@@ -32,7 +34,15 @@ protected:
     intptr_t OpenSocket();
     void CloseSocket();
     // Writes all of len bytes (waiting while the socket is full); 0, or the socket error number.
-    int WriteAll(const uint8_t* data, int len);
+    // With more, the bytes may be held for what is written next, so that a burst of requests
+    // takes one system call and few segments, until PushHeld or a write without more sends them
+    // all in order (a failure then is the link's, as a failed write is).
+    int WriteAll(const uint8_t* data, int len, bool more = false);
+    // Sends at once what writes with more held; 0, or the socket error number.
+    int PushHeld();
+    bool HasHeldBytes() const { return !m_held.empty(); }
+    // Held bytes are sent once they reach this much, more or not.
+    static constexpr size_t kHeldBytesMost = 32 * 1024;
     // One line in the application log for a failure of this connection the dealer is told of,
     // with its cause.
     void LogFailure(const std::string& what, const std::string& cause) const;
@@ -43,8 +53,12 @@ protected:
     std::string m_strPort;
     std::string m_strLocal;
     bool m_bConnected = false;
+    std::vector<uint8_t> m_held;  // written with more, not sent yet
     uint32_t m_nConnection = 0;
     CSocketSelect m_select;
+
+private:
+    int SendAll(const uint8_t* data, size_t len);
 };
 
 // Parses a dotted IPv4 address; an empty text is "any" when anyWhenEmpty. false when unusable.

@@ -149,6 +149,12 @@ void CTCPInteractive::ContinueReading() {
 }
 
 BOOL CTCPInteractive::Send(WORD length, LPARAM node) {
+    // A request that a later one waiting on the queue can take along is held for it (one write of
+    // the socket for a burst); the last of a burst pushes them all, whatever becomes of it.
+    struct PushWhenLast {
+        CTCPInteractive& t;
+        ~PushWhenLast() { t.PushHeldUnlessMoreWaiting(); }
+    } pushWhenLast{*this};
     void* data = nullptr;
     if (!gApp.m_Utility.LockMessage(node, &data, 1) || !data) {
         AfxMessageBox("Error while locking");
@@ -186,7 +192,7 @@ BOOL CTCPInteractive::Send(WORD length, LPARAM node) {
         return 1;
     }
     const uint32_t epoch = m_nLinkEpoch;
-    const int sent = SendPrepared(msg);
+    const int sent = SendPrepared(msg, MoreRequestsWaiting());
     if (sent != 1) TellOrdersNotSent({ordersnotsent::Describe(msg)}, sent == -1 ? kWhyRefused : kWhyLinkLost);
     if (sent == -1) return 0;  // refused before a byte was written: the link stays
     if (sent != 1) {
@@ -207,13 +213,33 @@ void CTCPInteractive::OnDialogCancel(WORD showing) {
     m_pHelper->OnDialogCancel();
 }
 
-int CTCPInteractive::SendPrepared(WipedBytes& msg) {
+int CTCPInteractive::SendPrepared(WipedBytes& msg, bool more) {
     HelperScope scope(*this);
     if (msg.size() >= static_cast<size_t>(kHostHeaderLength)) {
         CUtility::SwapHeader(msg.data());
         CUtility::StampSendTime(msg.data());
     }
-    return m_pHelper->SendFramed(msg.data(), static_cast<int>(msg.size()));
+    CTCPInteractiveHelper* helper = m_pHelper.get();  // alive while the scope lasts
+    helper->SetMoreFollows(more);
+    const int sent = helper->SendFramed(msg.data(), static_cast<int>(msg.size()));
+    helper->SetMoreFollows(false);
+    return sent;
+}
+
+bool CTCPInteractive::MoreRequestsWaiting() const {
+    // Posts only: a send waiting for this thread is not run from here.
+    return m_hOwner != nullptr &&
+           ::PeekMessage(nullptr, m_hOwner, WM_SEND_TO_HOST, WM_SEND_TO_HOST, PM_NOREMOVE | PM_QS_POSTMESSAGE) != 0;
+}
+
+void CTCPInteractive::PushHeldUnlessMoreWaiting() {
+    if (!HasHeldBytes() || MoreRequestsWaiting()) return;
+    if (const int error = PushHeld(); error != 0 && m_socket != -1 && !IsLinkBroken()) {
+        GetNetEnvironment().LogApplicationError("Requests written were not pushed to the host: error " +
+                                                std::to_string(error));
+        MarkLinkFailed();
+        ReportLinkLost();
+    }
 }
 
 void CTCPInteractive::SendRemembered() {

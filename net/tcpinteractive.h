@@ -71,7 +71,7 @@ public:
     CTCPInteractiveHelper* GetHelper() const { return m_pHelper.get(); }
     int GetMarket() const { return m_nMarket; }
     HWND GetOwnerHandle() const { return m_hOwner; }
-    int WriteBytes(const uint8_t* data, int len) { return WriteAll(data, len); }
+    int WriteBytes(const uint8_t* data, int len, bool more = false) { return WriteAll(data, len, more); }
     int RememberedCount() const { return static_cast<int>(m_remembered.size()); }
     // The wParam of the current socket's notices (tests).
     WPARAM SocketNoticeParam() const { return m_select.NoticeParam(); }
@@ -92,8 +92,13 @@ private:
     // The orders among the requests kept for the connection.
     std::vector<std::string> DescribeRemembered() const;
     // Converts the header, stamps the send time and frames the request: 1 sent or waiting,
-    // 0 the write failed (the link is broken), -1 refused before a byte was written.
-    int SendPrepared(WipedBytes& msg);
+    // 0 the write failed (the link is broken), -1 refused before a byte was written. With
+    // more, another request waits on the queue and the write may be held for it.
+    int SendPrepared(WipedBytes& msg, bool more = false);
+    // Another request for the host waits on the channel's queue.
+    bool MoreRequestsWaiting() const;
+    // What writes held goes, unless a request waiting on the queue will take it along.
+    void PushHeldUnlessMoreWaiting();
     void ReleaseRetired();
     // Receive: 1 when a whole frame was taken (whatever became of its message), else 0.
     int ReceiveFrame();

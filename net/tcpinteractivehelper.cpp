@@ -81,7 +81,7 @@ int CTCPInteractiveHelper::WriteFrame(uint8_t* frame, int len) {
     m_validator.GenerateSequenceNumber(frame);
     std::memcpy(m_sendBuffer, frame, static_cast<size_t>(len));
     m_nSendLength = len;
-    const int error = m_pTransport->WriteBytes(m_sendBuffer, len);
+    const int error = m_pTransport->WriteBytes(m_sendBuffer, len, m_bMoreFollows);
     m_nSendLength = 0;
     WipeSecret(m_sendBuffer, static_cast<size_t>(len));
     if (error != 0) {

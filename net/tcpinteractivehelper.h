@@ -62,6 +62,8 @@ public:
     void DeleteList();
 
     SHORT GetCredit() const { return m_nCredit; }
+    // Another request waits behind the one being framed: its write may be held for it.
+    void SetMoreFollows(bool more) { m_bMoreFollows = more; }
     bool IsAwaitingFirstCredit() const { return m_bFirstCredit; }
     // Requests wait on a connected link that has had no credit yet.
     void ShowWaitDialog();
@@ -116,4 +118,5 @@ private:
     SHORT m_nCredit = 0;
     bool m_bFirstCredit = true;
     bool m_bRetired = false;
+    bool m_bMoreFollows = false;
 };

@@ -449,18 +449,9 @@ void CMultiLegOrderWindow::UpdateStatusLine() {
         default: break;
         }
     }
-    if (CWidgetWnd* l = GetLabel(LBL_STATUS_LEFT)) {
-        l->SetWindowText(left);
-        l->ShowWindow(SW_SHOW);
-    }
-    if (CWidgetWnd* r = GetLabel(LBL_STATUS_RIGHT)) {
-        r->SetWindowText(right);
-        r->ShowWindow(SW_SHOW);
-    }
-    if (CWidgetWnd* centre = GetLabel(LBL_STATUS_CENTRE)) {
-        centre->SetWindowText(std::string());
-        centre->ShowWindow(SW_HIDE);
-    }
+    SetLabelShown(LBL_STATUS_LEFT, left);
+    SetLabelShown(LBL_STATUS_RIGHT, right);
+    SetLabelShown(LBL_STATUS_CENTRE, std::string(), false);
 }
 
 void CMultiLegOrderWindow::ShowMessage(const std::string& text, int errorCode) {

@@ -93,19 +93,9 @@ void COrderWindow::UpdateStatusLine() {
         break;
     default: break;
     }
-    const auto write = [this](int label, const Part& part) {
-        if (!part) return;
-        if (CWidgetWnd* c = GetLabel(label)) {
-            c->SetWindowText(*part);
-            c->ShowWindow(SW_SHOW);
-        }
-    };
-    write(LBL_STATUS_LEFT, left);
-    write(LBL_STATUS_RIGHT, right);
-    if (CWidgetWnd* centre = GetLabel(LBL_STATUS_CENTRE)) {
-        centre->SetWindowText(std::string());
-        centre->ShowWindow(SW_HIDE);
-    }
+    if (left) SetLabelShown(LBL_STATUS_LEFT, *left);
+    if (right) SetLabelShown(LBL_STATUS_RIGHT, *right);
+    SetLabelShown(LBL_STATUS_CENTRE, std::string(), false);
 }
 
 LRESULT COrderWindow::OnPendingQueueEmpty(WPARAM cut) {

@@ -43,11 +43,15 @@ private:
 
 // '&' marks a mnemonic in a static's text; "&&" is one '&'.
 QString StripMnemonics(const std::string& text) {
-    QString out;
+    // Written in place: a status line set on every key press grew its text a character at a time.
+    QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    QChar* at = out.data();
+    qsizetype n = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '&' && i + 1 < text.size()) ++i;
-        out.append(QChar(static_cast<ushort>(static_cast<unsigned char>(text[i]))));
+        at[n++] = QChar(static_cast<ushort>(static_cast<unsigned char>(text[i])));
     }
+    out.truncate(n);
     return out;
 }
 

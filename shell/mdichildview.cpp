@@ -185,6 +185,14 @@ CWidgetWnd* CMDIChildView::GetLabel(int slot) const {
     return slot >= 0 && slot < static_cast<int>(m_Labels.size()) ? m_Labels[static_cast<size_t>(slot)].get() : nullptr;
 }
 
+void CMDIChildView::SetLabelShown(int slot, const std::string& text, bool shown) {
+    CWidgetWnd* label = GetLabel(slot);
+    if (label == nullptr) return;
+    const std::string& want = shown ? text : std::string();
+    if (label->GetWindowTextString() != want) label->SetWindowText(want);
+    if (((label->GetStyle() & WS_VISIBLE) != 0) != shown) label->ShowWindow(shown ? SW_SHOW : SW_HIDE);
+}
+
 void CMDIChildView::LimitControlText(int slot, int limit) {
     if (CWidgetWnd* c = GetControl(slot); Usable(c)) c->SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
 }

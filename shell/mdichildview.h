@@ -102,6 +102,9 @@ public:
     int GetControlCount() const { return m_nControlCount[0] + m_nControlCount[1]; }
     CWidgetWnd* GetControl(int slot) const;
     CWidgetWnd* GetLabel(int slot) const;
+    // The label of slot shows text, or (shown false) is emptied and hidden; a label already so is
+    // left alone, so a status line set twice in one key press costs only what changed.
+    void SetLabelShown(int slot, const std::string& text, bool shown = true);
     void LimitControlText(int slot, int limit);
     int AddEditItem(int slot, const std::string& text, int number);
     int SelectEditItem(int slot, const std::string& text, int option1, int option2);

@@ -346,6 +346,7 @@ void CTestHost::DropConnectionLocked(const char* fault, const std::string& detai
 
 void CTestHost::ResetConnectionStateLocked() {
     m_inbound.clear();
+    m_nInboundTaken = 0;
     m_heldDownloads.clear();  // asked on a connection that is gone
     m_nSendSeq = 0;
     m_nRecvSeq = 0;
@@ -617,8 +618,18 @@ void CTestHost::AcceptOne() {
 void CTestHost::ReadFrom() {
     m_gathering = true;
     ReadFrames();
+    ForgetTakenInboundLocked();
     FlushOutboundLocked();
     m_gathering = false;
+    // Those waiting for frames see them when the lock goes, all of a read's at once: a wake-up
+    // per frame would cost the sender it woke more than the frame.
+    m_cv.notify_all();
+}
+
+void CTestHost::ForgetTakenInboundLocked() {
+    const size_t taken = std::min(m_nInboundTaken, m_inbound.size());
+    m_inbound.erase(m_inbound.begin(), m_inbound.begin() + static_cast<long>(taken));
+    m_nInboundTaken = 0;
 }
 
 void CTestHost::ReadFrames() {
@@ -630,18 +641,19 @@ void CTestHost::ReadFrames() {
         return;
     }
     m_inbound.insert(m_inbound.end(), buf, buf + n);
-    while (m_inbound.size() >= 2) {
-        const size_t len = ReadBE16(m_inbound.data());
+    while (m_inbound.size() - m_nInboundTaken >= 2) {
+        const uint8_t* at = m_inbound.data() + m_nInboundTaken;
+        const size_t len = ReadBE16(at);
         if (len < kPrefix + kHeader || len > static_cast<size_t>(kMaxFrameLength)) {
             DropConnectionLocked("length");
             return;
         }
-        if (m_inbound.size() < len) return;
-        const uint32_t seq = ReadBE32(m_inbound.data() + 2);
-        Bytes body(m_inbound.begin() + kPrefix, m_inbound.begin() + static_cast<long>(len));
+        if (m_inbound.size() - m_nInboundTaken < len) return;
+        const uint32_t seq = ReadBE32(at + 2);
+        Bytes body(at + kPrefix, at + len);
         uint8_t digest[16];
-        std::memcpy(digest, m_inbound.data() + 6, 16);
-        m_inbound.erase(m_inbound.begin(), m_inbound.begin() + static_cast<long>(len));
+        std::memcpy(digest, at + 6, 16);
+        m_nInboundTaken += len;
         if (seq != m_nRecvSeq + 1) {
             DropConnectionLocked("sequence");
             return;
@@ -672,7 +684,6 @@ void CTestHost::ReadFrames() {
         ++m_nRequestsTaken;
         ReceivedFrame frame{seq, std::move(body)};
         m_received.push_back(frame);
-        m_cv.notify_all();
         if (m_options.autoCredit) {
             Bytes msg = BuildHostMessage(kCreditCode, kHeader + 2);
             WriteBE16(msg.data() + kHeader, static_cast<uint16_t>(m_options.credit));
@@ -703,6 +714,8 @@ void CTestHost::ReadFrames() {
             // was answered before it goes first.
             FlushOutboundLocked();
             m_gathering = false;
+            ForgetTakenInboundLocked();
+            m_cv.notify_all();
             m_lock.unlock();
             handler(*this, frame);
             m_lock.lock();

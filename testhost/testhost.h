@@ -1202,6 +1202,8 @@ private:
     void AcceptOne();
     void ReadFrom();
     void ReadFrames();
+    // Drops the frames ReadFrames has taken from the front of m_inbound.
+    void ForgetTakenInboundLocked();
     // Writes what WriteFrameLocked gathered while a read was being answered.
     void FlushOutboundLocked();
     void DropConnectionLocked(const char* fault, const std::string& detail = {});
@@ -1432,6 +1434,7 @@ private:
     uint32_t m_nSendSeq = 0;
     uint32_t m_nRecvSeq = 0;
     Bytes m_inbound;
+    size_t m_nInboundTaken = 0;  // the bytes at its front already taken as frames
     // The frames written while the requests of one read are answered go out together, in order,
     // when the read is done, before a request handler runs and before the connection is dropped.
     bool m_gathering = false;

@@ -11,6 +11,7 @@
 #include "net/tcpinteractive.h"
 #include "net/vxperrordlg.h"
 #include "net/zplusthread.h"
+#include "platform/messages.h"
 #include "testhost/orderbook.h"
 #include "tests/net/net_fixture.h"
 
@@ -475,6 +476,29 @@ TEST_F(Interactive, RequestRefusedBeforeWritingDropsOnlyThatRequest) {
     EXPECT_EQ(host.ConnectionCount(), 1);
     EXPECT_FALSE(FrameGot(WM_INTERACTIVE_LOST));
     EXPECT_TRUE(GetNetEnvironment().IsSessionActive(kMarket));
+}
+
+TEST_F(Interactive, RequestsQueuedTogetherGoInOrderAlsoWhenTheLastIsRefused) {
+    // Requests on the channel's queue together are written together: each is held for the one
+    // behind it, and the last pushes them all, also when it is refused before a byte of it goes.
+    StartHost();
+    GetNetEnvironment().SetSessionActive(kMarket, true);
+    Request(2000, 100, 1);
+    ASSERT_TRUE(WaitFrames(1));  // connected, with credit
+    {
+        platform::PostBatch together;  // all on the queue before the channel takes the first
+        Request(2000, 100, 2);
+        Request(2000, 60, 3);
+        ShortRequest(39, 4);
+    }
+    ASSERT_TRUE(WaitFrames(3));
+    Settle();
+    EXPECT_TRUE(HasBox("Invalid Packet Length"));
+    EXPECT_EQ(Markers(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Sequences(), (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(host.Received()[2].Length(), 60);
+    EXPECT_EQ(host.ConnectionCount(), 1);
+    EXPECT_FALSE(FrameGot(WM_INTERACTIVE_LOST));
 }
 
 TEST_F(Interactive, SignOffRunFromABoxOfTheCreditHandlerLeavesAFreshLink) {
