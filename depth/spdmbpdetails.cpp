@@ -98,11 +98,12 @@ int CSpdMBPDetails::OnCreate(CREATESTRUCT* cs) {
         const char* text;
     };
     const float legLeft[2][5] = {{20, 91, 162, 233, 304}, {339, 410, 481, 552, 623}};
+    // The one-line labels are 14 high, not 13, so the font's descent is not cut.
     std::vector<Place> places = {
-        {kSpdLeg1Market, kSpdLabelCentred, at(2, 42, 14, 55), ""},
-        {kSpdLeg2Market, kSpdLabelCentred, at(321, 42, 337, 55), ""},  // ends before leg 2's instrument
-        {kSpdBuyTitle, kSpdLabelCentred, at(2, 58, 320, 71), "BUY"},
-        {kSpdSellTitle, kSpdLabelCentred, at(455.5f, 58, 505.5f, 71), "SELL"},
+        {kSpdLeg1Market, kSpdLabelCentred, at(2, 42, 14, 56), ""},
+        {kSpdLeg2Market, kSpdLabelCentred, at(321, 42, 337, 56), ""},  // ends before leg 2's instrument
+        {kSpdBuyTitle, kSpdLabelCentred, at(2, 58, 320, 72), "BUY"},
+        {kSpdSellTitle, kSpdLabelCentred, at(455.5f, 58, 505.5f, 72), "SELL"},
         {kSpdTimeTitle, kSpdLabelStyle, at(0, 10, 75, 25), "Spd MBP as of"},
         {kSpdTime, kSpdLabelStyle, at(80, 10, 130, 25), ""},
         {kSpdTotalBuyTitle, kSpdLabelCentred, at(120, 150, 170, 220), "Total Buy:"},
@@ -120,7 +121,7 @@ int CSpdMBPDetails::OnCreate(CREATESTRUCT* cs) {
         for (int i = 0; i < 5; ++i) {
             const float left = legLeft[leg][i];
             places.push_back({(leg == 0 ? 1 : kSpdLeg2First) + i, kSpdLabelCentred,
-                              at(left, 42, left + (i == 4 ? 16 : 70), 55), ""});
+                              at(left, 42, left + (i == 4 ? 16 : 70), 56), ""});
         }
     for (const Place& p : places)
         CreateLabel(p.text, p.style, p.rect, this, 2, RGB(255, 255, 255), RGB(0, 0, 100), p.index);
