@@ -9,7 +9,7 @@
 #include "platform/msgbox.h"
 #include "platform/winuser.h"
 #include "session/appsession.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "shell/zortmain.h"
 
 namespace {

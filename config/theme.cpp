@@ -18,8 +18,8 @@
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/mdichild.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichild.h"
+#include "winbase/mdichildview.h"
 #include "shell/zortmain.h"
 
 namespace fs = std::filesystem;

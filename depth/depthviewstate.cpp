@@ -17,9 +17,9 @@
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/layoutblock.h"
-#include "shell/mdichild.h"
-#include "shell/mdichildview.h"
+#include "winbase/layoutblock.h"
+#include "winbase/mdichild.h"
+#include "winbase/mdichildview.h"
 
 const uint8_t* TakeDepthAnswer(CMDIChildView& view, WPARAM wParam, LPARAM lParam, HOST_MSG_HEADER& header,
                                bool askedByView) {

@@ -18,7 +18,7 @@
 #include "depth/mba.h"
 #include "platform/gdi.h"
 #include "session/colourblocks.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 class CGEdit;
 class CGridCtrl;

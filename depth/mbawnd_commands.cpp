@@ -19,9 +19,9 @@
 #include "platform/menu.h"
 #include "platform/sysmetrics.h"
 #include "session/windowtypes.h"
-#include "shell/layoutblock.h"
-#include "shell/mdichild.h"
-#include "shell/sysconfig.h"
+#include "winbase/layoutblock.h"
+#include "winbase/mdichild.h"
+#include "winbase/sysconfig.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "platform/sysmetrics.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/appfactory.h"
+#include "winbase/appfactory.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/layoutblock.h"
-#include "shell/mdichild.h"
-#include "shell/sysconfig.h"
+#include "winbase/layoutblock.h"
+#include "winbase/mdichild.h"
+#include "winbase/sysconfig.h"
 
 namespace {
 

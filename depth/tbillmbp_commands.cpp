@@ -10,8 +10,8 @@
 #include "platform/sysmetrics.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/layoutblock.h"
-#include "shell/mdichild.h"
+#include "winbase/layoutblock.h"
+#include "winbase/mdichild.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "session/appsession.h"
 #include "session/config.h"
 #include "session/windowtypes.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "shell/zortmain.h"
 
 using namespace resources;

@@ -15,7 +15,7 @@
 #include "platform/sysmetrics.h"
 #include "session/appregistry.h"
 #include "session/windowtypes.h"
-#include "shell/appfactory.h"
+#include "winbase/appfactory.h"
 
 namespace {
 

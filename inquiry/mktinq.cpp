@@ -24,9 +24,9 @@
 #include "printing/reportoutput.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/app.h"
-#include "shell/appfactory.h"
-#include "shell/mdichild.h"
+#include "winbase/app.h"
+#include "winbase/appfactory.h"
+#include "winbase/mdichild.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "resources/commandids.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "shell/appcommands.h"
 
 namespace {

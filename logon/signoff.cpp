@@ -11,8 +11,8 @@
 #include "resources/resources.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/mdichild.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichild.h"
+#include "winbase/mdichildview.h"
 #include "shell/zortmain.h"
 #include "wire/logoncipher.h"
 

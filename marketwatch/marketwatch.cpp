@@ -20,8 +20,8 @@
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/appfactory.h"
-#include "shell/mdichild.h"
+#include "winbase/appfactory.h"
+#include "winbase/mdichild.h"
 #include "shell/zortmain.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "shell/maintoolbar.h"
-#include "shell/mdichild.h"
+#include "winbase/mdichild.h"
 #include "shell/zortmain.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "resources/commandids.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/app.h"
-#include "shell/mdichild.h"
+#include "winbase/app.h"
+#include "winbase/mdichild.h"
 
 using namespace mwcells;
 

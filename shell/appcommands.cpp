@@ -15,11 +15,11 @@
 #include "platform/msgbox.h"
 #include "resources/commandids.h"
 #include "session/appsession.h"
-#include "shell/app.h"
-#include "shell/appfactory.h"
-#include "shell/commandrules.h"
-#include "shell/mdichild.h"
-#include "shell/mdichildview.h"
+#include "winbase/app.h"
+#include "winbase/appfactory.h"
+#include "winbase/commandrules.h"
+#include "winbase/mdichild.h"
+#include "winbase/mdichildview.h"
 #include "shell/zortmain.h"
 
 namespace {

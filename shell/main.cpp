@@ -91,7 +91,7 @@
 #include "session/appsession.h"
 #include "session/portfoliostore.h"
 #include "session/startupobjects.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "shell/crashdump.h"
 #ifdef ZORTCO_SESSION_DRIVER
 // Test equipment (scripts/screenshot) builds this start-up a second time with a driver in the

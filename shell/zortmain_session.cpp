@@ -35,12 +35,12 @@
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/usersettings.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "shell/appcommands.h"
-#include "shell/appfactory.h"
+#include "winbase/appfactory.h"
 #include "shell/maintoolbar.h"
-#include "shell/mdichild.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichild.h"
+#include "winbase/mdichildview.h"
 #include "shell/zortmain.h"
 
 namespace {

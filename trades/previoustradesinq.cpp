@@ -21,8 +21,8 @@
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 #include "shell/appcommands.h"
-#include "shell/appfactory.h"
-#include "shell/mdichild.h"
+#include "winbase/appfactory.h"
+#include "winbase/mdichild.h"
 #include "trades/tradewindow.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include "printing/printview.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "shell/appcommands.h"
-#include "shell/appfactory.h"
-#include "shell/mdichild.h"
+#include "winbase/appfactory.h"
+#include "winbase/mdichild.h"
 #include "trades/prevtrdanswer.h"
 #include "trades/tradewindow.h"
 

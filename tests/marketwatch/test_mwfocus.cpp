@@ -18,7 +18,7 @@
 #include "orderentry/otinitiator.h"
 #include "resources/commandids.h"
 #include "session/startupobjects.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "testhost/hostmarket.h"
 #include "testhost/masterfiles.h"
 #include "testhost/orderbook.h"

@@ -1,4 +1,4 @@
-#include "shell/commandrules.h"
+#include "winbase/commandrules.h"
 
 #include "platform/widgetwnd.h"
 #include "session/appsession.h"
