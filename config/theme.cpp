@@ -20,7 +20,7 @@
 #include "session/windowtypes.h"
 #include "winbase/mdichild.h"
 #include "winbase/mdichildview.h"
-#include "shell/zortmain.h"
+#include "winbase/mainframe.h"
 
 namespace fs = std::filesystem;
 

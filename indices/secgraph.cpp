@@ -23,7 +23,7 @@
 #include "session/config.h"
 #include "session/windowtypes.h"
 #include "winbase/app.h"
-#include "shell/zortmain.h"
+#include "winbase/mainframe.h"
 
 using namespace resources;
 

@@ -27,7 +27,7 @@
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 #include "winbase/app.h"
-#include "shell/appcommands.h"
+#include "winbase/windowcommands.h"
 #include "winbase/appfactory.h"
 #include "winbase/mdichild.h"
 

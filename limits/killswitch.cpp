@@ -12,7 +12,7 @@
 #include "resources/resources.h"
 #include "session/appsession.h"
 #include "winbase/app.h"
-#include "shell/appcommands.h"
+#include "winbase/windowcommands.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "session/windowtypes.h"
 #include "winbase/appfactory.h"
 #include "winbase/mdichild.h"
-#include "shell/zortmain.h"
+#include "winbase/mainframe.h"
 
 namespace {
 

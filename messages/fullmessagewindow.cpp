@@ -13,7 +13,7 @@
 #include "session/windowtypes.h"
 #include "winbase/appfactory.h"
 #include "winbase/mdichild.h"
-#include "shell/zortmain.h"
+#include "winbase/mainframe.h"
 
 namespace {
 

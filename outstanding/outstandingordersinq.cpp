@@ -22,7 +22,7 @@
 #include "session/windowtypes.h"
 #include "winbase/app.h"
 #include "winbase/appfactory.h"
-#include "shell/appcommands.h"
+#include "winbase/windowcommands.h"
 #include "winbase/layoutblock.h"
 #include "winbase/mdichild.h"
 #include "resources/commandids.h"

@@ -17,7 +17,7 @@
 #include "platform/sysmetrics.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/appcommands.h"
+#include "winbase/windowcommands.h"
 #include "winbase/appfactory.h"
 #include "winbase/mdichild.h"
 

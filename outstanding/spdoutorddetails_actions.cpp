@@ -15,7 +15,6 @@
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 #include "winbase/app.h"
-#include "shell/appcommands.h"
 #include "winbase/mdichild.h"
 
 namespace {

@@ -235,11 +235,6 @@ constexpr const char* kTBillOnlyText = "91 Day TBill MBP is available only for 9
 
 void ShowRestrictedUserMessage() { AfxMessageBox(kRestrictedUserText, MB_OK); }
 
-bool RightsAllow(UINT id) {
-    const COMMAND_RULE rule = EvaluateCommandRule(id, CurrentCommandState());
-    return !rule.hasRule || rule.enabled;
-}
-
 }  // namespace appcmd
 
 // ---- registration ----

@@ -20,7 +20,7 @@
 #include "platform/resource.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/appcommands.h"
+#include "winbase/windowcommands.h"
 #include "winbase/appfactory.h"
 #include "winbase/mdichild.h"
 #include "trades/tradewindow.h"

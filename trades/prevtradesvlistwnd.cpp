@@ -18,7 +18,7 @@
 #include "platform/msgbox.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/appcommands.h"
+#include "winbase/windowcommands.h"
 #include "winbase/appfactory.h"
 #include "winbase/mdichild.h"
 

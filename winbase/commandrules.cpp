@@ -2,6 +2,7 @@
 
 #include "platform/widgetwnd.h"
 #include "session/appsession.h"
+#include "winbase/windowcommands.h"
 
 namespace {
 
@@ -123,4 +124,9 @@ COMMAND_STATE CurrentCommandState() {
         }
     }
     return s;
+}
+
+bool appcmd::RightsAllow(UINT id) {
+    const COMMAND_RULE rule = EvaluateCommandRule(id, CurrentCommandState());
+    return !rule.hasRule || rule.enabled;
 }
