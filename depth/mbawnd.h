@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "depth/mba.h"
 #include "platform/gdi.h"
 #include "session/colourblocks.h"

@@ -9,7 +9,7 @@
 #include "controls/gridctrl.h"
 #include "core/utility.h"
 #include "depth/depthtext.h"
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "depth/mbawnd.h"
 #include "ldb/razevurodb.h"
 #include "orderentry/orderwindow.h"

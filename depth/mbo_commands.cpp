@@ -7,7 +7,7 @@
 #include "controls/razevurotip.h"
 #include "core/utility.h"
 #include "depth/depthtext.h"
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "depth/mbo.h"
 #include "orderentry/otinitiator.h"
 #include "platform/keys.h"

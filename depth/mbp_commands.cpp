@@ -9,7 +9,7 @@
 #include "controls/razevurotip.h"
 #include "core/utility.h"
 #include "ldb/razevurodb.h"
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "depth/mbp.h"
 #include "orderentry/otinitiator.h"
 #include "platform/keys.h"

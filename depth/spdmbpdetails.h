@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "depth/depthrecords.h"
+#include "wire/depthrecords.h"
 #include "depth/depthwindows.h"
 #include "inquiry/primaryinquiry.h"
 #include "platform/gdi.h"

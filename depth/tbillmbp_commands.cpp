@@ -3,7 +3,7 @@
 // the commands, the keys and the reports are the base's.
 #include "controls/gridctrl.h"
 #include "core/utility.h"
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "depth/tbillmbp.h"
 #include "orderentry/otinitiator.h"
 #include "platform/menu.h"

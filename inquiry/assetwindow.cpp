@@ -8,7 +8,7 @@
 
 #include "controls/gridctrl.h"
 #include "core/wire.h"
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "ldb/razevurodb.h"
 #include "platform/controls.h"
 #include "platform/dc.h"

@@ -11,7 +11,7 @@
 #include <QCursor>
 
 #include "controls/gridctrl.h"
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "inquiry/assetwindow.h"
 #include "orderentry/otinitiator.h"
 #include "platform/commondlg.h"

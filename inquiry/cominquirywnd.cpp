@@ -2,7 +2,7 @@
 // member/branch/user fields and the settings string.
 #include "inquiry/cominquirywnd.h"
 
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "inquiry/cominquiry_shared.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "controls/razevurotip.h"
 #include "core/utility.h"
 #include "core/wire.h"
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "ldb/razevurodb.h"
 #include "orderentry/otinitiator.h"
 #include "platform/dc.h"

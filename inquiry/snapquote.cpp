@@ -10,7 +10,7 @@
 #include "controls/gridctrl.h"
 #include "core/utility.h"
 #include "core/wire.h"
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "inquiry/cominquiry_shared.h"
 #include "ldb/razevurodb.h"
 #include "platform/commondlg.h"

@@ -9,7 +9,7 @@
 
 #include "controls/gridctrl.h"
 #include "core/utility.h"
-#include "inquiry/securitydescriptorwnd.h"
+#include "marketwatch/securitydescriptorwnd.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "marketwatch/marketwatch.h"

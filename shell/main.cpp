@@ -23,7 +23,7 @@
 #include "config/theme.h"
 #include "controls/controlmakers.h"
 #include "depth/ccilmbp.h"
-#include "depth/depthrecords.h"
+#include "wire/depthrecords.h"
 #include "depth/mbawnd.h"
 #include "depth/mbp.h"
 #include "depth/mbo.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "inquiry/cominquirywnd.h"
-#include "inquiry/securitydescriptorwnd.h"
+#include "marketwatch/securitydescriptorwnd.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "ldb/uploadldb.h"

@@ -1,4 +1,4 @@
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 #include "controls/gridctrl.h"
 #include "controls/windowgrid.h"
-#include "depth/ladderview.h"
+#include "inquiry/ladderview.h"
 #include "core/utility.h"
 #include "platform/dc.h"
 #include "platform/keys.h"
