@@ -17,7 +17,7 @@
 #include "resources/resources.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 
 using namespace resources;
 using namespace snapshottext;

@@ -25,8 +25,8 @@
 #include "platform/messages.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/appfactory.h"
-#include "shell/position.h"
+#include "winbase/appfactory.h"
+#include "winbase/position.h"
 #include "testhost/marketdata.h"
 #include "testhost/testhost.h"
 

@@ -17,7 +17,7 @@
 #include "core/utility.h"
 #include "inquiry/cominquirywnd.h"
 #include "session/colourblocks.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 class CGridCtrl;
 

@@ -8,7 +8,7 @@
 #include "orderentry/otinitiator.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/mdichild.h"
+#include "winbase/mdichild.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "resources/resources.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/appfactory.h"
-#include "shell/sysconfig.h"
+#include "winbase/appfactory.h"
+#include "winbase/sysconfig.h"
 
 using namespace resources;
 

@@ -20,7 +20,7 @@
 #include "resources/resources.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 using namespace resources;
 

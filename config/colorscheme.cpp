@@ -9,8 +9,8 @@
 #include "platform/sysmetrics.h"
 #include "platform/widgetwnd.h"
 #include "session/appsession.h"
-#include "shell/mdichild.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichild.h"
+#include "winbase/mdichildview.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/msgbox.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "platform/msgbox.h"
 #include "platform/winuser.h"
 #include "session/appsession.h"
-#include "shell/app.h"
-#include "shell/zortmain.h"
+#include "winbase/app.h"
+#include "winbase/mainframe.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ INT_PTR CSysConfiguration::Run(CWnd* parent) {
 
 void CSysConfiguration::Install() {
     VEVARORADEre::SetConfigurationSheet([](CWnd* parent) { return Run(parent); });
-    CZORTMain::SetConfigurationSheetAt([](CZORTMain*, int page) {
+    mainframe::SetConfigurationSheetAt([](CWidgetWnd*, int page) {
         gApp.m_nConfigMode = page;
         if (VEVARORADEre* app = AfxGetApp()) app->ShowSystemConfiguration();
     });

@@ -18,9 +18,9 @@
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/mdichild.h"
-#include "shell/mdichildview.h"
-#include "shell/zortmain.h"
+#include "winbase/mdichild.h"
+#include "winbase/mdichildview.h"
+#include "winbase/mainframe.h"
 
 namespace fs = std::filesystem;
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/layoutblock.h"
+#include "winbase/layoutblock.h"
 
 class CMDIChild;
 

@@ -6,7 +6,7 @@
 #include "controls/gedit.h"
 #include "controls/gstatic.h"
 #include "session/appsession.h"
-#include "shell/controlfactory.h"
+#include "winbase/controlfactory.h"
 
 namespace controls {
 

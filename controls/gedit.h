@@ -13,7 +13,7 @@
 #include "core/ctrlnotify.h"
 #include "platform/controls.h"
 #include "platform/messages.h"
-#include "shell/controlfactory.h"
+#include "winbase/controlfactory.h"
 
 // Input modes.
 enum : int {

@@ -6,7 +6,7 @@
 
 #include "core/ctrlnotify.h"
 #include "platform/controls.h"
-#include "shell/controlfactory.h"
+#include "winbase/controlfactory.h"
 
 class CGStatic : public CStatic, public ILabelColours {
 public:

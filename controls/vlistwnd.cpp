@@ -18,7 +18,7 @@
 #include "platform/msgbox.h"
 #include "platform/resource.h"
 #include "session/appsession.h"
-#include "shell/mdichild.h"
+#include "winbase/mdichild.h"
 
 namespace {
 

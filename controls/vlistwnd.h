@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/controls.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 class CGEdit;
 class CWnd;

@@ -9,7 +9,7 @@
 #include "controls/gridctrl.h"
 #include "controls/razevurotip.h"
 #include "core/utility.h"
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "ldb/razevurodb.h"
 #include "platform/dc.h"
 #include "platform/keys.h"
@@ -20,10 +20,10 @@
 #include "printing/reportoutput.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/appfactory.h"
-#include "shell/layoutblock.h"
-#include "shell/mdichild.h"
-#include "shell/sysconfig.h"
+#include "winbase/appfactory.h"
+#include "winbase/layoutblock.h"
+#include "winbase/mdichild.h"
+#include "winbase/sysconfig.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "depth/depthrecords.h"
+#include "wire/depthrecords.h"
 #include "inquiry/primaryinquiry.h"
 
 template <size_t N>

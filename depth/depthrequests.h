@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "depth/depthrecords.h"
+#include "wire/depthrecords.h"
 #include "inquiry/primaryinquiry.h"
 
 // A 1010 or 1020 of 48 bytes: header code and length in host order, bytes 8 and 9 the first two

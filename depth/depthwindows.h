@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "depth/depthrecords.h"
+#include "wire/depthrecords.h"
 #include "inquiry/primaryinquiry.h"
 
 class IMboWindow {

@@ -9,7 +9,7 @@
 
 #include "core/utility.h"
 #include "core/wire.h"
-#include "depth/depthrecords.h"
+#include "wire/depthrecords.h"
 #include "depth/depthrequests.h"
 
 namespace {

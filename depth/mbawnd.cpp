@@ -11,8 +11,8 @@
 #include "controls/gedit.h"
 #include "controls/gridctrl.h"
 #include "core/utility.h"
-#include "depth/depthrecords.h"
-#include "depth/depthviewstate.h"
+#include "wire/depthrecords.h"
+#include "inquiry/depthviewstate.h"
 #include "ldb/razevurodb.h"
 #include "ldb/securityfields.h"
 #include "platform/dc.h"
@@ -20,8 +20,8 @@
 #include "platform/sysmetrics.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/appfactory.h"
-#include "shell/mdichild.h"
+#include "winbase/appfactory.h"
+#include "winbase/mdichild.h"
 
 namespace {
 

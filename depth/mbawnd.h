@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "depth/mba.h"
 #include "platform/gdi.h"
 #include "session/colourblocks.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 class CGEdit;
 class CGridCtrl;

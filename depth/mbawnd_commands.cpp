@@ -9,7 +9,7 @@
 #include "controls/gridctrl.h"
 #include "core/utility.h"
 #include "depth/depthtext.h"
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "depth/mbawnd.h"
 #include "ldb/razevurodb.h"
 #include "orderentry/orderwindow.h"
@@ -19,9 +19,9 @@
 #include "platform/menu.h"
 #include "platform/sysmetrics.h"
 #include "session/windowtypes.h"
-#include "shell/layoutblock.h"
-#include "shell/mdichild.h"
-#include "shell/sysconfig.h"
+#include "winbase/layoutblock.h"
+#include "winbase/mdichild.h"
+#include "winbase/sysconfig.h"
 
 namespace {
 

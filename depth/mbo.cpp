@@ -10,7 +10,7 @@
 #include "controls/razevurotip.h"
 #include "core/utility.h"
 #include "depth/depthtext.h"
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "ldb/razevurodb.h"
 #include "net/threadwnd.h"
 #include "platform/dc.h"
@@ -18,7 +18,7 @@
 #include "platform/sysmetrics.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/appfactory.h"
+#include "winbase/appfactory.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "depth/depthrecords.h"
-#include "depth/depthviewstate.h"
+#include "wire/depthrecords.h"
+#include "inquiry/depthviewstate.h"
 #include "depth/depthwindows.h"
-#include "depth/ladderview.h"
+#include "inquiry/ladderview.h"
 #include "inquiry/primaryinquiry.h"
 #include "platform/gdi.h"
 #include "session/colourblocks.h"

@@ -7,7 +7,7 @@
 #include "controls/razevurotip.h"
 #include "core/utility.h"
 #include "depth/depthtext.h"
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "depth/mbo.h"
 #include "orderentry/otinitiator.h"
 #include "platform/keys.h"
@@ -17,9 +17,9 @@
 #include "printing/reportoutput.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/layoutblock.h"
-#include "shell/mdichild.h"
-#include "shell/sysconfig.h"
+#include "winbase/layoutblock.h"
+#include "winbase/mdichild.h"
+#include "winbase/sysconfig.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include "controls/gridctrl.h"
 #include "controls/razevurotip.h"
 #include "core/utility.h"
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "ldb/razevurodb.h"
 #include "platform/dc.h"
 #include "platform/sysmetrics.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/appfactory.h"
+#include "winbase/appfactory.h"
 
 namespace {
 

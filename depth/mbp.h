@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "depth/depthrecords.h"
-#include "depth/depthviewstate.h"
-#include "depth/ladderview.h"
+#include "wire/depthrecords.h"
+#include "inquiry/depthviewstate.h"
+#include "inquiry/ladderview.h"
 #include "inquiry/primaryinquiry.h"
 #include "ldb/records.h"
 #include "platform/gdi.h"

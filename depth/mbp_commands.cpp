@@ -9,7 +9,7 @@
 #include "controls/razevurotip.h"
 #include "core/utility.h"
 #include "ldb/razevurodb.h"
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "depth/mbp.h"
 #include "orderentry/otinitiator.h"
 #include "platform/keys.h"
@@ -21,9 +21,9 @@
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/layoutblock.h"
-#include "shell/mdichild.h"
-#include "shell/sysconfig.h"
+#include "winbase/layoutblock.h"
+#include "winbase/mdichild.h"
+#include "winbase/sysconfig.h"
 
 namespace {
 

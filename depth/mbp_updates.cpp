@@ -10,7 +10,7 @@
 #include "controls/gridctrl.h"
 #include "core/utility.h"
 #include "core/wire.h"
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "depth/mbp.h"
 #include "ldb/razevurodb.h"
 #include "platform/messages.h"

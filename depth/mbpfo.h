@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "depth/depthrecords.h"
+#include "wire/depthrecords.h"
 #include "depth/mbp.h"
 #include "depth/depthbookinquiry.h"
 #include "inquiry/primaryinquiry.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "depth/depthrecords.h"
+#include "wire/depthrecords.h"
 #include "inquiry/primaryinquiry.h"
 
 class CWnd;

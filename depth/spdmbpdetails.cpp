@@ -12,7 +12,7 @@
 #include "controls/razevurotip.h"
 #include "core/utility.h"
 #include "depth/depthtext.h"
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "ldb/razevurodb.h"
 #include "orderentry/otinitiator.h"
 #include "platform/dc.h"
@@ -22,10 +22,10 @@
 #include "printing/reportoutput.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/appfactory.h"
-#include "shell/layoutblock.h"
-#include "shell/mdichild.h"
-#include "shell/sysconfig.h"
+#include "winbase/appfactory.h"
+#include "winbase/layoutblock.h"
+#include "winbase/mdichild.h"
+#include "winbase/sysconfig.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "depth/depthrecords.h"
+#include "wire/depthrecords.h"
 #include "depth/depthwindows.h"
 #include "inquiry/primaryinquiry.h"
 #include "platform/gdi.h"
 #include "session/colourblocks.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 class CGridCtrl;
 

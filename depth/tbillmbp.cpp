@@ -8,11 +8,11 @@
 #include "controls/gridctrl.h"
 #include "controls/razevurotip.h"
 #include "core/utility.h"
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "platform/sysmetrics.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/appfactory.h"
+#include "winbase/appfactory.h"
 
 namespace {
 

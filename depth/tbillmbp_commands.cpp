@@ -3,15 +3,15 @@
 // the commands, the keys and the reports are the base's.
 #include "controls/gridctrl.h"
 #include "core/utility.h"
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "depth/tbillmbp.h"
 #include "orderentry/otinitiator.h"
 #include "platform/menu.h"
 #include "platform/sysmetrics.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/layoutblock.h"
-#include "shell/mdichild.h"
+#include "winbase/layoutblock.h"
+#include "winbase/mdichild.h"
 
 namespace {
 

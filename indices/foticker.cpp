@@ -16,10 +16,10 @@
 #include "platform/sysmetrics.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/appfactory.h"
-#include "shell/layoutblock.h"
-#include "shell/mdichild.h"
-#include "shell/position.h"
+#include "winbase/appfactory.h"
+#include "winbase/layoutblock.h"
+#include "winbase/mdichild.h"
+#include "winbase/position.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "session/appsession.h"
 #include "session/config.h"
 #include "session/windowtypes.h"
-#include "shell/app.h"
-#include "shell/zortmain.h"
+#include "winbase/app.h"
+#include "winbase/mainframe.h"
 
 using namespace resources;
 

@@ -14,8 +14,8 @@
 #include "platform/msgbox.h"
 #include "resources/commandids.h"
 #include "session/appsession.h"
-#include "shell/app.h"
-#include "shell/mdichild.h"
+#include "winbase/app.h"
+#include "winbase/mdichild.h"
 
 namespace {
 

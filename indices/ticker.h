@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "session/colourblocks.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 inline constexpr int kTickerTimerId = 100;
 inline constexpr int kTickerTimerMs = 10;

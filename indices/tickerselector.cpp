@@ -17,7 +17,7 @@
 #include "resources/commandids.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 
 using namespace resources;
 

@@ -8,14 +8,14 @@
 
 #include "controls/gridctrl.h"
 #include "core/wire.h"
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "ldb/razevurodb.h"
 #include "platform/controls.h"
 #include "platform/dc.h"
 #include "platform/sysmetrics.h"
 #include "session/appregistry.h"
 #include "session/windowtypes.h"
-#include "shell/appfactory.h"
+#include "winbase/appfactory.h"
 
 namespace {
 

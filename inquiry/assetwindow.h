@@ -22,7 +22,7 @@
 #include "core/utility.h"
 #include "platform/gdi.h"
 #include "session/colourblocks.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 class CButton;
 class CGridCtrl;

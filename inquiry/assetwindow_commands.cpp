@@ -11,7 +11,7 @@
 #include <QCursor>
 
 #include "controls/gridctrl.h"
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "inquiry/assetwindow.h"
 #include "orderentry/otinitiator.h"
 #include "platform/commondlg.h"
@@ -23,9 +23,9 @@
 #include "printing/reportoutput.h"
 #include "session/appregistry.h"
 #include "session/windowtypes.h"
-#include "shell/app.h"
-#include "shell/layoutblock.h"
-#include "shell/mdichild.h"
+#include "winbase/app.h"
+#include "winbase/layoutblock.h"
+#include "winbase/mdichild.h"
 
 namespace {
 

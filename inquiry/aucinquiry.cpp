@@ -26,10 +26,10 @@
 #include "printing/reportoutput.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/app.h"
-#include "shell/appcommands.h"
-#include "shell/appfactory.h"
-#include "shell/mdichild.h"
+#include "winbase/app.h"
+#include "winbase/windowcommands.h"
+#include "winbase/appfactory.h"
+#include "winbase/mdichild.h"
 
 using cominq::Field;
 

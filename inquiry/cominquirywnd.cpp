@@ -2,7 +2,7 @@
 // member/branch/user fields and the settings string.
 #include "inquiry/cominquirywnd.h"
 
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "inquiry/cominquiry_shared.h"
 
 #include <algorithm>
@@ -27,9 +27,9 @@
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/app.h"
-#include "shell/appfactory.h"
-#include "shell/mdichild.h"
+#include "winbase/app.h"
+#include "winbase/appfactory.h"
+#include "winbase/mdichild.h"
 
 using cominq::Field;
 using cominq::kStrDataNotAvailable;

@@ -27,7 +27,7 @@
 #include "inquiry/primaryinquiry.h"
 #include "platform/controls.h"
 #include "session/colourblocks.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 class CGEdit;
 class CMarketSession;

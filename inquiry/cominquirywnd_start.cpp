@@ -17,7 +17,7 @@
 #include "ldb/records.h"
 #include "platform/resource.h"
 #include "session/appsession.h"
-#include "shell/mdichild.h"
+#include "winbase/mdichild.h"
 
 using cominq::Field;
 using cominq::kStrDataNotAvailable;

@@ -11,7 +11,7 @@
 #include "controls/razevurotip.h"
 #include "core/utility.h"
 #include "core/wire.h"
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "ldb/razevurodb.h"
 #include "orderentry/otinitiator.h"
 #include "platform/dc.h"
@@ -24,9 +24,9 @@
 #include "printing/reportoutput.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/app.h"
-#include "shell/appfactory.h"
-#include "shell/mdichild.h"
+#include "winbase/app.h"
+#include "winbase/appfactory.h"
+#include "winbase/mdichild.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "inquiry/primaryinquiry.h"
 #include "platform/gdi.h"
 #include "session/colourblocks.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 class CGridCtrl;
 

@@ -12,8 +12,8 @@
 #include "platform/msgbox.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/appfactory.h"
-#include "shell/mdichild.h"
+#include "winbase/appfactory.h"
+#include "winbase/mdichild.h"
 
 namespace {
 

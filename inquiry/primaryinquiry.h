@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "depth/depthrecords.h"
+#include "wire/depthrecords.h"
 
 // One contract as the common inquiry window's header holds it, one per leg. In memory only;
 // two legs travel as an array of two with their byte length.

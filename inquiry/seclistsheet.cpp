@@ -6,7 +6,7 @@
 #include "platform/controls.h"
 #include "resources/commandids.h"
 #include "session/appsession.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "resources/resources.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 
 using namespace resources;
 

@@ -10,7 +10,7 @@
 #include "controls/gridctrl.h"
 #include "core/utility.h"
 #include "core/wire.h"
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 #include "inquiry/cominquiry_shared.h"
 #include "ldb/razevurodb.h"
 #include "platform/commondlg.h"
@@ -23,9 +23,9 @@
 #include "printing/reportoutput.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/app.h"
-#include "shell/appfactory.h"
-#include "shell/mdichild.h"
+#include "winbase/app.h"
+#include "winbase/appfactory.h"
+#include "winbase/mdichild.h"
 
 using cominq::Field;
 

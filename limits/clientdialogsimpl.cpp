@@ -4,7 +4,7 @@
 #include "limits/clientmaster.h"
 #include "orderentry/clientdialogs.h"
 #include "resources/commandids.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "resources/commandids.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
-#include "shell/app.h"
-#include "shell/appcommands.h"
+#include "winbase/app.h"
+#include "winbase/windowcommands.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "resources/resources.h"
 #include "session/appsession.h"
 #include "session/usersettings.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/msgbox.h"
 #include "resources/commandids.h"
 #include "session/appsession.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 
 namespace {
 

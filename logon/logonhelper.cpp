@@ -17,7 +17,7 @@
 #include "platform/msgbox.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/zortmain.h"
+#include "winbase/mainframe.h"
 #include "wire/logoncipher.h"
 #include "wire/logonsettings.h"
 

@@ -11,7 +11,7 @@
 
 #include "logon/logoncontroller.h"
 #include "platform/messages.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 class CUploadUI;
 

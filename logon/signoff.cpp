@@ -11,9 +11,9 @@
 #include "resources/resources.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/mdichild.h"
-#include "shell/mdichildview.h"
-#include "shell/zortmain.h"
+#include "winbase/mdichild.h"
+#include "winbase/mdichildview.h"
+#include "winbase/mainframe.h"
 #include "wire/logoncipher.h"
 
 namespace {
@@ -49,11 +49,11 @@ int SigningOffMarket() {
 
 }  // namespace
 
-CSignOff::CSignOff(CZORTMain* frame) : CDialog(IDD_SIGNOFF, nullptr), m_pFrame(frame) {}
+CSignOff::CSignOff(CWidgetWnd* frame) : CDialog(IDD_SIGNOFF, nullptr), m_pFrame(frame) {}
 
 CSignOff* CSignOff::Running() { return gRunning; }
 
-INT_PTR CSignOff::Run(CZORTMain* frame, bool lock) {
+INT_PTR CSignOff::Run(CWidgetWnd* frame, bool lock) {
     if (gRunning != nullptr) return -1;
     CSignOff strip(frame);
     strip.m_bOpenLocked = lock ? 1 : 0;
@@ -72,8 +72,8 @@ void CSignOff::EndRunning(int result) {
 }
 
 void CSignOff::Install() {
-    CZORTMain::SetSignOffDialog([](CZORTMain* frame, bool lock) { Run(frame, lock); });
-    CZORTMain::SetSignOffDialogEnd([] { EndRunning(IDOK); });
+    mainframe::SetSignOffDialog([](CWidgetWnd* frame, bool lock) { Run(frame, lock); });
+    mainframe::SetSignOffDialogEnd([] { EndRunning(IDOK); });
 }
 
 // ---- layout and display states ----

@@ -8,7 +8,7 @@
 
 #include "platform/dialog.h"
 
-class CZORTMain;
+class CWidgetWnd;
 
 inline constexpr const char* kTextSignOff = "SIGN OFF";
 inline constexpr const char* kTextConfirmSignOff = "Are You Sure You Want To Sign Off ?";
@@ -18,11 +18,11 @@ inline constexpr const char* kTextInvalidPassword = "Invalid Password confirmati
 class CSignOff : public CDialog {
 public:
     // The strip has no parent; it lies over the frame it is made for.
-    explicit CSignOff(CZORTMain* frame = nullptr);
+    explicit CSignOff(CWidgetWnd* frame = nullptr);
 
     // The main frame's modal run of the strip, opened locked when lock is set; its result, -1
     // when a strip is already up.
-    static INT_PTR Run(CZORTMain* frame, bool lock);
+    static INT_PTR Run(CWidgetWnd* frame, bool lock);
     // Ends the running strip with result when its window exists (the frame's sign-off reset).
     static void EndRunning(int result);
     static CSignOff* Running();
@@ -67,7 +67,7 @@ private:
     void ShowItem(int id, bool show, bool enable);
     int ClientWidth() const;
 
-    CZORTMain* m_pFrame;
+    CWidgetWnd* m_pFrame;
     int m_nLockMarket = -1;
     int32_t m_bCursorClipped = 0;
 };

@@ -21,7 +21,7 @@
 #include "marketwatch/mwbursttable.h"
 #include "platform/gdi.h"
 #include "session/colourblocks.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 class CGridCtrl;
 class CGEdit;

@@ -11,9 +11,7 @@
 #include "platform/sysmetrics.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
-#include "shell/maintoolbar.h"
-#include "shell/mdichild.h"
-#include "shell/zortmain.h"
+#include "winbase/mdichild.h"
 
 namespace {
 
@@ -96,8 +94,7 @@ bool IsBlank(const std::string& text) { return text.empty() || text == " "; }
 // The height of the main frame's bars the stored rectangle leaves out while they are hidden.
 int HiddenBarsHeight() {
     int height = 0;
-    auto* main = dynamic_cast<CZORTMain*>(gApp.m_pMainFrame);
-    CMainToolbar* toolbar = main != nullptr ? main->Toolbar() : nullptr;
+    IMainToolbar* toolbar = CAppRegistry::GetMainToolbar();
     if (toolbar == nullptr || !toolbar->IsVisible()) height += gApp.GetToolbarHeight();
     if (!gApp.m_bMenuShown) height += GetSystemMetrics(SM_CYMENU);
     return height;

@@ -9,7 +9,7 @@
 
 #include "controls/gridctrl.h"
 #include "core/utility.h"
-#include "inquiry/securitydescriptorwnd.h"
+#include "marketwatch/securitydescriptorwnd.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "marketwatch/marketwatch.h"
@@ -20,8 +20,8 @@
 #include "resources/commandids.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/app.h"
-#include "shell/mdichild.h"
+#include "winbase/app.h"
+#include "winbase/mdichild.h"
 
 using namespace mwcells;
 

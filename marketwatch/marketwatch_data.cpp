@@ -24,7 +24,7 @@
 #include "marketwatch/marketwatch_cells.h"
 #include "marketwatch/mwresults.h"
 #include "platform/messages.h"
-#include "shell/mdichild.h"
+#include "winbase/mdichild.h"
 
 using namespace mwcells;
 

@@ -11,7 +11,7 @@
 #include "platform/menu.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/mdichild.h"
+#include "winbase/mdichild.h"
 
 using namespace mwcells;
 

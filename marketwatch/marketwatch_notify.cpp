@@ -14,7 +14,7 @@
 #include "platform/msgbox.h"
 #include "resources/commandids.h"
 #include "session/appsession.h"
-#include "shell/mdichild.h"
+#include "winbase/mdichild.h"
 
 using namespace mwcells;
 

@@ -26,7 +26,7 @@
 #include "platform/widgetwnd.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/zortmain.h"
+#include "winbase/mainframe.h"
 
 using namespace mwcells;
 

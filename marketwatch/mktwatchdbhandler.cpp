@@ -8,7 +8,7 @@
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/appfactory.h"
+#include "winbase/appfactory.h"
 
 namespace {
 constexpr int kColumns = 36;

@@ -11,9 +11,9 @@
 #include "platform/msgbox.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/appfactory.h"
-#include "shell/mdichild.h"
-#include "shell/zortmain.h"
+#include "winbase/appfactory.h"
+#include "winbase/mdichild.h"
+#include "winbase/mainframe.h"
 
 namespace {
 

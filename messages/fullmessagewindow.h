@@ -19,7 +19,7 @@
 #include "ldb/razevurodb.h"
 #include "messages/offlinefilter.h"
 #include "net/message.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 class CFullMessageWindow : public CMDIChildView,
                            public IOffLineMessageFilter,

@@ -3,8 +3,8 @@
 #include "platform/msgbox.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/mdichild.h"
-#include "shell/position.h"
+#include "winbase/mdichild.h"
+#include "winbase/position.h"
 
 namespace {
 constexpr int32_t kMessageStripTall = 196;

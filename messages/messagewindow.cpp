@@ -18,9 +18,9 @@
 #include "printing/printview.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/app.h"
-#include "shell/appfactory.h"
-#include "shell/mdichild.h"
+#include "winbase/app.h"
+#include "winbase/appfactory.h"
+#include "winbase/mdichild.h"
 
 namespace {
 

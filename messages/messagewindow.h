@@ -19,7 +19,7 @@
 #include "core/utility.h"
 #include "net/message.h"
 #include "platform/gdi.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 class CGridCtrl;
 

@@ -10,7 +10,7 @@
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/messageserverview.h"
+#include "messages/messageserverview.h"
 
 namespace {
 

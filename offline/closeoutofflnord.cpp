@@ -9,7 +9,7 @@
 #include "resources/commandids.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 
 CCloseoutOfflnOrd::CCloseoutOfflnOrd() : COfflineSheet(kCloseoutSheetCaption, WT_CLOSEOUT_OFFLINE_ORDER, m_List) {
     AddPage(&m_List);

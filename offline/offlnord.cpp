@@ -9,7 +9,7 @@
 #include "resources/commandids.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 
 COfflnOrd::COfflnOrd() : COfflineSheet(kOfflineSheetCaption, WT_OFFLINE_ORDER, m_List) {
     AddPage(&m_List);

@@ -17,7 +17,7 @@
 #include "platform/resource.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/mdichild.h"
+#include "winbase/mdichild.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "orders/ordertext.h"
 #include "platform/resource.h"
 #include "session/appsession.h"
-#include "shell/mdichild.h"
+#include "winbase/mdichild.h"
 
 using ordertext::Put;
 using ordertext::SameIgnoringCase;

@@ -18,7 +18,7 @@
 #include "orderentry/otinitiator.h"
 #include "orders/order.h"
 #include "session/colourblocks.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 // Keys that list and depth windows forward to the order window: wParam the key, lParam the row's
 // order number (a pointer to a double), its auction number, or nothing.

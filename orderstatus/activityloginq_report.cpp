@@ -12,8 +12,8 @@
 #include "printing/printview.h"
 #include "printing/reportoutput.h"
 #include "session/appsession.h"
-#include "shell/app.h"
-#include "shell/mdichild.h"
+#include "winbase/app.h"
+#include "winbase/mdichild.h"
 
 namespace {
 

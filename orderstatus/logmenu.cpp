@@ -4,7 +4,7 @@
 
 #include "platform/menu.h"
 #include "printing/printview.h"
-#include "shell/sysconfig.h"
+#include "winbase/sysconfig.h"
 
 namespace actlog {
 

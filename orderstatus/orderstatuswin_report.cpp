@@ -12,9 +12,9 @@
 #include "printing/reportoutput.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/app.h"
-#include "shell/layoutblock.h"
-#include "shell/mdichild.h"
+#include "winbase/app.h"
+#include "winbase/layoutblock.h"
+#include "winbase/mdichild.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "ldb/storekeys.h"
 #include "platform/gdi.h"
 #include "session/colourblocks.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 class CGridCtrl;
 struct GRIDNOTIFY;

@@ -10,7 +10,7 @@
 #include "platform/menu.h"
 #include "printing/printview.h"
 #include "printing/reportoutput.h"
-#include "shell/sysconfig.h"
+#include "winbase/sysconfig.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/dc.h"
 #include "platform/sysmetrics.h"
 #include "session/appsession.h"
-#include "shell/mdichild.h"
+#include "winbase/mdichild.h"
 
 namespace ostatus {
 

@@ -9,7 +9,7 @@
 
 #include "platform/gdi.h"
 #include "session/colourblocks.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 class CGridCtrl;
 struct ORDER_ACTION_REQUEST;

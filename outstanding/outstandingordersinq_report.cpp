@@ -14,9 +14,9 @@
 #include "printing/printview.h"
 #include "printing/reportoutput.h"
 #include "session/appsession.h"
-#include "shell/app.h"
-#include "shell/mdichild.h"
-#include "shell/sysconfig.h"
+#include "winbase/app.h"
+#include "winbase/mdichild.h"
+#include "winbase/sysconfig.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "platform/sysmetrics.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/appcommands.h"
-#include "shell/appfactory.h"
-#include "shell/mdichild.h"
+#include "winbase/windowcommands.h"
+#include "winbase/appfactory.h"
+#include "winbase/mdichild.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "platform/msgbox.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/app.h"
-#include "shell/appfactory.h"
+#include "winbase/app.h"
+#include "winbase/appfactory.h"
 
 // ---- the helper of kind 5 ----
 

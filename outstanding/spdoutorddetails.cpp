@@ -16,11 +16,11 @@
 #include "platform/sound.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/app.h"
-#include "shell/appcommands.h"
-#include "shell/appfactory.h"
-#include "shell/layoutblock.h"
-#include "shell/mdichild.h"
+#include "winbase/app.h"
+#include "winbase/windowcommands.h"
+#include "winbase/appfactory.h"
+#include "winbase/layoutblock.h"
+#include "winbase/mdichild.h"
 #include "platform/sysmetrics.h"
 
 namespace {

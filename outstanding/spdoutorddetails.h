@@ -17,7 +17,7 @@
 #include "session/abandonedanswers.h"
 #include "session/colourblocks.h"
 #include "orders/outstandingview.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 class CGridCtrl;
 struct GRIDNOTIFY;

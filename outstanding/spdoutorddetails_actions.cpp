@@ -14,9 +14,8 @@
 #include "platform/keys.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/app.h"
-#include "shell/appcommands.h"
-#include "shell/mdichild.h"
+#include "winbase/app.h"
+#include "winbase/mdichild.h"
 
 namespace {
 

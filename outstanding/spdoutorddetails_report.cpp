@@ -13,7 +13,7 @@
 #include "printing/printview.h"
 #include "printing/reportoutput.h"
 #include "session/appsession.h"
-#include "shell/sysconfig.h"
+#include "winbase/sysconfig.h"
 
 namespace {
 

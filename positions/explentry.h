@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "wire/explmsg.h"
+
 // Who a request is for. The records code it apart: the entry record 1 pro, 2 client; the host
 // message 2 PRO, 1 CLI. Every conversion goes through the functions below.
 enum class ExPlOwner { Pro, Client };
@@ -70,35 +72,3 @@ struct EXPL_ENTRY_DATA {
     char cTimeText[9];
 };
 
-// EXPL_REQUEST_MSG: requests 4000, 4005, 4008 and their six answers. The header follows the host
-// header; every number of the body is big-endian, texts are blank-padded without terminator.
-namespace explmsg {
-inline constexpr size_t kLength = 160;
-inline constexpr size_t kLogTime = 4;
-inline constexpr size_t kSymbolPrefix = 8;
-inline constexpr size_t kCode = 10;
-inline constexpr size_t kError = 12;
-inline constexpr size_t kStreamDigit = 37;
-inline constexpr size_t kHeaderLength = 38;
-inline constexpr size_t kReason = 40;
-inline constexpr size_t kToken = 42;
-inline constexpr size_t kInstrument = 46;   // 6
-inline constexpr size_t kSymbol = 52;       // 10
-inline constexpr size_t kExpiry = 62;
-inline constexpr size_t kStrike = 66;
-inline constexpr size_t kOptionType = 70;   // 2
-inline constexpr size_t kContractWord = 72;
-inline constexpr size_t kKind = 74;
-inline constexpr size_t kNumber = 76;       // double
-inline constexpr size_t kMarketType = 84;
-inline constexpr size_t kAccount = 86;      // 10
-inline constexpr size_t kQuantity = 96;
-inline constexpr size_t kOwner = 100;
-inline constexpr size_t kChoice = 102;
-inline constexpr size_t kRequestTime = 104;
-inline constexpr size_t kBranch = 108;
-inline constexpr size_t kUser = 110;
-inline constexpr size_t kTMId = 112;        // 5
-inline constexpr size_t kRemarks = 117;     // 30
-inline constexpr size_t kParticipant = 147; // 12
-}  // namespace explmsg

@@ -18,6 +18,7 @@
 #include "net/fomessage_fields.h"
 #include "net/message.h"
 #include "platform/resource.h"
+#include "printing/exerciseslip.h"
 #include "session/appsession.h"
 #include "session/marketsession.h"
 #include "wire/orderrequest.h"
@@ -758,34 +759,5 @@ bool CExPlHostHelperFO::OnOutstandingAnswer(const uint8_t* a, size_t length, EXP
 // ---- the slip printer's record ----
 
 void CExPlHostHelperFO::BuildExPlConfirmation(const ldb_expl_info& s, uint8_t (&out)[kLength]) {
-    std::memset(out, 0, sizeof out);
-    const int16_t code = s.iState == 1 ? 4002 : s.iState == 2 ? 4007 : s.iState == 3 ? 4010 : 0;
-    std::memcpy(out + kCode, &code, 2);
-    std::memcpy(out + kNumber, &s.dExPLNumber, 8);
-    ldb_security_info sec{};
-    if (gApp.m_pDB != nullptr && gApp.m_pDB->GetSecurityFieldsByToken(s.lToken, &sec) == 0) {
-        auto put = [&](size_t at, const char* text, size_t n) {
-            const std::string cut = ExPlTrim(std::string(text, strnlen(text, n)));
-            std::memcpy(out + at, cut.data(), cut.size());
-        };
-        put(kInstrument, sec.cInstrumentName, 6);
-        put(kSymbol, sec.cSymbol, 10);
-        put(kOptionType, sec.cOptionType, 2);
-        WriteBE32(out + kExpiry, static_cast<uint32_t>(sec.lExpiryDate));
-        WriteBE32(out + kStrike, static_cast<uint32_t>(sec.lStrikePrice));
-    }
-    const int16_t kind = s.cKind == 'E' ? 1 : 2;
-    const int16_t market = 1;
-    std::memcpy(out + kKind, &kind, 2);
-    std::memcpy(out + kQuantity, &s.lQuantity, 4);
-    std::memcpy(out + kOwner, &s.iOwner, 2);
-    std::memcpy(out + kChoice, &s.iExerciseChoice, 2);
-    std::memcpy(out + kBranch, &s.iBranchId, 2);
-    std::memcpy(out + kUser, &s.iUserId, 2);
-    std::memcpy(out + kRequestTime, &s.lRequestTime, 4);
-    std::memcpy(out + kMarketType, &market, 2);
-    std::memcpy(out + kTMId, s.cTMId, strnlen(s.cTMId, 5));
-    std::memcpy(out + kAccount, s.cAccount, strnlen(s.cAccount, 10));
-    std::memcpy(out + kRemarks, s.cRemarks, strnlen(s.cRemarks, 30));
-    std::memcpy(out + kParticipant, s.cParticipant, strnlen(s.cParticipant, 12));
+    exerciseslip::BuildConfirmation(s, out);
 }

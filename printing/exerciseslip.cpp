@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/utility.h"
+#include "core/wire.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
-#include "positions/explhosthelperfo.h"
 #include "printing/printhandler.h"
 #include "printing/slipframe.h"
 #include "session/appsession.h"
@@ -76,6 +76,41 @@ void ToFormatterOrder(uint8_t* r) {
 
 }  // namespace exerciseslip
 
+void exerciseslip::BuildConfirmation(const ldb_expl_info& s, uint8_t (&out)[explmsg::kLength]) {
+    using namespace explmsg;
+    std::memset(out, 0, sizeof out);
+    const int16_t code = s.iState == 1 ? 4002 : s.iState == 2 ? 4007 : s.iState == 3 ? 4010 : 0;
+    std::memcpy(out + kCode, &code, 2);
+    std::memcpy(out + kNumber, &s.dExPLNumber, 8);
+    ldb_security_info sec{};
+    if (gApp.m_pDB != nullptr && gApp.m_pDB->GetSecurityFieldsByToken(s.lToken, &sec) == 0) {
+        auto put = [&](size_t at, const char* text, size_t n) {
+            std::string cut(text, strnlen(text, n));
+            cut.erase(cut.find_last_not_of(' ') + 1);
+            std::memcpy(out + at, cut.data(), cut.size());
+        };
+        put(kInstrument, sec.cInstrumentName, 6);
+        put(kSymbol, sec.cSymbol, 10);
+        put(kOptionType, sec.cOptionType, 2);
+        WriteBE32(out + kExpiry, static_cast<uint32_t>(sec.lExpiryDate));
+        WriteBE32(out + kStrike, static_cast<uint32_t>(sec.lStrikePrice));
+    }
+    const int16_t kind = s.cKind == 'E' ? 1 : 2;
+    const int16_t market = 1;
+    std::memcpy(out + kKind, &kind, 2);
+    std::memcpy(out + kQuantity, &s.lQuantity, 4);
+    std::memcpy(out + kOwner, &s.iOwner, 2);
+    std::memcpy(out + kChoice, &s.iExerciseChoice, 2);
+    std::memcpy(out + kBranch, &s.iBranchId, 2);
+    std::memcpy(out + kUser, &s.iUserId, 2);
+    std::memcpy(out + kRequestTime, &s.lRequestTime, 4);
+    std::memcpy(out + kMarketType, &market, 2);
+    std::memcpy(out + kTMId, s.cTMId, strnlen(s.cTMId, 5));
+    std::memcpy(out + kAccount, s.cAccount, strnlen(s.cAccount, 10));
+    std::memcpy(out + kRemarks, s.cRemarks, strnlen(s.cRemarks, 30));
+    std::memcpy(out + kParticipant, s.cParticipant, strnlen(s.cParticipant, 12));
+}
+
 void COTPrintHandler::FormatExerciseTexts(EXPL_SLIP_TEXTS* t, std::array<uint8_t, 160> record) {
     uint8_t* r = record.data();
     const std::string symbol = Field(r + 52, 10, true);
@@ -121,7 +156,7 @@ void COTPrintHandler::PrintExerciseRowSlip(const uint8_t* row) {
     ldb_expl_info stored;
     std::memcpy(&stored, row, sizeof stored);
     uint8_t built[explmsg::kLength] = {};
-    CExPlHostHelperFO::BuildExPlConfirmation(stored, built);
+    exerciseslip::BuildConfirmation(stored, built);
     std::array<uint8_t, 160> record{};
     std::memcpy(record.data(), built, record.size());
     PrintExercise(record, m_RowTabular);

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "wire/explmsg.h"
+
+struct ldb_expl_info;
+
 // The exercise text block: each text cut to the most characters its field holds (the branch and
 // user id are written whole: a cut number would be a wrong one).
 struct EXPL_SLIP_TEXTS {
@@ -23,5 +27,8 @@ std::string MarketLetterText(int16_t marketType);
 std::string MarketName(int16_t marketType);
 // The online record brought to the formatters' order: the nine host-order numbers swapped.
 void ToFormatterOrder(uint8_t* record);
+// The slip printer's record of a stored state: code, number and the record's numbers in host
+// order, expiry and strike big-endian, as the printer reads it.
+void BuildConfirmation(const ldb_expl_info& stored, uint8_t (&out)[explmsg::kLength]);
 
 }  // namespace exerciseslip

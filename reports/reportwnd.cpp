@@ -17,7 +17,7 @@
 #include "resources/resources.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/appfactory.h"
+#include "winbase/appfactory.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "reports/report.h"
 #include "reports/reportstatdialog.h"
 #include "session/reportstart.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 // The report request 1900 and the lengths of its answer 1901 the logon window is given.
 inline constexpr int kReportRequestLength = 278;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "screenshot/states.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "shell/zortmain.h"
 #include "testhost/chartservice.h"
 #include "testhost/demomarket.h"

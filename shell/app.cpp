@@ -1,4 +1,4 @@
-#include "shell/app.h"
+#include "winbase/app.h"
 
 #include <mutex>
 
@@ -25,7 +25,7 @@
 #include "session/windowtypes.h"
 #include "resources/resources.h"
 #include "shell/appcommands.h"
-#include "shell/mdichild.h"
+#include "winbase/mdichild.h"
 #include "shell/shellhooks.h"
 #include "shell/splashwnd.h"
 #include "shell/zortmain.h"

@@ -15,11 +15,11 @@
 #include "platform/msgbox.h"
 #include "resources/commandids.h"
 #include "session/appsession.h"
-#include "shell/app.h"
-#include "shell/appfactory.h"
-#include "shell/commandrules.h"
-#include "shell/mdichild.h"
-#include "shell/mdichildview.h"
+#include "winbase/app.h"
+#include "winbase/appfactory.h"
+#include "winbase/commandrules.h"
+#include "winbase/mdichild.h"
+#include "winbase/mdichildview.h"
 #include "shell/zortmain.h"
 
 namespace {
@@ -234,11 +234,6 @@ bool Allowed(int windowType) { return VEVARORADEre::CheckWindowPermission(window
 constexpr const char* kTBillOnlyText = "91 Day TBill MBP is available only for 91 day T-bill futures (FUTIRT).";
 
 void ShowRestrictedUserMessage() { AfxMessageBox(kRestrictedUserText, MB_OK); }
-
-bool RightsAllow(UINT id) {
-    const COMMAND_RULE rule = EvaluateCommandRule(id, CurrentCommandState());
-    return !rule.hasRule || rule.enabled;
-}
 
 }  // namespace appcmd
 

@@ -7,20 +7,13 @@
 #include <cstdint>
 
 #include "platform/wintypes.h"
+#include "winbase/windowcommands.h"
 
 class CAppFactory;
 class CMDIChild;
 class CMDIChildView;
 class CWnd;
 struct MSG;
-
-// To an order or trade inquiry window: act on the selected row (wParam the action).
-inline constexpr UINT WM_ORDER_COMMAND = WM_USER + 259;
-// To the previous-trades list, the outstanding-orders list and the spread outstanding-order
-// details: act on the selected row (wParam the action).
-inline constexpr UINT WM_PREVIOUS_TRADES_ACTION = WM_USER + 270;
-inline constexpr UINT WM_OUTSTANDING_ORDERS_ACTION = WM_USER + 272;
-inline constexpr UINT WM_SPREAD_OUTSTANDING_ACTION = WM_USER + 274;
 
 inline constexpr const char* kRestrictedUserText =
     "This functionality is not available since a user with restricted functionalities is logged on! "
@@ -72,8 +65,6 @@ CMDIChildView* ActiveChildView();
 int TypeOf(CWnd* wnd);
 bool Allowed(int windowType);
 void ShowRestrictedUserMessage();
-// The rules of the command's enabling, evaluated now (the rights of the logged-on users).
-bool RightsAllow(UINT id);
 
 // The order keys.
 void RunBuySell(int side);

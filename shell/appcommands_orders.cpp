@@ -5,11 +5,11 @@
 #include "orderentry/otinitiator.h"
 #include "resources/commandids.h"
 #include "session/appsession.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "shell/appcommands.h"
-#include "shell/appfactory.h"
-#include "shell/mdichild.h"
-#include "shell/mdichildview.h"
+#include "winbase/appfactory.h"
+#include "winbase/mdichild.h"
+#include "winbase/mdichildview.h"
 
 namespace {
 

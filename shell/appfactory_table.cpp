@@ -1,15 +1,12 @@
-// The factory's table: geometry, style, background, thread and follow-up steps of every method,
-// and the registry of the view classes that subsystems contribute.
+// The factory's table: geometry, style, background, thread and follow-up steps of every method.
 #include <iterator>
-#include <map>
-#include <mutex>
 
-#include "shell/appfactory.h"
+#include "winbase/appfactory.h"
 #include "platform/messages.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "platform/sysmetrics.h"
-#include "shell/shellmetrics.h"
+#include "winbase/shellmetrics.h"
 
 namespace {
 
@@ -94,17 +91,6 @@ const char* const kTypeTitles[kWindowTypeCount] = {
     "91 Day T Bill MBP", "Portfolio Monitor", "Unlock User", "Options Chain", "Closeout Offline Order Entry",
     "Bulk Trade Modify Upload", "Bulk Trade Cancel Upload"};
 
-struct ClassRegistry {
-    std::mutex lock;
-    std::map<std::string, CAppFactory::ViewMaker> views;
-    std::map<std::string, CAppFactory::HandlerMaker> handlers;
-};
-
-ClassRegistry& Classes() {
-    static ClassRegistry registry;
-    return registry;
-}
-
 }  // namespace
 
 const FACTORY_ENTRY* CAppFactory::Entries(size_t* count) {
@@ -154,34 +140,6 @@ FACTORY_METRICS CAppFactory::CurrentMetrics() {
         m.tb = (r.bottom - r.top) - 2;
     }
     return m;
-}
-
-void CAppFactory::RegisterViewClass(const std::string& name, ViewMaker maker) {
-    std::lock_guard guard(Classes().lock);
-    Classes().views[name] = std::move(maker);
-}
-
-void CAppFactory::RegisterHandlerClass(const std::string& name, HandlerMaker maker) {
-    std::lock_guard guard(Classes().lock);
-    Classes().handlers[name] = std::move(maker);
-}
-
-void CAppFactory::UnregisterClass(const std::string& name) {
-    std::lock_guard guard(Classes().lock);
-    Classes().views.erase(name);
-    Classes().handlers.erase(name);
-}
-
-CAppFactory::ViewMaker CAppFactory::FindViewClass(const std::string& name) {
-    std::lock_guard guard(Classes().lock);
-    auto it = Classes().views.find(name);
-    return it == Classes().views.end() ? ViewMaker{} : it->second;
-}
-
-CAppFactory::HandlerMaker CAppFactory::FindHandlerClass(const std::string& name) {
-    std::lock_guard guard(Classes().lock);
-    auto it = Classes().handlers.find(name);
-    return it == Classes().handlers.end() ? HandlerMaker{} : it->second;
 }
 
 bool CAppFactory::IsAvailable(int type) {

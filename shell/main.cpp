@@ -23,7 +23,7 @@
 #include "config/theme.h"
 #include "controls/controlmakers.h"
 #include "depth/ccilmbp.h"
-#include "depth/depthrecords.h"
+#include "wire/depthrecords.h"
 #include "depth/mbawnd.h"
 #include "depth/mbp.h"
 #include "depth/mbo.h"
@@ -91,7 +91,7 @@
 #include "session/appsession.h"
 #include "session/portfoliostore.h"
 #include "session/startupobjects.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "shell/crashdump.h"
 #ifdef ZORTCO_SESSION_DRIVER
 // Test equipment (scripts/screenshot) builds this start-up a second time with a driver in the

@@ -12,10 +12,10 @@
 #include "platform/msgbox.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
-#include "shell/appfactory.h"
-#include "shell/mdichild.h"
-#include "shell/mdichildview.h"
-#include "shell/messageserverview.h"
+#include "winbase/appfactory.h"
+#include "winbase/mdichild.h"
+#include "winbase/mdichildview.h"
+#include "messages/messageserverview.h"
 #include "shell/zortmain.h"
 
 namespace {

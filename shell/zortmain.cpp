@@ -25,21 +25,21 @@
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
-#include "shell/appfactory.h"
-#include "shell/commandrules.h"
-#include "shell/mdichildview.h"
+#include "winbase/appfactory.h"
+#include "winbase/commandrules.h"
+#include "winbase/mdichildview.h"
 #include "platform/resource.h"
 #include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "platform/sysmetrics.h"
 #include "shell/aboutdlg.h"
-#include "shell/app.h"
-#include "shell/mdichild.h"
-#include "shell/position.h"
+#include "winbase/app.h"
+#include "winbase/mdichild.h"
+#include "winbase/position.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "shell/maintoolbar.h"
-#include "shell/shellmetrics.h"
+#include "winbase/shellmetrics.h"
 
 CZORTMain::CZORTMain() = default;
 
@@ -52,13 +52,7 @@ CZORTMain::~CZORTMain() {
 namespace {
 
 std::mutex gHookLock;
-CZORTMain::ConfigurationSheetAt gConfigurationSheetAt;
 CZORTMain::ReportReprintDialog gReportReprint;
-
-CZORTMain::ConfigurationSheetAt InstalledSheet() {
-    std::lock_guard guard(gHookLock);
-    return gConfigurationSheetAt;
-}
 
 CZORTMain::ReportReprintDialog InstalledReprint() {
     std::lock_guard guard(gHookLock);
@@ -113,8 +107,11 @@ public:
 }  // namespace
 
 void CZORTMain::SetConfigurationSheetAt(ConfigurationSheetAt sheet) {
-    std::lock_guard guard(gHookLock);
-    gConfigurationSheetAt = std::move(sheet);
+    // The hook below the windows knows the frame only as a window.
+    mainframe::ConfigurationSheetAt hook;
+    if (sheet)
+        hook = [sheet = std::move(sheet)](CWidgetWnd* frame, int page) { sheet(dynamic_cast<CZORTMain*>(frame), page); };
+    mainframe::SetConfigurationSheetAt(std::move(hook));
 }
 
 void CZORTMain::SetReportReprintDialog(ReportReprintDialog dialog) {
@@ -219,7 +216,7 @@ CMDIChild* ActiveChild(QMdiArea* area) {
 }
 
 bool HandledHere(UINT id) {
-    if (id == ID_SYSTEM_CONFIGURATION_USER) return static_cast<bool>(InstalledSheet());
+    if (id == ID_SYSTEM_CONFIGURATION_USER) return static_cast<bool>(mainframe::InstalledConfigurationSheetAt());
     if (id == ID_REPORT_REPRINT) return static_cast<bool>(InstalledReprint());
     return id == ID_APP_ABOUT || id == ID_APP_LOGOUT || id == ID_RETURN_TO_LOGON || id == ID_SYMBOL_QUANTITY_LIMITS ||
            id == ID_VIEW_TOOLBAR || id == ID_FILE_PRINT || id == ID_PREVIEW_CLOSE;
@@ -356,7 +353,7 @@ void CZORTMain::SetMenuShown(bool shown) {
 void CZORTMain::OnNcPaint() { SetWindowText(BuildCaptionText()); }
 
 void CZORTMain::OnSystemConfiguration() {
-    if (ConfigurationSheetAt sheet = InstalledSheet()) sheet(this, 2);
+    if (mainframe::ConfigurationSheetAt sheet = mainframe::InstalledConfigurationSheetAt()) sheet(this, 2);
 }
 
 void CZORTMain::OnReportReprint() {

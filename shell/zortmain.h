@@ -14,6 +14,7 @@
 #include "resources/commandids.h"
 #include "resources/resources.h"
 #include "session/colourblocks.h"
+#include "winbase/mainframe.h"
 
 class CMainToolbar;
 class CRazeVuroTip;
@@ -29,7 +30,6 @@ inline constexpr UINT WM_NCPAINT = 0x0085;
 // Commands the main frame handles itself.
 inline constexpr UINT ID_APP_ABOUT = 32798;
 inline constexpr UINT ID_APP_LOGOUT = 32803;
-inline constexpr UINT ID_SYSTEM_CONFIGURATION = 32771;
 // Closes the print preview that runs.
 inline constexpr UINT ID_PREVIEW_CLOSE = 0xE300;
 // A move of the frame under way (the proposed rectangle in lParam).
@@ -39,17 +39,7 @@ inline constexpr UINT ID_AUTO_LOCK_INTERVAL = 32828;
 inline constexpr UINT ID_RETURN_TO_LOGON = 32783;
 inline constexpr UINT ID_SYMBOL_QUANTITY_LIMITS = 32833;
 inline constexpr UINT ID_VIEW_TOOLBAR = 0xE800;
-// The logon sequence's relay and end (to the main frame).
-inline constexpr UINT WM_LOGON_RELAY = WM_USER + 221;
-inline constexpr UINT WM_LOGON_FINISHED = WM_USER + 222;
 inline constexpr UINT WM_DISPLAYCHANGE = 0x007E;
-// The relay that ends a logon carries this in wParam.
-inline constexpr WPARAM kLogonRelayComplete = 1226;
-// Kept-window entries the frame knows: the logon progress dialog, the security graph and the
-// advanced option calculator.
-inline constexpr int kKeptLogonProgress = 24;
-inline constexpr int kKeptSecurityGraph = 27;
-inline constexpr int kKeptOptionCalculator = 31;
 
 class CZORTMain : public CWidgetWnd, public IColourBlockWindow {
 public:

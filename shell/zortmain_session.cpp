@@ -35,19 +35,15 @@
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/usersettings.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "shell/appcommands.h"
-#include "shell/appfactory.h"
+#include "winbase/appfactory.h"
 #include "shell/maintoolbar.h"
-#include "shell/mdichild.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichild.h"
+#include "winbase/mdichildview.h"
 #include "shell/zortmain.h"
 
 namespace {
-
-std::mutex gSignOffLock;
-CZORTMain::SignOffDialog gSignOffDialog;
-CZORTMain::SignOffDialogEnd gSignOffDialogEnd;
 
 // Threads are made and started in this order.
 constexpr int kStartOrder[] = {1, 2, 3, 6, 4, 5};
@@ -116,14 +112,14 @@ void OpenLogonProgress() {
 }  // namespace
 
 void CZORTMain::SetSignOffDialog(SignOffDialog dialog) {
-    std::lock_guard guard(gSignOffLock);
-    gSignOffDialog = std::move(dialog);
+    // The hook below the windows knows the frame only as a window.
+    mainframe::SignOffDialog hook;
+    if (dialog)
+        hook = [dialog = std::move(dialog)](CWidgetWnd* frame, bool lock) { dialog(dynamic_cast<CZORTMain*>(frame), lock); };
+    mainframe::SetSignOffDialog(std::move(hook));
 }
 
-void CZORTMain::SetSignOffDialogEnd(SignOffDialogEnd end) {
-    std::lock_guard guard(gSignOffLock);
-    gSignOffDialogEnd = std::move(end);
-}
+void CZORTMain::SetSignOffDialogEnd(SignOffDialogEnd end) { mainframe::SetSignOffDialogEnd(std::move(end)); }
 
 // ---- worker threads ----
 
@@ -512,12 +508,7 @@ void CZORTMain::SignOffWindows() {
             window->layout()->activate();
         CUtility::ShowLogonWindow();
         logon->EnableWindow(TRUE);
-        SignOffDialogEnd endSignOff;
-        {
-            std::lock_guard guard(gSignOffLock);
-            endSignOff = gSignOffDialogEnd;
-        }
-        if (endSignOff) endSignOff();
+        if (SignOffDialogEnd endSignOff = mainframe::InstalledSignOffDialogEnd()) endSignOff();
         SetAcceleratorTable(resources::IDR_PRELOGON_KEYS);
     }
     RestartWorker(4);
@@ -580,12 +571,7 @@ void CZORTMain::OnClose() {
         return;
     }
     if (LogonExists() && !LogonVisible()) {
-        SignOffDialog dialog;
-        {
-            std::lock_guard guard(gSignOffLock);
-            dialog = gSignOffDialog;
-        }
-        if (dialog) dialog(this, false);
+        if (mainframe::SignOffDialog dialog = mainframe::InstalledSignOffDialog()) dialog(this, false);
         FocusLogonIfSignedOff(*this);
         return;
     }
@@ -675,11 +661,7 @@ bool CZORTMain::CheckInactivityLock(const MSG* msg) {
         if (input) m_nLockDeadline = next;
         return false;
     }
-    SignOffDialog dialog;
-    {
-        std::lock_guard guard(gSignOffLock);
-        dialog = gSignOffDialog;
-    }
+    const mainframe::SignOffDialog dialog = mainframe::InstalledSignOffDialog();
     m_nLockDeadline = next;
     if (dialog) dialog(this, true);
     FocusLogonIfSignedOff(*this);

@@ -25,7 +25,7 @@
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 
 using namespace resources;
 

@@ -26,7 +26,7 @@
 #include "resources/resources.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "trades/tradefo.h"
 
 using ordertext::Text;

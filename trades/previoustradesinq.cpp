@@ -20,9 +20,9 @@
 #include "platform/resource.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/appcommands.h"
-#include "shell/appfactory.h"
-#include "shell/mdichild.h"
+#include "winbase/windowcommands.h"
+#include "winbase/appfactory.h"
+#include "winbase/mdichild.h"
 #include "trades/tradewindow.h"
 
 namespace {

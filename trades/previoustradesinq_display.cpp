@@ -7,7 +7,7 @@
 #include "core/utility.h"
 #include "printing/printview.h"
 #include "session/appsession.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "trades/previoustradesinq.h"
 #include "trades/prevtrdanswer.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "session/colourblocks.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 #include "trades/prevtrdgrids.h"
 #include "trades/prevtrdmodel.h"
 

@@ -20,10 +20,10 @@
 #include "trades/prevtrdanswer.h"
 #include "session/appsession.h"
 #include "platform/sysmetrics.h"
-#include "shell/app.h"
-#include "shell/layoutblock.h"
-#include "shell/mdichild.h"
-#include "shell/mdichildview.h"
+#include "winbase/app.h"
+#include "winbase/layoutblock.h"
+#include "winbase/mdichild.h"
+#include "winbase/mdichildview.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/msgbox.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/mdichild.h"
+#include "winbase/mdichild.h"
 #include "trades/tradewindow.h"
 
 namespace {

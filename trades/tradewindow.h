@@ -21,7 +21,7 @@
 #include "orderentry/otinitiator.h"
 #include "orders/order.h"
 #include "session/colourblocks.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 class CTradeFO;
 

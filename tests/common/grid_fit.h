@@ -21,7 +21,7 @@
 #include "controls/gridctrl.h"
 #include "platform/controls.h"
 #include "platform/widgetwnd.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 namespace gridfit {
 

@@ -9,7 +9,7 @@
 #include "config/colorconfig.h"
 #include "config/sysconfiguration.h"
 #include "platform/commondlg.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "shell/zortmain.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/config/sysconfig_fixture.h"

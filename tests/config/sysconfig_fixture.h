@@ -33,7 +33,7 @@
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/startupobjects.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "shell/zortmain.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/modal_dialog.h"

@@ -10,7 +10,7 @@
 
 #include "controls/controlmakers.h"
 #include "controls/gedit.h"
-#include "shell/controlfactory.h"
+#include "winbase/controlfactory.h"
 #include "platform/keys.h"
 #include "tests/common/pump_until.h"
 #include "tests/controls/edit_fixture.h"

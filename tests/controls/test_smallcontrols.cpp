@@ -17,7 +17,7 @@
 #include "controls/razevurotip.h"
 #include "platform/gdi.h"
 #include "platform/keys.h"
-#include "shell/controlfactory.h"
+#include "winbase/controlfactory.h"
 #include "tests/common/pump_until.h"
 
 namespace {

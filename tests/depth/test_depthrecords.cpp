@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "depth/depthrecords.h"
+#include "wire/depthrecords.h"
 #include "platform/paths.h"
 #include "tests/common/app_log.h"
 #include "tests/common/mutations.h"

@@ -22,7 +22,7 @@
 #include "ldb/uploadldb.h"
 #include "platform/msgbox.h"
 #include "session/windowtypes.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "testhost/hostmarket.h"
 #include "testhost/masterfiles.h"
 #include "tests/common/pool_release_watch.h"

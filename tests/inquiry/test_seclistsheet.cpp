@@ -11,7 +11,7 @@
 #include "ldb/uploadldb.h"
 #include "marketwatch/marketwatch.h"
 #include "resources/commandids.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "testhost/masterfiles.h"
 #include "tests/inquiry/securitylist_fixture.h"
 #include "tests/marketwatch/mw_keys.h"

@@ -5,7 +5,7 @@
 
 #include "controls/gridctrl.h"
 #include "core/utility.h"
-#include "inquiry/securitydescriptorwnd.h"
+#include "marketwatch/securitydescriptorwnd.h"
 #include "ldb/masterkeys.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"

@@ -20,7 +20,7 @@
 #include "net/netenvironment.h"
 #include "platform/paths.h"
 #include "resources/commandids.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "session/usersettings.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/limits/userlimits_fixture.h"

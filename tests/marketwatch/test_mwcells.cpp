@@ -25,7 +25,7 @@
 #include "testhost/orderbook.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
 #include "tests/marketwatch/mw_broadcast.h"
-#include "shell/mdichild.h"
+#include "winbase/mdichild.h"
 #include "tests/common/mutations.h"
 #include "tests/common/recording_wnd.h"
 #include "tests/marketwatch/securitylist_standin.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "inquiry/securitydescriptorwnd.h"
+#include "marketwatch/securitydescriptorwnd.h"
 #include "ldb/uploadldb.h"
 #include "platform/clipboard.h"
 #include "platform/printpreview.h"

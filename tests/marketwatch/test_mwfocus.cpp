@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "inquiry/cominquirywnd.h"
-#include "inquiry/securitydescriptorwnd.h"
+#include "marketwatch/securitydescriptorwnd.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "ldb/uploadldb.h"
 #include "orderentry/otinitiator.h"
 #include "resources/commandids.h"
 #include "session/startupobjects.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "testhost/hostmarket.h"
 #include "testhost/masterfiles.h"
 #include "testhost/orderbook.h"

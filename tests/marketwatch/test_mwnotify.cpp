@@ -13,7 +13,7 @@
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "platform/menu.h"
-#include "shell/mdichild.h"
+#include "winbase/mdichild.h"
 #include "testhost/hostmarket.h"
 #include "testhost/masterfiles.h"
 #include "tests/marketwatch/marketwatch_fixture.h"

@@ -11,7 +11,7 @@
 #include "messages/messagewindow.h"
 #include "messages/onlinefilter.h"
 #include "net/messageserver.h"
-#include "shell/messageserverview.h"
+#include "messages/messageserverview.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace messagestest {

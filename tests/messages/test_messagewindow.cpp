@@ -17,7 +17,7 @@
 #include "printing/printview.h"
 #include "resources/commandids.h"
 #include "session/startupobjects.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "shell/maintoolbar.h"
 #include "tests/messages/messages_fixture.h"
 #include "tests/common/print_view_list.h"

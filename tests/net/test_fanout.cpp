@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "depth/depthrecords.h"
+#include "wire/depthrecords.h"
 #include "net/broadcast.h"
 #include "net/interactive.h"
 #include "net/uihelperthdhdlr.h"

@@ -16,7 +16,7 @@
 #include "offline/blktrdupld.h"
 #include "platform/resource.h"
 #include "resources/commandids.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/limits/limits_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "core/wire.h"
 #include "net/fomessage_fields.h"
 #include "session/windowtypes.h"
-#include "shell/appfactory.h"
+#include "winbase/appfactory.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/full_disk.h"
 #include "tests/marketwatch/securitylist_standin.h"

@@ -23,7 +23,7 @@
 #include "platform/paths.h"
 #include "resources/commandids.h"
 #include "session/appregistry.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "tests/common/app_log.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/orders/order_app_fixture.h"

@@ -35,7 +35,7 @@
 #include "resources/resources.h"
 #include "session/appregistry.h"
 #include "session/windowtypes.h"
-#include "shell/appfactory.h"
+#include "winbase/appfactory.h"
 #include "tests/common/kill_switch_selection.h"
 #include "shell/shellhooks.h"
 #include "shell/zortmain.h"

@@ -22,7 +22,7 @@
 #include "positions/netpossheet.h"
 #include "session/windowtypes.h"
 #include "resources/commandids.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/positions/expl_fixture.h"

@@ -14,7 +14,7 @@
 #include "resources/resources.h"
 #include "session/appregistry.h"
 #include "session/startupobjects.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "tests/common/offline_print.h"
 #include "tests/common/pdf_text.h"
 #include "tests/positions/expl_fixture.h"

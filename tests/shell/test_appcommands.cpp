@@ -12,7 +12,7 @@
 #include "platform/shellopen.h"
 #include "resources/commandids.h"
 #include "session/startupobjects.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "shell/appcommands.h"
 #include "tests/shell/shell_fixture.h"
 

@@ -5,8 +5,8 @@
 #include <QMenuBar>
 
 #include "session/startupobjects.h"
-#include "shell/app.h"
-#include "shell/commandrules.h"
+#include "winbase/app.h"
+#include "winbase/commandrules.h"
 #include "tests/shell/shell_fixture.h"
 
 using namespace shelltest;

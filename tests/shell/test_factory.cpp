@@ -1,7 +1,7 @@
 // The window factory making frames: where they lie and how, refusals, worker-thread views, the
 // market watch's panes and the message window's numbered panes.
 #include "net/messageserver.h"
-#include "shell/messageserverview.h"
+#include "messages/messageserverview.h"
 #include "tests/shell/shell_fixture.h"
 
 using namespace shelltest;

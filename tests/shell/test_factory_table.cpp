@@ -1,7 +1,7 @@
 // The window factory's table: the frame each method makes under given screen measures.
 #include <gtest/gtest.h>
 
-#include "shell/appfactory.h"
+#include "winbase/appfactory.h"
 
 namespace {
 

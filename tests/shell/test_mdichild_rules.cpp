@@ -1,7 +1,7 @@
 // The child frame's rules apart from its window: hit testing, size limits, tab texts and titles.
 #include <gtest/gtest.h>
 
-#include "shell/mdichild_rules.h"
+#include "winbase/mdichild_rules.h"
 
 // Inside the rules' namespace: its hit-test codes go before the window layer's of the same names.
 namespace mdichild {

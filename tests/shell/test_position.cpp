@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "session/windowtypes.h"
-#include "shell/position.h"
+#include "winbase/position.h"
 
 namespace {
 

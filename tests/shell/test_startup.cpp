@@ -19,7 +19,7 @@
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/startupobjects.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 #include "shell/zortmain.h"
 #include "tests/common/pump_until.h"
 #include "tests/common/temp_home.h"

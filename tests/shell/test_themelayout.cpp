@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "shell/themelayout.h"
+#include "winbase/themelayout.h"
 #include "tests/shell/shell_fixture.h"
 
 using namespace shelltest;

@@ -9,7 +9,7 @@
 #include "session/config.h"
 #include "core/utility.h"
 #include "resources/resources.h"
-#include "shell/uploadui.h"
+#include "logon/uploadui.h"
 #include "testhost/masterfiles.h"
 #include "tests/common/pump_until.h"
 #include "tests/ldb/master_fixture.h"

@@ -8,7 +8,7 @@
 #include "calculators/optionchain.h"
 #include "platform/sound.h"
 #include "platform/sysmetrics.h"
-#include "shell/position.h"
+#include "winbase/position.h"
 #include "tests/shell/shell_fixture.h"
 
 using namespace shelltest;

@@ -16,8 +16,8 @@
 
 #include "platform/widgetwnd.h"
 #include "session/appsession.h"
-#include "shell/appfactory.h"
-#include "shell/layoutblock.h"
+#include "winbase/appfactory.h"
+#include "winbase/layoutblock.h"
 
 class CMDIChildView;
 class CTabCtrl;

@@ -1,4 +1,4 @@
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 #include <QPalette>
 #include <QWidget>
@@ -9,7 +9,7 @@
 #include "platform/gdi.h"
 #include "platform/keys.h"
 #include "platform/sysmetrics.h"
-#include "shell/mdichild.h"
+#include "winbase/mdichild.h"
 
 namespace {
 

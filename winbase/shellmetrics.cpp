@@ -1,4 +1,4 @@
-#include "shell/shellmetrics.h"
+#include "winbase/shellmetrics.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "depth/depthviewstate.h"
+#include "inquiry/depthviewstate.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 #include "controls/gridctrl.h"
 #include "controls/windowgrid.h"
-#include "depth/ladderview.h"
+#include "inquiry/ladderview.h"
 #include "core/utility.h"
 #include "platform/dc.h"
 #include "platform/keys.h"
@@ -17,9 +17,9 @@
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/layoutblock.h"
-#include "shell/mdichild.h"
-#include "shell/mdichildview.h"
+#include "winbase/layoutblock.h"
+#include "winbase/mdichild.h"
+#include "winbase/mdichildview.h"
 
 const uint8_t* TakeDepthAnswer(CMDIChildView& view, WPARAM wParam, LPARAM lParam, HOST_MSG_HEADER& header,
                                bool askedByView) {

@@ -15,7 +15,7 @@
 
 #include "platform/widgetwnd.h"
 #include "session/appsession.h"
-#include "shell/controlfactory.h"
+#include "winbase/controlfactory.h"
 
 class CBrush;
 class CMDIChild;

@@ -4,6 +4,9 @@
 // Start-up decides whether the terminal may run at all (a second copy is refused), makes sure its
 // settings exist (on the very first start it writes defaults, lets the user configure the system
 // and ends), starts the local database engine, and creates and shows the main frame.
+//
+// Declared here, below the windows, so that they can ask for its services; the shell, which makes
+// every window and the main frame, implements it (shell/app.cpp, shell/appcommands*.cpp).
 #pragma once
 
 #include <functional>

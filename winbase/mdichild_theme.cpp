@@ -4,10 +4,10 @@
 #include "platform/sysmetrics.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
-#include "shell/mdichild.h"
-#include "shell/mdichildview.h"
-#include "shell/position.h"
-#include "shell/themelayout.h"
+#include "winbase/mdichild.h"
+#include "winbase/mdichildview.h"
+#include "winbase/position.h"
+#include "winbase/themelayout.h"
 
 namespace {
 

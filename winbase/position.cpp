@@ -1,12 +1,12 @@
-#include "shell/position.h"
+#include "winbase/position.h"
 
 #include "platform/sysmetrics.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
-#include "shell/mdichild.h"
-#include "shell/mdichildview.h"
-#include "shell/shellmetrics.h"
+#include "winbase/mdichild.h"
+#include "winbase/mdichildview.h"
+#include "winbase/shellmetrics.h"
 
 CPosition::FULL_MESSAGE_PLACE CPosition::PlaceFullMessage(int screenHeight, int captionHeight, int toolbarHeight,
                                                           int menuHeight, int visibleTickers, const RECT& client) {

@@ -1,4 +1,4 @@
-#include "shell/controlfactory.h"
+#include "winbase/controlfactory.h"
 
 #include <mutex>
 

@@ -1,7 +1,8 @@
-#include "shell/commandrules.h"
+#include "winbase/commandrules.h"
 
 #include "platform/widgetwnd.h"
 #include "session/appsession.h"
+#include "winbase/windowcommands.h"
 
 namespace {
 
@@ -123,4 +124,9 @@ COMMAND_STATE CurrentCommandState() {
         }
     }
     return s;
+}
+
+bool appcmd::RightsAllow(UINT id) {
+    const COMMAND_RULE rule = EvaluateCommandRule(id, CurrentCommandState());
+    return !rule.hasRule || rule.enabled;
 }

@@ -6,7 +6,7 @@
 
 #include "net/messageserver.h"
 #include "session/appregistry.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 class CMessageServerView : public CMDIChildView, public IOnlineFilterOwner, public IOnLineMessageFilter {
 public:

@@ -1,14 +1,17 @@
-// The window factory's creation methods.
-#include "shell/appfactory.h"
+// The window factory's creation methods, and the registry of the view classes that subsystems
+// contribute.
+#include "winbase/appfactory.h"
+
+#include <map>
+#include <mutex>
 
 #include "core/applog.h"
 #include "core/utility.h"
-#include "net/netmessages.h"
 #include "platform/msgbox.h"
 #include "session/appsession.h"
-#include "shell/mdichild.h"
-#include "shell/mdichildview.h"
-#include "shell/position.h"
+#include "winbase/mdichild.h"
+#include "winbase/mdichildview.h"
+#include "winbase/position.h"
 
 namespace {
 
@@ -33,7 +36,46 @@ CMDIChild* FrameOfEntry(int type, int slot) {
     return view ? view->GetFrame() : nullptr;
 }
 
+struct ClassRegistry {
+    std::mutex lock;
+    std::map<std::string, CAppFactory::ViewMaker> views;
+    std::map<std::string, CAppFactory::HandlerMaker> handlers;
+};
+
+ClassRegistry& Classes() {
+    static ClassRegistry registry;
+    return registry;
+}
+
 }  // namespace
+
+void CAppFactory::RegisterViewClass(const std::string& name, ViewMaker maker) {
+    std::lock_guard guard(Classes().lock);
+    Classes().views[name] = std::move(maker);
+}
+
+void CAppFactory::RegisterHandlerClass(const std::string& name, HandlerMaker maker) {
+    std::lock_guard guard(Classes().lock);
+    Classes().handlers[name] = std::move(maker);
+}
+
+void CAppFactory::UnregisterClass(const std::string& name) {
+    std::lock_guard guard(Classes().lock);
+    Classes().views.erase(name);
+    Classes().handlers.erase(name);
+}
+
+CAppFactory::ViewMaker CAppFactory::FindViewClass(const std::string& name) {
+    std::lock_guard guard(Classes().lock);
+    auto it = Classes().views.find(name);
+    return it == Classes().views.end() ? ViewMaker{} : it->second;
+}
+
+CAppFactory::HandlerMaker CAppFactory::FindHandlerClass(const std::string& name) {
+    std::lock_guard guard(Classes().lock);
+    auto it = Classes().handlers.find(name);
+    return it == Classes().handlers.end() ? HandlerMaker{} : it->second;
+}
 
 CAppFactory::QuietScope::QuietScope() { ++gQuietScopes; }
 CAppFactory::QuietScope::~QuietScope() { --gQuietScopes; }

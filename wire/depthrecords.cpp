@@ -1,4 +1,4 @@
-#include "depth/depthrecords.h"
+#include "wire/depthrecords.h"
 
 #include <cstring>
 #include <string>

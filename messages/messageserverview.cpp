@@ -1,10 +1,10 @@
-#include "shell/messageserverview.h"
+#include "messages/messageserverview.h"
 
 #include "core/utility.h"
 #include "messages/onlinefilter.h"
 #include "net/netmessages.h"
 #include "session/windowtypes.h"
-#include "shell/appfactory.h"
+#include "winbase/appfactory.h"
 
 CMessageServerView::CMessageServerView() : CMDIChildView(WT_MESSAGE_SERVER) {}
 

@@ -1,4 +1,4 @@
-#include "shell/themelayout.h"
+#include "winbase/themelayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "inquiry/securitydescriptorwnd.h"
+#include "marketwatch/securitydescriptorwnd.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // HandlesCommand (sent with lParam 0) go to OnMenuCommand, every other command to the view.
 #pragma once
 
-#include "shell/mdichildview.h"
+#include "winbase/mdichildview.h"
 
 class CLadderView : public CMDIChildView {
 public:

@@ -1,4 +1,4 @@
-#include "shell/mdichild_rules.h"
+#include "winbase/mdichild_rules.h"
 
 namespace mdichild {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/wintypes.h"
-#include "shell/layoutblock.h"
+#include "winbase/layoutblock.h"
 
 namespace mdichild {
 

@@ -1,4 +1,4 @@
-#include "shell/mdichild.h"
+#include "winbase/mdichild.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -10,14 +10,13 @@
 #include <algorithm>
 
 #include "core/utility.h"
-#include "net/netmessages.h"
 #include "platform/controls.h"
 #include "platform/dc.h"
 #include "platform/msgbox.h"
 #include "platform/keys.h"
 #include "platform/sysmetrics.h"
-#include "shell/mdichild_rules.h"
-#include "shell/mdichildview.h"
+#include "winbase/mdichild_rules.h"
+#include "winbase/mdichildview.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "shell/sysconfig.h"
+#include "winbase/sysconfig.h"
 
 #include "core/utility.h"
 #include "session/appsession.h"
-#include "shell/app.h"
+#include "winbase/app.h"
 
 void ShowSystemConfigurationFor(int type, CWnd* window) {
     if (!SessionExists()) return;

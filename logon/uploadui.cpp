@@ -1,4 +1,4 @@
-#include "shell/uploadui.h"
+#include "logon/uploadui.h"
 
 #include "platform/controls.h"
 #include "platform/msgbox.h"
