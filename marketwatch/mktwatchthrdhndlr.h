@@ -182,7 +182,8 @@ private:
     WatchOutbox m_ChainBox;
     std::unordered_map<HWND, CMWDeliveries*> m_Shares;  // one reference each, the chain's too
     // The parts of the burst's deliveries, read once for every watch a delivery goes to.
-    std::vector<CMWFoldPart> m_FoldParts, m_BurstParts, m_ChainParts;
+    std::vector<CMWFoldPart> m_FoldParts, m_BurstParts;
+    std::vector<CMWChainPart> m_ChainFold, m_ChainParts;
     CMWDeliveries* ShareOf(HWND window);
     void OpenOutboxes();
     void PostOutboxes();

@@ -217,7 +217,7 @@ CMWDeliveries* CMktWatchThrdHndlr::ShareOf(HWND window) {
 }
 
 void CMktWatchThrdHndlr::PostOutboxes() {
-    const auto post = [](WatchOutbox& box, const std::vector<CMWFoldPart>& parts) {
+    const auto post = [](WatchOutbox& box, const auto& parts) {
         if (box.items.empty() || !box.share->Add(box.items, parts)) return;
         box.share->AddRef();
         const auto wParam = reinterpret_cast<WPARAM>(box.share);
@@ -546,8 +546,8 @@ void CMktWatchThrdHndlr::PostToOptionChain(const CMWResultSet& set, POOL_NODE* n
     set.AddHolds(1);
     AddPoolNodeHolds(node, 1);
     const auto first = static_cast<uint32_t>(m_ChainParts.size());
-    if (MwChainFoldPartsOf(&set, node, m_lOcUnderlyingToken, m_FoldParts))
-        m_ChainParts.insert(m_ChainParts.end(), m_FoldParts.begin(), m_FoldParts.end());
+    if (MwChainFoldPartsOf(&set, node, m_lOcUnderlyingToken, m_ChainFold))
+        m_ChainParts.insert(m_ChainParts.end(), m_ChainFold.begin(), m_ChainFold.end());
     const auto end = static_cast<uint32_t>(m_ChainParts.size());
     m_ChainBox.items.push_back(
         {MSG{nullptr, WM_HOST_DATA, reinterpret_cast<WPARAM>(&set), reinterpret_cast<LPARAM>(node), 0}, first, end});

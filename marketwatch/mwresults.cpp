@@ -63,7 +63,8 @@ bool CMWDeliveries::Rewrites(const CMWFoldPart& later, const CMWFoldPart& earlie
     return covers && (IndexYieldOf(*later.set) > 0 || IndexYieldOf(*earlier.set) <= 0);
 }
 
-bool CMWDeliveries::Add(const std::vector<Pending>& items, const std::vector<CMWFoldPart>& parts) {
+template <typename Part>
+bool CMWDeliveries::AddAll(const std::vector<Pending>& items, const std::vector<Part>& parts) {
     std::lock_guard<std::mutex> guard(m_lock);
     for (const Pending& p : items) AddOne(p.msg, parts.data() + p.first, p.end - p.first);
     if (m_bPosted || m_Items.size() == m_nDropped) return false;
@@ -71,33 +72,49 @@ bool CMWDeliveries::Add(const std::vector<Pending>& items, const std::vector<CMW
     return true;
 }
 
-void CMWDeliveries::AddOne(const MSG& item, const CMWFoldPart* parts, size_t count) {
+bool CMWDeliveries::Add(const std::vector<Pending>& items, const std::vector<CMWFoldPart>& parts) {
+    return AddAll(items, parts);
+}
+
+bool CMWDeliveries::Add(const std::vector<Pending>& items, const std::vector<CMWChainPart>& parts) {
+    return AddAll(items, parts);
+}
+
+size_t CMWDeliveries::Append(const MSG& item, size_t count) {
     if (m_Items.empty()) {
         for (CMwBurstTable<Latest>& table : m_Latest) table.Begin();
         m_ChainLatest.Begin();
         m_nDropped = 0;
     }
-    const size_t at = m_Items.size();
     m_Items.push_back(Item{item, count > 0 ? static_cast<uint32_t>(count) : UINT32_MAX});
+    return m_Items.size() - 1;
+}
+
+void CMWDeliveries::AddOne(const MSG& item, const CMWFoldPart* parts, size_t count) {
+    const size_t at = Append(item, count);
     for (size_t p = 0; p < count; ++p) {
         const CMWFoldPart& part = parts[p];
-        if (part.kind == CMWFoldPart::kKeep) continue;  // counted live for good
-        if (part.kind == CMWFoldPart::kChain) {
-            // The part two back goes when this one and the one between rewrite it.
-            ChainLatest& latest = m_ChainLatest.At(part.key);
-            if (latest.before != SIZE_MAX && MwChainRewrites(latest.beforePart, latest.part, part.chain))
-                DropPart(latest.before);
-            latest.before = latest.item;
-            latest.beforePart = latest.part;
-            latest.item = at;
-            latest.part = part.chain;
-            continue;
-        }
         // The latest part of a key is always of a delivery still held: a dropped one had every
         // part rewritten by a later one, which took its place.
         Latest& latest = m_Latest[part.kind].At(part.key);
         if (latest.item != SIZE_MAX && Rewrites(part, latest.part)) DropPart(latest.item);
         latest = Latest{at, part};
+    }
+}
+
+void CMWDeliveries::AddOne(const MSG& item, const CMWChainPart* parts, size_t count) {
+    const size_t at = Append(item, count);
+    for (size_t p = 0; p < count; ++p) {
+        const CMWChainPart& part = parts[p];
+        if (part.kept) continue;  // counted live for good
+        // The part two back goes when this one and the one between rewrite it.
+        ChainLatest& latest = m_ChainLatest.At(static_cast<uint32_t>(part.token));
+        if (latest.before != SIZE_MAX && MwChainRewrites(latest.beforePart, latest.part, part.values))
+            DropPart(latest.before);
+        latest.before = latest.item;
+        latest.beforePart = latest.part;
+        latest.item = at;
+        latest.part = part.values;
     }
 }
 
@@ -279,7 +296,7 @@ const CMWThrdHndResult* ChainResultRow(const std::vector<CMWThrdHndResult>& rows
 }
 }  // namespace
 
-bool MwChainFoldPartsOf(const CMWResultSet* set, const POOL_NODE* node, int32_t futures, std::vector<CMWFoldPart>& parts) {
+bool MwChainFoldPartsOf(const CMWResultSet* set, const POOL_NODE* node, int32_t futures, std::vector<CMWChainPart>& parts) {
     parts.clear();
     bool keep = false;
     const uint8_t* bytes = node != nullptr ? GetPoolNodeBlock(node) : nullptr;
@@ -296,10 +313,9 @@ bool MwChainFoldPartsOf(const CMWResultSet* set, const POOL_NODE* node, int32_t 
     for (int i = 0; i < count; ++i) {
         const uint8_t* r = bytes + first + i * size;
         const int32_t token = Be32At(r, 0);
-        CMWFoldPart part;
-        part.kind = CMWFoldPart::kChain;
-        part.key = static_cast<uint32_t>(token);
-        CMWChainValues& v = part.chain;
+        CMWChainPart part;
+        part.token = token;
+        CMWChainValues& v = part.values;
         // The records the chain reads, as COCData reads them.
         if (code == 7202) {
             if (static_cast<int16_t>(ReadBE16(r + 4)) != 1) continue;
@@ -339,8 +355,8 @@ bool MwChainFoldPartsOf(const CMWResultSet* set, const POOL_NODE* node, int32_t 
     }
     if (parts.empty()) return false;
     if (keep) {
-        CMWFoldPart kept;
-        kept.kind = CMWFoldPart::kKeep;
+        CMWChainPart kept;
+        kept.kept = true;
         parts.push_back(kept);
     }
     return true;

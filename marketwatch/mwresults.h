@@ -124,13 +124,21 @@ void ReleaseMwDelivery(UINT msg, WPARAM wParam, LPARAM lParam);
 // is full (a traded price: it writes every cell the rows show of it) and carries analytics
 // wherever the earlier did; a later leg picture's result rewrites the pair's earlier ones; a later
 // index value whose analytics cover the earlier one's, with a yield wherever it had one.
-//
+struct CMWFoldPart {
+    enum Kind : uint8_t { kQuote, kPair, kIndex };
+    uint64_t key = 0;
+    Kind kind = kQuote;
+    bool full = false;
+    bool analytics = false;
+    const CMWResultSet* set = nullptr;  // an index value's, held by its delivery
+};
+
 // The option chain's rules differ: its cells are coloured by their own last change and marked
-// by any change, so a record of a contract (kChain, by token) is dropped only when the next two
-// of the token set every group of cells it touches, and either the last of them changes the
-// group or the one before it leaves the group as the dropped one did (CMWChainValues). What the
-// chain also reads from a delivery that no later one rewrites (its futures price, a record past
-// those it keeps) is a kKeep part: the delivery stays.
+// by any change, so a record of a contract is dropped only when the next two of the token set
+// every group of cells it touches, and either the last of them changes the group or the one
+// before it leaves the group as the dropped one did (MwChainRewrites). What the chain also reads
+// from a delivery that no later one rewrites (its futures price, a record past those it keeps) is
+// a kept part: the delivery stays.
 struct CMWChainValues {
     // The groups of cells of a contract's side, as the chain's rules write them.
     enum Group : uint8_t { kBid = 1, kOffer = 2, kLast = 4, kTraded = 8, kVolatility = 16, kOpenInterest = 32 };
@@ -141,14 +149,10 @@ struct CMWChainValues {
     double change = 0;      // the change the chain writes with a new last price (0: none)
     double volatility = 0;  // as shown, to two decimals
 };
-struct CMWFoldPart {
-    enum Kind : uint8_t { kQuote, kPair, kIndex, kChain, kKeep };
-    uint64_t key = 0;
-    Kind kind = kQuote;
-    bool full = false;
-    bool analytics = false;
-    const CMWResultSet* set = nullptr;  // an index value's, held by its delivery
-    CMWChainValues chain;               // kChain's
+struct CMWChainPart {
+    int32_t token = 0;
+    bool kept = false;  // never rewritten: the delivery stays
+    CMWChainValues values;
 };
 
 // One watch's deliveries since its last take (WM_MW_DELIVERIES), shared by thread 5, which adds
@@ -177,6 +181,8 @@ public:
     // to post the share (with a reference): it holds items and no post of it waits. A post that
     // fails is released as a dropped one.
     bool Add(const std::vector<Pending>& items, const std::vector<CMWFoldPart>& parts);
+    // The same for the option chain's share, by the chain's rules.
+    bool Add(const std::vector<Pending>& items, const std::vector<CMWChainPart>& parts);
 
     // ---- the receiver ----
     // Every item added since the last take, in order; the next Add is posted again.
@@ -200,7 +206,12 @@ private:
     };
     static bool Rewrites(const CMWFoldPart& later, const CMWFoldPart& earlier);
     void DropPart(size_t item);
+    template <typename Part>
+    bool AddAll(const std::vector<Pending>& items, const std::vector<Part>& parts);
+    // Appends the item with its count of parts (none: kept whatever comes later); its index.
+    size_t Append(const MSG& item, size_t count);
     void AddOne(const MSG& item, const CMWFoldPart* parts, size_t count);
+    void AddOne(const MSG& item, const CMWChainPart* parts, size_t count);
     std::mutex m_lock;
     std::vector<Item> m_Items;
     CMwBurstTable<Latest> m_Latest[3];  // by part kind: quotes, pairs, index values
@@ -221,11 +232,11 @@ void ReleaseMwDeliveries(UINT msg, WPARAM wParam, LPARAM lParam);
 // two-leg results, or an index value) that the watch's rules let a later one rewrite; false when
 // none does (the delivery is then never dropped).
 bool MwFoldPartsOf(UINT msg, const CMWResultSet* set, const POOL_NODE* node, std::vector<CMWFoldPart>& parts);
-// The parts of a delivery to the option chain (WM_HOST_DATA), read as the chain reads it: a kChain
-// part for each record it applies, a kKeep part for anything else it shows; false when the
-// delivery is to be kept and holds nothing a later one could rewrite. futures: the chain's futures
-// contract, whose records only set its label.
-bool MwChainFoldPartsOf(const CMWResultSet* set, const POOL_NODE* node, int32_t futures, std::vector<CMWFoldPart>& parts);
+// The parts of a delivery to the option chain (WM_HOST_DATA), read as the chain reads it: a part
+// for each record it applies, a kept part for anything else it shows; false when the delivery is
+// to be kept and holds nothing a later one could rewrite. futures: the chain's futures contract,
+// whose records only set its label.
+bool MwChainFoldPartsOf(const CMWResultSet* set, const POOL_NODE* node, int32_t futures, std::vector<CMWChainPart>& parts);
 // Whether dropping the chain's part p leaves its cells as they are, given the next two parts of the
 // token, l then n (the chain's cell rules, calculators/optionchain_rows.cpp).
 bool MwChainRewrites(const CMWChainValues& p, const CMWChainValues& l, const CMWChainValues& n);
