@@ -20,6 +20,7 @@
 #include "core/utility.h"
 #include "ldb/lookupkeys.h"
 #include "ldb/records.h"
+#include "marketwatch/mwresults.h"
 #include "platform/wintypes.h"
 
 class CMWResultSet;
@@ -54,7 +55,7 @@ struct OC_MBP_FO_ENTRY {
 // The contracts' own books (7208 of market 1), normal market only.
 class COCDataMBPFO {
 public:
-    static constexpr int kEntries = 2;
+    static constexpr int kEntries = mwwire::kChainBookRecords;
     virtual ~COCDataMBPFO() = default;
     void Clear();
 
@@ -78,7 +79,7 @@ struct OC_ROUND_ROBIN_ENTRY {
 // The market-watch round robin (7201 of market 1).
 class COCDataRoundRobinFO {
 public:
-    static constexpr int kEntries = 5;
+    static constexpr int kEntries = mwwire::kChainRoundRobinRecords;
     virtual ~COCDataRoundRobinFO() = default;
     void Clear();
 
@@ -95,7 +96,7 @@ struct OC_TICKER_ENTRY {
 // The ticker (7202 of market 1): open interest.
 class COCDataTickerFO {
 public:
-    static constexpr int kEntries = 17;
+    static constexpr int kEntries = mwwire::kChainTickerRecords;
     virtual ~COCDataTickerFO() = default;
     void Clear();
 

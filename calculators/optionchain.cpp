@@ -538,7 +538,8 @@ int COptionChain::GetNumericId() {
 LRESULT COptionChain::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_OPEN_WINDOW: return OpenView(wParam, lParam);
-    case WM_HOST_DATA: return OnHostData(wParam, lParam);
+    case WM_HOST_DATA:
+    case WM_MW_DELIVERIES: return OnHostData(msg, wParam, lParam);
     case WM_COLOURS_CHANGED: return OnColoursChanged();
     case kWmChainLayout: FitToWorkArea(); return 1;
     case kWmSetColourBlock:

@@ -157,8 +157,9 @@ private:
     int32_t FindFutureToken(const std::string& instrument, const std::string& symbol, const std::string& expiry);
     void ShowPrices();
     std::string Price(double value) const;
-    // A delivery of thread 5 and those queued behind it: each applied in turn, painted once.
-    LRESULT OnHostData(WPARAM wParam, LPARAM lParam);
+    // A delivery of thread 5, or its gathered share (WM_MW_DELIVERIES), and those queued behind
+    // it: each applied in turn, painted once.
+    LRESULT OnHostData(UINT msg, WPARAM wParam, LPARAM lParam);
     void ApplyHostData(WPARAM wParam, LPARAM lParam);
     LRESULT OnPriceLabel(UINT msg, WPARAM wParam, LPARAM lParam);
     // The row and side (1 calls, 2 puts) of a token; false when no row holds it. The first in

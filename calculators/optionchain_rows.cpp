@@ -422,6 +422,8 @@ void COptionChain::CellLong(int row, int column, long value, int mark) {
     c->mark = mark;
 }
 
+// The fold of the chain's share on thread 5 (MwChainRewrites) leaves out a record only where these
+// rules would leave the cells as they are: a change to them is a change to it.
 bool COptionChain::PairRule(int row, int priceColumn, int quantityColumn, double price, int32_t quantity, bool bid) {
     if (price == 0 && quantity != 0) return false;
     const double old = CellNumber(row, priceColumn);
@@ -476,12 +478,14 @@ void COptionChain::ApplyBook(int row, int side, int32_t bidQty, double bid, int3
     if (!PairRule(row, s.offer, s.offerQty, offer, offerQty, false)) QuantityRule(row, s.offerQty, offerQty);
 }
 
-LRESULT COptionChain::OnHostData(WPARAM wParam, LPARAM lParam) {
+LRESULT COptionChain::OnHostData(UINT msg, WPARAM wParam, LPARAM lParam) {
     // Enough to fold a busy second's quotes, few enough that the grid paints between bursts.
     static constexpr size_t kMostDeliveries = 2048;
-    static constexpr UINT kHostData[] = {WM_HOST_DATA};
-    std::vector<MSG> burst{MSG{GetSafeHwnd(), WM_HOST_DATA, wParam, lParam, 0}};
-    platform::TakeLeadingPosts(GetSafeHwnd(), kHostData, std::size(kHostData), burst, kMostDeliveries);
+    static constexpr UINT kHostData[] = {WM_HOST_DATA, WM_MW_DELIVERIES};
+    std::vector<MSG> posts{MSG{GetSafeHwnd(), msg, wParam, lParam, 0}};
+    platform::TakeLeadingPosts(GetSafeHwnd(), kHostData, std::size(kHostData), posts, kMostDeliveries);
+    // Thread 5's share holds what it gathered since the last take, each token's pictures folded.
+    const std::vector<MSG> burst = OpenMwPosts(posts);
     CGridCtrl* const grid = m_pGrid.get();
     if (grid != nullptr) {
         grid->SetBatchPaint(1, 200);

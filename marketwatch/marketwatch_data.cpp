@@ -259,16 +259,7 @@ LRESULT CMarketWatch::OnDeliveries(UINT msg, WPARAM wParam, LPARAM lParam) {
     std::vector<MSG> posts{MSG{GetSafeHwnd(), msg, wParam, lParam, 0}};
     platform::TakeLeadingPosts(GetSafeHwnd(), kDeliveries, std::size(kDeliveries), posts, kMostDeliveries);
     // Thread 5's gathered shares are opened in place: their items are the burst's deliveries.
-    std::vector<MSG> burst;
-    burst.reserve(posts.size());
-    for (const MSG& p : posts) {
-        if (p.message != WM_MW_DELIVERIES) {
-            burst.push_back(p);
-            continue;
-        }
-        const std::vector<MSG> items = TakeMwDeliveries(p.wParam);
-        burst.insert(burst.end(), items.begin(), items.end());
-    }
+    const std::vector<MSG> burst = OpenMwPosts(posts);
     if (m_pGrid) {
         // A burst taken in a loop nested in another's handler gets its own index.
         BurstState* const outer = m_pBurst;

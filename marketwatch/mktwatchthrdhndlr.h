@@ -169,18 +169,22 @@ private:
     void Build7213(CMWResultSet& set, const uint8_t* msg);
     void Build7130(CMWResultSet& set, const uint8_t* msg, int count);
     // Fan-out: the market watches (7208 only to those holding a row's token), the spreads to the
-    // watches not yet served, the option chain by code. What goes to a watch is added to its share
-    // (kept from burst to burst, by window), which is posted once the burst is done unless a post
-    // of it still waits (WM_MW_DELIVERIES).
+    // watches not yet served, the option chain by code. What goes to a watch or the chain is added
+    // to its share (kept from burst to burst, by window), which is posted once the burst is done
+    // unless a post of it still waits (WM_MW_DELIVERIES).
     struct WatchOutbox {
         HWND hWnd = nullptr;
         int number = 0;  // the number the watch published (1 to 5)
         CMWDeliveries* share = nullptr;  // m_Shares' own
         std::vector<CMWDeliveries::Pending> items;  // the burst's, added to the share at its end
     };
-    std::unordered_map<HWND, CMWDeliveries*> m_Shares;  // one reference each
+    // The option chain's, when it is shown: its deliveries are folded by its own rules.
+    WatchOutbox m_ChainBox;
+    std::unordered_map<HWND, CMWDeliveries*> m_Shares;  // one reference each, the chain's too
     // The parts of the burst's deliveries, read once for every watch a delivery goes to.
     std::vector<CMWFoldPart> m_FoldParts, m_BurstParts;
+    std::vector<CMWChainPart> m_ChainFold, m_ChainParts;
+    CMWDeliveries* ShareOf(HWND window);
     void OpenOutboxes();
     void PostOutboxes();
     // Queues one delivery (a hold on the set when there is one, and on the node) to each outbox

@@ -59,28 +59,6 @@ int KindOfMarketType(int16_t type) {
     }
 }
 
-// One delivery to each window: a hold on the set (none for a plain wParam) and on the node per
-// window, all taken before the first post, since a window may release its holds before the
-// last post is made. A refused post's holds are dropped here; a dropped post's by the layer.
-void Deliver(const std::vector<HWND>& windows, UINT msg, const CMWResultSet* set, POOL_NODE* node,
-             WPARAM plainWParam = 0) {
-    const int n = static_cast<int>(windows.size());
-    if (n == 0) return;
-    std::vector<platform::PostTarget> targets;
-    targets.reserve(windows.size());
-    std::vector<const platform::PostTarget*> list;
-    for (HWND h : windows) {
-        targets.emplace_back(h);
-        list.push_back(&targets.back());
-    }
-    if (set != nullptr) set->AddHolds(n);
-    AddPoolNodeHolds(node, n);
-    const WPARAM wParam = set != nullptr ? reinterpret_cast<WPARAM>(set) : plainWParam;
-    const LPARAM lParam = reinterpret_cast<LPARAM>(node);
-    const int posted = platform::PostTarget::PostToEach(list.data(), n, msg, wParam, lParam, &ReleaseMwDelivery);
-    for (int i = posted; i < n; ++i) ReleaseMwDelivery(msg, wParam, lParam);
-}
-
 // The security's status in the row's kind and whether today lies in its dated period.
 bool ReadSecurityState(int32_t token, int kind, int32_t today, CMWThrdHndResult& row) {
     CRazeVuroDB* db = gApp.m_pDB;
@@ -210,14 +188,17 @@ void CMktWatchThrdHndlr::OpenOutboxes() {
         box.hWnd = windows[i].hWnd;
         box.number = windows[i].view.nKind;
         box.items.clear();
-        CMWDeliveries*& share = m_Shares[box.hWnd];
-        if (share == nullptr) share = CMWDeliveries::Create();
-        box.share = share;
+        box.share = ShareOf(box.hWnd);
     }
-    // The shares of watches gone: what they hold went with their last post, which holds them too.
-    if (m_Shares.size() > m_Outboxes.size()) {
+    WINDOW_SNAPSHOT chain;
+    m_ChainBox.items.clear();
+    m_ChainBox.hWnd = gApp.SnapshotWindow(WT_OPTION_CHAIN, 0, &chain) && chain.view.cVisible ? chain.hWnd : nullptr;
+    m_ChainBox.share = m_ChainBox.hWnd != nullptr ? ShareOf(m_ChainBox.hWnd) : nullptr;
+    // The shares of windows gone: what they hold went with their last post, which holds them too.
+    if (m_Shares.size() > m_Outboxes.size() + (m_ChainBox.hWnd != nullptr ? 1 : 0)) {
         for (auto it = m_Shares.begin(); it != m_Shares.end();) {
-            const bool open = std::any_of(m_Outboxes.begin(), m_Outboxes.end(),
+            const bool open = it->first == m_ChainBox.hWnd ||
+                              std::any_of(m_Outboxes.begin(), m_Outboxes.end(),
                                           [&](const WatchOutbox& box) { return box.hWnd == it->first; });
             if (open) {
                 ++it;
@@ -229,17 +210,27 @@ void CMktWatchThrdHndlr::OpenOutboxes() {
     }
 }
 
+CMWDeliveries* CMktWatchThrdHndlr::ShareOf(HWND window) {
+    CMWDeliveries*& share = m_Shares[window];
+    if (share == nullptr) share = CMWDeliveries::Create();
+    return share;
+}
+
 void CMktWatchThrdHndlr::PostOutboxes() {
-    for (WatchOutbox& box : m_Outboxes) {
-        if (box.items.empty() || !box.share->Add(box.items, m_BurstParts)) continue;
+    const auto post = [](WatchOutbox& box, const auto& parts) {
+        if (box.items.empty() || !box.share->Add(box.items, parts)) return;
         box.share->AddRef();
         const auto wParam = reinterpret_cast<WPARAM>(box.share);
-        // A watch gone meanwhile: its share is released here (a dropped post by the layer).
+        // A window gone meanwhile: its share is released here (a dropped post by the layer).
         if (!PostMessageOwned(box.hWnd, WM_MW_DELIVERIES, wParam, 0, &ReleaseMwDeliveries))
             ReleaseMwDeliveries(WM_MW_DELIVERIES, wParam, 0);
-    }
+    };
+    for (WatchOutbox& box : m_Outboxes) post(box, m_BurstParts);
+    post(m_ChainBox, m_ChainParts);
     m_Outboxes.clear();
     m_BurstParts.clear();
+    m_ChainBox.items.clear();
+    m_ChainParts.clear();
 }
 
 void CMktWatchThrdHndlr::QueueForWatches(uint32_t outboxes, UINT msg, const CMWResultSet* set, POOL_NODE* node,
@@ -537,8 +528,7 @@ void CMktWatchThrdHndlr::PostAssetData(int32_t asset, POOL_NODE* node, int lengt
 
 void CMktWatchThrdHndlr::PostToOptionChain(const CMWResultSet& set, POOL_NODE* node, const uint8_t* msg,
                                            int tickerCount) {
-    WINDOW_SNAPSHOT chain;
-    if (!gApp.SnapshotWindow(WT_OPTION_CHAIN, 0, &chain) || !chain.view.cVisible) return;
+    if (m_ChainBox.hWnd == nullptr) return;
     auto chainHolds = [this](int32_t token) { return (m_Holders.Find(token) & (1u << (kOptionChainSubscriber - 1))) != 0; };
     bool chosen = false;
     const int16_t code = set.Code();
@@ -552,7 +542,15 @@ void CMktWatchThrdHndlr::PostToOptionChain(const CMWResultSet& set, POOL_NODE* n
         for (int i = 0; i < tickerCount && !chosen; ++i)
             chosen = chainHolds(Be32(msg + mwwire::kRecordsCM + i * mwwire::kTickerRecord[1]));
     }
-    if (chosen) Deliver({chain.hWnd}, WM_HOST_DATA, &set, node);
+    if (!chosen) return;
+    set.AddHolds(1);
+    AddPoolNodeHolds(node, 1);
+    const auto first = static_cast<uint32_t>(m_ChainParts.size());
+    if (MwChainFoldPartsOf(&set, node, m_lOcUnderlyingToken, m_ChainFold))
+        m_ChainParts.insert(m_ChainParts.end(), m_ChainFold.begin(), m_ChainFold.end());
+    const auto end = static_cast<uint32_t>(m_ChainParts.size());
+    m_ChainBox.items.push_back(
+        {MSG{nullptr, WM_HOST_DATA, reinterpret_cast<WPARAM>(&set), reinterpret_cast<LPARAM>(node), 0}, first, end});
 }
 
 void CMktWatchThrdHndlr::PostToOptionChainValue(UINT msg, WPARAM wParam, LPARAM lParam) {

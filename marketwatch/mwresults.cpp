@@ -7,6 +7,7 @@
 #include "core/utility.h"
 #include "core/wire.h"
 #include "core/zpmemorymgr.h"
+#include "marketwatch/marketwatch_cells.h"
 
 namespace {
 std::atomic<int> g_liveSets{0};
@@ -62,7 +63,8 @@ bool CMWDeliveries::Rewrites(const CMWFoldPart& later, const CMWFoldPart& earlie
     return covers && (IndexYieldOf(*later.set) > 0 || IndexYieldOf(*earlier.set) <= 0);
 }
 
-bool CMWDeliveries::Add(const std::vector<Pending>& items, const std::vector<CMWFoldPart>& parts) {
+template <typename Part>
+bool CMWDeliveries::AddAll(const std::vector<Pending>& items, const std::vector<Part>& parts) {
     std::lock_guard<std::mutex> guard(m_lock);
     for (const Pending& p : items) AddOne(p.msg, parts.data() + p.first, p.end - p.first);
     if (m_bPosted || m_Items.size() == m_nDropped) return false;
@@ -70,28 +72,58 @@ bool CMWDeliveries::Add(const std::vector<Pending>& items, const std::vector<CMW
     return true;
 }
 
-void CMWDeliveries::AddOne(const MSG& item, const CMWFoldPart* parts, size_t count) {
+bool CMWDeliveries::Add(const std::vector<Pending>& items, const std::vector<CMWFoldPart>& parts) {
+    return AddAll(items, parts);
+}
+
+bool CMWDeliveries::Add(const std::vector<Pending>& items, const std::vector<CMWChainPart>& parts) {
+    return AddAll(items, parts);
+}
+
+size_t CMWDeliveries::Append(const MSG& item, size_t count) {
     if (m_Items.empty()) {
         for (CMwBurstTable<Latest>& table : m_Latest) table.Begin();
+        m_ChainLatest.Begin();
         m_nDropped = 0;
     }
-    const size_t at = m_Items.size();
     m_Items.push_back(Item{item, count > 0 ? static_cast<uint32_t>(count) : UINT32_MAX});
+    return m_Items.size() - 1;
+}
+
+void CMWDeliveries::AddOne(const MSG& item, const CMWFoldPart* parts, size_t count) {
+    const size_t at = Append(item, count);
     for (size_t p = 0; p < count; ++p) {
         const CMWFoldPart& part = parts[p];
         // The latest part of a key is always of a delivery still held: a dropped one had every
         // part rewritten by a later one, which took its place.
         Latest& latest = m_Latest[part.kind].At(part.key);
-        if (latest.item != SIZE_MAX && Rewrites(part, latest.part)) {
-            Item& earlier = m_Items[latest.item];
-            if (earlier.live != UINT32_MAX && --earlier.live == 0) {
-                ReleaseMwDelivery(earlier.msg.message, earlier.msg.wParam, earlier.msg.lParam);
-                earlier.msg.message = 0;
-                ++m_nDropped;
-            }
-        }
+        if (latest.item != SIZE_MAX && Rewrites(part, latest.part)) DropPart(latest.item);
         latest = Latest{at, part};
     }
+}
+
+void CMWDeliveries::AddOne(const MSG& item, const CMWChainPart* parts, size_t count) {
+    const size_t at = Append(item, count);
+    for (size_t p = 0; p < count; ++p) {
+        const CMWChainPart& part = parts[p];
+        if (part.kept) continue;  // counted live for good
+        // The part two back goes when this one and the one between rewrite it.
+        ChainLatest& latest = m_ChainLatest.At(static_cast<uint32_t>(part.token));
+        if (latest.before != SIZE_MAX && MwChainRewrites(latest.beforePart, latest.part, part.values))
+            DropPart(latest.before);
+        latest.before = latest.item;
+        latest.beforePart = latest.part;
+        latest.item = at;
+        latest.part = part.values;
+    }
+}
+
+void CMWDeliveries::DropPart(size_t item) {
+    Item& earlier = m_Items[item];
+    if (earlier.live == UINT32_MAX || --earlier.live != 0) return;
+    ReleaseMwDelivery(earlier.msg.message, earlier.msg.wParam, earlier.msg.lParam);
+    earlier.msg.message = 0;
+    ++m_nDropped;
 }
 
 std::vector<MSG> CMWDeliveries::Take() {
@@ -117,6 +149,20 @@ std::vector<MSG> TakeMwDeliveries(WPARAM wParam) {
     std::vector<MSG> items = share->Take();
     share->Release();
     return items;
+}
+
+std::vector<MSG> OpenMwPosts(const std::vector<MSG>& posts) {
+    std::vector<MSG> burst;
+    burst.reserve(posts.size());
+    for (const MSG& p : posts) {
+        if (p.message != WM_MW_DELIVERIES) {
+            burst.push_back(p);
+            continue;
+        }
+        const std::vector<MSG> items = TakeMwDeliveries(p.wParam);
+        burst.insert(burst.end(), items.begin(), items.end());
+    }
+    return burst;
 }
 
 void ReleaseMwDeliveries(UINT, WPARAM wParam, LPARAM) {
@@ -180,6 +226,140 @@ bool MwFoldPartsOf(UINT msg, const CMWResultSet* set, const POOL_NODE* node, std
         }
     }
     return !parts.empty();
+}
+
+bool MwChainRewrites(const CMWChainValues& p, const CMWChainValues& l, const CMWChainValues& n) {
+    using V = CMWChainValues;
+    // After l every group p touched holds l's values whatever p left; n then writes or colours it
+    // again from them. What p could still have left is a mark (any change marks a cell) or a
+    // change column written with its last price: gone when n changes the group, or when p left
+    // the same as l, so that l's own change (or none) stands where p's did.
+    if ((p.touches & l.whole & n.whole) != p.touches) return false;
+    const auto side = [&](V::Group g, int64_t V::*price, int32_t V::*qty) {
+        if (!(p.touches & g)) return true;
+        if (n.*price != l.*price) return true;  // n writes the price and its quantity
+        return (p.whole & g) && p.*price == l.*price && (n.*qty != l.*qty || p.*qty == l.*qty);
+    };
+    if (!side(V::kBid, &V::bid, &V::bidQty) || !side(V::kOffer, &V::offer, &V::offerQty)) return false;
+    if ((p.touches & V::kLast) && !((n.last != l.last && n.change != 0) || (p.last == l.last && p.change == l.change)))
+        return false;
+    if ((p.touches & V::kTraded) && n.traded == l.traded && p.traded != l.traded) return false;
+    if ((p.touches & V::kVolatility) && n.volatility == l.volatility && p.volatility != l.volatility) return false;
+    if ((p.touches & V::kOpenInterest) && n.openInterest == l.openInterest && p.openInterest != l.openInterest)
+        return false;
+    return true;
+}
+
+namespace {
+int32_t Be32At(const uint8_t* record, int offset) { return static_cast<int32_t>(ReadBE32(record + offset)); }
+
+// A price in hundredths as the chain's bid and offer rules compare it.
+int64_t ChainHundredths(int32_t price) { return static_cast<int64_t>(price / 100.0 * 100); }
+
+// The chain's book sides: set whatever the cells held unless the price is 0 with a quantity (the
+// price cell is then left) or the quantity is below 0 (left too when the price stays).
+void ChainSide(CMWChainValues& v, CMWChainValues::Group g, int64_t CMWChainValues::*price,
+               int32_t CMWChainValues::*qty, int32_t rawPrice, int32_t rawQty) {
+    v.*price = ChainHundredths(rawPrice);
+    v.*qty = rawQty;
+    v.touches |= g;
+    if ((rawPrice != 0 || rawQty == 0) && rawQty >= 0) v.whole |= g;
+}
+
+void ChainLast(CMWChainValues& v, int32_t last, double change) {
+    if (last < 0) return;
+    v.last = last;
+    v.change = change;
+    v.touches |= CMWChainValues::kLast;
+    v.whole |= CMWChainValues::kLast;
+}
+
+void ChainCount(CMWChainValues& v, CMWChainValues::Group g, int32_t CMWChainValues::*field, int32_t value) {
+    if (value < 0) return;
+    v.*field = value;
+    v.touches |= g;
+    v.whole |= g;
+}
+
+void ChainVolatility(CMWChainValues& v, const CMWThrdHndResult& row) {
+    const double iv = row.mapAnalytics.empty() ? -1.0 : row.mapAnalytics.begin()->second.dImpliedVolatility;
+    if (iv <= 0) return;
+    v.volatility = mwcells::ShownValue(iv, 2);
+    v.touches |= CMWChainValues::kVolatility;
+    v.whole |= CMWChainValues::kVolatility;
+}
+
+const CMWThrdHndResult* ChainResultRow(const std::vector<CMWThrdHndResult>& rows, int32_t token) {
+    for (const CMWThrdHndResult& row : rows)
+        if (row.lToken == token && row.iMarketKind == 1) return &row;
+    return nullptr;
+}
+}  // namespace
+
+bool MwChainFoldPartsOf(const CMWResultSet* set, const POOL_NODE* node, int32_t futures, std::vector<CMWChainPart>& parts) {
+    parts.clear();
+    bool keep = false;
+    const uint8_t* bytes = node != nullptr ? GetPoolNodeBlock(node) : nullptr;
+    const auto* rows = set != nullptr ? set->Results() : nullptr;
+    const int16_t code = set != nullptr ? set->Code() : 0;
+    int first = 0, size = 0, count = 0;
+    if (bytes == nullptr || rows == nullptr || set->Market() != 1 || (code != 7208 && code != 7201 && code != 7202) ||
+        !mwwire::RecordSpan(bytes, set->Length(), 1, &first, &size, &count))
+        return false;
+    const int most = code == 7208 ? mwwire::kChainBookRecords
+                     : code == 7201 ? mwwire::kChainRoundRobinRecords
+                                    : mwwire::kChainTickerRecords;
+    int applied = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* r = bytes + first + i * size;
+        const int32_t token = Be32At(r, 0);
+        CMWChainPart part;
+        part.token = token;
+        CMWChainValues& v = part.values;
+        // The records the chain reads, as COCData reads them.
+        if (code == 7202) {
+            if (static_cast<int16_t>(ReadBE16(r + 4)) != 1) continue;
+            if (applied++ == most) keep = true;
+            if (applied > most) continue;
+            ChainCount(v, CMWChainValues::kOpenInterest, &CMWChainValues::openInterest, Be32At(r, 14));
+            parts.push_back(part);
+            continue;
+        }
+        const int16_t book = code == 7208 ? static_cast<int16_t>(ReadBE16(r + 4)) : 1;
+        if (token == futures && token > 0) {
+            keep = true;  // its price label
+            continue;
+        }
+        if (mwwire::KindOfBook(book) != 1) continue;
+        const CMWThrdHndResult* row = ChainResultRow(*rows, token);
+        if (row == nullptr) continue;
+        if (applied++ == most) keep = true;  // past what the chain keeps: noted in its log
+        if (applied > most) continue;
+        if (code == 7208) {
+            ChainSide(v, CMWChainValues::kBid, &CMWChainValues::bid, &CMWChainValues::bidQty, Be32At(r, 60), Be32At(r, 56));
+            ChainSide(v, CMWChainValues::kOffer, &CMWChainValues::offer, &CMWChainValues::offerQty, Be32At(r, 120),
+                      Be32At(r, 116));
+            if (book != 2) ChainLast(v, Be32At(r, 12), Be32At(r, 12) / 100.0 - Be32At(r, 198) / 100.0);
+            ChainCount(v, CMWChainValues::kTraded, &CMWChainValues::traded, Be32At(r, 8));
+        } else {
+            constexpr int kNormal = 4;
+            ChainSide(v, CMWChainValues::kBid, &CMWChainValues::bid, &CMWChainValues::bidQty, Be32At(r, kNormal + 6),
+                      Be32At(r, kNormal + 2));
+            ChainSide(v, CMWChainValues::kOffer, &CMWChainValues::offer, &CMWChainValues::offerQty,
+                      Be32At(r, kNormal + 14), Be32At(r, kNormal + 10));
+            ChainLast(v, Be32At(r, kNormal + 18), 0);
+            ChainCount(v, CMWChainValues::kOpenInterest, &CMWChainValues::openInterest, Be32At(r, 82));
+        }
+        ChainVolatility(v, *row);
+        parts.push_back(part);
+    }
+    if (parts.empty()) return false;
+    if (keep) {
+        CMWChainPart kept;
+        kept.kept = true;
+        parts.push_back(kept);
+    }
+    return true;
 }
 
 namespace mwwire {

@@ -9,10 +9,10 @@
 // The receiver calls ReleaseMwDelivery(msg, wParam, lParam) once when it is done; a post that is
 // dropped unhandled is released the same way by the message layer.
 //
-// The market watches get them gathered in a share of their own that thread 5 keeps from post to
-// post: it adds each burst's deliveries to a watch in the order they were made and posts only when
-// no post of the share is waiting, so a watch that fell behind takes everything since its last
-// take in one post:
+// The market watches and the option chain get them gathered in a share of their own that thread 5
+// keeps from post to post: it adds each burst's deliveries to a window in the order they were made
+// and posts only when no post of the share is waiting, so a window that fell behind takes
+// everything since its last take in one post:
 //   WM_MW_DELIVERIES   wParam = CMWDeliveries* (one reference), lParam = 0
 // The receiver takes the items with TakeMwDeliveries; each is one of the deliveries above with its
 // own holds, released as above; a dropped post is released whole by ReleaseMwDeliveries.
@@ -133,6 +133,28 @@ struct CMWFoldPart {
     const CMWResultSet* set = nullptr;  // an index value's, held by its delivery
 };
 
+// The option chain's rules differ: its cells are coloured by their own last change and marked
+// by any change, so a record of a contract is dropped only when the next two of the token set
+// every group of cells it touches, and either the last of them changes the group or the one
+// before it leaves the group as the dropped one did (MwChainRewrites). What the chain also reads
+// from a delivery that no later one rewrites (its futures price, a record past those it keeps) is
+// a kept part: the delivery stays.
+struct CMWChainValues {
+    // The groups of cells of a contract's side, as the chain's rules write them.
+    enum Group : uint8_t { kBid = 1, kOffer = 2, kLast = 4, kTraded = 8, kVolatility = 16, kOpenInterest = 32 };
+    uint8_t touches = 0;  // groups the record may write or colour
+    uint8_t whole = 0;    // groups whose cells it sets whatever they held
+    int64_t bid = 0, offer = 0;  // hundredths, as the chain compares prices
+    int32_t bidQty = 0, offerQty = 0, last = 0, traded = 0, openInterest = 0;
+    double change = 0;      // the change the chain writes with a new last price (0: none)
+    double volatility = 0;  // as shown, to two decimals
+};
+struct CMWChainPart {
+    int32_t token = 0;
+    bool kept = false;  // never rewritten: the delivery stays
+    CMWChainValues values;
+};
+
 // One watch's deliveries since its last take (WM_MW_DELIVERIES), shared by thread 5, which adds
 // them, and the watch, which takes them; the items in order, hwnd left null. While the watch has
 // not taken them, a delivery whose every part a later one rewrites is dropped here (its holds
@@ -159,6 +181,8 @@ public:
     // to post the share (with a reference): it holds items and no post of it waits. A post that
     // fails is released as a dropped one.
     bool Add(const std::vector<Pending>& items, const std::vector<CMWFoldPart>& parts);
+    // The same for the option chain's share, by the chain's rules.
+    bool Add(const std::vector<Pending>& items, const std::vector<CMWChainPart>& parts);
 
     // ---- the receiver ----
     // Every item added since the last take, in order; the next Add is posted again.
@@ -175,11 +199,23 @@ private:
         size_t item = SIZE_MAX;  // SIZE_MAX: none this take
         CMWFoldPart part;
     };
+    // A contract's last two records in the chain's share.
+    struct ChainLatest {
+        size_t item = SIZE_MAX, before = SIZE_MAX;
+        CMWChainValues part, beforePart;
+    };
     static bool Rewrites(const CMWFoldPart& later, const CMWFoldPart& earlier);
+    void DropPart(size_t item);
+    template <typename Part>
+    bool AddAll(const std::vector<Pending>& items, const std::vector<Part>& parts);
+    // Appends the item with its count of parts (none: kept whatever comes later); its index.
+    size_t Append(const MSG& item, size_t count);
     void AddOne(const MSG& item, const CMWFoldPart* parts, size_t count);
+    void AddOne(const MSG& item, const CMWChainPart* parts, size_t count);
     std::mutex m_lock;
     std::vector<Item> m_Items;
-    CMwBurstTable<Latest> m_Latest[3];  // by part kind
+    CMwBurstTable<Latest> m_Latest[3];  // by part kind: quotes, pairs, index values
+    CMwBurstTable<ChainLatest> m_ChainLatest;
     size_t m_nDropped = 0;
     bool m_bPosted = false;
     std::atomic<int32_t> m_nRefs{1};
@@ -187,12 +223,23 @@ private:
 // The items of a WM_MW_DELIVERIES post for its receiver, which releases each; the post's
 // reference to the share is dropped.
 std::vector<MSG> TakeMwDeliveries(WPARAM wParam);
+// The deliveries of taken posts in order: a WM_MW_DELIVERIES post opened to its items, any other
+// post as it is.
+std::vector<MSG> OpenMwPosts(const std::vector<MSG>& posts);
 // Releases every item of a WM_MW_DELIVERIES post and the post's reference (a dropped post).
 void ReleaseMwDeliveries(UINT msg, WPARAM wParam, LPARAM lParam);
 // The parts of a delivery to a watch (code 7201 or 7208 of market 1 with the set's results and
 // two-leg results, or an index value) that the watch's rules let a later one rewrite; false when
 // none does (the delivery is then never dropped).
 bool MwFoldPartsOf(UINT msg, const CMWResultSet* set, const POOL_NODE* node, std::vector<CMWFoldPart>& parts);
+// The parts of a delivery to the option chain (WM_HOST_DATA), read as the chain reads it: a part
+// for each record it applies, a kept part for anything else it shows; false when the delivery is
+// to be kept and holds nothing a later one could rewrite. futures: the chain's futures contract,
+// whose records only set its label.
+bool MwChainFoldPartsOf(const CMWResultSet* set, const POOL_NODE* node, int32_t futures, std::vector<CMWChainPart>& parts);
+// Whether dropping the chain's part p leaves its cells as they are, given the next two parts of the
+// token, l then n (the chain's cell rules, calculators/optionchain_rows.cpp).
+bool MwChainRewrites(const CMWChainValues& p, const CMWChainValues& l, const CMWChainValues& n);
 
 inline const CMWResultSet* MwResultSetOf(WPARAM wParam) { return reinterpret_cast<const CMWResultSet*>(wParam); }
 // The message bytes of a delivery's node (read only).
@@ -210,6 +257,10 @@ inline constexpr int kMbpRecord[2] = {192, 214};         // 7208
 inline constexpr int kTickerRecord[2] = {16, 26};        // 7202
 inline constexpr int kOiRecord = 8;                      // 7130
 inline constexpr int kMarketWatchRespLength = 78;        // 1131
+// The records of one message the option chain applies at most: market-by-price, round robin, ticker.
+inline constexpr int kChainBookRecords = 2;
+inline constexpr int kChainRoundRobinRecords = 5;
+inline constexpr int kChainTickerRecords = 17;
 
 // Where the records of a counted broadcast lie: first record's offset, record size and count.
 // False when the message is not a counted broadcast of that market, or when it claims more

@@ -59,7 +59,8 @@ struct ChainUpdate {
 };
 
 // The option chain window as thread 5 meets it: type 77, visible, on the user-interface thread,
-// owning one COCData that takes every WM_HOST_DATA. What the chain reads after each is recorded.
+// owning one COCData that takes every delivery of thread 5's share (WM_MW_DELIVERIES) as the chain
+// does. What the chain reads after each is recorded.
 class CChainStandIn : public CWnd {
 public:
     CChainStandIn() {
@@ -72,7 +73,11 @@ public:
     ~CChainStandIn() override { gApp.UnregisterWindow(WT_OPTION_CHAIN, this); }
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg != WM_HOST_DATA) return CWnd::WindowProc(msg, wParam, lParam);
+        if (msg != WM_HOST_DATA && msg != WM_MW_DELIVERIES) return CWnd::WindowProc(msg, wParam, lParam);
+        for (const MSG& d : OpenMwPosts({MSG{GetSafeHwnd(), msg, wParam, lParam, 0}})) Read(d.wParam, d.lParam);
+        return 1;
+    }
+    void Read(WPARAM wParam, LPARAM lParam) {
         data.OnMarketData(wParam, lParam);
         ChainUpdate u;
         u.kind = data.GetLastUpdateKind();
@@ -84,7 +89,6 @@ public:
         u.roundRobin = data.RoundRobinSource();
         u.ticker = data.TickerSource();
         updates.push_back(std::move(u));
-        return 1;
     }
 
     COCData data;

@@ -143,6 +143,20 @@ protected:
             if (Cell(r, COptionChain::kStrikeColumn) == strike) return r;
         return -1;
     }
+    // The marks faded by the chain's timer, one step a tick.
+    void FadeMarks() {
+        for (int tick = 0; tick < 20 && Chain()->GetMarkedCellCount() > 0; ++tick)
+            chain->SendMessage(WM_TIMER, COptionChain::kDecayTimer, 0);
+        ASSERT_EQ(Chain()->GetMarkedCellCount(), 0u);
+    }
+    // Each cell of the row: its text and, while it is marked, its colour.
+    std::vector<std::string> RowState(int row) const {
+        std::vector<std::string> out;
+        for (int column = 0; column < Chain()->GetColumnCount(); ++column)
+            out.push_back(std::to_string(column) + ": " + Cell(row, column) + " " +
+                          (Chain()->IsItemMarked(row, column) ? std::to_string(Chain()->GetItemMarkBkColor(row, column)) : "-"));
+        return out;
+    }
     // A key in the chain's grid, through the window router.
     void PressInChain(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         ASSERT_TRUE(dealerkeys::Press(Chain()->GetSafeWidget(), key, modifiers));
@@ -356,17 +370,7 @@ TEST_F(OptionChainTest, AQuickRunOfQuotesLeavesTheRowAsTheQuotesOneByOneDo) {
     const auto startOver = [&] {
         host.QuoteMarket({{kCall100, 10000, 11900, 100, 1}});
         ASSERT_TRUE(PumpUntil([&] { return Cell(row, 6) == "100.00" && Cell(row, 7) == "119.00" && Cell(row, 5) == "100"; }));
-        for (int tick = 0; tick < 20 && Chain()->GetMarkedCellCount() > 0; ++tick)
-            chain->SendMessage(WM_TIMER, COptionChain::kDecayTimer, 0);
-        ASSERT_EQ(Chain()->GetMarkedCellCount(), 0u);
-    };
-    // Each cell's text and, while it is marked, its colour.
-    const auto state = [&] {
-        std::vector<std::string> out;
-        for (int column = 0; column < Chain()->GetColumnCount(); ++column)
-            out.push_back(std::to_string(column) + ": " + Cell(row, column) + " " +
-                          (Chain()->IsItemMarked(row, column) ? std::to_string(Chain()->GetItemMarkBkColor(row, column)) : "-"));
-        return out;
+        ASSERT_NO_FATAL_FAILURE(FadeMarks());
     };
 
     ASSERT_NO_FATAL_FAILURE(startOver());
@@ -374,7 +378,7 @@ TEST_F(OptionChainTest, AQuickRunOfQuotesLeavesTheRowAsTheQuotesOneByOneDo) {
     for (int i = 1; i <= kQuotes; ++i) quote(i);
     ASSERT_TRUE(PumpUntil([&] { return Cell(row, 6) == "110.00" && Cell(row, 5) == std::to_string(100 * (1 + kQuotes % 4)); }))
         << Cell(row, 6) << " " << Cell(row, 5);
-    const std::vector<std::string> burst = state();
+    const std::vector<std::string> burst = RowState(row);
     EXPECT_EQ(Chain()->GetItemMarkBkColor(row, 6), colours.c[COptionChain::kDecBack]);
     EXPECT_EQ(Chain()->GetItemMarkBkColor(row, 5), colours.c[COptionChain::kDecBack]);
     EXPECT_TRUE(Chain()->IsItemMarked(row, 6));
@@ -385,7 +389,88 @@ TEST_F(OptionChainTest, AQuickRunOfQuotesLeavesTheRowAsTheQuotesOneByOneDo) {
         const std::pair<std::string, std::string> shown = quote(i);
         ASSERT_TRUE(PumpUntil([&] { return Cell(row, 6) == shown.first && Cell(row, 5) == shown.second; })) << i;
     }
-    EXPECT_EQ(state(), burst);
+    EXPECT_EQ(RowState(row), burst);
+}
+
+// Thread 5 folds what it gathers for a chain that has not taken it yet, leaving out a contract's
+// picture that the next two rewrite. The host's pictures, round robins and tickers of one call sent
+// while the chain takes none leave its row as the same messages one at a time do: each cell's
+// value, mark and colour, where a picture changes a cell and the next ones put it back, a last
+// price stays with its change, or a quantity moves under a steady price.
+TEST_F(OptionChainTest, ABurstFoldedOnThread5LeavesTheRowAsItsMessagesOneAtATimeDo) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithChainRows());
+    const int row = OpenQuotedCall100();
+    ASSERT_GE(row, 0);
+    const int marker = RowOfStrike("120.00");
+    ASSERT_GE(marker, 0);
+    host.SetMarketDataFeed(false);
+    // The marks fade only when the test says.
+    chain->KillTimer(COptionChain::kDecayTimer);
+    struct Step {
+        int16_t code;
+        int32_t bid, ask, qty, last, volume, openInterest;
+    };
+    const std::vector<Step> steps = {
+        {7208, 10100, 10500, 100, 0, 0, 0},      // the bid rises,
+        {7208, 10000, 10500, 100, 0, 0, 0},      // falls back to where it was,
+        {7208, 10000, 10500, 100, 0, 0, 0},      // and stays: marked, no colour
+        {7208, 10000, 10500, 200, 0, 0, 0},      // the quantities move under steady prices
+        {7208, 10000, 10500, 100, 0, 0, 0},
+        {7208, 10000, 10500, 100, 10200, 50, 0}, // a trade above the close: last price and change
+        {7208, 10000, 10500, 100, 10300, 60, 0},
+        {7208, 10000, 10500, 100, 10300, 60, 0},
+        {7201, 10000, 10500, 100, 10300, 60, 500},  // the round robin's open interest
+        {7208, 10200, 10600, 300, 10300, 60, 500},
+        {7208, 10300, 10700, 300, 10400, 70, 500},
+        {7201, 10300, 10700, 300, 10400, 70, 600},
+        {7202, 10300, 10700, 300, 10400, 70, 650},  // the ticker's
+        {7202, 10300, 10700, 300, 10400, 70, 650},
+        {7208, 10100, 10700, 300, 10100, 80, 650},  // the last price back at the close: no change
+        {7208, 10100, 10800, 300, 10100, 90, 650},
+        {7208, 10100, 10800, 300, 10000, 90, 650},
+        {7208, 10200, 10800, 100, 10000, 90, 650},
+        {7208, 10200, 10800, 100, 10000, 90, 650},
+    };
+    const auto send = [&](const Step& s) {
+        host.QuoteMarket({{kCall100, s.bid, s.ask, s.qty, 1}});
+        host.EditMarketData(kCall100, 1, [&](testhost::TokenMarketData& d) {
+            d.close = 10000;
+            d.lastPrice = s.last;
+            d.volume = s.volume;
+            d.openInterest = s.openInterest;
+        });
+        ASSERT_TRUE(host.BroadcastMarketData(s.code, {kCall100}));
+    };
+    // Another row's last price, after which everything sent before it has been applied.
+    int marks = 0;
+    const auto applied = [&] {
+        const int32_t last = 1000 + 5 * ++marks;
+        host.EditMarketData(kCall120, 1, [&](testhost::TokenMarketData& d) { d.lastPrice = last; });
+        ASSERT_TRUE(host.BroadcastMarketData(7208, {kCall120}));
+        char text[16];
+        std::snprintf(text, sizeof text, "%.2f", last / 100.0);
+        ASSERT_TRUE(PumpUntil([&] { return Cell(marker, 1) == text; })) << text;
+    };
+    const auto startOver = [&] {
+        ASSERT_NO_FATAL_FAILURE(send({7208, 10000, 10500, 100, 0, 0, 0}));
+        ASSERT_NO_FATAL_FAILURE(send({7201, 10000, 10500, 100, 0, 0, 0}));
+        ASSERT_NO_FATAL_FAILURE(applied());
+        ASSERT_NO_FATAL_FAILURE(FadeMarks());
+    };
+    // Each prefix of the steps, so that the fold is checked at every point of the run.
+    for (size_t last = 3; last <= steps.size(); last += 4) {
+        SCOPED_TRACE("the first " + std::to_string(last) + " steps");
+        ASSERT_NO_FATAL_FAILURE(startOver());
+        for (size_t i = 0; i < last; ++i) ASSERT_NO_FATAL_FAILURE(send(steps[i]));
+        ASSERT_NO_FATAL_FAILURE(applied());
+        const std::vector<std::string> burst = RowState(row);
+        ASSERT_NO_FATAL_FAILURE(startOver());
+        for (size_t i = 0; i < last; ++i) {
+            ASSERT_NO_FATAL_FAILURE(send(steps[i]));
+            ASSERT_NO_FATAL_FAILURE(applied());
+        }
+        EXPECT_EQ(RowState(row), burst);
+    }
 }
 
 TEST_F(OptionChainTest, EscapeWithNoOtherWindowHidesTheChainAndTheWatchIsTheSourceAgain) {

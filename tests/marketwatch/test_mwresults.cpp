@@ -255,6 +255,7 @@ protected:
         m_liveSets = CMWResultSet::LiveCount();
     }
     void TearDown() override {
+        ReleaseStandIns();
         broadcast.Close();
         standInThread->RunOnThread([&] {
             platform::PumpMessages();
@@ -318,6 +319,27 @@ protected:
         });
     }
 
+    // Keeps the stand-ins' thread busy, as a window's that fell behind, until ReleaseStandIns;
+    // true once it is.
+    bool HoldStandIns(CReceiverStandIn* through) {
+        m_hold = [this] {
+            m_held = true;
+            for (int i = 0; i < 6000 && !m_release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+        return ::PostMessage(through->GetSafeHwnd(), CReceiverStandIn::kRun, 0, reinterpret_cast<LPARAM>(&m_hold)) &&
+               PumpUntil([&] { return m_held.load(); });
+    }
+    void ReleaseStandIns() { m_release = true; }
+    // Each message in a datagram of its own, routed before the next goes.
+    bool SendEachRouted(const std::vector<Bytes>& msgs) {
+        for (const Bytes& m : msgs) {
+            const int routed = broadcast.Routed();
+            broadcast.Send(kStreamCO, m);
+            if (!PumpUntil([&] { return broadcast.Routed() > routed; })) return false;
+        }
+        return true;
+    }
+
     // The newest delivery's row of token; null when there is none.
     static const CMWThrdHndResult* RowOf(const std::vector<Delivery>& d, int32_t token) {
         for (auto it = d.rbegin(); it != d.rend(); ++it) {
@@ -327,6 +349,8 @@ protected:
         return nullptr;
     }
 
+    std::atomic<bool> m_held{false}, m_release{false};
+    std::function<void()> m_hold;
     int32_t m_today = 0;
     int32_t m_marker = kHeldA;
     int m_liveSets = 0;
@@ -541,25 +565,14 @@ TEST_F(MarketWatchResults, AWatchThatFellBehindTakesEachTokensLatestPictureOnce)
     ASSERT_TRUE(SendThenMarker(OpenInterest7130({}), two));
     two->Clear();
     const int postsBefore = two->Posts();
-    std::atomic<bool> held{false}, release{false};
-    const std::function<void()> hold = [&] {
-        held = true;
-        for (int i = 0; i < 6000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    };
-    ASSERT_TRUE(::PostMessage(two->GetSafeHwnd(), CReceiverStandIn::kRun, 0, reinterpret_cast<LPARAM>(&hold)));
-    ASSERT_TRUE(PumpUntil([&] { return held.load(); }));
+    ASSERT_TRUE(HoldStandIns(two));
     SetPoolNodeFreedHook(&FreedNodes::Record);
-    // One datagram at a time, each routed before the next goes.
     const std::vector<Bytes> pictures = {Mbp7208({{kHeldA, 700}}), Mbp7208({{kHeldB, 800}}), Mbp7208({{kHeldA, 710}}),
                                          Mbp7208({{kHeldA, 720}})};
-    for (const Bytes& p : pictures) {
-        const int routed = broadcast.Routed();
-        broadcast.Send(kStreamCO, p);
-        ASSERT_TRUE(PumpUntil([&] { return broadcast.Routed() > routed; }));
-    }
+    ASSERT_TRUE(SendEachRouted(pictures));
     const bool given = PumpUntil([&] { return FreedNodes::CountOf(pictures[0]) >= 1 && FreedNodes::CountOf(pictures[2]) >= 1; });
     const bool lastKept = FreedNodes::CountOf(pictures[3]) == 0;
-    release = true;
+    ReleaseStandIns();
     ASSERT_TRUE(given);
     EXPECT_TRUE(lastKept);
     ASSERT_TRUE(PumpUntil([&] { return two->Count() >= 2; }));
@@ -569,6 +582,43 @@ TEST_F(MarketWatchResults, AWatchThatFellBehindTakesEachTokensLatestPictureOnce)
     ASSERT_EQ(d.size(), 2u);
     EXPECT_EQ(d[0].rows.front().lToken, kHeldB);
     EXPECT_EQ(d[1].rows.front().lToken, kHeldA);
+    SetPoolNodeFreedHook(nullptr);
+}
+
+// The option chain's share is folded by its own rules: its cells take the colour of their last
+// change, so a contract's picture goes only when the next two rewrite it and the last of them
+// changes what the dropped one left (here the last price). Of four pictures the first goes on
+// thread 5 while the chain is busy; the second stays, as the fourth repeats the third.
+TEST_F(MarketWatchResults, AChainThatFellBehindTakesOnlyThePicturesItsCellsStillNeed) {
+    LogOnAndOpen();
+    CReceiverStandIn* chain = AddStandIn(WT_OPTION_CHAIN, 0);
+    Subscribe(kHeldA, kOptionChainSubscriber);
+    Subscribe(kHeldB, kOptionChainSubscriber);
+    m_marker = kHeldB;
+    ASSERT_TRUE(SendThenMarker(OpenInterest7130({}), chain));
+    chain->Clear();
+    const int postsBefore = chain->Posts();
+    ASSERT_TRUE(HoldStandIns(chain));
+    SetPoolNodeFreedHook(&FreedNodes::Record);
+    const std::vector<Bytes> pictures = {Mbp7208({{kHeldA, 700, 100}}), Mbp7208({{kHeldA, 710, 100}}),
+                                         Mbp7208({{kHeldA, 720, 100}}), Mbp7208({{kHeldA, 720, 100}})};
+    ASSERT_TRUE(SendEachRouted(pictures));
+    const bool given = PumpUntil([&] { return FreedNodes::CountOf(pictures[0]) >= 1; });
+    const bool secondKept = FreedNodes::CountOf(pictures[1]) == 0;
+    ReleaseStandIns();
+    ASSERT_TRUE(given);
+    EXPECT_TRUE(secondKept);
+    ASSERT_TRUE(PumpUntil([&] { return chain->Count() >= 3; }));
+    standInThread->RunOnThread([] { platform::PumpMessages(); });
+    EXPECT_EQ(chain->Posts() - postsBefore, 1);
+    const std::vector<Delivery> d = chain->Deliveries();
+    ASSERT_EQ(d.size(), 3u);
+    const double changes[] = {610, 620, 620};
+    for (size_t i = 0; i < d.size(); ++i) {
+        ASSERT_EQ(d[i].rows.size(), 1u) << i;
+        EXPECT_EQ(d[i].rows.front().lToken, kHeldA) << i;
+        EXPECT_NEAR(d[i].rows.front().dPercentChange, changes[i], 1e-9) << i;
+    }
     SetPoolNodeFreedHook(nullptr);
 }
 
