@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -338,6 +339,15 @@ void CListCtrl::Connect() {
                          if (before.isValid()) SendItemChanged(before.row(), LVIS_FOCUSED, 0);
                          if (now.isValid()) SendItemChanged(now.row(), 0, LVIS_FOCUSED);
                      });
+    // A sideways scroll is told as the list view tells it, for a parent that keeps something
+    // under the list's columns.
+    if (QScrollBar* bar = v->horizontalScrollBar())
+        QObject::connect(bar, &QScrollBar::valueChanged, SignalContext(), [this, last = bar->value()](int value) mutable {
+            NMLVSCROLL nm{};
+            nm.dx = value - last;
+            last = value;
+            NotifyParent(&nm.hdr, LVN_ENDSCROLL);
+        });
     // The header is a window of the list: its notifications come to the list first.
     auto header = std::make_unique<CHeaderCtrl>();
     if (header->AttachExisting(v->header(), this, 0)) m_header = static_cast<CHeaderCtrl*>(AdoptChild(std::move(header)));
@@ -942,6 +952,11 @@ LRESULT CListCtrl::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             nm.iItem = -1;
             nm.iSubItem = reinterpret_cast<const NMHEADER*>(lParam)->iItem;
             NotifyParent(&nm.hdr, LVN_COLUMNCLICK);
+        }
+        // A column's new width goes on to the parent with the header's own record, as the list
+        // view passes it on.
+        if (hdr && m_header && hdr->hwndFrom == m_header->GetSafeHwnd() && hdr->code == HDN_ITEMCHANGED) {
+            if (CWidgetWnd* to = GetOwner()) return to->SendMessage(WM_NOTIFY, hdr->idFrom, lParam);
         }
         return 0;
     }
