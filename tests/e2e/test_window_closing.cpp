@@ -67,28 +67,11 @@ protected:
         for (int kind : {1, 2, 10, 11, static_cast<int>(INQ_SPREAD_ACTIVITY_LOG)}) CComInquiryWnd::RegisterHelper(kind, nullptr);
     }
     // Logged on with the first future in row 0, the treasury-bill future in row 1 and the future's
-    // call in row 2.
+    // call in row 2; each inquiry opens on its entries, as for a dealer who has not disabled them.
     void LogOnWithWatch() {
-        spec = testhost::MarketSpecAhead(30);
-        spec.assets = 2;
-        spec.expiries = 3;
-        spec.strikes = 1;
-        spec.firstStrike = 201;
-        spec.orderEntryContracts = true;
-        market = testhost::GenerateMarket(spec);
-        host.SetMarket(testhost::BuildHostMarket(spec));
-        ASSERT_TRUE(LogOn());
-        watch = Watch(0);
-        ASSERT_NE(watch, nullptr);
-        grid = watch->GetGrid();
-        list = std::make_unique<CSecurityListStandIn>();
-        ASSERT_TRUE(list->SetTo(watch, {kFuture, kTBill, kCall}, 0));
-        list->Select({});
-        ASSERT_TRUE(PumpUntil([&] { return grid->GetRowData(watch->RowAtPosition(2), kMwAttrToken) == kCall; }));
+        ASSERT_NO_FATAL_FAILURE(LogOnWithRows({kFuture, kTBill, kCall}));
         list.reset();
-        // Each inquiry opens on its entries, as for a dealer who has not disabled them.
         gApp.m_bDisablePrimary = 0;
-        broadcast.Open(host);
         // A bid in each book: a depth window shows once the host has answered with it.
         Rest(kTBill, 1, 2000, 9425);
         Rest(kFuture, 1, 50, 10000);

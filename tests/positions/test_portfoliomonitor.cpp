@@ -81,6 +81,18 @@ protected:
     std::vector<std::string> boxes;
     int boxAnswer = IDOK;
 
+    // Logged on after a day of a long and a client's short position, the scenario builder shown.
+    void LogOnWithTwoPositions() {
+        LogOn();
+        ASSERT_FALSE(HasFatalFailure());
+        const std::vector<testhost::ContractLine> f = Futures(2);
+        ASSERT_EQ(f.size(), 2u);
+        DealerTrades(f[0], 1, 100, 10000, {"", 25, 2});
+        DealerTrades(f[1], 2, 50, 10000, {"CLIENT1", 25, 1});
+        ASSERT_FALSE(HasFatalFailure());
+        CAppRegistry().WriteUserValue("ShowHideSB", "1", 1);
+    }
+
     static std::string Setting(const char* name) {
         std::string value;
         CAppRegistry().ReadUserValue(name, value, 1);
@@ -159,14 +171,7 @@ TEST_F(PortfolioMonitorTest, CtrlShiftEShowsTheDaysRowsAndTotals) {
 // The day's rows shown, both lists show every title and value whole: "Sel", "Optio" and
 // "e(In Lakhs)" were the titles.
 TEST_F(PortfolioMonitorTest, EveryTitleAndValueOfBothListsIsWhole) {
-    LogOn();
-    ASSERT_FALSE(HasFatalFailure());
-    const std::vector<testhost::ContractLine> f = Futures(2);
-    ASSERT_EQ(f.size(), 2u);
-    DealerTrades(f[0], 1, 100, 10000, {"", 25, 2});
-    DealerTrades(f[1], 2, 50, 10000, {"CLIENT1", 25, 1});
-    ASSERT_FALSE(HasFatalFailure());
-    CAppRegistry().WriteUserValue("ShowHideSB", "1", 1);
+    ASSERT_NO_FATAL_FAILURE(LogOnWithTwoPositions());
     ASSERT_TRUE(WithMonitor([&](CPortfolioMonitorDlg& d) {
         ASSERT_EQ(d.Positions().GetItemCount(), 2);
         for (const auto& [list, name] : {std::pair<CListCtrl*, const char*>{&d.Positions(), "positions"},
@@ -249,14 +254,7 @@ TEST_F(PortfolioMonitorTest, EachTotalAndItsTitleLieUnderItsColumn) {
     if (std::getenv("ZORTCO_PINNED_SCREEN") == nullptr) GTEST_SKIP() << "run by PortfolioMonitorWideScreen on its screen";
     gApp.InitScreenScale();  // as the program's start takes the screen
     ASSERT_FLOAT_EQ(gApp.m_fXFactor, 1.6f) << "the pinned screen";
-    LogOn();
-    ASSERT_FALSE(HasFatalFailure());
-    const std::vector<testhost::ContractLine> f = Futures(2);
-    ASSERT_EQ(f.size(), 2u);
-    DealerTrades(f[0], 1, 100, 10000, {"", 25, 2});
-    DealerTrades(f[1], 2, 50, 10000, {"CLIENT1", 25, 1});
-    ASSERT_FALSE(HasFatalFailure());
-    CAppRegistry().WriteUserValue("ShowHideSB", "1", 1);
+    ASSERT_NO_FATAL_FAILURE(LogOnWithTwoPositions());
     ASSERT_TRUE(WithMonitor([&](CPortfolioMonitorDlg& d) {
         ASSERT_EQ(d.Positions().GetItemCount(), 2);
         Click(d, pmctl::kSelectAll);
