@@ -1,6 +1,6 @@
 // Every window the dealer opens with a key from the market watch takes the keyboard, closes with
-// Escape pressed where the keyboard is, stays closed under the window opened after it, and opens
-// again with its key. Dealer 25 logged on by keystrokes to the test host; the keys go through the
+// Escape pressed where the keyboard is (or with its key, where the key toggles it), stays closed
+// under the window opened after it, and opens again with its key. Dealer 25 logged on by keystrokes to the test host; the keys go through the
 // window router and the frame's accelerators as in the running terminal.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "inquiry/mktinq.h"
 #include "inquiry/mktinqfo.h"
 #include "inquiry/snapquote.h"
+#include "messages/fullmessagewindow.h"
 #include "orderentry/multilegorderwindow.h"
 #include "orderstatus/activityloginq.h"
 #include "orderstatus/orderstatuswin.h"
@@ -35,7 +36,7 @@ constexpr int32_t kTBill = 70005;  // the treasury-bill future of the order form
 const char* const kClasses[] = {"CPreviousTradesInq", "COrderStatusWin",      "CSpdOrderStatusWin", "CMBAWnd",
                                 "C91TBillMBP",        "COrderWindow",         "CMultiLegOrderWindow", "CActivityLogInq",
                                 "CSpdActivityLog",    "COutstandingOrdersInq", "CMktInq",            "CSnapQuote",
-                                "COptionChain"};
+                                "COptionChain",       "CFullMessageWindow"};
 
 class WindowClosing : public MbpFixture {
 protected:
@@ -56,6 +57,8 @@ protected:
         CSnapQuote::Register();
         COptionChain::Register();
         CFAOCalc::Install();
+        CFullMessageWindow::Register();
+        app->RegisterCommand(CFullMessageWindow::kWindowCommand, CFullMessageWindow::RunWindowCommand);
         DeleteOTInitiator();
         COTInitiatorImpl::Install();
     }
@@ -112,6 +115,7 @@ struct WindowCase {
     int type;
     bool inquiryDisabled = false;  // "Disable Inquiry" (Ctrl+P) on: a depth window opens without its entries
     int escapes = 1;               // the snap quote's first Escape only switches its header to short names
+    bool keyCloses = false;        // its key closes it too: the second opening is closed so
 };
 
 TEST_F(WindowClosing, EachWindowTakesTheKeyboardClosesWithEscapeAndOpensAgain) {
@@ -130,6 +134,7 @@ TEST_F(WindowClosing, EachWindowTakesTheKeyboardClosesWithEscapeAndOpensAgain) {
         {"market inquiry (F11)", Qt::Key_F11, Qt::NoModifier, 0, WT_MARKET_INQUIRY, true},
         {"market by price (F6)", Qt::Key_F6, Qt::NoModifier, 0, WT_MBP, true},
         {"option chain (Ctrl+Shift+F7)", Qt::Key_F7, Qt::ControlModifier | Qt::ShiftModifier, 2, WT_OPTION_CHAIN},
+        {"full message window (Ctrl+F10)", Qt::Key_F10, Qt::ControlModifier, 0, WT_FULL_MESSAGE, false, 1, true},
     };
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,8 +152,12 @@ TEST_F(WindowClosing, EachWindowTakesTheKeyboardClosesWithEscapeAndOpensAgain) {
                 ADD_FAILURE() << "the keyboard is at " << dealerkeys::Describe(dealerkeys::KeyboardWidget());
                 break;
             }
-            for (int i = 0; i < c.escapes; ++i) ASSERT_TRUE(dealerkeys::Press(FrameOf(c.type), Qt::Key_Escape));
-            EXPECT_TRUE(PumpUntil([&] { return !Shown(c.type); })) << "Escape left the frame shown";
+            if (c.keyCloses && opening == 2) {
+                ASSERT_TRUE(dealerkeys::Press(FrameOf(c.type), c.key, c.mods));
+            } else {
+                for (int i = 0; i < c.escapes; ++i) ASSERT_TRUE(dealerkeys::Press(FrameOf(c.type), Qt::Key_Escape));
+            }
+            EXPECT_TRUE(PumpUntil([&] { return !Shown(c.type); })) << "the frame stayed shown";
             // The window opened next (F6's inquiry of the market by price) is not covered by this one.
             gApp.m_bDisablePrimary = 0;
             ASSERT_NO_FATAL_FAILURE(PressOnRow(0, Qt::Key_F6, Qt::NoModifier));
