@@ -259,7 +259,9 @@ struct LVHITTESTINFO {
     int iSubItem;
 };
 
-// A report-view list. With LVS_OWNERDATA the parent supplies texts through LVN_GETDISPINFO.
+// A report-view list. With LVS_OWNERDATA the parent supplies texts through LVN_GETDISPINFO. Its
+// parent hears of a sideways scroll (LVN_ENDSCROLL) and of a column's new width (the header's
+// HDN_ITEMCHANGED, passed on).
 class CListCtrl : public CWidgetWnd {
 public:
     CListCtrl();

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -338,6 +339,15 @@ void CListCtrl::Connect() {
                          if (before.isValid()) SendItemChanged(before.row(), LVIS_FOCUSED, 0);
                          if (now.isValid()) SendItemChanged(now.row(), 0, LVIS_FOCUSED);
                      });
+    // A sideways scroll is told as the list view tells it, for a parent that keeps something
+    // under the list's columns.
+    if (QScrollBar* bar = v->horizontalScrollBar())
+        QObject::connect(bar, &QScrollBar::valueChanged, SignalContext(), [this, last = bar->value()](int value) mutable {
+            NMLVSCROLL nm{};
+            nm.dx = value - last;
+            last = value;
+            if (!m_quiet) NotifyParent(&nm.hdr, LVN_ENDSCROLL);
+        });
     // The header is a window of the list: its notifications come to the list first.
     auto header = std::make_unique<CHeaderCtrl>();
     if (header->AttachExisting(v->header(), this, 0)) m_header = static_cast<CHeaderCtrl*>(AdoptChild(std::move(header)));
@@ -382,6 +392,9 @@ int CListCtrl::InsertColumn(int col, const LVCOLUMN* column) {
     QTreeView* v = View();
     if (v == nullptr || column == nullptr) return -1;
     col = std::clamp(col, 0, GetColumnCount());
+    // The new column and its width are the caller's doing: the parent hears of neither.
+    const bool wasQuiet = m_quiet;
+    m_quiet = true;
     M()->insertColumns(col, 1);
     Model::Column& c = M()->columns[static_cast<size_t>(col)];
     if (column->mask & LVCF_TEXT) c.text = platform::ToQt(column->pszText ? column->pszText : "");
@@ -389,10 +402,17 @@ int CListCtrl::InsertColumn(int col, const LVCOLUMN* column) {
     c.subItem = (column->mask & LVCF_SUBITEM) ? column->iSubItem : col;
     emit M()->headerDataChanged(Qt::Horizontal, col, col);
     v->header()->resizeSection(col, (column->mask & LVCF_WIDTH) ? std::max(0, column->cx) : 60);
+    m_quiet = wasQuiet;
     return col;
 }
 
-BOOL CListCtrl::DeleteColumn(int col) { return M() && M()->removeColumns(col, 1) ? TRUE : FALSE; }
+BOOL CListCtrl::DeleteColumn(int col) {
+    const bool wasQuiet = m_quiet;
+    m_quiet = true;
+    const BOOL done = M() && M()->removeColumns(col, 1) ? TRUE : FALSE;
+    m_quiet = wasQuiet;
+    return done;
+}
 
 int CListCtrl::GetColumnCount() const { return M() ? static_cast<int>(M()->columns.size()) : 0; }
 
@@ -424,6 +444,8 @@ BOOL CListCtrl::SetColumn(int col, const LVCOLUMN* column) {
 BOOL CListCtrl::SetColumnWidth(int col, int cx) {
     QTreeView* v = View();
     if (v == nullptr || col < 0 || col >= GetColumnCount()) return FALSE;
+    const bool wasQuiet = m_quiet;
+    m_quiet = true;
     if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
         int w = static_cast<QAbstractItemView*>(v)->sizeHintForColumn(col);
         if (cx == LVSCW_AUTOSIZE_USEHEADER) w = std::max(w, v->header()->sectionSizeHint(col));
@@ -431,6 +453,7 @@ BOOL CListCtrl::SetColumnWidth(int col, int cx) {
     } else {
         v->header()->resizeSection(col, std::max(cx, 0));
     }
+    m_quiet = wasQuiet;
     return TRUE;
 }
 
@@ -942,6 +965,11 @@ LRESULT CListCtrl::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             nm.iItem = -1;
             nm.iSubItem = reinterpret_cast<const NMHEADER*>(lParam)->iItem;
             NotifyParent(&nm.hdr, LVN_COLUMNCLICK);
+        }
+        // A column's new width goes on to the parent with the header's own record, as the list
+        // view passes it on.
+        if (hdr && m_header && hdr->hwndFrom == m_header->GetSafeHwnd() && hdr->code == HDN_ITEMCHANGED && !m_quiet) {
+            if (CWidgetWnd* to = GetOwner()) return to->SendMessage(WM_NOTIFY, hdr->idFrom, lParam);
         }
         return 0;
     }

@@ -516,6 +516,7 @@ inline constexpr UINT LVN_ODCACHEHINT = 0u - 113;
 inline constexpr UINT LVN_ITEMACTIVATE = 0u - 114;
 inline constexpr UINT LVN_GETDISPINFO = 0u - 150;
 inline constexpr UINT LVN_KEYDOWN = 0u - 155;
+inline constexpr UINT LVN_ENDSCROLL = 0u - 181;
 inline constexpr UINT HDN_ITEMCHANGED = 0u - 301;
 inline constexpr UINT HDN_ITEMCLICK = 0u - 302;
 inline constexpr UINT HDN_ITEMDBLCLICK = 0u - 303;
@@ -609,6 +610,13 @@ struct NMLVKEYDOWN {
     NMHDR hdr;
     WORD wVKey;
     UINT flags;
+};
+
+// LVN_ENDSCROLL: how far the list scrolled, in pixels.
+struct NMLVSCROLL {
+    NMHDR hdr;
+    int dx;
+    int dy;
 };
 
 struct NMLVDISPINFO {

@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QFrame>
 
 #include "controls/gedit.h"
 #include "controls/listcolumns.h"
@@ -107,6 +109,24 @@ int CompareNoCase(const std::string& a, const std::string& b) {
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Whether a static's text has room in width pixels, inside its border.
+bool TextFits(CWidgetWnd* w, int width) {
+    const QWidget* q = w->GetSafeWidget();
+    if (q == nullptr) return false;
+    const auto* frame = qobject_cast<const QFrame*>(q);
+    const int border = frame != nullptr ? 2 * frame->frameWidth() : 0;
+    return QFontMetrics(q->font()).horizontalAdvance(QString::fromStdString(w->GetWindowTextString())) + border <= width;
+}
+
+// A static moved across to [left, right) at its own height, shown when on.
+void PlaceAcross(CWidgetWnd* w, CWidgetWnd* parent, int left, int right, bool on) {
+    RECT r{};
+    w->GetWindowRect(&r);
+    parent->ScreenToClient(&r);
+    if (on) w->MoveWindow(left, r.top, right - left, r.bottom - r.top);
+    w->ShowWindow(on ? SW_SHOW : SW_HIDE);
 }
 
 int32_t RowToken(LPARAM data, bool scenario) {
@@ -432,10 +452,11 @@ void CPortfolioMonitorDlg::ShowTotals(bool scenario) {
     const int shift = scenario ? 1 : 0;
     if (scenario && list.GetItemCount() == 0) {
         for (int i = 0; i < 9; ++i) SetDlgItemText(statics[i], "");
+        PlaceTotals(scenario);
         return;
     }
     // Columns of the positions list: quantities as integers, values already in lakhs.
-    const int columns[9] = {6, 8, 9, 11, 12, 13, 14, 15, 16};
+    const int* columns = pmctl::kTotalColumns;
     int64_t quantities[9] = {};
     double values[9] = {};
     for (int item = 0; item < list.GetItemCount(); ++item)
@@ -453,6 +474,46 @@ void CPortfolioMonitorDlg::ShowTotals(bool scenario) {
         else
             text = Printf(i == 7 ? "%9.4f" : "%9.2f", values[i]);
         SetDlgItemText(statics[i], text);
+    }
+    // A longer figure may no longer have room where it stood.
+    PlaceTotals(scenario);
+}
+
+void CPortfolioMonitorDlg::PlaceTotals(bool scenario) {
+    CListCtrl& list = scenario ? static_cast<CListCtrl&>(m_scenario) : m_positions;
+    CHeaderCtrl* header = list.GetSafeHwnd() != nullptr ? list.GetHeaderCtrl() : nullptr;
+    if (header == nullptr) return;
+    const bool shown = !scenario || gPmScenarioShown != 0;
+    // The header spans the list's rows in view: its ends are where the columns are cut.
+    RECT view{};
+    header->GetWindowRect(&view);
+    ScreenToClient(&view);
+    const int shift = scenario ? 1 : 0;
+    const auto span = [&](int first, int last, int& left, int& right) {
+        RECT a{}, b{};
+        header->GetItemRect(first, &a);
+        header->GetItemRect(last, &b);
+        left = std::max(view.left + a.left, view.left);
+        right = std::min(view.left + b.right, view.right);
+    };
+    const int* figures = scenario ? pmctl::kScenarioTotals : pmctl::kPositionTotals;
+    const int* titles = scenario ? pmctl::kScenarioTotalTitles : pmctl::kPositionTotalTitles;
+    for (int i = 0; i < 9; ++i) {
+        CWidgetWnd* figure = GetDlgItem(figures[i]);
+        CWidgetWnd* title = GetDlgItem(titles[i]);
+        if (figure == nullptr || title == nullptr) continue;
+        int left = 0, right = 0;
+        span(pmctl::kTotalColumns[i] - shift, pmctl::kTotalColumns[i] - shift, left, right);
+        // A figure cut at the list's edge would read as another number: it shows whole or not at all.
+        const bool on = shown && right > left && TextFits(figure, right - left) && TextFits(title, right - left);
+        PlaceAcross(title, this, left, right, on);
+        PlaceAcross(figure, this, left, right, on);
+    }
+    if (CWidgetWnd* label = GetDlgItem(scenario ? pmctl::kScenarioTotalLabel : pmctl::kPositionTotalLabel)) {
+        // Under the contract's columns, the ones before the first total.
+        int left = 0, right = 0;
+        span(0, pmctl::kTotalColumns[0] - 1 - shift, left, right);
+        PlaceAcross(label, this, left, right, shown && right > left && TextFits(label, right - left));
     }
 }
 
@@ -571,6 +632,13 @@ LRESULT CPortfolioMonitorDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return CDialog::WindowProc(msg, wParam, lParam);
+}
+
+void CPortfolioMonitorDlg::OnShowWindow(BOOL show, UINT status) {
+    CDialog::OnShowWindow(show, status);
+    if (!show) return;
+    PlaceTotals(false);
+    PlaceTotals(true);
 }
 
 // Enter in a field is no reason to close the monitor.
@@ -803,6 +871,18 @@ BOOL CPortfolioMonitorDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* resul
             if (!m_bFilling) OnPositionItemChanged(*reinterpret_cast<const NMLISTVIEW*>(lParam));
             return TRUE;
         }
+        // The totals follow their columns sideways.
+        if (header->code == LVN_ENDSCROLL) {
+            PlaceTotals(scenario);
+            return TRUE;
+        }
+    }
+    // A column of either list given a new width: the totals after it move.
+    if (header != nullptr && header->code == HDN_ITEMCHANGED) {
+        for (CListCtrl* list : {static_cast<CListCtrl*>(&m_positions), static_cast<CListCtrl*>(&m_scenario)}) {
+            CHeaderCtrl* own = list->GetSafeHwnd() != nullptr ? list->GetHeaderCtrl() : nullptr;
+            if (own != nullptr && header->hwndFrom == own->GetSafeHwnd()) PlaceTotals(list == &m_scenario);
+        }
     }
     return CDialog::OnNotify(wParam, lParam, result);
 }
@@ -882,7 +962,7 @@ void CPortfolioMonitorDlg::ApplyScenarioBuilderVisibility() {
     const bool shown = gPmScenarioShown != 0;
     Show(pmctl::kScenario, shown);
     Show(pmctl::kScenarioGroup, shown);
-    for (int id : pmctl::kScenarioTotals) Show(id, shown);
+    PlaceTotals(true);
     SetDlgItemText(pmctl::kShowHide, shown ? "&Hide Scenario Builder" : "S&how Scenario Builder");
     Enable(pmctl::kAddContracts, shown);
     Show(pmctl::kAddContracts, shown);

@@ -31,6 +31,12 @@ inline constexpr int kPositions = 1260, kScenario = 1261;
 // market, transaction cost, profit or loss.
 inline constexpr int kPositionTotals[9] = {1263, 1265, 1264, 1262, 1267, 1266, 1268, 1270, 1269};
 inline constexpr int kScenarioTotals[9] = {1271, 1274, 1273, 1272, 1276, 1275, 1277, 1279, 1278};
+// Each total's title, in the same order, and the row's "TOTAL".
+inline constexpr int kPositionTotalTitles[9] = {1285, 1286, 1287, 1288, 1289, 1290, 1291, 1292, 1293};
+inline constexpr int kScenarioTotalTitles[9] = {1294, 1295, 1296, 1297, 1298, 1299, 1300, 1301, 1302};
+inline constexpr int kPositionTotalLabel = 1283, kScenarioTotalLabel = 1284;
+// The positions list's column of each total; the scenario list's lie one to the left.
+inline constexpr int kTotalColumns[9] = {6, 8, 9, 11, 12, 13, 14, 15, 16};
 }  // namespace pmctl
 
 // A position row's item data: its colour (first, as the list reads it) and token.
@@ -56,9 +62,14 @@ public:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // The lists have their columns' places only once shown: the totals go under them then.
+    void OnShowWindow(BOOL show, UINT status) override;
 
     void LoadAndShow();
     void ShowTotals(bool scenario);
+    // Each total with its title under the part of its column in view, hidden where that part has
+    // no room for them; the list's "TOTAL" under the contract's columns.
+    void PlaceTotals(bool scenario);
     CZPListCtrl& Positions() { return m_positions; }
     CZPListCtrl& Scenario() { return m_scenario; }
     CPortfolioPositionBuilder& Builder() { return m_builder; }

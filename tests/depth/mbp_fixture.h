@@ -121,8 +121,8 @@ protected:
         CAssetWindow::Unregister();
     }
     // Logged on with the first future in row 0, its call in row 1, the second and third expiries' futures in
-    // rows 2 and 3; "Disable Inquiry" on.
-    void LogOnWithRows() {
+    // rows 2 and 3 (or the rows given); "Disable Inquiry" on.
+    void LogOnWithRows(const std::vector<int32_t>& rows = {kFuture, kCall, kSecondFuture, kThirdFuture}) {
         spec = testhost::MarketSpecAhead(30);
         spec.assets = 2;
         spec.expiries = 3;
@@ -136,9 +136,10 @@ protected:
         ASSERT_NE(watch, nullptr);
         grid = watch->GetGrid();
         list = std::make_unique<CSecurityListStandIn>();
-        ASSERT_TRUE(list->SetTo(watch, {kFuture, kCall, kSecondFuture, kThirdFuture}, 0));
+        ASSERT_TRUE(list->SetTo(watch, rows, 0));
         list->Select({});
-        ASSERT_TRUE(PumpUntil([&] { return grid->GetRowData(watch->RowAtPosition(3), kMwAttrToken) == kThirdFuture; }));
+        const int last = static_cast<int>(rows.size()) - 1;
+        ASSERT_TRUE(PumpUntil([&] { return grid->GetRowData(watch->RowAtPosition(last), kMwAttrToken) == rows.back(); }));
         gApp.m_bDisablePrimary = 1;
         ASSERT_NE(Mbp(0), nullptr) << "the logon made two hidden windows";
         ASSERT_NE(Mbp(1), nullptr);

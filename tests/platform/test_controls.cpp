@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -592,6 +593,43 @@ TEST_F(Controls, ListViewReportsSelectionClicksColumnsAndKeys) {
     EXPECT_EQ(0u, list.GetItemState(1, LVIS_SELECTED));
     EXPECT_TRUE(list.DeleteItem(0));
     EXPECT_EQ(2, list.GetItemCount());
+}
+
+// The dealer's sideways scroll and a column widened by its divider reach the parent (LVN_ENDSCROLL
+// from the list, the header's HDN_ITEMCHANGED passed on); columns made or sized by code do not.
+TEST_F(Controls, AListTellsItsParentOfTheDealersScrollAndColumnWidthsOnly) {
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{10, 10, 310, 200}, &parent, 31));
+    for (int c = 0; c < 4; ++c) list.InsertColumn(c, "Column " + std::to_string(c), LVCFMT_LEFT, 150);
+    list.InsertItem(0, "row");
+    list.SetColumnWidth(1, 170);
+    platform::PumpMessages();
+    EXPECT_TRUE(parent.Take().empty());
+
+    auto* v = qobject_cast<QTreeView*>(list.GetSafeWidget());
+    QScrollBar* bar = v->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() - bar->height() - 4, bar->height() / 2));
+    platform::PumpMessages();
+    ASSERT_GT(bar->value(), 0);
+    const std::vector<std::string> scrolled = parent.Take();
+    EXPECT_NE(std::find(scrolled.begin(), scrolled.end(), Fmt("notify 31 %ld", static_cast<long>(static_cast<int>(LVN_ENDSCROLL)))),
+              scrolled.end());
+
+    QHeaderView* header = v->header();
+    const QPoint from(header->sectionViewportPosition(2) + header->sectionSize(2) - 1, header->height() / 2);
+    const QPoint to = from + QPoint(30, 0);
+    for (auto [type, at, button, buttons] : {std::tuple{QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::MouseButtons(Qt::LeftButton)},
+                                            std::tuple{QEvent::MouseMove, to, Qt::NoButton, Qt::MouseButtons(Qt::LeftButton)},
+                                            std::tuple{QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::MouseButtons()}}) {
+        QMouseEvent e(type, at, header->viewport()->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &e);
+    }
+    platform::PumpMessages();
+    EXPECT_EQ(180, list.GetColumnWidth(2));
+    const std::vector<std::string> widened = parent.Take();
+    EXPECT_NE(std::find(widened.begin(), widened.end(), Fmt("notify 0 %ld", static_cast<long>(static_cast<int>(HDN_ITEMCHANGED)))),
+              widened.end());
 }
 
 // A list that takes its header's clicks itself, as a list with a column menu does.

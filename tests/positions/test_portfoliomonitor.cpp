@@ -1,6 +1,10 @@
 // The portfolio monitor as the dealer opens it (Ctrl+Shift+E) after trades made at the test host:
 // its rows and totals, sorting, stored column widths, the scenario list and the participant view.
 #include <QAbstractButton>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +17,7 @@
 #include "positions/portfolioinputs.h"
 #include "positions/portfoliomonitor.h"
 #include "session/appregistry.h"
+#include "tests/common/child_session.h"
 #include "tests/common/grid_fit.h"
 #include "tests/positions/portfolio_fixture.h"
 
@@ -75,6 +80,18 @@ protected:
     }
     std::vector<std::string> boxes;
     int boxAnswer = IDOK;
+
+    // Logged on after a day of a long and a client's short position, the scenario builder shown.
+    void LogOnWithTwoPositions() {
+        LogOn();
+        ASSERT_FALSE(HasFatalFailure());
+        const std::vector<testhost::ContractLine> f = Futures(2);
+        ASSERT_EQ(f.size(), 2u);
+        DealerTrades(f[0], 1, 100, 10000, {"", 25, 2});
+        DealerTrades(f[1], 2, 50, 10000, {"CLIENT1", 25, 1});
+        ASSERT_FALSE(HasFatalFailure());
+        CAppRegistry().WriteUserValue("ShowHideSB", "1", 1);
+    }
 
     static std::string Setting(const char* name) {
         std::string value;
@@ -154,20 +171,139 @@ TEST_F(PortfolioMonitorTest, CtrlShiftEShowsTheDaysRowsAndTotals) {
 // The day's rows shown, both lists show every title and value whole: "Sel", "Optio" and
 // "e(In Lakhs)" were the titles.
 TEST_F(PortfolioMonitorTest, EveryTitleAndValueOfBothListsIsWhole) {
-    LogOn();
-    ASSERT_FALSE(HasFatalFailure());
-    const std::vector<testhost::ContractLine> f = Futures(2);
-    ASSERT_EQ(f.size(), 2u);
-    DealerTrades(f[0], 1, 100, 10000, {"", 25, 2});
-    DealerTrades(f[1], 2, 50, 10000, {"CLIENT1", 25, 1});
-    ASSERT_FALSE(HasFatalFailure());
-    CAppRegistry().WriteUserValue("ShowHideSB", "1", 1);
+    ASSERT_NO_FATAL_FAILURE(LogOnWithTwoPositions());
     ASSERT_TRUE(WithMonitor([&](CPortfolioMonitorDlg& d) {
         ASSERT_EQ(d.Positions().GetItemCount(), 2);
         for (const auto& [list, name] : {std::pair<CListCtrl*, const char*>{&d.Positions(), "positions"},
                                          {&d.Scenario(), "scenario"}})
             for (const std::string& cut : gridfit::CutListColumns(list, name)) ADD_FAILURE() << cut;
         Click(d, pmctl::kExit);
+    }));
+}
+
+// Each total of either list with its title, against its column as the list shows it: a shown pair
+// lies inside the part of its column in view with its text whole, a column wholly in view has its
+// pair shown, and the row's "TOTAL" lies under the contract's columns. shown counts the pairs shown.
+std::vector<std::string> MisplacedTotals(CPortfolioMonitorDlg& d, bool scenario, int* shown) {
+    std::vector<std::string> faults;
+    QWidget* dialog = d.GetSafeWidget();
+    auto* view = qobject_cast<QTreeView*>((scenario ? d.Scenario() : d.Positions()).GetSafeWidget());
+    if (view == nullptr) return {"no list"};
+    const QHeaderView* header = view->header();
+    const int viewLeft = view->viewport()->mapTo(dialog, QPoint(0, 0)).x();
+    const int viewRight = viewLeft + view->viewport()->width();
+    const int headerLeft = header->mapTo(dialog, QPoint(0, 0)).x();
+    const int shift = scenario ? 1 : 0;
+    const std::string list = scenario ? "scenario " : "positions ";
+    // [left, right) of a widget in the dialog; its text's width and the room inside its border.
+    const auto place = [&](int id, int& left, int& right, int& needs, int& room) {
+        const QWidget* w = d.GetDlgItem(id) != nullptr ? d.GetDlgItem(id)->GetSafeWidget() : nullptr;
+        if (w == nullptr) return false;
+        left = w->mapTo(dialog, QPoint(0, 0)).x();
+        right = left + w->width();
+        const auto* frame = qobject_cast<const QFrame*>(w);
+        needs = QFontMetrics(w->font()).horizontalAdvance(d.GetDlgItem(id)->GetWindowTextString().c_str());
+        room = frame != nullptr ? frame->contentsRect().width() : w->width();
+        return w->isVisible();
+    };
+    *shown = 0;
+    for (int i = 0; i < 9; ++i) {
+        const int column = pmctl::kTotalColumns[i] - shift;
+        const int left = headerLeft + header->sectionViewportPosition(column);
+        const int right = left + header->sectionSize(column);
+        const bool whole = left >= viewLeft && right <= viewRight;
+        const std::string name = list + header->model()->headerData(column, Qt::Horizontal).toString().toStdString();
+        int pairShown = 0;
+        for (int id : {(scenario ? pmctl::kScenarioTotalTitles : pmctl::kPositionTotalTitles)[i],
+                       (scenario ? pmctl::kScenarioTotals : pmctl::kPositionTotals)[i]}) {
+            int l = 0, r = 0, needs = 0, room = 0;
+            if (!place(id, l, r, needs, room)) {
+                if (whole) faults.push_back(name + ": control " + std::to_string(id) + " hidden under a column in view");
+                continue;
+            }
+            ++pairShown;
+            if (l < std::max(left, viewLeft) || r > std::min(right, viewRight))
+                faults.push_back(name + ": control " + std::to_string(id) + " at " + std::to_string(l) + ".." +
+                                 std::to_string(r) + ", its column in view at " + std::to_string(std::max(left, viewLeft)) +
+                                 ".." + std::to_string(std::min(right, viewRight)));
+            if (needs > room)
+                faults.push_back(name + ": control " + std::to_string(id) + " text " + std::to_string(needs) +
+                                 " wide in " + std::to_string(room));
+        }
+        if (pairShown == 1) faults.push_back(name + ": a figure without its title or a title without its figure");
+        if (pairShown == 2) ++*shown;
+    }
+    int l = 0, r = 0, needs = 0, room = 0;
+    const int contractRight = headerLeft + header->sectionViewportPosition(pmctl::kTotalColumns[0] - 1 - shift) +
+                              header->sectionSize(pmctl::kTotalColumns[0] - 1 - shift);
+    if (place(scenario ? pmctl::kScenarioTotalLabel : pmctl::kPositionTotalLabel, l, r, needs, room) &&
+        (l < viewLeft || r > std::min(contractRight, viewRight) || needs > room))
+        faults.push_back(list + "TOTAL at " + std::to_string(l) + ".." + std::to_string(r) + " past the contract's columns");
+    return faults;
+}
+
+// On a 1280 x 1024 screen each total of the positions and the scenario list, labelled by its title,
+// lies under its column: as the monitor opens, after the list is scrolled sideways and back with
+// its scroll bar, and after a column before the totals is widened by its header's divider. They
+// stood at the template's places, under other columns, with no title, whatever the list showed.
+TEST(PortfolioMonitorWideScreen, EachTotalLiesUnderItsColumnAt1280) {
+    childsession::ExpectPassesOnScreen("1280x1024", "PortfolioMonitorTest.EachTotalAndItsTitleLieUnderItsColumn");
+}
+
+TEST_F(PortfolioMonitorTest, EachTotalAndItsTitleLieUnderItsColumn) {
+    if (std::getenv("ZORTCO_PINNED_SCREEN") == nullptr) GTEST_SKIP() << "run by PortfolioMonitorWideScreen on its screen";
+    gApp.InitScreenScale();  // as the program's start takes the screen
+    ASSERT_FLOAT_EQ(gApp.m_fXFactor, 1.6f) << "the pinned screen";
+    ASSERT_NO_FATAL_FAILURE(LogOnWithTwoPositions());
+    ASSERT_TRUE(WithMonitor([&](CPortfolioMonitorDlg& d) {
+        ASSERT_EQ(d.Positions().GetItemCount(), 2);
+        Click(d, pmctl::kSelectAll);
+        ASSERT_EQ(d.Scenario().GetItemCount(), 2);
+        const auto check = [&](const char* when, int atLeast) {
+            SCOPED_TRACE(when);
+            for (bool scenario : {false, true}) {
+                int shown = 0;
+                for (const std::string& fault : MisplacedTotals(d, scenario, &shown)) ADD_FAILURE() << fault;
+                EXPECT_GE(shown, atLeast) << (scenario ? "scenario" : "positions");
+            }
+        };
+        check("as it opens", 1);
+        // The scroll bar's page area clicked: the list moves sideways a page at a time.
+        for (CListCtrl* list : {static_cast<CListCtrl*>(&d.Positions()), static_cast<CListCtrl*>(&d.Scenario())}) {
+            QScrollBar* bar = qobject_cast<QTreeView*>(list->GetSafeWidget())->horizontalScrollBar();
+            ASSERT_GT(bar->maximum(), 0) << "the list is wider than its room";
+            QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - bar->height() - 4, bar->height() / 2));
+            platform::PumpMessages();
+            ASSERT_GT(bar->value(), 0);
+        }
+        check("scrolled sideways", 2);
+        for (CListCtrl* list : {static_cast<CListCtrl*>(&d.Positions()), static_cast<CListCtrl*>(&d.Scenario())}) {
+            QScrollBar* bar = qobject_cast<QTreeView*>(list->GetSafeWidget())->horizontalScrollBar();
+            for (int i = 0; i < 4 && bar->value() > 0; ++i) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->height() + 4, bar->height() / 2));
+                platform::PumpMessages();
+            }
+            ASSERT_EQ(bar->value(), 0);
+        }
+        check("scrolled back", 1);
+        // The divider after "Symbol" dragged 60 pixels to the right: every column after it moves.
+        QHeaderView* header = qobject_cast<QTreeView*>(d.Positions().GetSafeWidget())->header();
+        const int width = header->sectionSize(2);
+        const QPoint from(header->sectionViewportPosition(2) + width - 1, header->height() / 2);
+        const QPoint to = from + QPoint(60, 0);
+        QMouseEvent press(QEvent::MouseButtonPress, from, header->viewport()->mapToGlobal(from), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &press);
+        QMouseEvent move(QEvent::MouseMove, to, header->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, header->viewport()->mapToGlobal(to), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &release);
+        platform::PumpMessages();
+        ASSERT_EQ(header->sectionSize(2), width + 60);
+        check("a column widened", 1);
+        dealerkeys::Press(d.GetSafeWidget(), Qt::Key_Escape);
     }));
 }
 
