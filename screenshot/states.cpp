@@ -888,12 +888,13 @@ CSecGraph* OpenTradedFutureGraph(ShotContext& s, size_t minTicks, const std::fun
     if (!LogOn(s)) return nullptr;
     const std::vector<ldb_security_info> futures = LoadedContracts("FUT", 50);
     const ldb_security_info* traded = nullptr;
-    // The demo trades a future every few seconds: an indicator's window takes a few minutes.
+    // The demo trades its busiest future about every six seconds: an indicator's window takes a
+    // few minutes.
     RunUntil([&] {
         for (const ldb_security_info& f : futures)
             if (s.host->ChartTicks(f.lToken).size() >= minTicks) traded = &f;
         return traded != nullptr;
-    }, static_cast<int>(minTicks) * 8000);
+    }, static_cast<int>(minTicks) * 12000);
     if (traded == nullptr) {
         Fail("the demo market traded no future");
         return nullptr;
