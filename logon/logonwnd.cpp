@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "config/colorscheme.h"
 #include "controls/gedit.h"
@@ -177,19 +180,29 @@ void CLogon::FillMarketList() {
     CWidgetWnd* upload = GetControl(kLogonUploadButton);
     if (list == nullptr) return;
     const std::string current = list->GetWindowTextString();
-    list->ClearItems();
-    if (gApp.CountActiveMarkets() == 0) {
-        if (upload) upload->EnableWindow(TRUE);
-        list->AddItem("CO", 1);
-        const std::string name = current.empty() ? CAppSession::GetMarketName(m_nMarketIndex) : current;
-        if (!list->SelectListItem(name.empty() ? "CO" : name, 1, FALSE)) list->SelectListItem("CO", 1, FALSE);
+    const bool noneActive = gApp.CountActiveMarkets() == 0;
+    std::vector<std::pair<std::string, unsigned>> items;
+    if (noneActive) {
+        items.emplace_back("CO", 1);
     } else {
-        if (upload) upload->EnableWindow(FALSE);
-        for (int market = 0; market < 2; ++market) {
-            if (!gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive.Load())
-                list->AddItem(market == 0 ? "CM" : "CO", static_cast<unsigned>(market));
+        for (unsigned market = 0; market < 2; ++market)
+            if (!gApp.m_MarketSession[market].m_bActive.Load()) items.emplace_back(market == 0 ? "CM" : "CO", market);
+    }
+    if (upload) upload->EnableWindow(noneActive ? TRUE : FALSE);
+    // Every paint comes here: a list that already holds these items with the shown one current is
+    // left alone, as its emptying and refilling would ask for another paint, and so on for ever.
+    bool filled = list->GetItemCount() == static_cast<int>(items.size()) && list->GetCurrentItem() >= 0 &&
+                  list->GetItemText(list->GetCurrentItem()) == current;
+    for (size_t i = 0; filled && i < items.size(); ++i) filled = list->GetItemText(static_cast<int>(i)) == items[i].first;
+    if (!filled) {
+        list->ClearItems();
+        for (const auto& [name, market] : items) list->AddItem(name, market);
+        if (noneActive) {
+            const std::string name = current.empty() ? CAppSession::GetMarketName(m_nMarketIndex) : current;
+            if (!list->SelectListItem(name.empty() ? "CO" : name, 1, FALSE)) list->SelectListItem("CO", 1, FALSE);
+        } else if (!current.empty()) {
+            list->SelectListItem(current, 1, FALSE);
         }
-        if (!current.empty()) list->SelectListItem(current, 1, FALSE);
     }
     list->EnableWindow(FALSE);
     ShowReportButton();

@@ -491,9 +491,6 @@ public:
     void HideDescriptorPopup();
     CSecurityDescriptorWnd* GetDescriptorPopup() const;
     int IsDescriptorAbove() const { return m_bDescriptorAbove; }
-    // The pop-up is shown and covers the row at that display position (it is 65 pixels high,
-    // under its row or above it).
-    bool IsRowUnderDescriptor(int position) const;
     void EraseContextRow();
     // The export through the save dialog; 1 written, 0 cancelled or failed (failure is shown).
     int ExportToCsv();
@@ -629,7 +626,6 @@ private:
                     const std::vector<CMWThrdHndSpdResult>* spreads);
     void ApplyUnderlyingOI(const uint8_t* msg, size_t length);
     void RowPrologue(int row);
-    void HideDescriptorOver(int row);
     void StatusFromResult(int row, const CMWThrdHndResult& result);
     void ShowNote(int row, int column, const char* text);
     // Whether the frame shows this watch (a hidden pane paints its cells at the next tick).
@@ -695,7 +691,6 @@ private:
     int32_t m_nShownWatchNumber = 0;
     int32_t m_bDuplicateNotice = 0;
     int32_t m_bDescriptorAbove = 0;
-    int32_t m_nDescriptorPosition = -1;  // display position of the row the pop-up was shown for
     int32_t m_bRefreshGate = 1;
     int32_t m_bRefreshThrottle = 1;
     int32_t m_nDraggedRow = -1;

@@ -296,19 +296,6 @@ void CMarketWatch::HideDescriptorPopup() {
     if (CSecurityDescriptorWnd* popup = GetDescriptorPopup(); popup && CUtility::IsValidWindow(popup)) popup->ShowWindow(SW_HIDE);
 }
 
-bool CMarketWatch::IsRowUnderDescriptor(int position) const {
-    CSecurityDescriptorWnd* popup = GetDescriptorPopup();
-    if (popup == nullptr || !CUtility::IsValidWindow(popup) || !popup->IsWindowVisible() || !m_pGrid) return false;
-    const int row = RowAtPosition(position);
-    const int height = row >= 0 ? m_pGrid->GetRowHeight(row) : 0;
-    if (height <= 0) return false;
-    const int covered = (height + kDescriptorHeight) / height;
-    const int a = m_nDescriptorPosition;
-    // The pop-up lies beside its row, not over it: the row's own prices change under a live
-    // market several times a second and would hide the pop-up as soon as it is shown.
-    return m_bDescriptorAbove ? a - covered < position && position < a : a < position && position < a + covered;
-}
-
 int CMarketWatch::ShowContractDescriptor(int row) {
     m_pDescriptor.reset();
     if (!m_pGrid || row < 0 || row >= m_pGrid->GetRowCount()) return 0;
@@ -338,7 +325,6 @@ int CMarketWatch::ShowContractDescriptor(int row) {
     }
     if (m_pGrid->HasVertScrollBar()) rect.right -= GetSystemMetrics(SM_CXVSCROLL) + GetSystemMetrics(SM_CXBORDER);
     if (row != m_pGrid->GetSelectedRow()) m_pGrid->SelectRow(row, 1);
-    m_nDescriptorPosition = m_pGrid->GetRowDisplayIndex(row);
     auto popup = std::make_unique<CSecurityDescriptorWnd>(frame, token1 > kLastCmToken ? 1 : 0, twoLeg ? 5 : 1);
     if (!popup->CreatePopup(kDescriptorStyle, rect, this, kDescriptorId)) return 0;
     popup->SetGrid(m_pGrid.get());

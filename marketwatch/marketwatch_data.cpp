@@ -536,15 +536,9 @@ void CMarketWatch::StatusFromResult(int row, const CMWThrdHndResult& result) {
     StoreRowStatus(row, result.iSecurityStatus, result.iInPeriod);
 }
 
-void CMarketWatch::RowPrologue(int row) {
-    ClearRowNote(row);
-    HideDescriptorOver(row);
-}
-
-void CMarketWatch::HideDescriptorOver(int row) {
-    // A changing row is not left under the pop-up of a contract's descriptor.
-    if (IsRowUnderDescriptor(m_pGrid->GetRowDisplayIndex(row))) HideDescriptorPopup();
-}
+// The rows under the descriptor pop-up go on changing without hiding it: the grid paints beneath
+// it, never over it, and in a live market one of its rows changes within a second.
+void CMarketWatch::RowPrologue(int row) { ClearRowNote(row); }
 
 // ---- the delivery ----
 

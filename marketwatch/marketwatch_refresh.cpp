@@ -127,7 +127,6 @@ LRESULT CMarketWatch::OnTradedQtyUpdate(WPARAM wParam, LPARAM lParam) {
         const int kind = GetRowKind(row);
         if (kind == kSpreadKind || kind == kAssetKind || kind == kPairKind) continue;
         if (m_pGrid->GetRowData(row, kMwAttrToken) != update.lToken) continue;
-        if (IsRowUnderDescriptor(p)) HideDescriptorPopup();
         // Truncated, as the dealer's lots are whole; a total past the cell's range stops at its end.
         m_pGrid->SetItemLong(row, kColUserBuy, static_cast<long>(clamp32::ToInt32(update.dBought)));
         m_pGrid->SetItemLong(row, kColUserSell, static_cast<long>(clamp32::ToInt32(update.dSold)));

@@ -410,7 +410,6 @@ void CMarketWatch::ApplySpreadResults(int row, const std::vector<CMWThrdHndSpdRe
     const int32_t leg1 = m_pGrid->GetRowData(row, kMwAttrToken), leg2 = m_pGrid->GetRowData(row, kMwAttrSecond);
     for (const CMWThrdHndSpdResult& r : *spreads) {
         if (!Is(r, leg1, leg2) || Rewritten(&r)) continue;
-        HideDescriptorOver(row);
         switch (m_pGrid->GetRowData(row, kMwAttrCombination)) {
         case 0: WriteRatioQuote(row, &r, 1); break;
         case kNormal: {
@@ -550,7 +549,6 @@ void CMarketWatch::ApplySpreadMbp(const uint8_t* msg, size_t length, const std::
     for (const RowRef* r = from; r != to; ++r) {
         const int row = r->row;
         if (!r->shown || GetRowKind(row) != kSpreadKind || m_pGrid->GetRowData(row, kMwAttrSecond) != leg2) continue;
-        HideDescriptorOver(row);
         const int type = m_pGrid->GetRowData(row, kMwAttrCombination);
         if (type == kPriceVariation) {
             ApplyPvrResults(row, spreads, 1);

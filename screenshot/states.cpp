@@ -88,6 +88,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/printer.h"
+#include "printing/printselector.h"
 #include "positions/portfoliomonitor.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
@@ -199,8 +200,40 @@ bool ChooseMenuItem(const ShotContext& s, UINT id) {
     return false;
 }
 
+// The question whether to print what comes, answered "&No" as a dealer who wants no paper does;
+// false when the box is another one.
+bool AnswerNoToPrinting(CDialog* dialog) {
+    if (dynamic_cast<CPrintSelector*>(dialog) == nullptr) return false;
+    auto* no = dialog->GetDlgItem(resources::IDC_PS_NO);
+    auto* button = no ? qobject_cast<QAbstractButton*>(no->GetSafeWidget()) : nullptr;
+    if (button != nullptr) button->click();
+    else dialog->EndDialog(IDCANCEL);
+    return true;
+}
+
+// While it lives, every print question that comes up, at any depth of modal loops (the report
+// objects ask inside the download's status dialog, a bhav copy whenever its end comes), is answered
+// "&No".
+class PrintQuestionsAnsweredNo {
+public:
+    PrintQuestionsAnsweredNo() {
+        m_poll.setInterval(50);
+        QObject::connect(&m_poll, &QTimer::timeout, [] {
+            if (auto* dialog = dynamic_cast<CDialog*>(CWidgetWnd::FromWidget(QApplication::activeModalWidget())))
+                AnswerNoToPrinting(dialog);
+        });
+        m_poll.start();
+    }
+
+private:
+    QTimer m_poll;
+};
+
 // Runs act while a modal box of the terminal is open, from inside its loop; false when none opened.
-bool WhileModal(const std::function<void()>& open, const std::function<void(CDialog*, QWidget*)>& act) {
+// A box that `answer` takes (a question on the way, as the print question before a report
+// download) is answered and the wait goes on for the next one.
+bool WhileModal(const std::function<void()>& open, const std::function<void(CDialog*, QWidget*)>& act,
+                const std::function<bool(CDialog*)>& answer = {}) {
     bool seen = false;
     QTimer poll;
     poll.setInterval(50);
@@ -208,6 +241,7 @@ bool WhileModal(const std::function<void()>& open, const std::function<void(CDia
         QWidget* box = QApplication::activeModalWidget();
         auto* dialog = dynamic_cast<CDialog*>(CWidgetWnd::FromWidget(box));
         if (dialog == nullptr || seen) return;
+        if (answer && answer(dialog)) return;
         seen = true;
         poll.stop();
         act(dialog, box);
@@ -287,6 +321,7 @@ std::optional<QPixmap> ReportDownloadPicture(ShotContext& s, const std::string& 
     std::string user, member, password;
     words >> user >> member >> password;
     std::optional<QPixmap> picture;
+    const PrintQuestionsAnsweredNo noPaper;
     const bool opened = WhileModal(
         [&] {
             TypeInto(logon->GetControl(kLogonUserIdField), user);
@@ -301,7 +336,9 @@ std::optional<QPixmap> ReportDownloadPicture(ShotContext& s, const std::string& 
             Settle(500);
             picture = GrabWithBox(s, box);
             dialog->OnOK();
-        });
+        },
+        // The print question that comes first is not the status.
+        [](CDialog* dialog) { return dynamic_cast<CPrintSelector*>(dialog) != nullptr; });
     if (!opened || !picture) return Fail("the report download did not show its status");
     return picture;
 }
@@ -362,17 +399,11 @@ std::optional<QPixmap> TakeReportReprint(ShotContext& s) {
     if (!LogOn(s)) return std::nullopt;
     const std::pair<testhost::BhavKind, const char*> copies[] = {{testhost::BhavKind::Statistics, "TRPT0000.A04"},
                                                                  {testhost::BhavKind::SpreadStatistics, "TRPT0000.A08"}};
+    // The broadcast print question, when the dealer has stored no choice, whenever it comes.
+    const PrintQuestionsAnsweredNo noPaper;
     for (const auto& copy : copies) {
-        const testhost::BhavKind kind = copy.first;
         const std::string file = ReportFolderPath(1, copy.second);
-        // The broadcast print question, when the dealer has stored no choice: "No".
-        WhileModal([&] { s.host->BroadcastDayBhavCopy(kind); },
-                   [](CDialog* dialog, QWidget*) {
-                       auto* no = dialog->GetDlgItem(resources::IDC_PS_NO);
-                       auto* button = no ? qobject_cast<QAbstractButton*>(no->GetSafeWidget()) : nullptr;
-                       if (button != nullptr) button->click();
-                       else dialog->EndDialog(IDCANCEL);
-                   });
+        s.host->BroadcastDayBhavCopy(copy.first);
         if (!RunUntil([&] { return std::filesystem::exists(file); }, 10000))
             return Fail("the host's bhav copy was not published");
     }
@@ -857,12 +888,13 @@ CSecGraph* OpenTradedFutureGraph(ShotContext& s, size_t minTicks, const std::fun
     if (!LogOn(s)) return nullptr;
     const std::vector<ldb_security_info> futures = LoadedContracts("FUT", 50);
     const ldb_security_info* traded = nullptr;
-    // The demo trades a future every few seconds: an indicator's window takes a few minutes.
+    // The demo trades its busiest future about every six seconds: an indicator's window takes a
+    // few minutes.
     RunUntil([&] {
         for (const ldb_security_info& f : futures)
             if (s.host->ChartTicks(f.lToken).size() >= minTicks) traded = &f;
         return traded != nullptr;
-    }, static_cast<int>(minTicks) * 8000);
+    }, static_cast<int>(minTicks) * 12000);
     if (traded == nullptr) {
         Fail("the demo market traded no future");
         return nullptr;

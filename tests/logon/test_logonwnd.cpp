@@ -563,3 +563,33 @@ TEST_F(LogonWindowTest, TheHostsPasswordExpiredAndMustChangeAnswersShapeTheForm)
     platform::PumpMessages();
     ExpectFormUsable();
 }
+
+// The window paints its market field's list: a paint that found the list as it should be used to
+// empty and refill it all the same, which asked for another paint, so that the window painted
+// without end and kept a processor busy from start-up until the logon.
+TEST_F(LogonWindowTest, TheShownWindowRestsOnceItIsPainted) {
+    // Ahead of the window layer's own filter, which takes the paint to the window's handler.
+    struct PaintCounter : QObject {
+        CWidgetWnd* window = nullptr;
+        int paints = 0;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint && o->isWidgetType() && CWidgetWnd::FromWidget(static_cast<QWidget*>(o)) == window)
+                ++paints;
+            return false;
+        }
+    } counter;
+    counter.window = logon;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    // Each pass of the loop delivers the paint the one before asked for.
+    auto passes = [] {
+        for (int pass = 0; pass < 20; ++pass) QCoreApplication::processEvents();
+    };
+    logon->GetSafeWidget()->update();
+    passes();
+    EXPECT_GT(counter.paints, 0);
+    counter.paints = 0;
+    passes();
+    EXPECT_EQ(counter.paints, 0);
+    QCoreApplication::instance()->removeEventFilter(&counter);
+    EXPECT_EQ(logon->GetFieldText(kLogonMarketField), "CO");
+}

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -259,11 +260,12 @@ TEST_F(WatchMenus, TheContextMenuCommandsActOnTheRowsAndTheWatch) {
     platform::ClearClipboardHook();
 }
 
-// The pop-up opened under row 0 covers the rows its 65 pixels reach; a change to one of them, by
-// a broadcast through the channel or a traded total, hides it, a change to a row below them or to
-// the row shown (beside the pop-up, and traded all the time in a live market) does not; a resized
-// window hides it too.
-TEST_F(WatchMenus, TheDescriptorPopUpHidesWhenARowUnderItChanges) {
+// Shift+F8 pressed on a watch row, as the dealer presses it, opens the row's descriptor under the
+// row; the rows it covers trade on in a live market and it stays, drawn over them, until the
+// dealer moves on (here: a resized window). It used to hide at the first change of a covered row,
+// so that in the demo market it vanished before it was seen.
+TEST_F(WatchMenus, ShiftF8OpensTheDescriptorThatStaysOverALiveMarket) {
+    app->InstallMessageFilter();  // the frame's keys, as the program installs them
     COTHostHelperFO::Install();
     ASSERT_NO_FATAL_FAILURE(LogOnWithRows(6));
     CLoopbackBroadcast feed;
@@ -272,20 +274,37 @@ TEST_F(WatchMenus, TheDescriptorPopUpHidesWhenARowUnderItChanges) {
     ASSERT_GT(height, 0);
     const int covered = (height + 65) / height;
     ASSERT_LT(covered, 6) << "a row below the pop-up";
-    auto open = [&] {
-        RightClick(0, "&View Details for " + ContractText(0));
+    auto popupWidget = [&]() -> QWidget* {
         CSecurityDescriptorWnd* popup = watch->GetDescriptorPopup();
-        return popup != nullptr && popup->IsWindowVisible() && watch->IsDescriptorAbove() == 0;
+        return popup != nullptr && popup->IsWindowVisible() ? popup->GetSafeWidget() : nullptr;
     };
-    auto visible = [&] { return watch->GetDescriptorPopup() != nullptr && watch->GetDescriptorPopup()->IsWindowVisible(); };
-    // A trade of the row's contract between others: its picture reaches the watch.
+    // What the dealer sees where the pop-up lies is the pop-up, not the grid's cells.
+    auto drawnOnTop = [&] {
+        QWidget* popup = popupWidget();
+        if (popup == nullptr) return false;
+        // The pop-up's grids, which fill it but for a narrow strip at its right edge.
+        const QSize grids(watch->GetDescriptorPopup()->Grid(0)->GetSafeWidget()->width(), popup->height());
+        const QRect at(popup->mapTo(watch->GetSafeWidget(), QPoint(0, 0)), grids);
+        const QImage seen = watch->GetSafeWidget()->grab(at).toImage().convertToFormat(QImage::Format_RGB32);
+        return seen == popup->grab(QRect(QPoint(0, 0), grids)).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto open = [&] {
+        grid->SelectRow(watch->RowAtPosition(0), 1);
+        platform::PumpMessages();
+        EXPECT_TRUE(dealerkeys::Press(main->MainWindow(), Qt::Key_F8, Qt::ShiftModifier));
+        return popupWidget() != nullptr && watch->IsDescriptorAbove() == 0 &&
+               watch->GetContextRow() == watch->RowAtPosition(0);
+    };
     int32_t price = 10000;
     auto trade = [&](int position) {
         price += 100;
         host.RecordTrade(RowToken(position), price, 50);
-        char text[16];
-        std::snprintf(text, sizeof text, "%.2f", price / 100.0);
-        return PumpUntil([&] { return grid->GetItemText(watch->RowAtPosition(position), 15) == text; });
+        // Read as a number: a currency contract shows four decimals.
+        return PumpUntil([&] {
+            double shown = 0;
+            grid->GetItemDouble(watch->RowAtPosition(position), 15, &shown);
+            return std::abs(shown - price / 100.0) < 1e-9;
+        });
     };
     host.SetMarketDataFeed(true);
     struct Case {
@@ -294,15 +313,18 @@ TEST_F(WatchMenus, TheDescriptorPopUpHidesWhenARowUnderItChanges) {
         bool hides;
     };
     const Case cases[] = {
-        {"a trade of the row below the covered ones", [&] { ASSERT_TRUE(trade(covered)); }, false},
         {"a trade of the row shown", [&] { ASSERT_TRUE(trade(0)); }, false},
-        {"a trade of the last covered row", [&] { ASSERT_TRUE(trade(covered - 1)); }, true},
+        {"trades of every covered row",
+         [&] {
+             for (int p = 1; p < covered; ++p) ASSERT_TRUE(trade(p)) << p;
+         },
+         false},
         {"the dealer's traded total of a covered row",
          [&] {
              COTHostHelperFO::Get()->UpdateTradedQuantities(RowToken(2), 50, 0);
              ASSERT_TRUE(PumpUntil([&] { return grid->GetItemText(watch->RowAtPosition(2), 17) == "50"; }));
          },
-         true},
+         false},
         {"a resized window",
          [&] {
              RECT r{};
@@ -316,7 +338,8 @@ TEST_F(WatchMenus, TheDescriptorPopUpHidesWhenARowUnderItChanges) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(open());
         c.change();
-        EXPECT_EQ(visible(), !c.hides);
+        EXPECT_EQ(popupWidget() != nullptr, !c.hides);
+        if (!c.hides) EXPECT_TRUE(drawnOnTop());
     }
     feed.Close();
     DeleteOTHostHelperFO();
