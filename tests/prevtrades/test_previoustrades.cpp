@@ -219,38 +219,30 @@ TEST_F(PreviousTrades, TheResultsTakeTheKeyboardAndTheWatchHasItBackAfter) {
     ASSERT_NO_FATAL_FAILURE(WatchRows({futures[0].token, futures[1].token}));
     CGridCtrl* watch = Watch(0)->GetGrid();
     const int watchRow = watch->GetSelectedRow();
-    const auto keyboardIn = [](QWidget* frame) {
-        QWidget* at = dealerkeys::KeyboardWidget();
-        return frame != nullptr && at != nullptr && frame->isAncestorOf(at);
-    };
-    const auto press = [this](Qt::Key key) {
-        ASSERT_TRUE(dealerkeys::Press(main->MainWindow(), key));
-        platform::PumpMessages();
-    };
-    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_F8));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_F8));
     ASSERT_TRUE(PumpUntil([] { return Shown(); }));
     QWidget* frame = Window()->GetFrame()->GetSafeWidget();
     EXPECT_EQ(FocusedEntry(), IC_INSTRUMENT);
-    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Return));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Return));
     ASSERT_TRUE(PumpUntil([] { return Window()->IsResultShown() == 1; })) << Status();
     EXPECT_EQ(Trades(), Of(m.buys, "B", 0, 4));
-    EXPECT_TRUE(PumpUntil([&] { return keyboardIn(frame); }))
+    EXPECT_TRUE(KeyboardComesTo(frame))
         << "the keyboard is at " << dealerkeys::Describe(dealerkeys::KeyboardWidget());
 
-    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_PageDown));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_PageDown));
     EXPECT_EQ(Trades(), Join(Of(m.buys, "B", 4, 1), Of(m.sells, "S", 0, 2)));
     EXPECT_EQ(watch->GetSelectedRow(), watchRow) << "the watch did not move";
-    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_PageUp));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_PageUp));
     EXPECT_EQ(Trades(), Of(m.buys, "B", 0, 4));
 
-    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Escape));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Escape));
     EXPECT_EQ(Window()->IsResultShown(), 0);
     EXPECT_TRUE(Shown());
-    EXPECT_TRUE(keyboardIn(frame)) << dealerkeys::Describe(dealerkeys::KeyboardWidget());
-    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Escape));
+    EXPECT_TRUE(KeyboardComesTo(frame)) << dealerkeys::Describe(dealerkeys::KeyboardWidget());
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Escape));
     EXPECT_TRUE(PumpUntil([] { return !Shown(); }));
     QWidget* watchFrame = Watch(0)->GetFrame()->GetSafeWidget();
-    EXPECT_TRUE(PumpUntil([&] { return keyboardIn(watchFrame); }))
+    EXPECT_TRUE(KeyboardComesTo(watchFrame))
         << "the watch has the keyboard back: " << dealerkeys::Describe(dealerkeys::KeyboardWidget());
 }
 
@@ -266,17 +258,9 @@ TEST_F(PreviousTrades, TheTradeWindowsRoadFromTheResults) {
     ASSERT_NO_FATAL_FAILURE(LogOnDealer());
     const Made m = MakeTrades(futures[0], 3, 0);
     ASSERT_NO_FATAL_FAILURE(WatchRows({futures[0].token}));
-    const auto keyboardIn = [](QWidget* frame) {
-        QWidget* at = dealerkeys::KeyboardWidget();
-        return frame != nullptr && at != nullptr && frame->isAncestorOf(at);
-    };
-    const auto press = [this](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        ASSERT_TRUE(dealerkeys::Press(main->MainWindow(), key, mods));
-        platform::PumpMessages();
-    };
-    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_F8));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_F8));
     ASSERT_TRUE(PumpUntil([] { return Shown(); }));
-    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Return));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Return));
     ASSERT_TRUE(PumpUntil([] { return Window()->IsResultShown() == 1; })) << Status();
     QWidget* results = Window()->GetFrame()->GetSafeWidget();
     auto* trade = dynamic_cast<CTradeWindow*>(gApp.GetWindow(WT_TRADE_WINDOW, 0));
@@ -286,22 +270,22 @@ TEST_F(PreviousTrades, TheTradeWindowsRoadFromTheResults) {
     ClickCell(kPrevTrdTradeGrid, 0, 2);
     ASSERT_TRUE(PumpUntil(tradeShown));
     EXPECT_EQ(trade->FieldText(CTradeWindow::FLD_TRADENO), std::to_string(m.buys[0]));
-    EXPECT_TRUE(PumpUntil([&] { return keyboardIn(results); })) << dealerkeys::Describe(dealerkeys::KeyboardWidget());
-    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Down));
+    EXPECT_TRUE(KeyboardComesTo(results)) << dealerkeys::Describe(dealerkeys::KeyboardWidget());
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Down));
     EXPECT_EQ(trade->FieldText(CTradeWindow::FLD_TRADENO), std::to_string(m.buys[1]));
-    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Escape));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Escape));
     EXPECT_TRUE(PumpUntil([&] { return !tradeShown(); }));
     EXPECT_EQ(Window()->IsResultShown(), 1) << "Escape went to the trade window";
-    EXPECT_TRUE(PumpUntil([&] { return keyboardIn(results); })) << dealerkeys::Describe(dealerkeys::KeyboardWidget());
+    EXPECT_TRUE(KeyboardComesTo(results)) << dealerkeys::Describe(dealerkeys::KeyboardWidget());
 
     ClickCell(kPrevTrdTradeGrid, 1, 2);
     ASSERT_TRUE(PumpUntil(tradeShown));
     EXPECT_EQ(trade->FieldText(CTradeWindow::FLD_TRADENO), std::to_string(m.buys[1]));
-    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Enter, Qt::KeypadModifier));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Enter, Qt::KeypadModifier));
     ASSERT_TRUE(PumpUntil([&] { return trade->IsFetched() == 1; })) << trade->GetMessageText();
     QWidget* tradeFrame = trade->GetFrame()->GetSafeWidget();
-    EXPECT_TRUE(PumpUntil([&] { return keyboardIn(tradeFrame); })) << dealerkeys::Describe(dealerkeys::KeyboardWidget());
-    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Enter, Qt::KeypadModifier));
+    EXPECT_TRUE(KeyboardComesTo(tradeFrame)) << dealerkeys::Describe(dealerkeys::KeyboardWidget());
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Enter, Qt::KeypadModifier));
     ASSERT_EQ(trade->GetState(), CTradeWindow::AwaitingConfirm) << trade->GetMessageText();
     host.ClearReceived();
     ASSERT_TRUE(dealerkeys::PressCtrl(main->MainWindow(), dealerkeys::kXkControlR));
@@ -310,8 +294,8 @@ TEST_F(PreviousTrades, TheTradeWindowsRoadFromTheResults) {
     EXPECT_EQ(Requests(5440).size(), 1u);
     // A click back in the results gives them the keyboard; Escape there closes the trade window.
     ClickCell(kPrevTrdSummaryGrid, 0, 1);
-    EXPECT_TRUE(PumpUntil([&] { return keyboardIn(results); })) << dealerkeys::Describe(dealerkeys::KeyboardWidget());
-    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Escape));
+    EXPECT_TRUE(KeyboardComesTo(results)) << dealerkeys::Describe(dealerkeys::KeyboardWidget());
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Escape));
     EXPECT_TRUE(PumpUntil([&] { return !tradeShown(); }));
     EXPECT_EQ(Window()->IsResultShown(), 1);
 }
