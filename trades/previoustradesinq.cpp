@@ -495,6 +495,16 @@ void CPreviousTradesInq::SendTradeKey(UINT key, int32_t number) {
     if (CWnd* trade = OpenTradeWindow()) trade->SendMessage(WM_TRADE_LIST_KEY, key, number);
 }
 
+void CPreviousTradesInq::CloseTradeWindow() {
+    SendTradeKey(VK_ESCAPE, 0);
+    // The trade window gives the keyboard to the default window as it goes; the dealer pressed
+    // Escape here, and this window is still open.
+    if (CMDIChild* frame = GetFrame(); frame != nullptr && frame->IsWindowVisible()) {
+        frame->SetFocusOnShow(2);
+        SetFocus();
+    }
+}
+
 int32_t CPreviousTradesInq::TradeNumberAt(int row) const {
     CGridCtrl* g = Grid(kPrevTrdTradeGrid);
     if (g == nullptr || row < 0 || row >= g->GetRowCount()) return 0;
@@ -612,12 +622,8 @@ BOOL CPreviousTradesInq::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
             return TRUE;
         }
         if (code == VK_ESCAPE) {
-            if (OpenTradeWindow() != nullptr) {
-                SetFocusOnShow(1);
-                SendTradeKey(VK_ESCAPE, 0);
-            } else {
-                HideView();
-            }
+            if (OpenTradeWindow() != nullptr) CloseTradeWindow();
+            else HideView();
             if (result) *result = 0;
             return TRUE;
         }
@@ -673,12 +679,8 @@ BOOL CPreviousTradesInq::OnGridNotify(UINT id, const GRIDNOTIFY* note, LRESULT* 
     const UINT key = static_cast<UINT>(note->extra);
     const UINT flags = static_cast<UINT>(note->value);
     if (key == VK_ESCAPE) {
-        if (OpenTradeWindow() != nullptr) {
-            SetFocusOnShow(1);
-            SendTradeKey(VK_ESCAPE, 0);
-        } else {
-            HideView();
-        }
+        if (OpenTradeWindow() != nullptr) CloseTradeWindow();
+        else HideView();
         *result = 0;
     } else if (key == VK_PRIOR || key == VK_NEXT || key == VK_END || key == VK_HOME) {
         OnPageKey(key);
@@ -745,12 +747,17 @@ void CPreviousTradesInq::ShowInputFields(bool show) {
 
 void CPreviousTradesInq::ShowResultGrids(bool show) {
     OnColoursChanged();
+    CGridCtrl* trades = Grid(kPrevTrdTradeGrid);
+    const bool appearing = show && trades != nullptr && (trades->GetStyle() & WS_VISIBLE) == 0;
     m_Grids.Show(show);
     if (show) {
         m_bResultShown = 1;
         PlaceGrids();
-        if (CMDIChild* frame = GetFrame()) frame->SetDefaultFocusOnShow(1);
-        if (SessionExists()) gApp.m_Utility.FocusDefaultWindow();
+        // The results keep the keyboard, so that the page keys, the arrows and Escape reach them
+        // (handed to the watch, its Page Down scrolled the watch). A later page of the host's
+        // leaves the keyboard where the dealer has it meanwhile.
+        if (CMDIChild* frame = GetFrame()) frame->SetDefaultFocusOnShow(2);
+        if (appearing) trades->SetFocus();
     } else {
         m_bResultShown = 0;
         m_Grids.Clear();

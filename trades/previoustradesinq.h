@@ -114,6 +114,8 @@ private:
     int LastTradeRow() const;
     static CWnd* OpenTradeWindow();
     static void SendTradeKey(UINT key, int32_t number);
+    // Escape handed to the open trade window; the keyboard stays in this window.
+    void CloseTradeWindow();
     void SetFocusOnShow(uint8_t value);
     void PlaceGrids();
     void OnAnswer1061(const uint8_t* msg, size_t length, int market);

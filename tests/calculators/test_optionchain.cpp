@@ -1049,12 +1049,11 @@ TEST_F(OptionChainTest, F7ListsTheActivityLogOfTheChainsCell) {
         << dealerkeys::Describe(keyboard);
 }
 
-// Page Up and Down, Home and End in the chain go to the window on top of the focus list that hands
-// the keyboard to the default window: F8 in the chain (with "Disable Inquiry" on) asks for the
-// previous trades of the chain's cell; the results give the keyboard back to the chain, whose keys
-// then page them (their statuses at either end) while the chain's own selection stays. Once Escape
-// in the chain has put the inquiry back to its form, End and Home move the chain's selection again.
-TEST_F(OptionChainTest, PageKeysInTheChainPageThePreviousTradesShownOverIt) {
+// F8 in the chain (with "Disable Inquiry" on) asks for the previous trades of the chain's cell;
+// the results take the keyboard, so Page Up and Down, End and Home page them (their statuses at
+// either end) while the chain keeps its selection. Escape puts the inquiry back to its form, a
+// second Escape closes it and the chain has the keyboard again, its End and Home its own.
+TEST_F(OptionChainTest, PageKeysPageThePreviousTradesOpenedFromTheChain) {
     CComInquiryWnd::Register();
     CPreviousTradesInq::Register();
     CPrevTrades::Register();
@@ -1075,7 +1074,11 @@ TEST_F(OptionChainTest, PageKeysInTheChainPageThePreviousTradesShownOverIt) {
     ASSERT_NE(trades, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return trades->IsResultShown() == 1; })) << trades->GetStatusText();
     EXPECT_TRUE(trades->GetFrame()->IsWindowVisible());
-    EXPECT_EQ(CWidgetWnd::GetFocus(), Chain()) << "the results hand the keyboard back";
+    QWidget* results = trades->GetFrame()->GetSafeWidget();
+    const auto press = [&](Qt::Key key) {
+        ASSERT_TRUE(dealerkeys::Press(results, key));
+        platform::PumpMessages();
+    };
 
     struct Step {
         const char* name;
@@ -1090,21 +1093,23 @@ TEST_F(OptionChainTest, PageKeysInTheChainPageThePreviousTradesShownOverIt) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        PressInChain(step.key);
+        ASSERT_NO_FATAL_FAILURE(press(step.key));
         if (step.status != nullptr) {
             EXPECT_TRUE(PumpUntil([&] { return trades->GetStatusText() == step.status; })) << trades->GetStatusText();
         }
         EXPECT_EQ(Chain()->GetSelectedRow(), row) << "the chain keeps its selection";
         EXPECT_EQ(chain->Divider().GetActiveSide(), 1);
-        EXPECT_EQ(CWidgetWnd::GetFocus(), Chain());
     }
 
-    // Escape goes to the results, which give way to the inquiry's form (a window that keeps the
-    // keyboard); the chain's own End and Home again.
-    PressInChain(Qt::Key_Escape);
+    // Escape in the results: the inquiry's form; Escape again closes it, the chain's keys again.
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Escape));
     ASSERT_TRUE(PumpUntil([&] { return trades->IsResultShown() == 0; }));
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Escape));
+    ASSERT_TRUE(PumpUntil([&] { return !trades->GetFrame()->IsWindowVisible(); }));
     EXPECT_TRUE(chain->IsWindowVisible());
     EXPECT_EQ(gApp.IsOptionChainActive(), 1);
+    EXPECT_TRUE(PumpUntil([this] { return CWidgetWnd::GetFocus() == Chain(); }))
+        << "the chain has the keyboard back: " << dealerkeys::Describe(dealerkeys::KeyboardWidget());
     PressInChain(Qt::Key_End);
     EXPECT_EQ(Chain()->GetSelectedRow(), Chain()->GetRowCount() - 1);
     PressInChain(Qt::Key_Home);

@@ -122,6 +122,8 @@ TEST_F(WindowClosing, EachWindowTakesTheKeyboardClosesWithEscapeAndOpensAgain) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithWatch());
     const WindowCase cases[] = {
         {"previous trades (F8)", Qt::Key_F8, Qt::NoModifier, 0, WT_PREVIOUS_TRADES_INQUIRY},
+        // The inquiry at once: Escape takes the results back to the form, a second one closes it.
+        {"previous trades' results (F8)", Qt::Key_F8, Qt::NoModifier, 0, WT_PREVIOUS_TRADES_INQUIRY, true, 2},
         {"order status (Shift+F12)", Qt::Key_F12, Qt::ShiftModifier, 0, WT_ORDER_STATUS},
         {"spread order status (Ctrl+F8)", Qt::Key_F8, Qt::ControlModifier, 0, WT_SPREAD_ORDER_STATUS},
         {"market by aggregate (Ctrl+Shift+F6)", Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier, 0, WT_MBA},

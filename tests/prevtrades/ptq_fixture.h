@@ -36,6 +36,7 @@
 #include "tests/common/control_logon.h"
 #include "tests/common/grid_menu.h"
 #include "tests/common/crossed_orders.h"
+#include "tests/common/dealer_keys.h"
 #include "tests/common/export_file.h"
 #include "tests/marketwatch/mw_keys.h"
 #include "tests/marketwatch/securitylist_standin.h"
@@ -184,6 +185,18 @@ protected:
         platform::PumpMessages();
         mwtest::Press(key, mods, Window()->GetFrame()->GetSafeWidget());
         platform::PumpMessages();
+    }
+    // A key pressed where the dealer's keyboard is, which must be in the main window.
+    void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        ASSERT_TRUE(dealerkeys::Press(main->MainWindow(), key, mods));
+        platform::PumpMessages();
+    }
+    // Whether the keyboard is in the frame, once the moves under way are done.
+    static bool KeyboardComesTo(QWidget* frame) {
+        return PumpUntil([frame] {
+            QWidget* at = dealerkeys::KeyboardWidget();
+            return frame != nullptr && at != nullptr && frame->isAncestorOf(at);
+        });
     }
     int FocusedEntry() const {
         CWidgetWnd* focus = CWidgetWnd::GetFocus();

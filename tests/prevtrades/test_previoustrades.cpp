@@ -9,9 +9,11 @@
 
 #include "limits/clientdialogsimpl.h"
 #include "orderentry/clientdialogs.h"
+#include "orderentry/otinitiatorimpl.h"
 #include "platform/keys.h"
 #include "printing/printview.h"
 #include "tests/common/client_pick.h"
+#include "tests/common/dealer_keys.h"
 #include "tests/common/child_session.h"
 #include "tests/common/exchange_clock.h"
 #include "tests/common/grid_fit.h"
@@ -206,6 +208,96 @@ TEST_F(PreviousTrades, TradesArePickedForTheTradeWindow) {
                                   {VK_UP, m.buys[0]},   {VK_ESCAPE, 0}};
     EXPECT_EQ(CTradeKeysStandIn::Keys(), expected);
     EXPECT_EQ(Window()->IsResultShown(), 1) << "Escape went to the trade window";
+}
+
+// The keys where the dealer's keyboard is: F8 on the watch row, Enter in the form; the results
+// take the keyboard, so Page Down pages the trades and leaves the watch's row alone; Escape brings
+// the form back, a second Escape closes the window and the watch has the keyboard again.
+TEST_F(PreviousTrades, TheResultsTakeTheKeyboardAndTheWatchHasItBackAfter) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const Made m = MakeTrades(futures[0], 5, 2);
+    ASSERT_NO_FATAL_FAILURE(WatchRows({futures[0].token, futures[1].token}));
+    CGridCtrl* watch = Watch(0)->GetGrid();
+    const int watchRow = watch->GetSelectedRow();
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_F8));
+    ASSERT_TRUE(PumpUntil([] { return Shown(); }));
+    QWidget* frame = Window()->GetFrame()->GetSafeWidget();
+    EXPECT_EQ(FocusedEntry(), IC_INSTRUMENT);
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Return));
+    ASSERT_TRUE(PumpUntil([] { return Window()->IsResultShown() == 1; })) << Status();
+    EXPECT_EQ(Trades(), Of(m.buys, "B", 0, 4));
+    EXPECT_TRUE(KeyboardComesTo(frame))
+        << "the keyboard is at " << dealerkeys::Describe(dealerkeys::KeyboardWidget());
+
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_PageDown));
+    EXPECT_EQ(Trades(), Join(Of(m.buys, "B", 4, 1), Of(m.sells, "S", 0, 2)));
+    EXPECT_EQ(watch->GetSelectedRow(), watchRow) << "the watch did not move";
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_PageUp));
+    EXPECT_EQ(Trades(), Of(m.buys, "B", 0, 4));
+
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Escape));
+    EXPECT_EQ(Window()->IsResultShown(), 0);
+    EXPECT_TRUE(Shown());
+    EXPECT_TRUE(KeyboardComesTo(frame)) << dealerkeys::Describe(dealerkeys::KeyboardWidget());
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Escape));
+    EXPECT_TRUE(PumpUntil([] { return !Shown(); }));
+    QWidget* watchFrame = Watch(0)->GetFrame()->GetSafeWidget();
+    EXPECT_TRUE(KeyboardComesTo(watchFrame))
+        << "the watch has the keyboard back: " << dealerkeys::Describe(dealerkeys::KeyboardWidget());
+}
+
+// The trade window's road from the results, every key where the dealer's keyboard is: a click on
+// a trade opens its cancellation and leaves the keyboard in the results, Down names the next
+// trade, Escape closes the trade window and the results keep the keyboard; opened again, the
+// keypad Enter shows the trade in the trade window, which takes the keyboard, and the right Ctrl
+// sends the cancellation of that trade.
+TEST_F(PreviousTrades, TheTradeWindowsRoadFromTheResults) {
+    CTradeWindow::Register();
+    DeleteOTInitiator();
+    COTInitiatorImpl::Install();
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const Made m = MakeTrades(futures[0], 3, 0);
+    ASSERT_NO_FATAL_FAILURE(WatchRows({futures[0].token}));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_F8));
+    ASSERT_TRUE(PumpUntil([] { return Shown(); }));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Return));
+    ASSERT_TRUE(PumpUntil([] { return Window()->IsResultShown() == 1; })) << Status();
+    QWidget* results = Window()->GetFrame()->GetSafeWidget();
+    auto* trade = dynamic_cast<CTradeWindow*>(gApp.GetWindow(WT_TRADE_WINDOW, 0));
+    ASSERT_NE(trade, nullptr);
+    const auto tradeShown = [trade] { return CUtility::IsVisibleWindow(trade) == 1; };
+
+    ClickCell(kPrevTrdTradeGrid, 0, 2);
+    ASSERT_TRUE(PumpUntil(tradeShown));
+    EXPECT_EQ(trade->FieldText(CTradeWindow::FLD_TRADENO), std::to_string(m.buys[0]));
+    EXPECT_TRUE(KeyboardComesTo(results)) << dealerkeys::Describe(dealerkeys::KeyboardWidget());
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Down));
+    EXPECT_EQ(trade->FieldText(CTradeWindow::FLD_TRADENO), std::to_string(m.buys[1]));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Escape));
+    EXPECT_TRUE(PumpUntil([&] { return !tradeShown(); }));
+    EXPECT_EQ(Window()->IsResultShown(), 1) << "Escape went to the trade window";
+    EXPECT_TRUE(KeyboardComesTo(results)) << dealerkeys::Describe(dealerkeys::KeyboardWidget());
+
+    ClickCell(kPrevTrdTradeGrid, 1, 2);
+    ASSERT_TRUE(PumpUntil(tradeShown));
+    EXPECT_EQ(trade->FieldText(CTradeWindow::FLD_TRADENO), std::to_string(m.buys[1]));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Enter, Qt::KeypadModifier));
+    ASSERT_TRUE(PumpUntil([&] { return trade->IsFetched() == 1; })) << trade->GetMessageText();
+    QWidget* tradeFrame = trade->GetFrame()->GetSafeWidget();
+    EXPECT_TRUE(KeyboardComesTo(tradeFrame)) << dealerkeys::Describe(dealerkeys::KeyboardWidget());
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Enter, Qt::KeypadModifier));
+    ASSERT_EQ(trade->GetState(), CTradeWindow::AwaitingConfirm) << trade->GetMessageText();
+    host.ClearReceived();
+    ASSERT_TRUE(dealerkeys::PressCtrl(main->MainWindow(), dealerkeys::kXkControlR));
+    ASSERT_TRUE(PumpUntil([&] { return !Requests(5440).empty(); }));
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(Requests(5440).front().data() + 72)), m.buys[1]);
+    EXPECT_EQ(Requests(5440).size(), 1u);
+    // A click back in the results gives them the keyboard; Escape there closes the trade window.
+    ClickCell(kPrevTrdSummaryGrid, 0, 1);
+    EXPECT_TRUE(KeyboardComesTo(results)) << dealerkeys::Describe(dealerkeys::KeyboardWidget());
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Escape));
+    EXPECT_TRUE(PumpUntil([&] { return !tradeShown(); }));
+    EXPECT_EQ(Window()->IsResultShown(), 1);
 }
 
 // The CONTROL user asks the host: the 1061 page with the host's totals (the turnover, shown
