@@ -35,6 +35,18 @@ OpenDb* CurrentDb(DB_TASK* task, int dbn, int& st, RecStmts*& r) {
     return r ? db : nullptr;
 }
 
+// The task's database and the type's statements, for a call that is given a record buffer.
+OpenDb* RecordDb(DB_TASK* task, int dbn, int rectype, const void* rec, int& st, RecStmts*& r) {
+    OpenDb* db = GetDb(task, dbn, st);
+    if (db == nullptr) return nullptr;
+    if (rec == nullptr) {
+        st = Fail(task, DB_EBADARG, "record buffer");
+        return nullptr;
+    }
+    r = GetRec(db, rectype, st);
+    return r ? db : nullptr;
+}
+
 // A write of an open part: what undoes it goes on the part's list.
 bool InPart(const OpenDb* db) { return !db->parts.empty(); }
 
@@ -90,11 +102,9 @@ int StepWalk(OpenDb* db, RecStmts* r, sqlite3_stmt* stmt, int type) {
 
 int d_fillnew(int rectype, const void* rec, DB_TASK* task, int dbn) {
     int st;
-    OpenDb* db = GetDb(task, dbn, st);
+    RecStmts* r = nullptr;
+    OpenDb* db = RecordDb(task, dbn, rectype, rec, st, r);
     if (db == nullptr) return st;
-    if (rec == nullptr) return Fail(task, DB_EBADARG, "record buffer");
-    RecStmts* r = GetRec(db, rectype, st);
-    if (r == nullptr) return st;
     sqlite3_bind_blob(r->insert, 1, rec, r->desc->size, SQLITE_STATIC);
     BindKeys(r->insert, *r, rec, 2);
     int64_t id = 0;
@@ -258,11 +268,9 @@ int d_crid(int64_t* id, DB_TASK* task, int dbn) {
 
 int d_readbyid(int rectype, int64_t id, void* rec, DB_TASK* task, int dbn) {
     int st;
-    OpenDb* db = GetDb(task, dbn, st);
+    RecStmts* r = nullptr;
+    OpenDb* db = RecordDb(task, dbn, rectype, rec, st, r);
     if (db == nullptr) return st;
-    if (rec == nullptr) return Fail(task, DB_EBADARG, "record buffer");
-    RecStmts* r = GetRec(db, rectype, st);
-    if (r == nullptr) return st;
     sqlite3_bind_int64(r->read, 1, id);
     const int rc = sqlite3_step(r->read);
     if (rc == SQLITE_ROW) {

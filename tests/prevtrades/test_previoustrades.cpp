@@ -61,12 +61,8 @@ double Multiplier(const std::string& symbol) {
 // the local store (the summary, four buys, the totals times the contract multiplier); the keys
 // page it, the model's messages in the status line; the host's 1141 fills the market data.
 TEST_F(PreviousTrades, TheWatchContractsTradesShowAtOnceAndPage) {
-    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
-    const Made m = MakeTrades(futures[0], 5, 2);
-    ASSERT_NO_FATAL_FAILURE(WatchRows({futures[0].token, futures[1].token}));
-    gApp.m_bDisablePrimary = 1;
-    ASSERT_TRUE(Open());
-    ASSERT_TRUE(PumpUntil([] { return Window()->IsResultShown() == 1; })) << Status();
+    Made m;
+    ASSERT_NO_FATAL_FAILURE(OpenOverTrades(5, 2, &m));
     EXPECT_TRUE(Requests(1060).empty()) << "a dealer's own trades come from the local store";
     EXPECT_EQ(Window()->GetNumericId(), 33001);
     const TradeList first = Of(m.buys, "B", 0, 4);
@@ -128,13 +124,9 @@ TEST_F(PreviousTrades, TheWatchContractsTradesShowAtOnceAndPage) {
 // contract, a cancellation (2282) and a modification of the quantity (2287), each page showing the
 // figures worked out by hand from the trades (quantity x price, then the contract multiplier).
 TEST_F(PreviousTrades, TheTotalsFollowTradesCancellationsAndModificationsBetweenPages) {
-    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
     // Buys of 50, 100, 150, 50, 100 at 100.00 to 100.20; sells of 150 at 100.25 and 50 at 100.30.
-    const Made m = MakeTrades(futures[0], 5, 2);
-    ASSERT_NO_FATAL_FAILURE(WatchRows({futures[0].token, futures[1].token}));
-    gApp.m_bDisablePrimary = 1;
-    ASSERT_TRUE(Open());
-    ASSERT_TRUE(PumpUntil([] { return Window()->IsResultShown() == 1; })) << Status();
+    Made m;
+    ASSERT_NO_FATAL_FAILURE(OpenOverTrades(5, 2, &m));
     const double multiplier = Multiplier(futures[0].symbol);
     const auto expectTotals = [&](const char* when, int buys, int buyQty, double buyValue, int sells, int sellQty,
                                   double sellValue) {
