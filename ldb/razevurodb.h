@@ -597,9 +597,11 @@ public:
     // freeing the lock, or of the refused lock.
     virtual int GetTotalRecordsFromDB(const ldb_order_key_g* key, ldb_order_info* row, ITradeTotals* totals,
                                       int16_t index) = 0;
-    // The stamp of the stored order and trade rows (the auction rows with auction): it moves after
-    // every write of them ends; 0 while one is open or unknown (keep nothing read then).
-    virtual uint64_t TradeRowsStamp(int16_t index, bool auction) = 0;
+    // The trades that totals counts, as GetTotalRecordsFromDB adds them up, kept in kept: the first
+    // call counts from key G, later ones read again only the rows the store wrote since (the order
+    // rows, or the auction rows with auction). The flag of freeing the lock, or of the refused lock.
+    virtual int KeepTotalRecordsFromDB(const ldb_order_key_g* key, ITradeTotals* totals, KEPT_TRADE_TOTALS* kept,
+                                       bool auction, int16_t index) = 0;
     // Rewrites of a whole row: 0, -4 (RewriteOrdTrdLDB: the flag of a refused lock;
     // RewriteOrderInfoLDB: 1 for any failure). Without ownTransaction the caller's current row
     // is overwritten under the caller's lock and transaction.

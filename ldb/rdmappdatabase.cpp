@@ -272,6 +272,27 @@ uint64_t CRDMAppDatabase::RecordTypeStamp(int rectype, DB_CONTEXT* ctx) {
     return stamp;
 }
 
+int16_t CRDMAppDatabase::RecordTypeWriteMark(int rectype, DbWriteMark* mark, DB_CONTEXT* ctx) {
+    if (ctx == nullptr) return 1;
+    return Flag(d_rectypemark(rectype, mark, ctx->task, ctx->number));
+}
+
+int16_t CRDMAppDatabase::RecordsWrittenBetween(int rectype, const DbWriteMark& from, const DbWriteMark& to,
+                                               std::vector<int64_t>* ids, DB_CONTEXT* ctx) {
+    if (ctx == nullptr) return 1;
+    const int status = d_rectypewritten(rectype, from, to, ids, ctx->task, ctx->number);
+    return status == DB_OKAY ? 0 : status == DB_NOTFOUND ? 2 : 1;
+}
+
+int16_t CRDMAppDatabase::CurrentRecordId(int16_t dbn, int64_t* id, DB_CONTEXT* ctx) {
+    return Flag(d_crid(id, ctx ? ctx->task : nullptr, dbn));
+}
+
+int16_t CRDMAppDatabase::ReadRecordById(int rectype, int16_t dbn, int64_t id, void* rec, DB_CONTEXT* ctx) {
+    const int status = d_readbyid(rectype, id, rec, ctx ? ctx->task : nullptr, dbn);
+    return status == DB_OKAY ? 0 : status == DB_NOTFOUND ? 2 : 1;
+}
+
 int16_t CRDMAppDatabase::FreeRecordType(int rectype, int16_t dbn, DB_CONTEXT* ctx) {
     if (BatchOf(ctx) != nullptr) return 0;
     return Flag(d_recfree(rectype, ctx ? ctx->task : nullptr, dbn));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/dbengine.h"
 
@@ -58,6 +59,14 @@ public:
     // The stamp of the record type's committed records (d_rectypestamp): 0 while a write of it is
     // open, a lock of it exclusive or the stamp unknown.
     uint64_t RecordTypeStamp(int rectype, DB_CONTEXT* ctx);
+    // Where the record type's list of written records stands (d_rectypemark), and the ids written
+    // between two marks: 0 done, 2 when the list no longer reaches back, 1 an engine error.
+    int16_t RecordTypeWriteMark(int rectype, DbWriteMark* mark, DB_CONTEXT* ctx);
+    int16_t RecordsWrittenBetween(int rectype, const DbWriteMark& from, const DbWriteMark& to,
+                                  std::vector<int64_t>* ids, DB_CONTEXT* ctx);
+    // The current record's id; the record of that id read and made current (2 when it is gone).
+    int16_t CurrentRecordId(int16_t dbn, int64_t* id, DB_CONTEXT* ctx);
+    int16_t ReadRecordById(int rectype, int16_t dbn, int64_t id, void* rec, DB_CONTEXT* ctx);
     // Waits until the lock is granted (an engine error ends the wait). Types held together are
     // taken in ascending order, and within a transaction before its first write.
     int16_t LockRecordType(int rectype, int16_t dbn, const char* mode, DB_CONTEXT* ctx);

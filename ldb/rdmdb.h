@@ -314,7 +314,8 @@ public:
     int GetTradesData(ldb_order_key_proclient key, std::vector<ldb_order_info>& rows) override;
     int GetTotalRecordsFromDB(const ldb_order_key_g* key, ldb_order_info* row, ITradeTotals* totals,
                               int16_t index) override;
-    uint64_t TradeRowsStamp(int16_t index, bool auction) override;
+    int KeepTotalRecordsFromDB(const ldb_order_key_g* key, ITradeTotals* totals, KEPT_TRADE_TOTALS* kept,
+                               bool auction, int16_t index) override;
     int RewriteOrdTrdLDB_Ptr_sIndexB(const ldb_order_key_a* key, const ldb_order_info* row, int16_t index,
                                      int ownTransaction) override;
     int RewriteOrdTrdLDB(ldb_order_key_a key, const ldb_order_info* row, int16_t index) override;
@@ -832,6 +833,8 @@ protected:
     int ReadFillPair(int16_t index, int32_t fillNumber, Row* first, Row* second, int* found);
     template <typename Row>
     int AddTradeTotals(const ldb_order_key_g* key, Row* row, ITradeTotals* totals, int16_t index);
+    template <typename Row>
+    int KeepTradeTotals(const ldb_order_key_g& key, ITradeTotals* totals, KEPT_TRADE_TOTALS* kept, int16_t index);
     template <typename Row>
     int ReadNextOfContract(Row* row, int16_t index);
     template <typename Row>

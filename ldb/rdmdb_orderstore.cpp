@@ -2,11 +2,15 @@
 // rows (10008) and of the auction rows (10022), which share their layout and key members, and
 // the updates of order rows on a stop-loss trigger, after the close and on a participant change.
 // Every state of an order is a row: a current row has row kind 1, a trade 2, a superseded row 0.
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/clamp32.h"
 #include "core/utility.h"
+#include "ldb/catalogue.h"
 #include "ldb/rdmdb.h"
 #include "ldb/readlock.h"
 
@@ -162,13 +166,105 @@ int CRDMDB::AddTradeTotals(const ldb_order_key_g* key, Row* row, ITradeTotals* t
         if (totals != nullptr && !totals->LaterRowsMayCount(value, r)) break;
         if (totals == nullptr || !totals->CountsRow(value, r)) continue;
         TRADE_SIDE_TOTALS* side = r.iBuySell == 1 ? &totals->m_Buy : r.iBuySell == 2 ? &totals->m_Sell : nullptr;
-        if (side == nullptr) continue;
-        side->nQuantity += r.lFillQty;
-        side->dValue += r.lFillQty * (r.lFillPrice / 100.0);
-        side->dAveragePrice = side->nQuantity != 0 ? side->dValue / static_cast<double>(side->nQuantity) : 0.0;
-        ++side->nTrades;
+        if (side != nullptr) side->Add(r.lFillQty, r.lFillPrice);
     }
     return m_AppDb.FreeRecordType(Family<Row>::kType, ctx->number, ctx);
+}
+
+namespace {
+
+// Which side of the kept totals a row adds to.
+TRADE_SIDE_TOTALS* KeptSide(KEPT_TRADE_TOTALS& kept, int16_t side) {
+    return side == 1 ? &kept.buy : side == 2 ? &kept.sell : nullptr;
+}
+
+void KeepRow(KEPT_TRADE_TOTALS& kept, int64_t id, int16_t side, int32_t quantity, int32_t price) {
+    TRADE_SIDE_TOTALS* totals = KeptSide(kept, side);
+    if (totals == nullptr) return;
+    totals->Add(quantity, price);
+    kept.rows[id] = KEPT_TRADE_TOTALS::Counted{side, quantity, price};
+}
+
+void DropRow(KEPT_TRADE_TOTALS& kept, int64_t id) {
+    const auto it = kept.rows.find(id);
+    if (it == kept.rows.end()) return;
+    KeptSide(kept, it->second.side)->Add(it->second.quantity, it->second.price, -1);
+    kept.rows.erase(it);
+}
+
+}  // namespace
+
+// The count of AddTradeTotals, kept: a row counts when the walk from the key's first row would
+// reach it (key G at or after the key, before the first row past every row that may count) and
+// totals counts it. A later call reads again only the rows written since, each by its id: what it
+// added before is taken back and what it adds now put in, so the totals stay what a walk gives.
+template <typename Row>
+int CRDMDB::KeepTradeTotals(const ldb_order_key_g& key, ITradeTotals* totals, KEPT_TRADE_TOTALS* kept,
+                            int16_t index) {
+    constexpr int kType = Family<Row>::kType, kKeyG = Family<Row>::kKeyG;
+    DB_CONTEXT* ctx = GetDBContext(index);
+    const DbKeyDesc* desc = ldb::FindKeyDesc(ldb::IndividualSchema(), kKeyG);
+    if (desc == nullptr) desc = ldb::FindKeyDesc(ldb::CommonSchema(), kKeyG);
+    // Taken before the reads: a row written after it is listed after it and read again next time.
+    DbWriteMark now{};
+    const bool marked = desc != nullptr && m_AppDb.RecordTypeWriteMark(kType, &now, ctx) == 0;
+    const int16_t lock = m_AppDb.LockRecordType(kType, ctx->number, "r", ctx);
+    if (lock != 0) {
+        kept->Forget();
+        return lock;
+    }
+    const ldb_order_key_g value = key;
+    Row r{};
+    bool current = false;
+    std::vector<int64_t> written;
+    if (kept->valid && marked && m_AppDb.RecordsWrittenBetween(kType, kept->mark, now, &written, ctx) == 0) {
+        current = written.empty() ||
+                  (m_AppDb.FindKey(ctx->number, kKeyG, &value, ctx) == 0) == kept->anchored;
+        const std::string from = current && !written.empty() ? dbengine::EncodeKeyFromValue(*desc, &value) : "";
+        std::sort(written.begin(), written.end());
+        written.erase(std::unique(written.begin(), written.end()), written.end());
+        for (size_t i = 0; current && i < written.size(); ++i) {
+            const int64_t id = written[i];
+            DropRow(*kept, id);
+            const int16_t read = m_AppDb.ReadRecordById(kType, ctx->number, id, &r, ctx);
+            if (read == 1) current = false;
+            if (read != 0 || !kept->anchored || !dbengine::RecordHoldsKey(*desc, &r) ||
+                dbengine::EncodeKeyFromRecord(*desc, &r) < from || !totals->LaterRowsMayCount(value, r) ||
+                !totals->CountsRow(value, r))
+                continue;
+            KeepRow(*kept, id, r.iBuySell, r.lFillQty, r.lFillPrice);
+        }
+    }
+    if (!current) {
+        kept->Forget();
+        bool named = true;
+        int16_t flag = m_AppDb.FindKeyAndRead(ctx->number, kKeyG, &value, &r, ctx);
+        kept->anchored = flag == 0;
+        for (; flag == 0; flag = m_AppDb.ReadNextKey(ctx->number, kKeyG, &r, ctx)) {
+            if (!totals->LaterRowsMayCount(value, r)) break;
+            if (!totals->CountsRow(value, r)) continue;
+            int64_t id = 0;
+            named = named && m_AppDb.CurrentRecordId(ctx->number, &id, ctx) == 0;
+            KeepRow(*kept, named ? id : -static_cast<int64_t>(kept->rows.size()) - 1, r.iBuySell, r.lFillQty,
+                    r.lFillPrice);
+        }
+        // Totals over a write still open are not kept: the open write was not listed for this.
+        kept->valid = marked && now.stamp != 0 && named;
+    }
+    kept->mark = now;
+    totals->m_Buy = kept->buy;
+    totals->m_Sell = kept->sell;
+    const int16_t freed = m_AppDb.FreeRecordType(kType, ctx->number, ctx);
+    if (freed != 0) kept->Forget();
+    return freed;
+}
+
+int CRDMDB::KeepTotalRecordsFromDB(const ldb_order_key_g* key, ITradeTotals* totals, KEPT_TRADE_TOTALS* kept,
+                                   bool auction, int16_t index) {
+    m_AppDb.TraceCall("KeepTotalRecordsFromDB");
+    if (key == nullptr || totals == nullptr || kept == nullptr) return 1;
+    return auction ? KeepTradeTotals<ldb_auction_order_info>(*key, totals, kept, index)
+                   : KeepTradeTotals<ldb_order_info>(*key, totals, kept, index);
 }
 
 // The next row in key G after this thread's position, when it is of row's contract: in a
@@ -333,11 +429,6 @@ int CRDMDB::GetTotalRecordsFromDB(const ldb_order_key_g* key, ldb_order_info* ro
                                   int16_t index) {
     m_AppDb.TraceCall("GetTotalRecordsFromDB");
     return AddTradeTotals(key, row, totals, index);
-}
-
-uint64_t CRDMDB::TradeRowsStamp(int16_t index, bool auction) {
-    DB_CONTEXT* ctx = GetDBContext(index);
-    return ctx != nullptr ? m_AppDb.RecordTypeStamp(auction ? ldbrec::kAuctionOrder : ldbrec::kOrder, ctx) : 0;
 }
 
 int CRDMDB::RewriteOrdTrdLDB_Ptr_sIndexB(const ldb_order_key_a* key, const ldb_order_info* row, int16_t index,

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ldb/records.h"
+#include "platform/dbengine.h"
 
 // Trade key of the order rows (8067 / 22065), 56 bytes as the trade windows build it. The
 // stored key orders by the contract, the side, the last-modified time and the fill number; the
@@ -64,12 +66,45 @@ struct POST_CLOSE_NOTICE {
     int32_t lCancelTime;
 };
 
-// Trade totals of one side of a contract.
+// Trade totals of one side of a contract. The value is added up in exact hundredths, so a count
+// kept up to date row by row ends on the figures a count from the start gives.
 struct TRADE_SIDE_TOTALS {
     int32_t nTrades = 0;
     int64_t nQuantity = 0;
     double dValue = 0.0;
     double dAveragePrice = 0.0;
+    __int128 nValueHundredths = 0;
+    // Adds (or with sign -1 takes back) one trade of quantity at price (hundredths).
+    void Add(int32_t quantity, int32_t price, int sign = 1) {
+        nTrades += sign;
+        nQuantity += sign * static_cast<int64_t>(quantity);
+        nValueHundredths += sign * static_cast<__int128>(static_cast<int64_t>(quantity) * price);
+        dValue = static_cast<double>(nValueHundredths) / 100.0;
+        dAveragePrice = nQuantity != 0 ? dValue / static_cast<double>(nQuantity) : 0.0;
+    }
+};
+
+// A contract's trade totals kept from one count to the next (KeepTradeTotals): what each counted
+// row added, by its record id, and where the store's list of written rows stood when they were
+// right. The caller forgets them when it counts for another key or filter.
+struct KEPT_TRADE_TOTALS {
+    struct Counted {
+        int16_t side;  // 1 buy, 2 sell
+        int32_t quantity;
+        int32_t price;
+    };
+    bool valid = false;
+    bool anchored = false;  // the key's own first row is there: a count begins at it
+    DbWriteMark mark{};
+    std::unordered_map<int64_t, Counted> rows;
+    TRADE_SIDE_TOTALS buy;
+    TRADE_SIDE_TOTALS sell;
+    void Forget() {
+        valid = false;
+        rows.clear();
+        buy = TRADE_SIDE_TOTALS{};
+        sell = TRADE_SIDE_TOTALS{};
+    }
 };
 
 // The trade totals of a contract (GetTotalRecordsFromDB): the calling window decides which rows

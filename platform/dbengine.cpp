@@ -131,11 +131,35 @@ void ReleaseWriter(OpenDb* db) {
     s.cv.notify_all();
 }
 
+void ListWritten(SharedDb& s, int rectype, int64_t id) {
+    auto it = s.writeLists.find(rectype);
+    if (it == s.writeLists.end()) return;
+    SharedDb::WriteList& list = it->second;
+    if (id == 0) {
+        // Every record changed: no mark from before reaches past the gap this leaves.
+        list.start = list.End() + 1;
+        list.ids.clear();
+        return;
+    }
+    list.ids.push_back(id);
+    if (list.ids.size() > kWriteListLength) {
+        list.ids.pop_front();
+        ++list.start;
+    }
+}
+
 // The types' stamps move; with open, each was written by the open transaction that just ended.
-void Restamp(OpenDb* db, const int* types, size_t count, bool open = false) {
+// The transaction's listed ids go in first, so a reader that finds the stamp moved finds them.
+// ownId names the record a write outside a transaction wrote.
+void Restamp(OpenDb* db, const int* types, size_t count, bool open = false, int64_t ownId = -1) {
     if (count == 0) return;
     SharedDb& s = *db->shared;
     std::lock_guard<std::mutex> g(s.m);
+    if (ownId >= 0) ListWritten(s, types[0], ownId);
+    if (open) {
+        for (const auto& [type, id] : db->wroteIds) ListWritten(s, type, id);
+        db->wroteIds.clear();
+    }
     for (size_t i = 0; i < count; ++i) {
         s.stamps[types[i]] = NextStamp();
         if (open && --s.openWrites[types[i]] <= 0) s.openWrites.erase(types[i]);
@@ -143,7 +167,7 @@ void Restamp(OpenDb* db, const int* types, size_t count, bool open = false) {
     s.stampChanges.fetch_add(1, std::memory_order_release);
 }
 
-int RunWrite(OpenDb* db, int rectype, sqlite3_stmt* stmt, int64_t* newId) {
+int RunWrite(OpenDb* db, int rectype, sqlite3_stmt* stmt, int64_t rowId, int64_t* newId) {
     bool own = !db->inTrans;
     int st = own ? AcquireWriter(db) : db->sqlOpen ? DB_OKAY : BeginSql(db);
     if (st != DB_OKAY) {
@@ -161,13 +185,19 @@ int RunWrite(OpenDb* db, int rectype, sqlite3_stmt* stmt, int64_t* newId) {
     // busy timeout: nothing was written, and the caller asks again.
     if (IsBusy(rc)) return DB_UNAVAIL;
     if (rc == SQLITE_DONE) {
+        if (rowId < 0) rowId = id;
         if (own) {
-            Restamp(db, &rectype, 1);
+            Restamp(db, &rectype, 1, false, rowId);
         } else if (std::find(db->wroteTypes.begin(), db->wroteTypes.end(), rectype) == db->wroteTypes.end()) {
             db->wroteTypes.push_back(rectype);
             std::lock_guard<std::mutex> g(db->shared->m);
             ++db->shared->openWrites[rectype];
+            // Asked under the mutex: a reader that began following the type before this sees the
+            // write open, and one that begins after it is seen here.
+            if (db->shared->writeLists.count(rectype) != 0) db->wroteIds.emplace_back(rectype, rowId);
             db->shared->stampChanges.fetch_add(1, std::memory_order_release);
+        } else if (db->shared->followedTypes.load(std::memory_order_acquire) != 0) {
+            db->wroteIds.emplace_back(rectype, rowId);
         }
         if (IsFullSyncType(db, rectype) && !db->schema->fullSync) {
             if (own)
@@ -452,6 +482,45 @@ int d_rectypestamp(int rectype, uint64_t* stamp, DB_TASK* task, int dbn) {
     if (db == nullptr) return st;
     if (stamp == nullptr) return Fail(task, DB_EBADARG, "stamp");
     *stamp = TypeStamp(db, rectype);
+    return DB_OKAY;
+}
+
+int d_rectypemark(int rectype, DbWriteMark* mark, DB_TASK* task, int dbn) {
+    int st;
+    OpenDb* db = GetDb(task, dbn, st);
+    if (db == nullptr) return st;
+    if (mark == nullptr) return Fail(task, DB_EBADARG, "mark");
+    SharedDb& s = *db->shared;
+    std::lock_guard<std::mutex> g(s.m);
+    auto [it, added] = s.writeLists.try_emplace(rectype);
+    if (added) {
+        it->second.list = NextStamp();
+        s.followedTypes.fetch_add(1, std::memory_order_release);
+    }
+    auto stamp = s.stamps.find(rectype);
+    mark->stamp = s.openWrites.count(rectype) != 0 ? 0 : stamp != s.stamps.end() ? stamp->second : s.baseStamp;
+    mark->list = it->second.list;
+    mark->position = it->second.End();
+    return DB_OKAY;
+}
+
+int d_rectypewritten(int rectype, const DbWriteMark& from, const DbWriteMark& to, std::vector<int64_t>* ids,
+                     DB_TASK* task, int dbn) {
+    int st;
+    OpenDb* db = GetDb(task, dbn, st);
+    if (db == nullptr) return st;
+    if (ids == nullptr) return Fail(task, DB_EBADARG, "ids");
+    ids->clear();
+    SharedDb& s = *db->shared;
+    std::lock_guard<std::mutex> g(s.m);
+    auto it = s.writeLists.find(rectype);
+    if (it == s.writeLists.end()) return DB_NOTFOUND;
+    const SharedDb::WriteList& list = it->second;
+    if (from.list != list.list || to.list != list.list || from.position < list.start || to.position > list.End() ||
+        from.position > to.position)
+        return DB_NOTFOUND;
+    ids->assign(list.ids.begin() + static_cast<std::ptrdiff_t>(from.position - list.start),
+                list.ids.begin() + static_cast<std::ptrdiff_t>(to.position - list.start));
     return DB_OKAY;
 }
 

@@ -152,6 +152,26 @@ int d_markwrite(const char* name, const std::string& value, DB_TASK* task, int d
 // which nothing was written yet leaves it. Writes of another process to the file are not seen.
 int d_rectypestamp(int rectype, uint64_t* stamp, DB_TASK* task, int dbn);
 
+// Which records of a type were written between two moments, for a reader that keeps what it
+// counted and reads again only what changed. The first mark of a type starts its list of written
+// record ids (added, rewritten or deleted, committed or not: a few too many cost a read, none is
+// missing); d_rectypemark gives the type's stamp (as d_rectypestamp) and where the list stands.
+struct DbWriteMark {
+    uint64_t stamp = 0;
+    uint64_t list = 0;      // which list: a new one when the file is opened again
+    uint64_t position = 0;  // ids listed before the mark
+};
+int d_rectypemark(int rectype, DbWriteMark* mark, DB_TASK* task, int dbn);
+// The ids written between the marks, in the order written (an id may come more than once).
+// DB_NOTFOUND when the list no longer reaches back to from (it keeps the latest ids only, and an
+// emptied type or a reopened file starts it again): read the whole type instead.
+int d_rectypewritten(int rectype, const DbWriteMark& from, const DbWriteMark& to, std::vector<int64_t>* ids,
+                     DB_TASK* task, int dbn);
+// The current record's id (DB_ENOCURR with none), and the record of a type by its id made current
+// and read (DB_NOTFOUND, nothing current, when it is gone).
+int d_crid(int64_t* id, DB_TASK* task, int dbn);
+int d_readbyid(int rectype, int64_t id, void* rec, DB_TASK* task, int dbn);
+
 // lockmode "r" shared, "w" or "x" exclusive. Waits (blocking) up to the task's lock wait.
 // Lock order, which keeps tasks that wait without limit free of deadlocks: a task takes the
 // record types it holds together in ascending order, and a transaction takes all of its locks

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -61,7 +62,20 @@ struct SharedDb {
     // Moves, under m, with every change of stamps or openWrites: a task that asks again for the
     // stamp it last asked for takes it without the mutex while this stays.
     std::atomic<uint64_t> stampChanges{0};
+    // The ids written of the types a reader follows (d_rectypemark), the latest kWriteListLength
+    // of each; start is the position of the first one kept.
+    struct WriteList {
+        uint64_t list = 0;
+        uint64_t start = 0;
+        std::deque<int64_t> ids;
+        uint64_t End() const { return start + ids.size(); }
+    };
+    std::map<int, WriteList> writeLists;
+    std::atomic<int> followedTypes{0};
 };
+inline constexpr size_t kWriteListLength = 1 << 16;
+// Under the shared mutex: lists id (0: every record of the type) as written.
+void ListWritten(SharedDb& s, int rectype, int64_t id);
 
 // The process's SQLite settings, made once before the engine's first connection.
 void ConfigureSqlite();
@@ -130,6 +144,8 @@ struct OpenDb {
     std::map<int, char> transPrior;
     bool wroteSyncType = false;             // the open SQL transaction wrote a fullSyncTypes type
     std::vector<int> wroteTypes;            // record types the open SQL transaction wrote
+    // The open SQL transaction's writes of followed types, listed when it ends.
+    std::vector<std::pair<int, int64_t>> wroteIds;
     // Parts of the open transaction (d_trmark): the writes since the outermost part began, each
     // with what undoes it, and where each open part's writes begin. Kept here rather than as
     // SQLite savepoints, which copy every page a part first changes into a journal of their own.
@@ -218,7 +234,8 @@ KeyStmts* GetKey(OpenDb* db, int field, int& status);
 
 // Runs a statement that writes record type rectype, inside the task's transaction or as its own
 // commit. DB_UNAVAIL, with nothing written, when the writer slot stayed busy.
-int RunWrite(OpenDb* db, int rectype, sqlite3_stmt* stmt, int64_t* newId = nullptr);
+// rowId names the record written (0: the whole type; -1: the one the statement adds).
+int RunWrite(OpenDb* db, int rectype, sqlite3_stmt* stmt, int64_t rowId, int64_t* newId = nullptr);
 
 // Undoes the writes of the open transaction's parts from step `from` on, newest first
 // (dbengine_records.cpp).

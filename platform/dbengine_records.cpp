@@ -35,6 +35,18 @@ OpenDb* CurrentDb(DB_TASK* task, int dbn, int& st, RecStmts*& r) {
     return r ? db : nullptr;
 }
 
+// The task's database and the type's statements, for a call that is given a record buffer.
+OpenDb* RecordDb(DB_TASK* task, int dbn, int rectype, const void* rec, int& st, RecStmts*& r) {
+    OpenDb* db = GetDb(task, dbn, st);
+    if (db == nullptr) return nullptr;
+    if (rec == nullptr) {
+        st = Fail(task, DB_EBADARG, "record buffer");
+        return nullptr;
+    }
+    r = GetRec(db, rectype, st);
+    return r ? db : nullptr;
+}
+
 // A write of an open part: what undoes it goes on the part's list.
 bool InPart(const OpenDb* db) { return !db->parts.empty(); }
 
@@ -59,7 +71,7 @@ int ClearType(OpenDb* db, int type) {
         sqlite3_finalize(all);
         if (rc != SQLITE_DONE) return SqlFail(db, "clear");
     }
-    st = RunWrite(db, type, r->clear);
+    st = RunWrite(db, type, r->clear, 0);
     if (st != DB_OKAY) return st;
     for (OpenDb::Undo& u : cleared) db->undo.push_back(std::move(u));
     if (db->curType == type) db->curId = 0;
@@ -90,15 +102,13 @@ int StepWalk(OpenDb* db, RecStmts* r, sqlite3_stmt* stmt, int type) {
 
 int d_fillnew(int rectype, const void* rec, DB_TASK* task, int dbn) {
     int st;
-    OpenDb* db = GetDb(task, dbn, st);
+    RecStmts* r = nullptr;
+    OpenDb* db = RecordDb(task, dbn, rectype, rec, st, r);
     if (db == nullptr) return st;
-    if (rec == nullptr) return Fail(task, DB_EBADARG, "record buffer");
-    RecStmts* r = GetRec(db, rectype, st);
-    if (r == nullptr) return st;
     sqlite3_bind_blob(r->insert, 1, rec, r->desc->size, SQLITE_STATIC);
     BindKeys(r->insert, *r, rec, 2);
     int64_t id = 0;
-    st = RunWrite(db, rectype, r->insert, &id);
+    st = RunWrite(db, rectype, r->insert, -1, &id);
     if (st == DB_OKAY) {
         db->curType = rectype;
         db->curId = id;
@@ -160,7 +170,7 @@ int d_recwrite(const void* rec, DB_TASK* task, int dbn) {
         sqlite3_bind_blob(r->update, 1, rec, r->desc->size, SQLITE_STATIC);
         BindKeys(r->update, *r, rec, 2);
         sqlite3_bind_int64(r->update, int(r->desc->keys.size()) + 2, db->curId);
-        st = RunWrite(db, type, r->update);
+        st = RunWrite(db, type, r->update, db->curId);
         if (st == DB_OKAY && sqlite3_changes(db->conn) == 0) {
             db->curId = 0;
             return Fail(task, DB_ENOCURR, "current record is gone");
@@ -190,7 +200,7 @@ int d_recwrite(const void* rec, DB_TASK* task, int dbn) {
         ++param;
     }
     sqlite3_bind_int64(update, param, db->curId);
-    st = RunWrite(db, type, update);
+    st = RunWrite(db, type, update, db->curId);
     if (st == DB_OKAY && InPart(db)) db->undo.push_back({OpenDb::Undo::Rewritten, type, db->curId, std::move(before)});
     return st;
 }
@@ -211,7 +221,7 @@ int d_delete(DB_TASK* task, int dbn) {
     }
     const int64_t id = db->curId;
     sqlite3_bind_int64(r->remove, 1, id);
-    st = RunWrite(db, r->desc->type, r->remove);
+    st = RunWrite(db, r->desc->type, r->remove, id);
     if (st == DB_OKAY) {
         bool gone = sqlite3_changes(db->conn) > 0;
         db->curId = 0;
@@ -244,6 +254,39 @@ int d_recread(void* rec, DB_TASK* task, int dbn) {
     if (rc == SQLITE_ROW) return DB_OKAY;
     if (rc == SQLITE_DONE) return Fail(task, DB_ENOCURR, "current record is gone");
     return SqlFail(db, "read");
+}
+
+int d_crid(int64_t* id, DB_TASK* task, int dbn) {
+    int st;
+    OpenDb* db = GetDb(task, dbn, st);
+    if (db == nullptr) return st;
+    if (id == nullptr) return Fail(task, DB_EBADARG, "id");
+    if (db->curId == 0) return Fail(task, DB_ENOCURR);
+    *id = db->curId;
+    return DB_OKAY;
+}
+
+int d_readbyid(int rectype, int64_t id, void* rec, DB_TASK* task, int dbn) {
+    int st;
+    RecStmts* r = nullptr;
+    OpenDb* db = RecordDb(task, dbn, rectype, rec, st, r);
+    if (db == nullptr) return st;
+    sqlite3_bind_int64(r->read, 1, id);
+    const int rc = sqlite3_step(r->read);
+    if (rc == SQLITE_ROW) {
+        const int n = sqlite3_column_bytes(r->read, 0);
+        std::memset(rec, 0, static_cast<size_t>(r->desc->size));
+        std::memcpy(rec, sqlite3_column_blob(r->read, 0), static_cast<size_t>(std::min(n, r->desc->size)));
+    }
+    sqlite3_reset(r->read);
+    if (rc == SQLITE_ROW) {
+        db->curType = rectype;
+        db->curId = id;
+        return DB_OKAY;
+    }
+    if (rc != SQLITE_DONE) return SqlFail(db, "read");
+    if (db->curType == rectype && db->curId == id) db->curId = 0;
+    return DB_NOTFOUND;
 }
 
 int d_recfrst(int rectype, DB_TASK* task, int dbn) {
@@ -310,13 +353,13 @@ int dbengine::detail::UndoWrites(OpenDb* db, size_t from) {
         switch (u.kind) {
         case OpenDb::Undo::Added:
             sqlite3_bind_int64(r->remove, 1, u.id);
-            st = RunWrite(db, u.type, r->remove);
+            st = RunWrite(db, u.type, r->remove, u.id);
             break;
         case OpenDb::Undo::Rewritten:
             sqlite3_bind_blob(r->update, 1, data.data(), r->desc->size, SQLITE_STATIC);
             BindKeys(r->update, *r, data.data(), 2);
             sqlite3_bind_int64(r->update, int(r->desc->keys.size()) + 2, u.id);
-            st = RunWrite(db, u.type, r->update);
+            st = RunWrite(db, u.type, r->update, u.id);
             break;
         case OpenDb::Undo::Deleted: {
             sqlite3_stmt* insert = InsertWithId(db, *r, st);
@@ -324,7 +367,7 @@ int dbengine::detail::UndoWrites(OpenDb* db, size_t from) {
             sqlite3_bind_int64(insert, 1, u.id);
             sqlite3_bind_blob(insert, 2, data.data(), r->desc->size, SQLITE_STATIC);
             BindKeys(insert, *r, data.data(), 3);
-            st = RunWrite(db, u.type, insert);
+            st = RunWrite(db, u.type, insert, u.id);
             break;
         }
         }

@@ -333,20 +333,18 @@ protected:
     static PrevTrdSessionIds SessionIds();
 
     int32_t m_nFirstRequestReady = 0;  // a first 1060 was built and turned to network order
-    // The totals of the last scan and what they were counted for: every page reads them, so a
-    // page of the same contract and filter scans again only after the store's trade rows changed.
-    struct PrevTrdKeptTotals {
-        uint64_t stamp = 0;  // 0: nothing kept
+    // The totals of the last count and what they were counted for: every page reads them, so a
+    // page of the same contract and filter reads again only the trade rows the store wrote since.
+    struct PrevTrdTotalsBasis {
         ldb_order_key_g key{};
         PREVTRD_FILTER filter{};
         int32_t user = 0;
         int16_t branch = 0;
         int16_t auction = 0;
-        TRADE_SIDE_TOTALS buy;
-        TRADE_SIDE_TOTALS sell;
+        bool operator==(const PrevTrdTotalsBasis& other) const;
     };
-    PrevTrdKeptTotals m_KeptTotals;
-    bool KeptTotalsServe(const PrevTrdKeptTotals& basis) const;
+    PrevTrdTotalsBasis m_TotalsBasis;
+    KEPT_TRADE_TOTALS m_KeptTotals;
     int32_t m_bStarted = 0;            // a local inquiry got past its checks: the page keys may scan
     std::string m_strWalkOptionType;   // the walk's option filter; "AL" any
 };

@@ -338,34 +338,18 @@ void CPrevTrdEngine::ComputeTotals() {
     key.iCALevel = IsCapitalMarket() ? 0 : static_cast<int16_t>(std::atoi(PrevTrdCut(Selection().cCorpActionLevel, 3).c_str()));
     key.iMarketType = static_cast<int16_t>(MarketType());
     key.iLatestStatus = 2;
-    // The stamp is taken before the scan: a write ending during it moves the stamp again.
-    PrevTrdKeptTotals basis;
-    basis.stamp = gApp.m_pDB->TradeRowsStamp(1, IsCapitalMarket());
+    PrevTrdTotalsBasis basis;
     std::memcpy(&basis.key, &key, sizeof key);
     std::memcpy(&basis.filter, &m_Filter, sizeof m_Filter);
     basis.user = RequestUser();
     basis.branch = RequestBranch();
     basis.auction = IsCapitalMarket() ? AuctionNumber() : 0;
-    if (KeptTotalsServe(basis)) {
-        m_Buy = m_KeptTotals.buy;
-        m_Sell = m_KeptTotals.sell;
-    } else {
-        int flag = 0;
-        if (IsCapitalMarket()) {
-            ldb_auction_order_info row{};
-            flag = gApp.m_pDB->GetTotalRecordsFromDB(&key, &row, this, 1);
-        } else {
-            ldb_order_info row{};
-            flag = gApp.m_pDB->GetTotalRecordsFromDB(&key, &row, this, 1);
-        }
-        // Totals of a refused lock are no totals: nothing is kept of them.
-        m_KeptTotals = PrevTrdKeptTotals{};
-        if (flag == 0 && basis.stamp != 0) {
-            m_KeptTotals = basis;
-            m_KeptTotals.buy = m_Buy;
-            m_KeptTotals.sell = m_Sell;
-        }
+    if (!(basis == m_TotalsBasis)) {
+        m_KeptTotals.Forget();
+        m_TotalsBasis = basis;
     }
+    // Totals of a refused lock are no totals: the store keeps nothing of them.
+    gApp.m_pDB->KeepTotalRecordsFromDB(&key, this, &m_KeptTotals, IsCapitalMarket(), 1);
     m_Totals.nBuyCount = m_Buy.nTrades;
     m_Totals.nBuyQty = static_cast<int32_t>(m_Buy.nQuantity);
     m_Totals.dBuyValue = m_Buy.dValue;
@@ -376,11 +360,9 @@ void CPrevTrdEngine::ComputeTotals() {
     m_Totals.dSellAverage = m_Sell.dAveragePrice;
 }
 
-bool CPrevTrdEngine::KeptTotalsServe(const PrevTrdKeptTotals& basis) const {
-    const PrevTrdKeptTotals& kept = m_KeptTotals;
-    return kept.stamp != 0 && kept.stamp == basis.stamp && std::memcmp(&kept.key, &basis.key, sizeof kept.key) == 0 &&
-           std::memcmp(&kept.filter, &basis.filter, sizeof kept.filter) == 0 && kept.user == basis.user &&
-           kept.branch == basis.branch && kept.auction == basis.auction;
+bool CPrevTrdEngine::PrevTrdTotalsBasis::operator==(const PrevTrdTotalsBasis& other) const {
+    return std::memcmp(&key, &other.key, sizeof key) == 0 && std::memcmp(&filter, &other.filter, sizeof filter) == 0 &&
+           user == other.user && branch == other.branch && auction == other.auction;
 }
 
 void CPrevTrdEngine::FillTradeStats(const ldb_market_info& info, int marketType) {

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -304,6 +306,83 @@ TEST_F(OrderStoreTest, TradeTotalsPerSideFromKeyGToTheEnd) {
     EXPECT_EQ(0, m_db.GetTotalRecordsFromDB(&key, &abuf, &auction, kMarket));
     EXPECT_EQ(1, auction.m_Sell.nTrades);
     EXPECT_EQ(4, auction.m_Sell.nQuantity);
+}
+
+// Totals kept from one count to the next follow every write as a count from the key's first row
+// would: trades added, superseded, cancelled, changed in quantity, moved to another level or
+// market type, deleted, and the key's own first row coming and going. The kept count reads only
+// the rows written since, not the contract's every trade.
+TEST_F(OrderStoreTest, KeptTradeTotalsEqualACountFromTheStartAfterEveryWrite) {
+    const ldb_order_key_g key = KeyG(2);
+    const auto counts = [](const ldb_order_info& r) {
+        const int16_t s = r.iOrderTradeStatus;
+        return (s == 11 || s == 12 || s == 17 || s == 18) && std::strcmp(r.cSymbol, "NIVRA") == 0 && r.iMarketType == 1;
+    };
+    const auto later = [](const ldb_order_info& r) { return std::strncmp(r.cSymbol, "NIVRA", 5) == 0; };
+    SideTotals follower;
+    follower.accept = counts;
+    follower.later = later;
+    KEPT_TRADE_TOTALS kept;
+    std::vector<ldb_order_info> stored;  // as the store holds them
+    std::mt19937 rng(7);
+    const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    const char* symbols[] = {"NIVRA", "NIVRA", "NIVRA", "NIVRAB", "NIV", "ZZZ"};
+    int incremental = 0;
+    for (int step = 0; step < 400; ++step) {
+        const int op = stored.empty() ? 0 : static_cast<int>(pick(7));
+        std::string what;
+        if (op <= 1) {
+            const auto side = static_cast<int16_t>(1 + pick(2));
+            const auto qty = static_cast<int32_t>(1 + pick(500));
+            const auto price = static_cast<int32_t>(100 + pick(100000));
+            ldb_order_info t = Trade(stored.size() + 1, step, side, qty, price, step, symbols[pick(6)]);
+            t.iCALevel = static_cast<int16_t>(pick(4) == 0);
+            t.iMarketType = static_cast<int16_t>(pick(5) == 0 ? 2 : 1);
+            ASSERT_NO_FATAL_FAILURE(AddRow(t));
+            stored.push_back(t);
+            what = "added";
+        } else {
+            const size_t i = pick(stored.size());
+            ldb_order_info& r = stored[i];
+            const ldb_order_key_a at = KeyA(r.dOrderNumber, r.iLatestStatus, r.lActivityTime, r.lFillNumber);
+            if (op == 6) {
+                STOP_NOTIFICATION n{};
+                n.key = at;
+                n.nMarket = kMarket;
+                n.bDelete = 1;
+                ASSERT_EQ(0, m_db.UpdateOnStopNotfnLDB(n));
+                stored.erase(stored.begin() + static_cast<std::ptrdiff_t>(i));
+                what = "deleted";
+            } else {
+                switch (op) {
+                case 2:
+                    r.iLatestStatus = static_cast<int16_t>(r.iLatestStatus == 2 ? 0 : 2);
+                    what = "superseded";
+                    break;
+                case 3: r.iOrderTradeStatus = r.iOrderTradeStatus == 13 ? 18 : 13; what = "cancelled"; break;
+                case 4: r.lFillQty = static_cast<int32_t>(1 + pick(500)); what = "quantity"; break;
+                default: r.iCALevel = static_cast<int16_t>(1 - r.iCALevel); what = "level"; break;
+                }
+                ASSERT_EQ(0, m_db.RewriteOrdTrdLDB(at, &r, kMarket, 1));
+            }
+        }
+        follower.offered = 0;
+        ASSERT_EQ(0, m_db.KeepTotalRecordsFromDB(&key, &follower, &kept, false, kMarket));
+        incremental += follower.offered <= 1;
+        SideTotals full;
+        full.accept = counts;
+        full.later = later;
+        ldb_order_info buf{};
+        ASSERT_EQ(0, m_db.GetTotalRecordsFromDB(&key, &buf, &full, kMarket));
+        for (const auto& [mine, theirs] :
+             {std::pair{follower.m_Buy, full.m_Buy}, std::pair{follower.m_Sell, full.m_Sell}}) {
+            ASSERT_EQ(mine.nTrades, theirs.nTrades) << step << " " << what;
+            ASSERT_EQ(mine.nQuantity, theirs.nQuantity) << step << " " << what;
+            ASSERT_EQ(mine.dValue, theirs.dValue) << step << " " << what;
+            ASSERT_EQ(mine.dAveragePrice, theirs.dAveragePrice) << step << " " << what;
+        }
+    }
+    EXPECT_GT(incremental, 300) << "most counts read only the row written";
 }
 
 TEST_F(OrderStoreTest, PointReadsLeaveTheBufferUnlessFound) {

@@ -714,6 +714,77 @@ TEST_F(DbEngineTest, ARecordTypesStampMovesWithEveryChangeOfThatTypeAndNeverCome
     EXPECT_TRUE(gErrors.empty());
 }
 
+// A reader that follows a type learns which records were written since its mark, by any task:
+// alone, in a transaction (at its end, with the stamp), deleted or read back by id; an emptied
+// type and a file opened again say that the list does not reach back.
+TEST_F(DbEngineTest, AFollowedTypeListsTheRecordsWrittenSinceAMark) {
+    DB_TASK* other = OpenTask();
+    const auto mark = [&] {
+        DbWriteMark m;
+        EXPECT_EQ(DB_OKAY, d_rectypemark(10001, &m, task, 0));
+        return m;
+    };
+    const auto written = [&](const DbWriteMark& from, const DbWriteMark& to) {
+        std::vector<int64_t> ids{-1};
+        const int st = d_rectypewritten(10001, from, to, &ids, task, 0);
+        if (st != DB_OKAY) ids = {st == DB_NOTFOUND ? -2 : -3};
+        return ids;
+    };
+    const auto idOf = [&](DB_TASK* t) {
+        int64_t id = 0;
+        EXPECT_EQ(DB_OKAY, d_crid(&id, t, 0));
+        return id;
+    };
+    ASSERT_EQ(DB_OKAY, Add(1, 1, "a", 0, other));  // before anyone follows: never listed
+    const int64_t a = idOf(other);
+    const DbWriteMark start = mark();
+
+    ASSERT_EQ(DB_OKAY, Add(2, 2, "b", 0, other));
+    const int64_t b = idOf(other);
+    const DbWriteMark afterB = mark();
+    EXPECT_EQ(written(start, afterB), std::vector<int64_t>{b});
+
+    ASSERT_EQ(DB_OKAY, d_trbegin("t", other));
+    const int32_t first = 1;
+    ASSERT_EQ(DB_OKAY, d_keyfind(1001, &first, other, 0));
+    Row r = Current(other);
+    r.num = 9;
+    ASSERT_EQ(DB_OKAY, d_recwrite(&r, other, 0));
+    ASSERT_EQ(DB_OKAY, Add(3, 3, "c", 0, other));
+    const int64_t c = idOf(other);
+    const DbWriteMark open = mark();
+    EXPECT_EQ(0u, open.stamp) << "a write open";
+    EXPECT_TRUE(written(afterB, open).empty()) << "an open transaction's writes are listed at its end";
+    ASSERT_EQ(DB_OKAY, d_trend(other));
+    const DbWriteMark committed = mark();
+    EXPECT_NE(0u, committed.stamp);
+    EXPECT_EQ(written(afterB, committed), (std::vector<int64_t>{a, c}));
+    EXPECT_EQ(written(open, committed), (std::vector<int64_t>{a, c}));
+
+    ASSERT_EQ(DB_OKAY, d_delete(other, 0));
+    const DbWriteMark deleted = mark();
+    EXPECT_EQ(written(committed, deleted), std::vector<int64_t>{c});
+    Row back{};
+    EXPECT_EQ(DB_NOTFOUND, d_readbyid(10001, c, &back, task, 0));
+    ASSERT_EQ(DB_OKAY, d_readbyid(10001, b, &back, task, 0));
+    EXPECT_EQ(2, back.id);
+    EXPECT_EQ(b, idOf(task)) << "the record read by id is current";
+
+    Other o{7, 0};
+    ASSERT_EQ(DB_OKAY, d_fillnew(10002, &o, other, 0));
+    EXPECT_TRUE(written(deleted, mark()).empty()) << "another type's write";
+
+    ASSERT_EQ(DB_OKAY, d_initfile(2, other, 0));
+    EXPECT_EQ(written(deleted, mark()), std::vector<int64_t>{-2}) << "the type emptied";
+    const DbWriteMark emptied = mark();
+    EXPECT_TRUE(written(emptied, mark()).empty());
+
+    for (DB_TASK* t : {task, other}) ASSERT_EQ(DB_OKAY, d_iclose(0, t));
+    for (DB_TASK* t : {task, other}) ASSERT_EQ(DB_OKAY, d_open("T", "s", &schema, t));
+    EXPECT_EQ(written(emptied, mark()), std::vector<int64_t>{-2}) << "opened again";
+    EXPECT_TRUE(gErrors.empty());
+}
+
 // A find reads its record with its key; the read after it gives the record as it is at the
 // read, whatever changed it in between, in this task or another.
 TEST_F(DbEngineTest, AReadAfterAFindGivesTheRecordAsItIsAtTheRead) {

@@ -296,6 +296,16 @@ protected:
         }));
         return m;
     }
+    // Dealer 25's trades of the first future, the watch over both futures and F8 with
+    // "DisablePrimary" on: the first page, from the local store, shown.
+    void OpenOverTrades(int buys, int sells, Made* made) {
+        ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+        *made = MakeTrades(futures[0], buys, sells);
+        ASSERT_NO_FATAL_FAILURE(WatchRows({futures[0].token, futures[1].token}));
+        gApp.m_bDisablePrimary = 1;
+        ASSERT_TRUE(Open());
+        ASSERT_TRUE(PumpUntil([] { return Window()->IsResultShown() == 1; })) << Status();
+    }
     // Export from the grid menu to path, as the save dialog answers; the file's bytes (none when
     // it could not be written).
     std::string ExportTo(const std::filesystem::path& path) {

@@ -63,12 +63,8 @@ double Multiplier(const std::string& symbol) {
 // the local store (the summary, four buys, the totals times the contract multiplier); the keys
 // page it, the model's messages in the status line; the host's 1141 fills the market data.
 TEST_F(PreviousTrades, TheWatchContractsTradesShowAtOnceAndPage) {
-    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
-    const Made m = MakeTrades(futures[0], 5, 2);
-    ASSERT_NO_FATAL_FAILURE(WatchRows({futures[0].token, futures[1].token}));
-    gApp.m_bDisablePrimary = 1;
-    ASSERT_TRUE(Open());
-    ASSERT_TRUE(PumpUntil([] { return Window()->IsResultShown() == 1; })) << Status();
+    Made m;
+    ASSERT_NO_FATAL_FAILURE(OpenOverTrades(5, 2, &m));
     EXPECT_TRUE(Requests(1060).empty()) << "a dealer's own trades come from the local store";
     EXPECT_EQ(Window()->GetNumericId(), 33001);
     const TradeList first = Of(m.buys, "B", 0, 4);
@@ -124,6 +120,70 @@ TEST_F(PreviousTrades, TheWatchContractsTradesShowAtOnceAndPage) {
         EXPECT_EQ(Status(), s.status);
     }
     EXPECT_TRUE(Requests(1060).empty());
+}
+
+// The totals follow what the host sends between two pages: a new trade, a trade of another
+// contract, a cancellation (2282) and a modification of the quantity (2287), each page showing the
+// figures worked out by hand from the trades (quantity x price, then the contract multiplier).
+TEST_F(PreviousTrades, TheTotalsFollowTradesCancellationsAndModificationsBetweenPages) {
+    // Buys of 50, 100, 150, 50, 100 at 100.00 to 100.20; sells of 150 at 100.25 and 50 at 100.30.
+    Made m;
+    ASSERT_NO_FATAL_FAILURE(OpenOverTrades(5, 2, &m));
+    const double multiplier = Multiplier(futures[0].symbol);
+    const auto expectTotals = [&](const char* when, int buys, int buyQty, double buyValue, int sells, int sellQty,
+                                  double sellValue) {
+        SCOPED_TRACE(when);
+        const std::vector<std::string> row = Row(kPrevTrdTotalsGrid);
+        ASSERT_EQ(row.size(), 8u);
+        EXPECT_EQ(row[0], std::to_string(buys));
+        EXPECT_EQ(row[1], std::to_string(buyQty));
+        EXPECT_EQ(row[2], Fixed(PrevTrdRoundHundredths(buyValue * multiplier, true)));
+        EXPECT_EQ(row[4], std::to_string(sells));
+        EXPECT_EQ(row[5], std::to_string(sellQty));
+        EXPECT_EQ(row[6], Fixed(PrevTrdRoundHundredths(sellValue * multiplier, true)));
+    };
+    // The dealer's stored trades by fill number, with their quantities.
+    const auto storedQuantity = [](int32_t fill) {
+        ldb_order_key_proclient key{};
+        key.iLatestStatus = 2;
+        key.iProClient = 1;
+        std::vector<ldb_order_info> rows;
+        if (gApp.m_pDB->GetTradesData(key, rows) != 0) return -1;
+        for (const ldb_order_info& r : rows)
+            if (r.lFillNumber == fill) return r.lFillQty;
+        return 0;
+    };
+    expectTotals("the first page", 5, 450, 45047.50, 2, 200, 20052.50);
+
+    const int32_t added = Trade(futures[0], 1, 200, 10100);
+    ASSERT_TRUE(PumpUntil([&] { return storedQuantity(added) == 200; }));
+    KeyInTrades(Qt::Key_PageDown);
+    EXPECT_EQ(Trades(), Join(Of(m.buys, "B", 4, 1), Join({"B" + std::to_string(added)}, Of(m.sells, "S", 0, 2))));
+    expectTotals("a buy of 200 at 101.00 stored", 6, 650, 45047.50 + 20200.00, 2, 200, 20052.50);
+
+    const int32_t elsewhere = Trade(futures[1], 2, 50, 10000);
+    ASSERT_TRUE(PumpUntil([&] { return storedQuantity(elsewhere) == 50; }));
+    KeyInTrades(Qt::Key_PageUp);
+    expectTotals("a trade of another contract stored", 6, 650, 65247.50, 2, 200, 20052.50);
+
+    testhost::TradeNotice cancel;
+    cancel.code = 2282;
+    cancel.fillNumber = m.buys[1];  // 100 at 100.05
+    cancel.side = 1;
+    ASSERT_TRUE(host.SendTradeNotice(cancel));
+    ASSERT_TRUE(PumpUntil([&] { return storedQuantity(m.buys[1]) == 0; }));
+    KeyInTrades(Qt::Key_PageDown);
+    expectTotals("the buy of 100 at 100.05 cancelled", 5, 550, 65247.50 - 10005.00, 2, 200, 20052.50);
+
+    testhost::TradeNotice modify;
+    modify.code = 2287;
+    modify.fillNumber = m.sells[0];  // 150 at 100.25
+    modify.side = 2;
+    modify.newQuantity = 40;
+    ASSERT_TRUE(host.SendTradeNotice(modify));
+    ASSERT_TRUE(PumpUntil([&] { return storedQuantity(m.sells[0]) == 40; }));
+    KeyInTrades(Qt::Key_Home);
+    expectTotals("the sell of 150 at 100.25 cut to 40", 5, 550, 55242.50, 2, 90, 4010.00 + 5015.00);
 }
 
 // Without "DisablePrimary" F8 shows the filter form with the instrument focused; Enter starts the
