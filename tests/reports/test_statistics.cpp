@@ -179,6 +179,27 @@ TEST_F(TwelveFuturesTest, ThePrintedReportTurnsThePageAfterTheRowsBeforeTheBreak
     EXPECT_NE(Find(second, "GRAND TOTAL QUANTITY  :"), nullptr);
 }
 
+// A day with many contracts quoted: the copy comes in more datagrams, none longer than the
+// terminal reads, so its end arrives and the copy is published with a line for every contract.
+class ManyFuturesTest : public StatisticsReportTest {
+protected:
+    ManyFuturesTest() { extraFutures = 90; }
+};
+
+TEST_F(ManyFuturesTest, TheWholeCopyArrivesAndIsPublished) {
+    for (size_t i = 0; i < extra.size(); ++i) {
+        const testhost::ContractLine& future = extra[i];
+        // Each traded at its own price and size, so the figures of the copy differ line to line.
+        const int32_t price = 9000 + static_cast<int32_t>(i * 37 % 800) * 5;
+        const testhost::OrderSpec buy = crossedorders::DealerOrder(future, 1, future.regularLot * (1 + i % 7), price);
+        ASSERT_GT(host.PlaceOrder(buy), 0);
+        ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(buy)), 0);
+    }
+    EXPECT_EQ(Broadcast(testhost::BhavKind::Statistics), "Bhav copy broadcasted successfully.");
+    EXPECT_EQ(Lines(FileBytes(Folder() / Bhav("MD"))).size(), extra.size());
+    EXPECT_FALSE(FileBytes(Folder() / "TRPT0000.A04").empty());
+}
+
 TEST_F(StatisticsReportTest, TheDaysMarketStatisticsWithTheirBreakTotalsAndNotes) {
     QuietDay();
     EXPECT_EQ(Broadcast(testhost::BhavKind::Statistics), "Bhav copy broadcasted successfully.");
