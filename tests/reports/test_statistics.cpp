@@ -285,6 +285,19 @@ TEST_F(StatisticsReportTest, ACountClaimingMoreIsClampedAndAShortPartIsNotPublis
 }
 
 // The broadcast print question as the dealer's settings leave it, and the printed report.
+// The copy's header lost on the way: its records and trailer come, nothing is published, and
+// the dealer is told the copy is incomplete, not that it was broadcast successfully.
+TEST_F(StatisticsReportTest, ACopyWhoseHeaderIsLostIsReportedIncomplete) {
+    QuietDay();
+    testhost::BhavScript lost;
+    lost.noHeader = true;
+    EXPECT_EQ(Broadcast(testhost::BhavKind::Statistics, lost), "Bhav copy received incomplete.Contact Support.");
+    EXPECT_FALSE(fs::exists(Folder() / "TRPT0000.A04"));
+    // The next copy, whole, is published and said to be.
+    EXPECT_EQ(Broadcast(testhost::BhavKind::Statistics), "Bhav copy broadcasted successfully.");
+    EXPECT_FALSE(FileBytes(Folder() / "TRPT0000.A04").empty());
+}
+
 TEST_F(StatisticsReportTest, TheBroadcastPrintQuestionAndThePrintedReport) {
     QuietDay();
     const struct {
