@@ -12,6 +12,7 @@
 #include "reports/reprintdlg.h"
 #include "session/appregistry.h"
 #include "tests/common/dealer_keys.h"
+#include "tests/common/grid_fit.h"
 #include "tests/marketwatch/mw_broadcast.h"
 #include "tests/reports/report_download_fixture.h"
 
@@ -484,6 +485,8 @@ TEST_F(ReprintTest, CtrlRListsTheStatisticsAndReprintsThemAsOftenAsTheCopiesSay)
         ASSERT_EQ(list->GetItemCount(), 2);
         EXPECT_EQ(list->GetItemText(0, 1), "1");
         EXPECT_EQ(list->GetItemText(1, 1), "1");
+        // "SPREAD MARKET STATISTICS REPORT" whole, not "SPREAD MARKET STA...".
+        for (const std::string& cut : gridfit::CutListColumns(list, "reprint list")) ADD_FAILURE() << cut;
         // Both downloaded today: their date and time from the shared request file.
         for (int row : {0, 1}) {
             EXPECT_EQ(list->GetItemText(row, 2), CReport::DateText(testhost::HostNow())) << row;
