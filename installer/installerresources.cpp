@@ -21,21 +21,21 @@ DialogTemplate InstallerDialog() {
     d.cy = 150;
     d.controls = {
         {"Static", -1, "Installation &Drive (this is the drive where the application will be installed):",
-         WS_VISIBLE | SS_LEFT, 15, 15, 226, 8},
+         WS_VISIBLE | SS_LEFT, 15, 15, 240, 8},
         {"ComboBox", IDC_DRIVE_LIST, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT | CBS_UPPERCASE,
          15, 27, 50, 55},
         {"Static", IDC_DATABASE_LABEL, "The application &executable and database path.",
-         WS_VISIBLE | WS_DISABLED | SS_LEFT, 108, 46, 150, 8},
+         WS_VISIBLE | WS_DISABLED | SS_LEFT, 108, 46, 156, 8},
         {"Button", IDC_DATABASE_PATH, "C:\\RIZIDOZA-KWL", WS_VISIBLE | WS_DISABLED | WS_TABSTOP | BS_AUTOCHECKBOX, 15,
-         45, 90, 10},
+         45, 92, 10},
         {"Static", IDC_DATA_LABEL, "The application &user data and images path.", WS_VISIBLE | WS_DISABLED | SS_LEFT,
-         108, 61, 150, 8},
+         108, 61, 156, 8},
         {"Button", IDC_DATA_PATH, "C:\\ZORTCOData-KWL", WS_VISIBLE | WS_DISABLED | WS_TABSTOP | BS_AUTOCHECKBOX, 15, 60,
-         90, 10},
+         92, 10},
         {"Button", IDC_DESKTOP_SHORTCUT, "Place Shortcut on Des&ktop", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 15, 75,
-         101, 10},
+         108, 10},
         {"Button", IDC_START_MENU_SHORTCUT, "Place Shortcut in &Start Menu Programs",
-         WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 15, 90, 138, 10},
+         WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 15, 90, 148, 10},
         {"Button", IDC_INSTALL, "&Install", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 48, 109, 50, 14},
         {"Button", IDC_UNINSTALL, "&Uninstall", WS_VISIBLE | WS_TABSTOP, 103, 109, 50, 14},
         {"Button", IDCANCEL, "E&xit", WS_VISIBLE | WS_TABSTOP, 158, 109, 50, 14},
@@ -51,13 +51,13 @@ DialogTemplate AboutDialog() {
     d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
     d.fontFace = "MS Sans Serif";
     d.fontPoints = 8;
-    d.cx = 235;
+    d.cx = 260;
     d.cy = 55;
     d.controls = {
         {"Static", -1, "", WS_VISIBLE | SS_ICON, 11, 17, 20, 20},
-        {"Static", -1, "Installer Version 1.4.0", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 40, 10, 119, 8},
-        {"Static", -1, "Installs and removes the ZORT-CO terminal", WS_VISIBLE | SS_LEFT, 40, 25, 119, 8},
-        {"Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 178, 7, 50, 14},
+        {"Static", -1, "Installer Version 1.4.0", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 40, 10, 150, 8},
+        {"Static", -1, "Installs and removes the ZORT-CO terminal", WS_VISIBLE | SS_LEFT, 40, 25, 150, 8},
+        {"Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 203, 7, 50, 14},
     };
     return d;
 }

@@ -462,7 +462,10 @@ int16_t CCMReport::OnRecord(uint8_t* message, int16_t code) {
 }
 
 int16_t CCMReport::OnTrailer(uint8_t* message, int16_t code, int16_t length) {
-    if (m_bHeaderRefused || !m_ReportFile.IsOpen()) return -1;
+    if (m_bHeaderRefused || !m_ReportFile.IsOpen()) {
+        m_bLastSectionWhole = 0;  // no header taken: nothing published
+        return -1;
+    }
     if (m_Page.nOutputState < 0) return 1;
     ++m_Page.nMessages;
     const CM_SECTION* section = FindCMSection(code);

@@ -529,7 +529,12 @@ void CFOReport::OnRecord(uint8_t* message, int16_t market, int16_t code, int16_t
 void CFOReport::OnTrailer(uint8_t* message, int16_t market, int16_t code, int16_t length) {
     REPORT_PAGE_STATE& page = Page();
     const bool forwarded = market == 0 && code == 1833;
-    if (page.bHeaderRefused || (!forwarded && !m_ReportFile.IsOpen())) return;
+    // No header taken (refused, or lost on the way): nothing of the section is published, and its
+    // end must not read as whole.
+    if (page.bHeaderRefused || (!forwarded && !m_ReportFile.IsOpen())) {
+        m_bLastSectionWhole = 0;
+        return;
+    }
     ++page.nMessages;
     const SECTION* section = FindSection(code);
     const int32_t expected = static_cast<int32_t>(ReadBE32(message + 42));

@@ -65,7 +65,7 @@ BOOL CReportReprintDialog::OnInitDialog() {
     auto* markets = dynamic_cast<CComboBox*>(GetDlgItem(IDC_RPR_MARKET));
     if (list != nullptr) {
         list->SetExtendedStyle(LVS_EX_FULLROWSELECT);
-        list->InsertColumn(0, "Report Title", LVCFMT_LEFT, 140);
+        list->InsertColumn(0, "Report Title", LVCFMT_LEFT, 180);  // "SPREAD MARKET STATISTICS" whole
         list->InsertColumn(1, "Copies", LVCFMT_LEFT, 45);
         list->InsertColumn(2, "Last Generated Date", LVCFMT_LEFT, 115);
         list->InsertColumn(3, "Last Generated Time", LVCFMT_LEFT, 115);

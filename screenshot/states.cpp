@@ -231,9 +231,9 @@ private:
 
 // Runs act while a modal box of the terminal is open, from inside its loop; false when none opened.
 // A box that `answer` takes (a question on the way, as the print question before a report
-// download) is answered and the wait goes on for the next one.
+// download, or a box not yet as the picture wants it) is passed over and looked at again.
 bool WhileModal(const std::function<void()>& open, const std::function<void(CDialog*, QWidget*)>& act,
-                const std::function<bool(CDialog*)>& answer = {}) {
+                const std::function<bool(CDialog*)>& answer = {}, int limitMs = 5000) {
     bool seen = false;
     QTimer poll;
     poll.setInterval(50);
@@ -248,7 +248,7 @@ bool WhileModal(const std::function<void()>& open, const std::function<void(CDia
     });
     poll.start();
     open();
-    RunUntil([&] { return seen && QApplication::activeModalWidget() == nullptr; }, 5000);
+    RunUntil([&] { return seen && QApplication::activeModalWidget() == nullptr; }, limitMs);
     return seen;
 }
 
@@ -331,14 +331,20 @@ std::optional<QPixmap> ReportDownloadPicture(ShotContext& s, const std::string& 
             if (button != nullptr) PressKey(button->GetSafeWidget(), Qt::Key_Return, Qt::NoModifier, QString("\r"));
         },
         [&](CDialog* dialog, QWidget* box) {
-            auto* status = dynamic_cast<CReportStatDialog*>(dialog);
-            RunUntil([&] { return status != nullptr && !status->IsBusy(); }, 30000);
             Settle(500);
             picture = GrabWithBox(s, box);
             dialog->OnOK();
         },
-        // The print question that comes first is not the status.
-        [](CDialog* dialog) { return dynamic_cast<CPrintSelector*>(dialog) != nullptr; });
+        // The print questions are not the status, nor is the status until the download has ended:
+        // its reports say they finished from inside the replay, whose print question would have
+        // the picture taken there, above the replay, before the bar's last steps. The download's
+        // end marks the status for opening again.
+        [](CDialog* dialog) {
+            if (dynamic_cast<CPrintSelector*>(dialog) != nullptr) return true;
+            auto* status = dynamic_cast<CReportStatDialog*>(dialog);
+            return status != nullptr && (status->IsBusy() || status->NeedsOpening() == 0);
+        },
+        30000);
     if (!opened || !picture) return Fail("the report download did not show its status");
     return picture;
 }

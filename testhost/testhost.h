@@ -222,6 +222,8 @@ struct BhavScript {
     // The day's copies (CTestHost::BroadcastDayBhavCopy): the first record's count claims this
     // many entries more than it holds.
     int claimMore = 0;
+    // The day's copies: the header is not sent, as when the datagram holding it is lost.
+    bool noHeader = false;
 };
 // The messages in order, headers in network order.
 std::vector<Bytes> BuildBhavCopy(BhavKind kind, const BhavScript& script = {});

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/wire.h"
+#include "net/networkprotocol.h"
 #include "platform/clock.h"
 #include "testhost/hostmarket.h"
 #include "testhost/marketdata.h"
@@ -150,12 +151,22 @@ TokenMarketData CTestHost::MarketDataLocked(int32_t token, int16_t kind) const {
 }
 
 bool CTestHost::BroadcastLocked(const std::vector<Bytes>& msgs, uint8_t streamId) {
+    // Up to eight messages a datagram, and never more bytes than the terminal reads of one: the
+    // exchange's datagrams keep to that, and a longer one is dropped whole.
     bool sent = false;
-    for (size_t at = 0; at < msgs.size(); at += kPerDatagram) {
-        const std::vector<Bytes> part(msgs.begin() + static_cast<std::ptrdiff_t>(at),
-                                      msgs.begin() + static_cast<std::ptrdiff_t>(std::min(msgs.size(), at + kPerDatagram)));
-        sent = SendDatagramLocked(BuildDatagram(streamId, part, true)) || sent;
+    std::vector<Bytes> part;
+    Bytes datagram;
+    for (const Bytes& msg : msgs) {
+        part.push_back(msg);
+        Bytes grown = BuildDatagram(streamId, part, true);
+        if (part.size() > 1 && (part.size() > kPerDatagram || grown.size() > static_cast<size_t>(kMaxDatagramLength))) {
+            sent = SendDatagramLocked(datagram) || sent;
+            part.assign(1, msg);
+            grown = BuildDatagram(streamId, part, true);
+        }
+        datagram = std::move(grown);
     }
+    if (!part.empty()) sent = SendDatagramLocked(datagram) || sent;
     return sent;
 }
 

@@ -637,7 +637,7 @@ bool CTestHost::BroadcastDayBhavCopy(BhavKind kind, const BhavScript& script) {
     fields::Put32(h, 42, HostNow());
     fields::PutText(h, 48, "     ", 5);
     fields::Put32(h, 78, 0);
-    out.push_back(std::move(h));
+    if (!script.noHeader) out.push_back(std::move(h));
     bool claimed = false;
     for (size_t g = 0; g < groups.size(); ++g) {
         if (g > 0 && !groups[g - 1].empty() && !groups[g].empty()) out.push_back(BuildReportMessage(code, 'D', 44));
@@ -653,7 +653,7 @@ bool CTestHost::BroadcastDayBhavCopy(BhavKind kind, const BhavScript& script) {
         }
     }
     Bytes t = BuildReportMessage(code, 'T', 48);
-    fields::Put32(t, 42, static_cast<int32_t>(out.size() + 1) + (script.countOff ? 1 : 0));
+    fields::Put32(t, 42, static_cast<int32_t>(out.size() + 1) + (script.countOff ? 1 : 0) + (script.noHeader ? 1 : 0));
     t[46] = script.noFinal ? ' ' : 'F';
     out.push_back(std::move(t));
     return BroadcastLocked(out, kStreamIdCO);

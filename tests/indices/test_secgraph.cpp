@@ -552,6 +552,24 @@ TEST_F(SecGraphTest, ModeChangesRefillTheLists) {
     EXPECT_TRUE(charts->Requests().empty());
 }
 
+// Every item of every list fits the list's closed box in both modes: the average type showed
+// "Exponentia".
+TEST_F(SecGraphTest, EveryListItemFitsItsBox) {
+    ASSERT_NO_FATAL_FAILURE(OpenGraph());
+    const int lists[] = {IDC_SG_CHART_TYPE,    IDC_SG_PRICE_BAND,      IDC_SG_AVERAGE1_TYPE,   IDC_SG_AVERAGE2_TYPE,
+                         IDC_SG_AVERAGE3_TYPE, IDC_SG_UPPER_INDICATOR, IDC_SG_LOWER_INDICATOR, IDC_SG_INSTRUMENT,
+                         IDC_SG_OPTION_TYPE};
+    for (int mode : {IDC_SG_HISTORICAL, IDC_SG_DAY}) {
+        Click(mode);
+        for (int id : lists) {
+            auto* box = qobject_cast<QComboBox*>(Graph()->GetDlgItem(id)->GetSafeWidget());
+            ASSERT_NE(box, nullptr) << id;
+            // The box's own measure: its widest item, the arrow and the frames.
+            EXPECT_LE(box->sizeHint().width(), box->width()) << "list " << id << " of " << box->count() << " items";
+        }
+    }
+}
+
 TEST_F(SecGraphTest, EscapeAndExitHideTheWindowFreeItsEntryAndKeepTheChoices) {
     ASSERT_NO_FATAL_FAILURE(OpenGraph());
     ASSERT_NO_FATAL_FAILURE(Choose(IDC_SG_PRICE_BAND, "Bollinger Band"));

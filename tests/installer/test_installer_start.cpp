@@ -1,9 +1,14 @@
 // The installer's start: its refusal while a terminal runs (the program itself, as a child
 // process), and its dialog (driven in-process by clicks and keys).
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QContextMenuEvent>
 #include <QProcess>
+#include <QRadioButton>
 #include <QTest>
 
 #include <filesystem>
@@ -212,6 +217,41 @@ TEST_F(InstallerDialog, TheContextMenuOpensTheAboutBox) {
         EXPECT_TRUE(about);
     });
     EXPECT_EQ(offered, (std::vector<std::string>{"&About Installer..."}));
+}
+
+// The shown labels and buttons of a dialog whose text is wider than its control, in the dialog's
+// font: a label's text on one line inside its frame, a check box's box and label. (A push button's
+// size hint asks a width for the button, not for its text.)
+std::vector<std::string> CutTexts(QWidget* dialog) {
+    std::vector<std::string> cut;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(dialog) || label->text().isEmpty()) continue;
+        QString shown = label->text();
+        shown.replace(QRegularExpression("&(.)"), "\\1");
+        const int needs = QFontMetrics(label->font()).horizontalAdvance(shown);
+        if (needs > label->contentsRect().width())
+            cut.push_back("\"" + shown.toStdString() + "\" needs " + std::to_string(needs) + " in " +
+                          std::to_string(label->contentsRect().width()));
+    }
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        const bool choice = qobject_cast<QCheckBox*>(button) != nullptr || qobject_cast<QRadioButton*>(button) != nullptr;
+        if (!choice || !button->isVisibleTo(dialog) || button->text().isEmpty()) continue;
+        if (button->sizeHint().width() > button->width())
+            cut.push_back("\"" + button->text().toStdString() + "\" needs " +
+                          std::to_string(button->sizeHint().width()) + " in " + std::to_string(button->width()));
+    }
+    return cut;
+}
+
+// "...where the application will be" and "Place Shortcut in Start Menu Programs" were cut.
+TEST_F(InstallerDialog, EveryLabelAndBoxShowsItsWholeText) {
+    WithDialog("", [](CInstallerDlg& d) {
+        for (const std::string& cut : CutTexts(d.GetSafeWidget())) ADD_FAILURE() << cut;
+    });
+    CDialog about(installer::IDD_ABOUTBOX);
+    ASSERT_TRUE(about.Create(installer::IDD_ABOUTBOX));
+    for (const std::string& cut : CutTexts(about.GetSafeWidget())) ADD_FAILURE() << "About: " << cut;
+    about.DestroyWindow();
 }
 
 TEST(InstallerCommandLine, TheArgumentsAreOneTextKeptWhole) {

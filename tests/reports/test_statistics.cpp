@@ -12,6 +12,7 @@
 #include "reports/reprintdlg.h"
 #include "session/appregistry.h"
 #include "tests/common/dealer_keys.h"
+#include "tests/common/grid_fit.h"
 #include "tests/marketwatch/mw_broadcast.h"
 #include "tests/reports/report_download_fixture.h"
 
@@ -179,6 +180,27 @@ TEST_F(TwelveFuturesTest, ThePrintedReportTurnsThePageAfterTheRowsBeforeTheBreak
     EXPECT_NE(Find(second, "GRAND TOTAL QUANTITY  :"), nullptr);
 }
 
+// A day with many contracts quoted: the copy comes in more datagrams, none longer than the
+// terminal reads, so its end arrives and the copy is published with a line for every contract.
+class ManyFuturesTest : public StatisticsReportTest {
+protected:
+    ManyFuturesTest() { extraFutures = 90; }
+};
+
+TEST_F(ManyFuturesTest, TheWholeCopyArrivesAndIsPublished) {
+    for (size_t i = 0; i < extra.size(); ++i) {
+        const testhost::ContractLine& future = extra[i];
+        // Each traded at its own price and size, so the figures of the copy differ line to line.
+        const int32_t price = 9000 + static_cast<int32_t>(i * 37 % 800) * 5;
+        const testhost::OrderSpec buy = crossedorders::DealerOrder(future, 1, future.regularLot * (1 + i % 7), price);
+        ASSERT_GT(host.PlaceOrder(buy), 0);
+        ASSERT_GT(host.PlaceOrder(crossedorders::CounterOrder(buy)), 0);
+    }
+    EXPECT_EQ(Broadcast(testhost::BhavKind::Statistics), "Bhav copy broadcasted successfully.");
+    EXPECT_EQ(Lines(FileBytes(Folder() / Bhav("MD"))).size(), extra.size());
+    EXPECT_FALSE(FileBytes(Folder() / "TRPT0000.A04").empty());
+}
+
 TEST_F(StatisticsReportTest, TheDaysMarketStatisticsWithTheirBreakTotalsAndNotes) {
     QuietDay();
     EXPECT_EQ(Broadcast(testhost::BhavKind::Statistics), "Bhav copy broadcasted successfully.");
@@ -264,6 +286,19 @@ TEST_F(StatisticsReportTest, ACountClaimingMoreIsClampedAndAShortPartIsNotPublis
 }
 
 // The broadcast print question as the dealer's settings leave it, and the printed report.
+// The copy's header lost on the way: its records and trailer come, nothing is published, and
+// the dealer is told the copy is incomplete, not that it was broadcast successfully.
+TEST_F(StatisticsReportTest, ACopyWhoseHeaderIsLostIsReportedIncomplete) {
+    QuietDay();
+    testhost::BhavScript lost;
+    lost.noHeader = true;
+    EXPECT_EQ(Broadcast(testhost::BhavKind::Statistics, lost), "Bhav copy received incomplete.Contact Support.");
+    EXPECT_FALSE(fs::exists(Folder() / "TRPT0000.A04"));
+    // The next copy, whole, is published and said to be.
+    EXPECT_EQ(Broadcast(testhost::BhavKind::Statistics), "Bhav copy broadcasted successfully.");
+    EXPECT_FALSE(FileBytes(Folder() / "TRPT0000.A04").empty());
+}
+
 TEST_F(StatisticsReportTest, TheBroadcastPrintQuestionAndThePrintedReport) {
     QuietDay();
     const struct {
@@ -450,6 +485,8 @@ TEST_F(ReprintTest, CtrlRListsTheStatisticsAndReprintsThemAsOftenAsTheCopiesSay)
         ASSERT_EQ(list->GetItemCount(), 2);
         EXPECT_EQ(list->GetItemText(0, 1), "1");
         EXPECT_EQ(list->GetItemText(1, 1), "1");
+        // "SPREAD MARKET STATISTICS REPORT" whole, not "SPREAD MARKET STA...".
+        for (const std::string& cut : gridfit::CutListColumns(list, "reprint list")) ADD_FAILURE() << cut;
         // Both downloaded today: their date and time from the shared request file.
         for (int row : {0, 1}) {
             EXPECT_EQ(list->GetItemText(row, 2), CReport::DateText(testhost::HostNow())) << row;
