@@ -339,7 +339,9 @@ TEST_F(WatchMenus, ShiftF8OpensTheDescriptorThatStaysOverALiveMarket) {
         ASSERT_TRUE(open());
         c.change();
         EXPECT_EQ(popupWidget() != nullptr, !c.hides);
-        if (!c.hides) EXPECT_TRUE(drawnOnTop());
+        if (!c.hides) {
+            EXPECT_TRUE(drawnOnTop());
+        }
     }
     feed.Close();
     DeleteOTHostHelperFO();
