@@ -222,6 +222,91 @@ TEST_F(MarketWatchStore, OpenInterestAndSnapshotsFromTheHostsMessagesInHostOrder
     EXPECT_NE(gApp.m_pDB->GetTokenMarketRecord(72003, 1, 0, &snap, 1), LDB_OK);
 }
 
+// The store takes the messages waiting for it as one burst and writes each token's open interest
+// once: what it stores is what the messages written one at a time leave, and a burst after it
+// starts afresh (the thread keeps its burst's tables from one to the next).
+TEST_F(MarketWatchStore, ABurstOfOpenInterestStoresWhatItsMessagesOneAtATimeWouldAndTheNextStartsAfresh) {
+    ASSERT_TRUE(LogOn());
+    OpenBroadcastChannel();
+    constexpr int32_t kA = 75001, kB = 75002, kC = 75003;
+    Broadcast(kStreamCO, MarketWatch7201(1, {{kA, 7}}));
+    ASSERT_TRUE(PumpUntil([&] { return OpenInterestIs(kA, 7); }));
+
+    // Another task holds the open interest, so that the store's thread waits inside a burst while
+    // the next messages queue up behind it.
+    CRDMAppDatabase::SetLockWaitLimits(10, 50);
+    struct Limits {
+        ~Limits() { CRDMAppDatabase::SetLockWaitLimits(5000, 30000); }
+    } limits;
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, release = false;
+    std::thread holder([&] {
+        CRazeVuroDB* db = gApp.m_pDB;
+        const bool open = db->OpenDatabase("", "", 0, "ComRiziDOZA", "s", "", "", LDB_COMMON) == LDB_OK;
+        const bool locked = open && db->LDBRecLock(ldbrec::kOpenInterest, "w", LDB_COMMON) == 0;
+        {
+            std::unique_lock lock(m);
+            held = locked;
+            cv.notify_all();
+            // Let go after a while, whatever happens: the test fails rather than hangs.
+            cv.wait_for(lock, std::chrono::seconds(20), [&] { return release; });
+        }
+        if (locked) db->LDBRecFree(ldbrec::kOpenInterest, LDB_COMMON);
+        if (open) db->CloseDatabase(LDB_COMMON);
+    });
+    const auto letGo = [&] {
+        std::lock_guard lock(m);
+        release = true;
+        cv.notify_all();
+    };
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return held; });
+    }
+    Broadcast(kStreamCO, OpenInterest7130(1, {{kMarkerToken, 1}}));
+    const std::string waiting =
+        "Lock \"w\" on record type " + std::to_string(ldbrec::kOpenInterest) + " of ComRiziDOZA still waiting";
+    const bool storeWaits = PumpUntil([&] { return ApplicationLogText().find(waiting) != std::string::npos; });
+    // A token twice within a message, in messages of every kind, and one new to the store.
+    const std::vector<Bytes> burst = {
+        Ticker7202(2, {{kA, 11, 110, 11}, {kB, 12, 120, 12}}),
+        OpenInterest7130(1, {{kA, 13}}),
+        MarketWatch7201(1, {{kB, 14}}),
+        Ticker7202(2, {{kA, 15, 150, 15}, {kA, 16, 160, 16}}),
+    };
+    for (const Bytes& msg : burst) Broadcast(kStreamCO, msg);
+    const HWND store = gApp.GetWindowHandle(WT_MARKET_WATCH_DB_HANDLER, 0);
+    const bool queued = PumpUntil([&] { return platform::PostQueueDepth(store) >= burst.size(); });
+    letGo();
+    holder.join();
+    ASSERT_TRUE(storeWaits);
+    ASSERT_TRUE(queued) << platform::PostQueueDepth(store);
+    ldb_openinterest_info rec{};
+    ASSERT_TRUE(PumpUntil([&] { return OpenInterestIs(kA, 16, &rec); }));
+    EXPECT_EQ(rec.lValue8, 7);  // the reference of the token's first message stays
+    EXPECT_EQ(rec.lDayHighOI, 160);
+    EXPECT_EQ(rec.lDayLowOI, 16);
+    ASSERT_TRUE(OpenInterestIs(kB, 14, &rec));
+    EXPECT_EQ(rec.lValue8, -1);  // made by the ticker record, which carries no reference
+    EXPECT_EQ(rec.lDayHighOI, 120);
+    EXPECT_EQ(rec.lDayLowOI, 12);
+
+    // The next burst: tokens of the last one and a new one, none carried over.
+    Broadcast(kStreamCO, Ticker7202(2, {{kB, 21, 210, 21}, {kC, 22, 220, 22}}));
+    Broadcast(kStreamCO, MarketWatch7201(1, {{kC, 23}}));
+    Marker(2);
+    ASSERT_TRUE(OpenInterestIs(kB, 21, &rec));
+    EXPECT_EQ(rec.lDayHighOI, 210);
+    EXPECT_EQ(rec.lDayLowOI, 21);
+    ASSERT_TRUE(OpenInterestIs(kC, 23, &rec));
+    EXPECT_EQ(rec.lValue8, -1);
+    EXPECT_EQ(rec.lDayHighOI, 220);
+    EXPECT_EQ(rec.lDayLowOI, 22);
+    ASSERT_TRUE(OpenInterestIs(kA, 16, &rec));
+    EXPECT_EQ(rec.lDayHighOI, 160);
+}
+
 TEST_F(MarketWatchStore, AMessageClaimingMoreRecordsThanItsLengthHoldsIsDroppedWhole) {
     ASSERT_TRUE(LogOn());
     OpenBroadcastChannel();
