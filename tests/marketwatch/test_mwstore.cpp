@@ -158,6 +158,70 @@ protected:
     CLoopbackBroadcast broadcast;
 };
 
+// Another task's write lock on a record type of the common database, taken at once and held until
+// LetGo (at the latest for twenty seconds, so that a test fails rather than hangs) and for linger
+// after it. Meanwhile a task that waits for the lock says so in the application log after 50 ms
+// (WaitingText).
+class HeldElsewhere {
+public:
+    explicit HeldElsewhere(int type, std::chrono::milliseconds linger = {}) : m_type(type), m_linger(linger) {
+        CRDMAppDatabase::SetLockWaitLimits(10, 50);
+        m_thread = std::thread([this] { Hold(); });
+        std::unique_lock lock(m_m);
+        m_cv.wait(lock, [&] { return m_started; });
+    }
+    ~HeldElsewhere() {
+        LetGo();
+        Join();
+        CRDMAppDatabase::SetLockWaitLimits(5000, 30000);
+    }
+    HeldElsewhere(const HeldElsewhere&) = delete;
+    HeldElsewhere& operator=(const HeldElsewhere&) = delete;
+
+    bool Held() {
+        std::lock_guard lock(m_m);
+        return m_held;
+    }
+    void LetGo() {
+        std::lock_guard lock(m_m);
+        m_release = true;
+        m_cv.notify_all();
+    }
+    // Once the lock has gone.
+    void Join() {
+        if (m_thread.joinable()) m_thread.join();
+    }
+    std::string WaitingText() const {
+        return "Lock \"w\" on record type " + std::to_string(m_type) + " of ComRiziDOZA still waiting";
+    }
+
+private:
+    void Hold() {
+        CRazeVuroDB* db = gApp.m_pDB;
+        const bool open = db->OpenDatabase("", "", 0, "ComRiziDOZA", "s", "", "", LDB_COMMON) == LDB_OK;
+        const bool locked = open && db->LDBRecLock(m_type, "w", LDB_COMMON) == 0;
+        {
+            std::unique_lock lock(m_m);
+            m_held = locked;
+            m_started = true;
+            m_cv.notify_all();
+            m_cv.wait_for(lock, std::chrono::seconds(20), [&] { return m_release; });
+        }
+        if (locked) {
+            std::this_thread::sleep_for(m_linger);
+            db->LDBRecFree(m_type, LDB_COMMON);
+        }
+        if (open) db->CloseDatabase(LDB_COMMON);
+    }
+
+    const int m_type;
+    const std::chrono::milliseconds m_linger;
+    std::mutex m_m;
+    std::condition_variable m_cv;
+    bool m_started = false, m_held = false, m_release = false;
+    std::thread m_thread;
+};
+
 }  // namespace
 
 TEST_F(MarketWatchStore, OpenInterestAndSnapshotsFromTheHostsMessagesInHostOrder) {
@@ -234,40 +298,10 @@ TEST_F(MarketWatchStore, ABurstOfOpenInterestStoresWhatItsMessagesOneAtATimeWoul
 
     // Another task holds the open interest, so that the store's thread waits inside a burst while
     // the next messages queue up behind it.
-    CRDMAppDatabase::SetLockWaitLimits(10, 50);
-    struct Limits {
-        ~Limits() { CRDMAppDatabase::SetLockWaitLimits(5000, 30000); }
-    } limits;
-    std::mutex m;
-    std::condition_variable cv;
-    bool held = false, release = false;
-    std::thread holder([&] {
-        CRazeVuroDB* db = gApp.m_pDB;
-        const bool open = db->OpenDatabase("", "", 0, "ComRiziDOZA", "s", "", "", LDB_COMMON) == LDB_OK;
-        const bool locked = open && db->LDBRecLock(ldbrec::kOpenInterest, "w", LDB_COMMON) == 0;
-        {
-            std::unique_lock lock(m);
-            held = locked;
-            cv.notify_all();
-            // Let go after a while, whatever happens: the test fails rather than hangs.
-            cv.wait_for(lock, std::chrono::seconds(20), [&] { return release; });
-        }
-        if (locked) db->LDBRecFree(ldbrec::kOpenInterest, LDB_COMMON);
-        if (open) db->CloseDatabase(LDB_COMMON);
-    });
-    const auto letGo = [&] {
-        std::lock_guard lock(m);
-        release = true;
-        cv.notify_all();
-    };
-    {
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return held; });
-    }
+    HeldElsewhere held(ldbrec::kOpenInterest);
+    ASSERT_TRUE(held.Held());
     Broadcast(kStreamCO, OpenInterest7130(1, {{kMarkerToken, 1}}));
-    const std::string waiting =
-        "Lock \"w\" on record type " + std::to_string(ldbrec::kOpenInterest) + " of ComRiziDOZA still waiting";
-    const bool storeWaits = PumpUntil([&] { return ApplicationLogText().find(waiting) != std::string::npos; });
+    const bool storeWaits = PumpUntil([&] { return ApplicationLogText().find(held.WaitingText()) != std::string::npos; });
     // A token twice within a message, in messages of every kind, and one new to the store.
     const std::vector<Bytes> burst = {
         Ticker7202(2, {{kA, 11, 110, 11}, {kB, 12, 120, 12}}),
@@ -278,8 +312,7 @@ TEST_F(MarketWatchStore, ABurstOfOpenInterestStoresWhatItsMessagesOneAtATimeWoul
     for (const Bytes& msg : burst) Broadcast(kStreamCO, msg);
     const HWND store = gApp.GetWindowHandle(WT_MARKET_WATCH_DB_HANDLER, 0);
     const bool queued = PumpUntil([&] { return platform::PostQueueDepth(store) >= burst.size(); });
-    letGo();
-    holder.join();
+    held.LetGo();
     ASSERT_TRUE(storeWaits);
     ASSERT_TRUE(queued) << platform::PostQueueDepth(store);
     ldb_openinterest_info rec{};
@@ -708,50 +741,17 @@ TEST_F(MarketWatchRows, ASaveSentWhileTheStoresThreadWaitsToWriteMarketPicturesR
     ASSERT_GE(tokens.size(), 1u);
     ASSERT_TRUE(LogOn());
     ASSERT_NO_FATAL_FAILURE(AddTradedRow(0, tokens[0], 100));
-    CRDMAppDatabase::SetLockWaitLimits(10, 50);
-    struct Limits {
-        ~Limits() { CRDMAppDatabase::SetLockWaitLimits(5000, 30000); }
-    } limits;
-
     // Another task holds the market pictures, so that the picture of the next trade waits for them
-    // on the store's thread, inside its burst.
-    std::mutex m;
-    std::condition_variable cv;
-    bool held = false, release = false;
-    std::thread holder([&] {
-        CRazeVuroDB* db = gApp.m_pDB;
-        const bool open = db->OpenDatabase("", "", 0, "ComRiziDOZA", "s", "", "", LDB_COMMON) == LDB_OK;
-        const bool locked = open && db->LDBRecLock(ldbrec::kMarketInfo, "w", LDB_COMMON) == 0;
-        {
-            std::unique_lock lock(m);
-            held = locked;
-            cv.notify_all();
-            // Let go after a while, whatever happens: the test fails rather than hangs.
-            cv.wait_for(lock, std::chrono::seconds(20), [&] { return release; });
-        }
-        if (locked) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            db->LDBRecFree(ldbrec::kMarketInfo, LDB_COMMON);
-        }
-        if (open) db->CloseDatabase(LDB_COMMON);
-    });
-    {
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return held; });
-    }
+    // on the store's thread, inside its burst; it lets go shortly after the save has been sent.
+    HeldElsewhere held(ldbrec::kMarketInfo, std::chrono::milliseconds(300));
+    ASSERT_TRUE(held.Held());
     host.RecordTrade(tokens[0], 150, 10);
-    const std::string waiting = "Lock \"w\" on record type " + std::to_string(ldbrec::kMarketInfo) + " of ComRiziDOZA still waiting";
-    const bool burstWaits = PumpUntil([&] { return ApplicationLogText().find(waiting) != std::string::npos; });
-    // The lock goes shortly after the save has been sent.
-    {
-        std::lock_guard lock(m);
-        release = true;
-        cv.notify_all();
-    }
+    const bool burstWaits = PumpUntil([&] { return ApplicationLogText().find(held.WaitingText()) != std::string::npos; });
+    held.LetGo();
     CMarketWatch* watch = Watch(0);
     const int last = watch->GetGrid()->GetRowCount() - 1;
     const LRESULT saved = watch->SaveRows(0, last, 1, 0, 0, 0, 0, 1);
-    holder.join();
+    held.Join();
     ASSERT_TRUE(burstWaits);
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(StoredTokens(1, 1), (std::vector<int32_t>{tokens[0]}));
