@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "ldb/rdmdb.h"
 #include "marketwatch/marketwatch_cells.h"
 #include "marketwatch/mktwatchdbhandler.h"
+#include "marketwatch/mwbursttable.h"
 #include "net/networkprotocol.h"
 #include "platform/messages.h"
 #include "session/appsession.h"
@@ -75,15 +75,21 @@ int BodyRecords(int16_t code, const uint8_t* msg, size_t length, size_t size) {
 // The open interest a burst of broadcasts brings, one record a token, written in one batch: the
 // first record of the token (which makes a missing one as that message would have), carrying the
 // last value and the last day's range of the burst, which is what writing them one by one leaves.
+// The store's thread keeps one from burst to burst (Begin), so that a busy burst allocates nothing.
 class OpenInterestBurst {
 public:
+    void Begin() {
+        m_Records.clear();
+        m_At.Begin();
+    }
     void Add(const ldb_openinterest_info& rec, int dayRange) {
-        const auto [at, added] = m_At.try_emplace(rec.lToken, m_Records.size());
-        if (added) {
+        size_t& at = m_At.At(static_cast<uint32_t>(rec.lToken));
+        if (at == 0) {
             m_Records.push_back({rec, dayRange});
+            at = m_Records.size();  // one past the record: 0 is a token new to the burst
             return;
         }
-        Merged& m = m_Records[at->second];
+        Merged& m = m_Records[at - 1];
         m.rec.lOpenInterest = rec.lOpenInterest;
         if (dayRange) {
             m.rec.lDayHighOI = rec.lDayHighOI;
@@ -112,8 +118,17 @@ private:
         int dayRange;
     };
     std::vector<Merged> m_Records;
-    std::unordered_map<int32_t, size_t> m_At;
+    CMwBurstTable<size_t> m_At;
 };
+
+// What the store's thread takes a burst with, kept from burst to burst: the posts and the open
+// interest. A burst taken inside another's handling (never expected) makes its own.
+struct StoreBurst {
+    std::vector<MSG> posts;
+    OpenInterestBurst openInterest;
+    bool busy = false;
+};
+thread_local StoreBurst tKept;
 
 // The burst the store's thread is taking (null between bursts).
 thread_local OpenInterestBurst* tBurst = nullptr;
@@ -155,9 +170,14 @@ LRESULT CMktWatchDBHandler::OnHostData(WPARAM wParam, LPARAM lParam) {
     // The rest of the burst comes along: each token's open interest is written once, in one batch.
     static constexpr size_t kMostMessages = 2048;
     static constexpr UINT kHostData[] = {WM_HOST_DATA};
-    std::vector<MSG> burst{MSG{GetSafeHwnd(), WM_HOST_DATA, wParam, lParam, 0}};
+    StoreBurst own;
+    StoreBurst& taking = tKept.busy ? own : tKept;
+    taking.busy = true;
+    std::vector<MSG>& burst = taking.posts;
+    burst.assign(1, MSG{GetSafeHwnd(), WM_HOST_DATA, wParam, lParam, 0});
     platform::TakeLeadingPosts(GetSafeHwnd(), kHostData, 1, burst, kMostMessages);
-    OpenInterestBurst openInterest;
+    OpenInterestBurst& openInterest = taking.openInterest;
+    openInterest.Begin();
     OpenInterestBurst* const outer = std::exchange(tBurst, &openInterest);
     CUtility& util = gApp.m_Utility;
     for (const MSG& m : burst) {
@@ -188,6 +208,7 @@ LRESULT CMktWatchDBHandler::OnHostData(WPARAM wParam, LPARAM lParam) {
     }
     tBurst = outer;
     openInterest.Write();
+    taking.busy = false;
     return 1;
 }
 

@@ -158,6 +158,70 @@ protected:
     CLoopbackBroadcast broadcast;
 };
 
+// Another task's write lock on a record type of the common database, taken at once and held until
+// LetGo (at the latest for twenty seconds, so that a test fails rather than hangs) and for linger
+// after it. Meanwhile a task that waits for the lock says so in the application log after 50 ms
+// (WaitingText).
+class HeldElsewhere {
+public:
+    explicit HeldElsewhere(int type, std::chrono::milliseconds linger = {}) : m_type(type), m_linger(linger) {
+        CRDMAppDatabase::SetLockWaitLimits(10, 50);
+        m_thread = std::thread([this] { Hold(); });
+        std::unique_lock lock(m_m);
+        m_cv.wait(lock, [&] { return m_started; });
+    }
+    ~HeldElsewhere() {
+        LetGo();
+        Join();
+        CRDMAppDatabase::SetLockWaitLimits(5000, 30000);
+    }
+    HeldElsewhere(const HeldElsewhere&) = delete;
+    HeldElsewhere& operator=(const HeldElsewhere&) = delete;
+
+    bool Held() {
+        std::lock_guard lock(m_m);
+        return m_held;
+    }
+    void LetGo() {
+        std::lock_guard lock(m_m);
+        m_release = true;
+        m_cv.notify_all();
+    }
+    // Once the lock has gone.
+    void Join() {
+        if (m_thread.joinable()) m_thread.join();
+    }
+    std::string WaitingText() const {
+        return "Lock \"w\" on record type " + std::to_string(m_type) + " of ComRiziDOZA still waiting";
+    }
+
+private:
+    void Hold() {
+        CRazeVuroDB* db = gApp.m_pDB;
+        const bool open = db->OpenDatabase("", "", 0, "ComRiziDOZA", "s", "", "", LDB_COMMON) == LDB_OK;
+        const bool locked = open && db->LDBRecLock(m_type, "w", LDB_COMMON) == 0;
+        {
+            std::unique_lock lock(m_m);
+            m_held = locked;
+            m_started = true;
+            m_cv.notify_all();
+            m_cv.wait_for(lock, std::chrono::seconds(20), [&] { return m_release; });
+        }
+        if (locked) {
+            std::this_thread::sleep_for(m_linger);
+            db->LDBRecFree(m_type, LDB_COMMON);
+        }
+        if (open) db->CloseDatabase(LDB_COMMON);
+    }
+
+    const int m_type;
+    const std::chrono::milliseconds m_linger;
+    std::mutex m_m;
+    std::condition_variable m_cv;
+    bool m_started = false, m_held = false, m_release = false;
+    std::thread m_thread;
+};
+
 }  // namespace
 
 TEST_F(MarketWatchStore, OpenInterestAndSnapshotsFromTheHostsMessagesInHostOrder) {
@@ -220,6 +284,60 @@ TEST_F(MarketWatchStore, OpenInterestAndSnapshotsFromTheHostsMessagesInHostOrder
     Marker(2);
     EXPECT_NE(gApp.m_pDB->GetTokenMarketRecord(72002, 1, 0, &snap, 1), LDB_OK);
     EXPECT_NE(gApp.m_pDB->GetTokenMarketRecord(72003, 1, 0, &snap, 1), LDB_OK);
+}
+
+// The store takes the messages waiting for it as one burst and writes each token's open interest
+// once: what it stores is what the messages written one at a time leave, and a burst after it
+// starts afresh (the thread keeps its burst's tables from one to the next).
+TEST_F(MarketWatchStore, ABurstOfOpenInterestStoresWhatItsMessagesOneAtATimeWouldAndTheNextStartsAfresh) {
+    ASSERT_TRUE(LogOn());
+    OpenBroadcastChannel();
+    constexpr int32_t kA = 75001, kB = 75002, kC = 75003;
+    Broadcast(kStreamCO, MarketWatch7201(1, {{kA, 7}}));
+    ASSERT_TRUE(PumpUntil([&] { return OpenInterestIs(kA, 7); }));
+
+    // Another task holds the open interest, so that the store's thread waits inside a burst while
+    // the next messages queue up behind it.
+    HeldElsewhere held(ldbrec::kOpenInterest);
+    ASSERT_TRUE(held.Held());
+    Broadcast(kStreamCO, OpenInterest7130(1, {{kMarkerToken, 1}}));
+    const bool storeWaits = PumpUntil([&] { return ApplicationLogText().find(held.WaitingText()) != std::string::npos; });
+    // A token twice within a message, in messages of every kind, and one new to the store.
+    const std::vector<Bytes> burst = {
+        Ticker7202(2, {{kA, 11, 110, 11}, {kB, 12, 120, 12}}),
+        OpenInterest7130(1, {{kA, 13}}),
+        MarketWatch7201(1, {{kB, 14}}),
+        Ticker7202(2, {{kA, 15, 150, 15}, {kA, 16, 160, 16}}),
+    };
+    for (const Bytes& msg : burst) Broadcast(kStreamCO, msg);
+    const HWND store = gApp.GetWindowHandle(WT_MARKET_WATCH_DB_HANDLER, 0);
+    const bool queued = PumpUntil([&] { return platform::PostQueueDepth(store) >= burst.size(); });
+    held.LetGo();
+    ASSERT_TRUE(storeWaits);
+    ASSERT_TRUE(queued) << platform::PostQueueDepth(store);
+    ldb_openinterest_info rec{};
+    ASSERT_TRUE(PumpUntil([&] { return OpenInterestIs(kA, 16, &rec); }));
+    EXPECT_EQ(rec.lValue8, 7);  // the reference of the token's first message stays
+    EXPECT_EQ(rec.lDayHighOI, 160);
+    EXPECT_EQ(rec.lDayLowOI, 16);
+    ASSERT_TRUE(OpenInterestIs(kB, 14, &rec));
+    EXPECT_EQ(rec.lValue8, -1);  // made by the ticker record, which carries no reference
+    EXPECT_EQ(rec.lDayHighOI, 120);
+    EXPECT_EQ(rec.lDayLowOI, 12);
+
+    // The next burst: tokens of the last one and a new one, none carried over.
+    Broadcast(kStreamCO, Ticker7202(2, {{kB, 21, 210, 21}, {kC, 22, 220, 22}}));
+    Broadcast(kStreamCO, MarketWatch7201(1, {{kC, 23}}));
+    Marker(2);
+    ASSERT_TRUE(OpenInterestIs(kB, 21, &rec));
+    EXPECT_EQ(rec.lDayHighOI, 210);
+    EXPECT_EQ(rec.lDayLowOI, 21);
+    ASSERT_TRUE(OpenInterestIs(kC, 23, &rec));
+    EXPECT_EQ(rec.lValue8, -1);
+    EXPECT_EQ(rec.lDayHighOI, 220);
+    EXPECT_EQ(rec.lDayLowOI, 22);
+    ASSERT_TRUE(OpenInterestIs(kA, 16, &rec));
+    EXPECT_EQ(rec.lDayHighOI, 160);
 }
 
 TEST_F(MarketWatchStore, AMessageClaimingMoreRecordsThanItsLengthHoldsIsDroppedWhole) {
@@ -623,50 +741,17 @@ TEST_F(MarketWatchRows, ASaveSentWhileTheStoresThreadWaitsToWriteMarketPicturesR
     ASSERT_GE(tokens.size(), 1u);
     ASSERT_TRUE(LogOn());
     ASSERT_NO_FATAL_FAILURE(AddTradedRow(0, tokens[0], 100));
-    CRDMAppDatabase::SetLockWaitLimits(10, 50);
-    struct Limits {
-        ~Limits() { CRDMAppDatabase::SetLockWaitLimits(5000, 30000); }
-    } limits;
-
     // Another task holds the market pictures, so that the picture of the next trade waits for them
-    // on the store's thread, inside its burst.
-    std::mutex m;
-    std::condition_variable cv;
-    bool held = false, release = false;
-    std::thread holder([&] {
-        CRazeVuroDB* db = gApp.m_pDB;
-        const bool open = db->OpenDatabase("", "", 0, "ComRiziDOZA", "s", "", "", LDB_COMMON) == LDB_OK;
-        const bool locked = open && db->LDBRecLock(ldbrec::kMarketInfo, "w", LDB_COMMON) == 0;
-        {
-            std::unique_lock lock(m);
-            held = locked;
-            cv.notify_all();
-            // Let go after a while, whatever happens: the test fails rather than hangs.
-            cv.wait_for(lock, std::chrono::seconds(20), [&] { return release; });
-        }
-        if (locked) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            db->LDBRecFree(ldbrec::kMarketInfo, LDB_COMMON);
-        }
-        if (open) db->CloseDatabase(LDB_COMMON);
-    });
-    {
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return held; });
-    }
+    // on the store's thread, inside its burst; it lets go shortly after the save has been sent.
+    HeldElsewhere held(ldbrec::kMarketInfo, std::chrono::milliseconds(300));
+    ASSERT_TRUE(held.Held());
     host.RecordTrade(tokens[0], 150, 10);
-    const std::string waiting = "Lock \"w\" on record type " + std::to_string(ldbrec::kMarketInfo) + " of ComRiziDOZA still waiting";
-    const bool burstWaits = PumpUntil([&] { return ApplicationLogText().find(waiting) != std::string::npos; });
-    // The lock goes shortly after the save has been sent.
-    {
-        std::lock_guard lock(m);
-        release = true;
-        cv.notify_all();
-    }
+    const bool burstWaits = PumpUntil([&] { return ApplicationLogText().find(held.WaitingText()) != std::string::npos; });
+    held.LetGo();
     CMarketWatch* watch = Watch(0);
     const int last = watch->GetGrid()->GetRowCount() - 1;
     const LRESULT saved = watch->SaveRows(0, last, 1, 0, 0, 0, 0, 1);
-    holder.join();
+    held.Join();
     ASSERT_TRUE(burstWaits);
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(StoredTokens(1, 1), (std::vector<int32_t>{tokens[0]}));
