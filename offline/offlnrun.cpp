@@ -97,8 +97,9 @@ std::string Trimmed(std::string s) {
     return s;
 }
 
-// The written bytes on the disk, not only in the system's cache.
-bool Synced(std::FILE* f) { return std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0; }
+// The written bytes on the disk, not only in the system's cache. A line is rewritten at its place,
+// so no name or size changes: the data's own flush (without the times' journal commit) is enough.
+bool Synced(std::FILE* f) { return std::fflush(f) == 0 && ::fdatasync(::fileno(f)) == 0; }
 
 }  // namespace
 
