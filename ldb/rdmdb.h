@@ -716,14 +716,24 @@ protected:
     CKeptReads<std::pair<int32_t, std::string>, char> m_KeptParticipants;
     // Asset records found by token (every trade of a future reads its underlying's price).
     CKeptReads<int32_t, ldb_asset_info> m_KeptAssets;
-    // What every order's checks read several times: instruments by name, securities by token and
-    // by contract (the key's bytes).
-    CKeptReads<std::string, ldb_instrument_info> m_KeptInstruments;
-    CKeptReads<int32_t, ldb_security_info> m_KeptSecurities;
-    CKeptReads<std::string, ldb_security_info> m_KeptContracts;
+    // What every order's checks and every watch row read several times: instruments by name,
+    // securities by token and by contract (the key's bytes), found or not. A contract asked for
+    // and absent is asked again and again (a file naming an unknown one, a trade of a contract the
+    // master lacks); its absence is kept like a record, under the table's stamp, so the first
+    // write of the table (an upload, a logon download, any other) drops it with the rest.
+    template <typename Rec>
+    struct KeptLookup {
+        int rc = 0;
+        Rec rec{};
+    };
+    CKeptReads<std::string, KeptLookup<ldb_instrument_info>> m_KeptInstruments;
+    CKeptReads<int32_t, KeptLookup<ldb_security_info>> m_KeptSecurities;
+    CKeptReads<std::string, KeptLookup<ldb_security_info>> m_KeptContracts;
     // Securities by another key (field, exact or not, and the key's bytes): each host answer's
     // line reads its symbol's precision, each trade its contract's token.
-    CKeptReads<std::string, ldb_security_info> m_KeptSecurityKeys;
+    CKeptReads<std::string, KeptLookup<ldb_security_info>> m_KeptSecurityKeys;
+    // The instrument of name (up to 8 bytes) into out: 0, LDB_ABSENT, LDB_LOCKFAIL; kept as above.
+    int ReadInstrumentKept(const char* name, ldb_instrument_info* out);
     // The few clients a search by account found (the search's texts and the member; every order
     // of a client looks its entry up), and whether the search found any.
     struct KeptClients {

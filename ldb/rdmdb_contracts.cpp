@@ -82,18 +82,23 @@ int CRDMDB::ReadSecurityByKey(int field, const void* key, ldb_security_info* out
     DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
     const uint64_t stamp = keySize > 0 && ctx != nullptr ? m_AppDb.RecordTypeStamp(kSecurityType, ctx) : 0;
     std::string kept;
+    KeptLookup<ldb_security_info> known;
     if (stamp != 0) {
         kept = std::to_string(field) + (orPrevious ? '<' : '=');
         kept.append(static_cast<const char*>(key), keySize);
-        if (m_KeptSecurityKeys.Find(stamp, kept, out)) return LDB_OK;
+        if (m_KeptSecurityKeys.Find(stamp, kept, &known)) {
+            if (known.rc == LDB_OK) *out = known.rec;
+            return known.rc;
+        }
     }
     CReadLock lock(m_AppDb, ctx, kSecurityType);
     if (!lock.Granted()) return LDB_LOCKFAIL;
-    const int16_t flag = orPrevious ? m_AppDb.FindKeyOrPrevAndRead(ctx->number, field, key, out, ctx)
-                                    : m_AppDb.FindKeyAndRead(ctx->number, field, key, out, ctx);
-    if (flag != 0) return LDB_ABSENT;
-    m_KeptSecurityKeys.Keep(stamp, kept, *out);
-    return LDB_OK;
+    const int16_t flag = orPrevious ? m_AppDb.FindKeyOrPrevAndRead(ctx->number, field, key, &known.rec, ctx)
+                                    : m_AppDb.FindKeyAndRead(ctx->number, field, key, &known.rec, ctx);
+    known.rc = flag == 0 ? LDB_OK : LDB_ABSENT;
+    m_KeptSecurityKeys.Keep(stamp, kept, known);
+    if (known.rc == LDB_OK) *out = known.rec;
+    return known.rc;
 }
 
 int CRDMDB::GetSecurityToken(ldb_contract_key key, int32_t* token) {

@@ -20,24 +20,27 @@ constexpr int kKeyLegTokens = 21015;
 constexpr int kKeyLegNames = 21018;
 }  // namespace
 
-int CRDMDB::GetInstrumentInfo(const char* name, ldb_instrument_info* rec) {
-    m_AppDb.TraceCall("GetInstrumentInfo");
+int CRDMDB::ReadInstrumentKept(const char* name, ldb_instrument_info* out) {
     char key[8];
     SetField(key, name);
     DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
     const uint64_t stamp = ctx != nullptr ? m_AppDb.RecordTypeStamp(kInstrumentType, ctx) : 0;
     const std::string kept(key, strnlen(key, sizeof key));
+    KeptLookup<ldb_instrument_info> known;
+    if (!m_KeptInstruments.Find(stamp, kept, &known)) {
+        known.rc = ReadByKey(LDB_COMMON, kInstrumentType, kKeyInstrumentName, key, &known.rec);
+        if (known.rc == LDB_OK || known.rc == LDB_ABSENT) m_KeptInstruments.Keep(stamp, kept, known);
+    }
+    if (known.rc == LDB_OK) *out = known.rec;
+    return known.rc;
+}
+
+int CRDMDB::GetInstrumentInfo(const char* name, ldb_instrument_info* rec) {
+    m_AppDb.TraceCall("GetInstrumentInfo");
     ldb_instrument_info tmp{};
-    if (m_KeptInstruments.Find(stamp, kept, &tmp)) {
-        if (rec != nullptr) *rec = tmp;
-        return LDB_OK;
-    }
-    const int rc = ReadByKey(LDB_COMMON, kInstrumentType, kKeyInstrumentName, key, &tmp);
+    const int rc = ReadInstrumentKept(name, &tmp);
     if (rc == LDB_ABSENT) return 1;
-    if (rc == LDB_OK) {
-        m_KeptInstruments.Keep(stamp, kept, tmp);
-        if (rec != nullptr) *rec = tmp;
-    }
+    if (rc == LDB_OK && rec != nullptr) *rec = tmp;
     return rc;
 }
 

@@ -280,11 +280,8 @@ int CRDMDB::ReadMultipleInstrument(LdbInstrumentList& out) {
 
 int CRDMDB::ValidateInstrument(std::string name, ldb_instrument_info* out) {
     m_AppDb.TraceCall("ValidateInstrument");
-    char key[8];
-    SetField(key, name);
     ldb_instrument_info r{};
-    const int rc = ReadByKey(LDB_COMMON, kInstrumentType, kKeyInstrumentName, key, &r);
-    if (rc != LDB_OK) return LDB_ABSENT;
+    if (ReadInstrumentKept(name.c_str(), &r) != LDB_OK) return LDB_ABSENT;
     if (out != nullptr) {
         out->iInstrumentNumber = r.iInstrumentNumber;
         CopyField(out->cInstrumentName, r.cInstrumentName);

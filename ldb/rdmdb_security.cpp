@@ -51,14 +51,15 @@ int CRDMDB::ReadSecurityRecord(int32_t token, ldb_security_info* out, bool lock)
     if (out == nullptr) return LDB_ABSENT;
     DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
     const uint64_t stamp = ctx != nullptr ? m_AppDb.RecordTypeStamp(kSecurityType, ctx) : 0;
-    if (m_KeptSecurities.Find(stamp, token, out)) return LDB_OK;
-    CReadLock guard(m_AppDb, ctx, kSecurityType, lock);
-    if (!guard.Granted()) return LDB_LOCKFAIL;
-    ldb_security_info tmp{};
-    if (m_AppDb.FindKeyAndRead(ctx->number, kKeyToken, &token, &tmp, ctx) != 0) return LDB_ABSENT;
-    m_KeptSecurities.Keep(stamp, token, tmp);
-    *out = tmp;
-    return LDB_OK;
+    KeptLookup<ldb_security_info> known;
+    if (!m_KeptSecurities.Find(stamp, token, &known)) {
+        CReadLock guard(m_AppDb, ctx, kSecurityType, lock);
+        if (!guard.Granted()) return LDB_LOCKFAIL;
+        known.rc = m_AppDb.FindKeyAndRead(ctx->number, kKeyToken, &token, &known.rec, ctx) == 0 ? LDB_OK : LDB_ABSENT;
+        m_KeptSecurities.Keep(stamp, token, known);
+    }
+    if (known.rc == LDB_OK) *out = known.rec;
+    return known.rc;
 }
 
 int CRDMDB::GetSecurityByToken(int32_t token, ldb_security_info* rec) {
@@ -254,13 +255,16 @@ int CRDMDB::GetSecurityByContract(ldb_contract_key key, ldb_security_info* rec, 
     DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
     const uint64_t stamp = ctx != nullptr ? m_AppDb.RecordTypeStamp(kSecurityType, ctx) : 0;
     const std::string kept(reinterpret_cast<const char*>(&key), sizeof key);
-    if (m_KeptContracts.Find(stamp, kept, rec)) return LDB_OK;
-    CReadLock lock(m_AppDb, ctx, kSecurityType);
-    if (!lock.Granted()) return LDB_LOCKFAIL;
-    ldb_security_info s{};
-    if (m_AppDb.FindKeyOrPrevAndRead(ctx->number, kKeyContract, &key, &s, ctx) != 0) return LDB_ABSENT;
-    if (!IsSameContract(&key, &s)) return LDB_ABSENT;
-    m_KeptContracts.Keep(stamp, kept, s);
-    if (rec != nullptr) *rec = s;
-    return LDB_OK;
+    KeptLookup<ldb_security_info> known;
+    if (!m_KeptContracts.Find(stamp, kept, &known)) {
+        CReadLock lock(m_AppDb, ctx, kSecurityType);
+        if (!lock.Granted()) return LDB_LOCKFAIL;
+        known.rc = m_AppDb.FindKeyOrPrevAndRead(ctx->number, kKeyContract, &key, &known.rec, ctx) == 0 &&
+                           IsSameContract(&key, &known.rec)
+                       ? LDB_OK
+                       : LDB_ABSENT;
+        m_KeptContracts.Keep(stamp, kept, known);
+    }
+    if (known.rc == LDB_OK && rec != nullptr) *rec = known.rec;
+    return known.rc;
 }

@@ -2,6 +2,7 @@
 // their legs, the instrument and participant download writers, the status updates, the
 // multi-token read, combination lists, and the symbol maps and expiry lists.
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -264,6 +265,76 @@ TEST_F(SecMasterTest, AParticipantReadAgainShowsEveryChangeTheDownloadMadeOnAnot
             EXPECT_EQ(c.status, out.cParticipantStatus);
         }
     }
+}
+
+// An unknown contract or instrument is asked for again and again (a file naming it, each of its
+// trades), and its absence is kept between the asks; whatever writes the master next, on this
+// thread or another, the very next look-up by token, by contract or by name finds what it wrote,
+// and a deletion is seen as soon as it is written.
+TEST_F(SecMasterTest, AContractOrInstrumentAbsentBeforeAWriteIsFoundRightAfterIt) {
+    const ldb_contract_key key = ContractKey("FUTIDX", "ALPHA", "XX", 1000000000, -1, "XX");
+    ldb_security_info fut = Security(1001, "FUTIDX", "ALPHA", 1000000000, -1, "XX");
+    AddAsset(7, 1, 2);
+    ldb_instrument_download instrument{};
+    instrument.iCode = 201;
+    std::strcpy(instrument.cName, "FUTIDX");
+    std::strcpy(instrument.cDescription, "Index futures");
+    auto onThisThread = [](const std::function<int()>& write) { return write(); };
+    auto onAnotherThread = [this](const std::function<int()>& write) {
+        int written = -99;
+        std::thread download([&] {
+            m_db.OpenDatabase(nullptr, nullptr, 0, "ComRiziDOZA", "s", nullptr, nullptr, LDB_COMMON);
+            written = write();
+            m_db.CloseDatabase(LDB_COMMON);
+        });
+        download.join();
+        return written;
+    };
+    struct Writer {
+        const char* what;
+        std::function<int(const std::function<int()>&)> run;
+    };
+    for (const Writer& w : {Writer{"this thread", onThisThread}, Writer{"another thread", onAnotherThread}}) {
+        SCOPED_TRACE(w.what);
+        ldb_security_info s{};
+        ldb_instrument_info i{};
+        int32_t token = -1;
+        for (int ask = 0; ask < 2; ++ask) {
+            EXPECT_EQ(LDB_ABSENT, m_db.GetSecurityByToken(1001, &s));
+            EXPECT_EQ(LDB_ABSENT, m_db.GetSecurityByContract(key, &s, 0));
+            EXPECT_EQ(LDB_ABSENT, m_db.GetSecurityToken(key, &token));
+            EXPECT_EQ(0, token);
+            EXPECT_EQ(LDB_ABSENT, m_db.ValidateInstrument("FUTIDX", &i));
+            EXPECT_EQ(1, m_db.GetInstrumentInfo("FUTIDX", &i));
+        }
+        ASSERT_EQ(LDB_OK, w.run([&] { return WriteDownload(fut); }));
+        ASSERT_EQ(LDB_OK, w.run([&] { return m_db.WriteInstrumentRecord(&instrument); }));
+        for (int ask = 0; ask < 2; ++ask) {
+            ASSERT_EQ(LDB_OK, m_db.GetSecurityByToken(1001, &s));
+            EXPECT_STREQ("ALPHA", s.cSymbol);
+            s = {};
+            ASSERT_EQ(LDB_OK, m_db.GetSecurityByContract(key, &s, 0));
+            EXPECT_EQ(1001, s.lToken);
+            EXPECT_EQ(LDB_OK, m_db.GetSecurityToken(key, &token));
+            EXPECT_EQ(1001, token);
+            ASSERT_EQ(LDB_OK, m_db.ValidateInstrument("FUTIDX", &i));
+            EXPECT_STREQ("Index futures", i.cInstrumentDesc);
+            EXPECT_EQ(LDB_OK, m_db.GetInstrumentInfo("FUTIDX", &i));
+        }
+        // Gone again: a kept record is not answered after its deletion either.
+        ASSERT_EQ(LDB_OK, w.run([&] { return WriteDownload(fut, 1); }));
+        instrument.lDeleteFlag = 1;
+        ASSERT_EQ(LDB_OK, w.run([&] { return m_db.WriteInstrumentRecord(&instrument); }));
+        instrument.lDeleteFlag = 0;
+        EXPECT_EQ(LDB_ABSENT, m_db.GetSecurityByToken(1001, &s));
+        EXPECT_EQ(LDB_ABSENT, m_db.GetSecurityByContract(key, &s, 0));
+        EXPECT_EQ(LDB_ABSENT, m_db.ValidateInstrument("FUTIDX", &i));
+    }
+    // A raw write of the record type, as any other writer makes it, is seen too.
+    ldb_security_info s{};
+    EXPECT_EQ(LDB_ABSENT, m_db.GetSecurityByToken(1002, &s));
+    AddSecurity(Security(1002, "FUTIDX", "BETA", 1000000000, -1, "XX"));
+    EXPECT_EQ(LDB_OK, m_db.GetSecurityByToken(1002, &s));
 }
 
 TEST_F(SecMasterTest, CombinationListsAndSymbolMaps) {

@@ -213,6 +213,24 @@ TEST_F(UploadTest, NewerLinesUpdateDeletedLinesGoAndOlderLinesChangeNothing) {
     EXPECT_EQ(LDB_ABSENT, m_db.GetSecurityByToken(9999, &s));
 }
 
+// The upload asks for each contract before it adds it, and a window may have asked before the
+// upload ran: neither answer "absent" outlives the write, so each contract is found right after.
+TEST_F(UploadTest, AContractAskedForBeforeTheUploadIsFoundRightAfterIt) {
+    const testhost::ContractLine& future = m_market.contracts[m_spec.assets];
+    ldb_security_info s{};
+    ASSERT_EQ(LDB_ABSENT, m_db.GetSecurityByToken(future.token, &s));
+    ASSERT_EQ(-1, m_db.GetContractInfo(future.token, &s));
+    {
+        CUploadLDB upload(1, &m_db);
+        ASSERT_EQ(1, upload.UploadContractFile());
+    }
+    for (const testhost::ContractLine& c : m_market.contracts) {
+        if (c.token < 1001) continue;
+        ASSERT_EQ(LDB_OK, m_db.GetSecurityByToken(c.token, &s)) << c.token;
+        EXPECT_EQ(c.symbol, std::string(s.cSymbol)) << c.token;
+    }
+}
+
 // A refused file leaves the database as it was and says why, in the log and in a box.
 TEST_F(UploadTest, BadHeaderEmptyAndMissingFilesAbortTheFileAndLoadNothing) {
     const std::string date = CUtility::GetSystemDateText();
