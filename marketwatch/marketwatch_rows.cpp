@@ -21,6 +21,7 @@
 #include "marketwatch/mktwatchdbhandler.h"
 #include "marketwatch/mktwatchthrdhndlr.h"
 #include "net/msgserverth.h"
+#include "net/othosthelper.h"
 #include "platform/controls.h"
 #include "platform/msgbox.h"
 #include "platform/widgetwnd.h"
@@ -211,15 +212,16 @@ void CMarketWatch::PostCompositionLine(int row) {
     gApp.m_Utility.PostToWindow(store, WM_MW_STORE_ROW, 0, &line, sizeof line);
 }
 
+// Read under the order helper's own lock, not by a send to thread 3: a reload fills hundreds of
+// rows, and each send waited for that thread's turn. The totals a trade changes meanwhile still
+// reach the row by the post that follows it.
 int CMarketWatch::GetUserTradedQty(int32_t token, double* bought, double* sold) {
-    const HWND server = gApp.GetWindowHandle(WT_MESSAGE_SERVER_THREAD_HANDLER, 0);
-    if (server == nullptr) return 0;
-    auto totals = std::make_unique<TRDQTYDATA>();
-    *totals = TRDQTYDATA{};
-    const int found = static_cast<int>(::SendMessage(server, WM_TRADED_QTY_LOOKUP, static_cast<WPARAM>(static_cast<uint32_t>(token)),
-                                                     reinterpret_cast<LPARAM>(totals.get())));
-    if (bought != nullptr) *bought = totals->dBought;
-    if (sold != nullptr) *sold = totals->dSold;
+    COTHostHelper* helper = GetOTHostHelperFO();
+    if (helper == nullptr) return 0;
+    TRDQTYDATA totals{};
+    const int found = helper->LookupTradedQty(token, &totals);
+    if (bought != nullptr) *bought = totals.dBought;
+    if (sold != nullptr) *sold = totals.dSold;
     return found;
 }
 

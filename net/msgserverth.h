@@ -17,9 +17,9 @@
 #include "platform/messages.h"
 
 // The user's traded quantities per token, which the order helper keeps on thread 3 and the market
-// watches show. A watch asks for a token's totals by sending WM_TRADED_QTY_LOOKUP to this handler
+// watches show. A token's totals can be asked for by sending WM_TRADED_QTY_LOOKUP to this handler
 // (wParam the token, lParam a TRDQTYDATA; the result is 1 with the totals filled, else 0 and the
-// totals untouched); after each stored trade every open watch is posted WM_TRADED_QTY_UPDATE with
+// totals untouched; a watch reads them under the helper's lock instead); after each stored trade every open watch is posted WM_TRADED_QTY_UPDATE with
 // a TRDQTY_UPDATE node (CUtility::PostToWindow: the length in wParam's high word); after a logon
 // WM_TRADED_QTY_RELOAD (sent) rebuilds the totals from the local database.
 inline constexpr UINT WM_TRADED_QTY_UPDATE = WM_USER + 291;

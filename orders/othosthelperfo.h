@@ -70,8 +70,8 @@ public:
 
     // ---- traded quantities ----
     // The map is kept on the message server's thread (3): the trade rows change it there, the
-    // logon's rebuild runs there (WM_TRADED_QTY_RELOAD is sent to it) and the watches ask there
-    // (WM_TRADED_QTY_LOOKUP); its lock guards any caller on another thread all the same.
+    // logon's rebuild runs there (WM_TRADED_QTY_RELOAD is sent to it); its lock guards any caller
+    // on another thread, as the watches read it from theirs (LookupTradedQty).
     // Adds a stored trade's change of the quantities (negative for a cancellation) to the token's
     // totals and posts the totals to every open market watch; nothing for a user who keeps no
     // traded quantities.
