@@ -432,8 +432,12 @@ public:
 
     Key& Root() { return m_root; }
 
+    // What a change returns when the tree already held what it would write: nothing is saved.
+    static constexpr LONG kUnchanged = -1;
+
     // Runs change on the current tree under the cross-process lock and writes the result.
-    // change returns ERROR_SUCCESS when it altered the tree and wants it saved.
+    // change returns ERROR_SUCCESS when it altered the tree and wants it saved, kUnchanged when
+    // it found the tree as it would leave it (a success that writes nothing: each write syncs).
     template <typename F>
     LONG Modify(F&& change) {
         if (!platform::EnsureFolders()) return ERROR_REGISTRY_IO_FAILED;
@@ -451,7 +455,9 @@ public:
         } while (rc != 0 && errno == EINTR);
         Refresh();
         LONG result = change();
-        if (result == ERROR_SUCCESS) {
+        if (result == kUnchanged) {
+            result = ERROR_SUCCESS;
+        } else if (result == ERROR_SUCCESS) {
             if (Save(file)) {
                 m_counter = ReadCounter(lockFd) + 1;
                 WriteCounter(lockFd, m_counter);
@@ -760,6 +766,9 @@ LONG RegSetValueEx(HKEY hKey, const char* valueName, DWORD /*reserved*/, DWORD t
     if (name.size() > kMaxValueName) return ERROR_INVALID_PARAMETER;
     return WriteKey(hKey, [&](Store&, const KeyPath&, Key& k) -> LONG {
         Value& v = k.values[platform::FoldCase(name)];
+        if (!v.name.empty() && v.type == type && v.data.size() == dataSize &&
+            (dataSize == 0 || std::memcmp(v.data.data(), data, dataSize) == 0))
+            return Store::kUnchanged;
         if (v.name.empty()) v.name = name;  // an existing value keeps the case it was made with
         v.type = type;
         v.data.assign(reinterpret_cast<const char*>(data), dataSize);

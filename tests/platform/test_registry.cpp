@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -422,6 +423,60 @@ TEST_F(RegistryTest, BrokenFileGivesEmptySettingsAndIsKeptAside) {
         ++round;
     }
     platform::ResetRegistryForTests();
+}
+
+// Each save writes the file aside, syncs it and renames it over: a window that saves its layout
+// at every change would pay that for nothing. A value written as it already stands (name, type
+// and bytes, as the file holds it now) leaves the file as it is; anything else rewrites it.
+TEST_F(RegistryTest, AWriteOfTheValueAlreadyThereLeavesTheFileAlone) {
+    HKEY h = Create("Same");
+    ASSERT_EQ(SetSz(h, "v", "one"), ERROR_SUCCESS);
+    auto inode = [] {
+        struct stat st {};
+        EXPECT_EQ(::stat(platform::RegistryFile().c_str(), &st), 0);
+        return st.st_ino;
+    };
+    const DWORD number = 7;
+    struct Write {
+        const char* what;
+        std::function<LONG()> write;
+        bool rewrites;
+    };
+    const Write writes[] = {
+        {"the same text", [&] { return SetSz(h, "v", "one"); }, false},
+        {"the same text, the name in other case", [&] { return SetSz(h, "V", "one"); }, false},
+        {"another text", [&] { return SetSz(h, "v", "two"); }, true},
+        {"the same bytes as another type",
+         [&] { return RegSetValueEx(h, "v", 0, REG_BINARY, reinterpret_cast<const BYTE*>("two"), 4); }, true},
+        {"a new value", [&] { return RegSetValueEx(h, "n", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4); },
+         true},
+        {"the same number", [&] { return RegSetValueEx(h, "n", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4); },
+         false},
+    };
+    for (const Write& w : writes) {
+        const ino_t before = inode();
+        EXPECT_EQ(w.write(), ERROR_SUCCESS) << w.what;
+        EXPECT_EQ(inode() != before, w.rewrites) << w.what;
+    }
+    // The file changed behind the store (another process): the value is compared with the file.
+    {
+        std::ofstream f(platform::RegistryFile(), std::ios::binary | std::ios::trunc);
+        f << "[HKEY_CURRENT_USER\\Same]\r\n\"v\"=sz:\"other\"\r\n";
+    }
+    ASSERT_EQ(GetSz(h, "v"), "other");
+    ASSERT_EQ(SetSz(h, "v", "one"), ERROR_SUCCESS);
+    Reload();
+    HKEY again = Open("Same");
+    EXPECT_EQ(GetSz(again, "v"), "one");
+    // With the file unwritable a change fails as before, and a write of what stands needs no file.
+    const std::filesystem::path tmp = platform::RegistryFile().string() + ".tmp";
+    ASSERT_TRUE(std::filesystem::create_directory(tmp));
+    EXPECT_EQ(SetSz(again, "v", "one"), ERROR_SUCCESS);
+    EXPECT_EQ(SetSz(again, "v", "three"), ERROR_REGISTRY_IO_FAILED);
+    EXPECT_EQ(GetSz(again, "v"), "one");
+    std::filesystem::remove(tmp);
+    RegCloseKey(again);
+    RegCloseKey(h);
 }
 
 TEST_F(RegistryTest, HandEditedFileIsReadAgain) {
