@@ -138,15 +138,19 @@ int CRDMDB::WriteWatchCompLine(int32_t lineId, ldb_watch_composition rec, int16_
     if (ctx == nullptr) return 1;
     const WatchLineKey key{static_cast<int16_t>(lineId & 0xFFFF),
                            static_cast<int16_t>((static_cast<uint32_t>(lineId) >> 16) & 0xFFFF)};
-    const bool found = m_AppDb.FindKey(ctx->number, kKeyWatchLine, &key, ctx) == 0 ||
-                       m_AppDb.FindKey(ctx->number, kKeyWatchLine, &kPlaceholderLine, ctx) == 0;
+    ldb_watch_composition stored{};
+    const bool own = m_AppDb.FindKeyAndRead(ctx->number, kKeyWatchLine, &key, &stored, ctx) == 0;
+    const bool found = own || m_AppDb.FindKey(ctx->number, kKeyWatchLine, &kPlaceholderLine, ctx) == 0;
     if (!found && !create) {
         m_AppDb.EndTransaction(ctx);
         return 1;
     }
     const ldb_watch_composition line = StoredLine(rec);
-    const int16_t flag = found ? m_AppDb.WriteRecord(ctx->number, &line, ctx)
-                               : m_AppDb.FillNewRecord(ldbrec::kWatchComposition, ctx->number, &line, ctx);
+    // Every save of a watch writes all its lines; one that stands as it is written stays.
+    const bool same = own && std::memcmp(&stored, &line, sizeof line) == 0;
+    const int16_t flag = same    ? 0
+                         : found ? m_AppDb.WriteRecord(ctx->number, &line, ctx)
+                                 : m_AppDb.FillNewRecord(ldbrec::kWatchComposition, ctx->number, &line, ctx);
     if (status != nullptr) *status = static_cast<int16_t>(FinishWriteStatus(ctx, flag));
     return 1;
 }
@@ -172,6 +176,7 @@ int CRDMDB::WriteWatchRow(int32_t token, int16_t bookType, int32_t further, cons
         m_AppDb.EndTransaction(ctx);
         return LDB_ABSENT;
     }
+    const ldb_watch_info stored = out;
     TakeIdentity(out, token, bookType, further, given);
     CopyAt(out, given, 6, 2);
     CopyAt(out, given, 42, 4);
@@ -182,8 +187,11 @@ int CRDMDB::WriteWatchRow(int32_t token, int16_t bookType, int32_t further, cons
     // The word at 148 holds the implied volatility the watch saves with an option's row; the
     // market-data writer leaves it as stored.
     CopyAt(out, given, 148, 4);
-    const int16_t flag = found ? m_AppDb.WriteRecord(ctx->number, &out, ctx)
-                               : m_AppDb.FillNewRecord(ldbrec::kWatchInfo, ctx->number, &out, ctx);
+    // A reload saves every row it filled: a row that stands as it would be written stays.
+    const bool same = found && std::memcmp(&stored, &out, sizeof out) == 0;
+    const int16_t flag = same    ? 0
+                         : found ? m_AppDb.WriteRecord(ctx->number, &out, ctx)
+                                 : m_AppDb.FillNewRecord(ldbrec::kWatchInfo, ctx->number, &out, ctx);
     return FinishWriteStatus(ctx, flag);
 }
 

@@ -122,6 +122,41 @@ TEST_F(WatchRowsTest, APlaceholderRowIsReusedAndOnlyCreateAddsARow) {
     EXPECT_EQ(1700, At(rows[2], 64));
 }
 
+// A reload saves every row and line of the watch, most of them as they stand: those are not
+// written again (the table's write stamp, which readers follow, stays), and a change is.
+TEST_F(WatchRowsTest, ARowOrLineSavedAsItStandsIsNotWrittenAgain) {
+    auto stamp = [this](int rectype) { return m_db.AppDatabase().RecordTypeStamp(rectype, m_db.GetDBContext(0)); };
+    ASSERT_EQ(0, m_db.WriteWatchRow(1001, 1, 0, RowPtr(1500), 0, 1));
+    int16_t status = -1;
+    m_db.WriteWatchCompLine(1, Line(1, 0, 1001), &status, 0, 1);
+    ASSERT_EQ(0, status);
+    struct Save {
+        const char* what;
+        int32_t lastTraded;
+        int32_t token;
+        bool rewritesRow;
+        bool rewritesLine;
+    };
+    for (const Save& save :
+         {Save{"the same", 1500, 1001, false, false}, Save{"another price", 1600, 1001, true, false},
+          Save{"the same again", 1600, 1001, false, false}, Save{"another contract", 1600, 1002, false, true}}) {
+        const uint64_t rowsBefore = stamp(ldbrec::kWatchInfo);
+        const uint64_t linesBefore = stamp(ldbrec::kWatchComposition);
+        EXPECT_EQ(0, m_db.WriteWatchRow(1001, 1, 0, RowPtr(save.lastTraded), 0, 0)) << save.what;
+        status = -1;
+        m_db.WriteWatchCompLine(1, Line(1, 0, save.token), &status, 0, 0);
+        EXPECT_EQ(0, status) << save.what;
+        EXPECT_EQ(save.rewritesRow, stamp(ldbrec::kWatchInfo) != rowsBefore) << save.what;
+        EXPECT_EQ(save.rewritesLine, stamp(ldbrec::kWatchComposition) != linesBefore) << save.what;
+        const auto rows = Rows();
+        ASSERT_EQ(1u, rows.size());
+        EXPECT_EQ(save.lastTraded, At(rows[0], 64)) << save.what;
+        const auto lines = Lines();
+        ASSERT_EQ(1u, lines.size());
+        EXPECT_EQ(save.token, lines[0].lToken) << save.what;
+    }
+}
+
 TEST_F(WatchRowsTest, ARowTakesItsTextsFromTheSecurityOrItsValuesFromTheMarketPicture) {
     AddSecurity(Security(1001, "OPTIDX", "BANKNIVRA", 2000000000, 500, "CE"));
     ldb_market_info mi{};
