@@ -139,26 +139,25 @@ private:
         uint8_t printed = 0;  // up to its first NUL (an option type's bytes are taken as stored)
         char text[kContractTextMost];
     };
-    // A price's part of the item, " @ " and its text, with its advances added up.
-    struct PriceKept {
+    // A kept part of an item's text, with its advances added up.
+    template <size_t N>
+    struct KeptPart {
         bool set = false;
         bool measured = false;
         uint8_t length = 0;
+        int32_t width64 = 0;
+        char text[N] = {};
+    };
+    // A price's part of the item, " @ " and its text.
+    struct PriceKept : KeptPart<3 + CUtility::kFixedTextSize> {
         int32_t hundredths = 0;
         int decimals = 0;
-        int32_t width64 = 0;
-        char text[3 + CUtility::kFixedTextSize] = {};
     };
-    // A trade's part of the item, the market letter, a blank and the quantity, with its advances
-    // added up: quantities come in a few lot sizes.
-    struct QuantityKept {
-        bool set = false;
-        bool measured = false;
+    // A trade's part of the item, the market letter, a blank and the quantity: quantities come in
+    // a few lot sizes.
+    struct QuantityKept : KeptPart<kQuantityTextMost> {
         char letter = 0;
-        uint8_t length = 0;
         int32_t quantity = 0;
-        int32_t width64 = 0;
-        char text[kQuantityTextMost] = {};
     };
     // Contracts kept by token, one a slot: a market's consecutive tokens take slots of their own.
     static constexpr size_t kContractSlots = 2048;
@@ -168,6 +167,14 @@ private:
     void AddRecord(const uint8_t* record, uint64_t stamp);
     const PriceKept& PriceOf(int32_t hundredths, int decimals);
     const QuantityKept& QuantityOf(int16_t marketType, int32_t quantity);
+    // A part whose text was just written: kept, its advances added up.
+    template <size_t N>
+    void Keep(KeptPart<N>& part, size_t length) {
+        part.set = true;
+        part.length = static_cast<uint8_t>(length);
+        part.width64 = 0;
+        part.measured = m_queue->AddAdvances(part.width64, part.text, part.length);
+    }
 
     std::shared_ptr<CTickerQueue> m_queue;
     std::vector<Contract> m_contracts = std::vector<Contract>(kContractSlots);
@@ -205,12 +212,9 @@ const CFOTickerSink::PriceKept& CFOTickerSink::PriceOf(int32_t hundredths, int d
         const size_t n = strnlen(price, sizeof price - 1);
         std::memcpy(p.text, " @ ", 3);
         std::memcpy(p.text + 3, price, n);
-        p.set = true;
         p.hundredths = hundredths;
         p.decimals = decimals;
-        p.length = static_cast<uint8_t>(3 + n);
-        p.width64 = 0;
-        p.measured = m_queue->AddAdvances(p.width64, p.text, p.length);
+        Keep(p, 3 + n);
     }
     return p;
 }
@@ -220,12 +224,9 @@ const CFOTickerSink::QuantityKept& CFOTickerSink::QuantityOf(int16_t marketType,
     QuantityKept& q = m_quantities[((static_cast<uint32_t>(quantity) * 2654435761u) >> 26 ^ static_cast<uint8_t>(letter)) %
                                    m_quantities.size()];
     if (!q.set || q.quantity != quantity || q.letter != letter) {
-        q.set = true;
         q.letter = letter;
         q.quantity = quantity;
-        q.length = static_cast<uint8_t>(AppendQuantity(q.text, marketType, quantity) - q.text);
-        q.width64 = 0;
-        q.measured = m_queue->AddAdvances(q.width64, q.text, q.length);
+        Keep(q, static_cast<size_t>(AppendQuantity(q.text, marketType, quantity) - q.text));
     }
     return q;
 }
