@@ -316,16 +316,8 @@ Bytes TickerBroadcast(int records, int size) {
     return m;
 }
 
-}  // namespace
-
-TEST_F(ThreadWindows, TickerRecordsAreHandedOnUnderALockOfTenRecordsAtATime) {
-    std::mutex lock;
-    std::vector<std::string> calls;
-    CTickerStub co(3);
-    Command(WM_THREAD_CREATE_HANDLER, 58);
-    HWND handler = gApp.GetWindowHandle(58, 0);
-    Bytes m = TickerBroadcast(25, kTickerRecordCO);
-    // Each lock and free notes how many records the ticker window had by then.
+// Lock hooks whose every lock and free notes how many records the ticker window had by then.
+void NoteLocksAndFrees(std::mutex& lock, std::vector<std::string>& calls, CTickerStub& co) {
     CTickerThrdHndlr::SetSecurityLockHooks(
         [&] {
             std::lock_guard g(lock), g2(co.lock);
@@ -337,6 +329,18 @@ TEST_F(ThreadWindows, TickerRecordsAreHandedOnUnderALockOfTenRecordsAtATime) {
             calls.push_back("F" + std::to_string(co.records.size()));
             return true;
         });
+}
+
+}  // namespace
+
+TEST_F(ThreadWindows, TickerRecordsAreHandedOnUnderALockOfTenRecordsAtATime) {
+    std::mutex lock;
+    std::vector<std::string> calls;
+    CTickerStub co(3);
+    Command(WM_THREAD_CREATE_HANDLER, 58);
+    HWND handler = gApp.GetWindowHandle(58, 0);
+    Bytes m = TickerBroadcast(25, kTickerRecordCO);
+    NoteLocksAndFrees(lock, calls, co);
     ASSERT_TRUE(gApp.m_Utility.PostToWindow(handler, WM_HOST_DATA, 0x0301, m.data(), static_cast<WORD>(m.size())));
     ASSERT_TRUE(WaitFor([&] {
         std::lock_guard g(co.lock);
@@ -358,17 +362,7 @@ TEST_F(ThreadWindows, TickerBroadcastsWaitingTogetherShareTheirHoldsOfTenRecords
     CTickerStub co(3);
     Command(WM_THREAD_CREATE_HANDLER, 58);
     const HWND handler = gApp.GetWindowHandle(58, 0);
-    CTickerThrdHndlr::SetSecurityLockHooks(
-        [&] {
-            std::lock_guard g(lock), g2(co.lock);
-            calls.push_back("L" + std::to_string(co.records.size() + 1));
-            return true;
-        },
-        [&] {
-            std::lock_guard g(lock), g2(co.lock);
-            calls.push_back("F" + std::to_string(co.records.size()));
-            return true;
-        });
+    NoteLocksAndFrees(lock, calls, co);
     // Three messages of four records, each record marked with its message and place.
     std::vector<Bytes> messages;
     for (int k = 0; k < 3; ++k) {
