@@ -107,16 +107,20 @@ char* AppendQuantity(char* out, int16_t marketType, int32_t quantity) {
 }
 
 // What the ticker thread handler calls: the queue, apart from the window. Trades come in bursts
-// over a few contracts and prices, so it keeps each contract's text, flags and width while the
-// stored securities' stamp stays, and the last price texts with their widths. One hold of the
-// queue's lock a call guards the queue and what the sink keeps alike (the handler's thread, or
-// the window's own for a broadcast posted to it); the store is read under it only for a contract
-// not kept.
+// over a few contracts, prices and lot sizes, so it keeps each contract's text, flags and width
+// while the stored securities' stamp stays, and the last price and quantity texts with their
+// widths. One hold of the queue's lock a call guards the queue and what the sink keeps alike (the
+// handler's thread, or the window's own for a broadcast posted to it); the store is read under it
+// only for a contract not kept. A call may carry the records of several messages.
 class CFOTickerSink : public ITickerEntrySink {
 public:
     explicit CFOTickerSink(std::shared_ptr<CTickerQueue> queue) : m_queue(std::move(queue)) {}
     void AddTickerEntry(const uint8_t* record) override { AddTickerEntries(record, 1, kTickerRecordCO); }
-    void AddTickerEntries(const uint8_t* records, int count, int size) override;
+    void AddTickerEntries(const uint8_t* records, int count, int size) override {
+        const Span span{records, count};
+        AddTickerSpans(&span, 1, size);
+    }
+    void AddTickerSpans(const Span* spans, int n, int size) override;
     bool Reading() const override { return !Withdrawn() && m_queue->Shown(); }
 
 private:
@@ -135,26 +139,48 @@ private:
         uint8_t printed = 0;  // up to its first NUL (an option type's bytes are taken as stored)
         char text[kContractTextMost];
     };
-    // A price's part of the item, " @ " and its text, with its advances added up.
-    struct PriceKept {
+    // A kept part of an item's text, with its advances added up.
+    template <size_t N>
+    struct KeptPart {
         bool set = false;
         bool measured = false;
         uint8_t length = 0;
+        int32_t width64 = 0;
+        char text[N] = {};
+    };
+    // A price's part of the item, " @ " and its text.
+    struct PriceKept : KeptPart<3 + CUtility::kFixedTextSize> {
         int32_t hundredths = 0;
         int decimals = 0;
-        int32_t width64 = 0;
-        char text[3 + CUtility::kFixedTextSize] = {};
+    };
+    // A trade's part of the item, the market letter, a blank and the quantity: quantities come in
+    // a few lot sizes.
+    struct QuantityKept : KeptPart<kQuantityTextMost> {
+        char letter = 0;
+        int32_t quantity = 0;
     };
     // Contracts kept by token, one a slot: a market's consecutive tokens take slots of their own.
     static constexpr size_t kContractSlots = 2048;
 
     const Contract* ContractOf(int32_t token, uint64_t stamp);
+    // One record's item, if it passes; under the queue's lock.
+    void AddRecord(const uint8_t* record, uint64_t stamp);
     const PriceKept& PriceOf(int32_t hundredths, int decimals);
+    const QuantityKept& QuantityOf(int16_t marketType, int32_t quantity);
+    // A part whose text was just written: kept, its advances added up.
+    template <size_t N>
+    void Keep(KeptPart<N>& part, size_t length) {
+        part.set = true;
+        part.length = static_cast<uint8_t>(length);
+        part.width64 = 0;
+        part.measured = m_queue->AddAdvances(part.width64, part.text, part.length);
+    }
 
     std::shared_ptr<CTickerQueue> m_queue;
     std::vector<Contract> m_contracts = std::vector<Contract>(kContractSlots);
     Contract m_unkept;  // read while a write of the securities is open: kept for one record only
     std::array<PriceKept, 256> m_prices;
+    std::array<QuantityKept, 64> m_quantities;
 };
 
 const CFOTickerSink::Contract* CFOTickerSink::ContractOf(int32_t token, uint64_t stamp) {
@@ -186,61 +212,76 @@ const CFOTickerSink::PriceKept& CFOTickerSink::PriceOf(int32_t hundredths, int d
         const size_t n = strnlen(price, sizeof price - 1);
         std::memcpy(p.text, " @ ", 3);
         std::memcpy(p.text + 3, price, n);
-        p.set = true;
         p.hundredths = hundredths;
         p.decimals = decimals;
-        p.length = static_cast<uint8_t>(3 + n);
-        p.width64 = 0;
-        p.measured = m_queue->AddAdvances(p.width64, p.text, p.length);
+        Keep(p, 3 + n);
     }
     return p;
 }
 
-void CFOTickerSink::AddTickerEntries(const uint8_t* records, int count, int size) {
+const CFOTickerSink::QuantityKept& CFOTickerSink::QuantityOf(int16_t marketType, int32_t quantity) {
+    const char letter = MarketLetter(marketType)[0];
+    QuantityKept& q = m_quantities[((static_cast<uint32_t>(quantity) * 2654435761u) >> 26 ^ static_cast<uint8_t>(letter)) %
+                                   m_quantities.size()];
+    if (!q.set || q.quantity != quantity || q.letter != letter) {
+        q.letter = letter;
+        q.quantity = quantity;
+        Keep(q, static_cast<size_t>(AppendQuantity(q.text, marketType, quantity) - q.text));
+    }
+    return q;
+}
+
+void CFOTickerSink::AddTickerSpans(const Span* spans, int n, int size) {
     CTickerQueue& queue = *m_queue;
     // Items only while the bar shows.
     if (!queue.Shown() || gApp.m_pDB == nullptr) return;
     std::lock_guard guard(queue.Lock());
     const uint64_t stamp = gApp.m_pDB->SecurityRowsStamp();
-    for (int i = 0; i < count && !Withdrawn(); ++i) {
-        const uint8_t* record = records + static_cast<ptrdiff_t>(i) * size;
-        const auto token = static_cast<int32_t>(ReadBE32(record));
-        const auto marketType = static_cast<int16_t>(ReadBE16(record + 4));
-        const auto hundredths = static_cast<int32_t>(ReadBE32(record + 6));
-        const auto quantity = static_cast<int32_t>(ReadBE32(record + 10));
-        if (token < kFirstContractToken || quantity == 0) continue;
-        const auto bit = static_cast<uint16_t>(CTickerSelector::MarketTypeBit(marketType));
-        if (bit == 0) continue;
-        const Contract* contract = ContractOf(token, stamp);
-        if (contract == nullptr || (contract->flags & bit) == 0) continue;
-        const PriceKept& price = PriceOf(hundredths, contract->decimals);
-        // The item's text: the contract's, the trade's (letter and quantity) and the price's parts.
-        char trade[kQuantityTextMost];
-        const auto tradeLength = static_cast<size_t>(AppendQuantity(trade, marketType, quantity) - trade);
-        // The kept parts' advances stand for their characters'.
-        int32_t width64 = contract->width64 + price.width64;
-        const bool measured = contract->measured && price.measured && queue.AddAdvances(width64, trade, tradeLength);
-        // A new item's text is all NULs: the text alone goes in, up to its first NUL (only the
-        // contract's part may hold one) and as much as an item holds.
-        TICKER_ITEM* item = queue.NewItem();
-        size_t used = 0;
-        const auto put = [&](const char* part, size_t n) {
-            n = std::min(n, sizeof item->szText - 1 - used);
-            std::memcpy(item->szText + used, part, n);
-            used += n;
-        };
-        put(contract->text, contract->printed);
-        if (contract->printed == contract->length) {
-            put(trade, tradeLength);
-            put(price.text, price.length);
-        }
-        item->nLength = static_cast<uint16_t>(used);
-        item->nWidth = static_cast<uint16_t>(
-            measured ? CTickerQueue::Pixels(width64)
-                     : queue.MeasureWhole(std::string(contract->text, contract->length)
-                                              .append(trade, tradeLength)
-                                              .append(price.text, price.length)));
+    for (int k = 0; k < n; ++k)
+        for (int i = 0; i < spans[k].count && !Withdrawn(); ++i)
+            AddRecord(spans[k].records + static_cast<ptrdiff_t>(i) * size, stamp);
+}
+
+// Under the queue's lock.
+void CFOTickerSink::AddRecord(const uint8_t* record, uint64_t stamp) {
+    CTickerQueue& queue = *m_queue;
+    const auto token = static_cast<int32_t>(ReadBE32(record));
+    const auto marketType = static_cast<int16_t>(ReadBE16(record + 4));
+    const auto hundredths = static_cast<int32_t>(ReadBE32(record + 6));
+    const auto quantity = static_cast<int32_t>(ReadBE32(record + 10));
+    if (token < kFirstContractToken || quantity == 0) return;
+    const auto bit = static_cast<uint16_t>(CTickerSelector::MarketTypeBit(marketType));
+    if (bit == 0) return;
+    const Contract* contract = ContractOf(token, stamp);
+    if (contract == nullptr || (contract->flags & bit) == 0) return;
+    const PriceKept& price = PriceOf(hundredths, contract->decimals);
+    // The item's text: the contract's, the trade's (letter and quantity) and the price's parts.
+    const QuantityKept& quantityKept = QuantityOf(marketType, quantity);
+    const char* trade = quantityKept.text;
+    const size_t tradeLength = quantityKept.length;
+    // The kept parts' advances stand for their characters'.
+    const int32_t width64 = contract->width64 + price.width64 + quantityKept.width64;
+    const bool measured = contract->measured && price.measured && quantityKept.measured;
+    // A new item's text is all NULs: the text alone goes in, up to its first NUL (only the
+    // contract's part may hold one) and as much as an item holds.
+    TICKER_ITEM* item = queue.NewItem();
+    size_t used = 0;
+    const auto put = [&](const char* part, size_t n) {
+        n = std::min(n, sizeof item->szText - 1 - used);
+        std::memcpy(item->szText + used, part, n);
+        used += n;
+    };
+    put(contract->text, contract->printed);
+    if (contract->printed == contract->length) {
+        put(trade, tradeLength);
+        put(price.text, price.length);
     }
+    item->nLength = static_cast<uint16_t>(used);
+    item->nWidth = static_cast<uint16_t>(
+        measured ? CTickerQueue::Pixels(width64)
+                 : queue.MeasureWhole(std::string(contract->text, contract->length)
+                                          .append(trade, tradeLength)
+                                          .append(price.text, price.length)));
 }
 
 }  // namespace

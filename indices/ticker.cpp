@@ -304,21 +304,36 @@ void CGTicker::OnPaint() {
     dc.FillSolidRect(client, m_Colours.c[kBackGround]);
     dc.SetBkColor(m_Colours.c[kBackGround]);
     dc.SelectQtFont(m_queue->Font());
-    std::lock_guard guard(m_queue->Lock());
-    int x = m_nAnchor;
-    TICKER_ITEM* item = m_queue->m_pHead;
-    for (int i = 0; item != nullptr && i < m_queue->m_nCount; ++i, item = item->pNext) {
-        const int w = item->nWidth;
-        dc.SetTextColor(item->nColourFlag == 1 ? m_Colours.c[kTick1] : m_Colours.c[kTick2]);
-        if (m_nDirection == -1) {
-            if (x + w >= paint.left) dc.TextOut(x, 0, item->szText);
-            if (x + w > paint.right) break;
-            x += w;
-        } else {
-            if (x - w <= paint.right) dc.TextOut(x - w, 0, item->szText);
-            if (x - w < paint.left) break;
-            x -= w;
+    // The items in the painted part are read under the queue's lock and drawn after it: the
+    // adding thread waits for the lock no longer than the reading takes, not for the drawing.
+    m_painted.clear();
+    {
+        std::lock_guard guard(m_queue->Lock());
+        int x = m_nAnchor;
+        TICKER_ITEM* item = m_queue->m_pHead;
+        const auto keep = [&](int left) {
+            PaintedItem& p = m_painted.emplace_back();
+            p.x = left;
+            p.tick1 = item->nColourFlag == 1;
+            std::memcpy(p.text, item->szText, sizeof p.text);
+            p.text[sizeof p.text - 1] = '\0';
+        };
+        for (int i = 0; item != nullptr && i < m_queue->m_nCount; ++i, item = item->pNext) {
+            const int w = item->nWidth;
+            if (m_nDirection == -1) {
+                if (x + w >= paint.left) keep(x);
+                if (x + w > paint.right) break;
+                x += w;
+            } else {
+                if (x - w <= paint.right) keep(x - w);
+                if (x - w < paint.left) break;
+                x -= w;
+            }
         }
+    }
+    for (const PaintedItem& p : m_painted) {
+        dc.SetTextColor(p.tick1 ? m_Colours.c[kTick1] : m_Colours.c[kTick2]);
+        dc.TextOut(p.x, 0, p.text);
     }
 }
 

@@ -142,4 +142,11 @@ private:
     int32_t m_nClientLeft = 0;
     int32_t m_bDragging = 0;
     int32_t m_nDragStart = 0;
+    // What one paint draws, taken from the queue under its lock (kept from paint to paint).
+    struct PaintedItem {
+        int x = 0;
+        bool tick1 = false;
+        char text[sizeof TICKER_ITEM::szText] = {};
+    };
+    std::vector<PaintedItem> m_painted;
 };

@@ -19,6 +19,8 @@ constexpr int kWtCMTicker = 2;
 constexpr int kWtCOTicker = 3;
 constexpr int16_t kCommonDatabase = -1;
 
+int RecordSize(int market) { return market == 0 ? kTickerRecordCM : kTickerRecordCO; }
+
 std::mutex gHookLock;
 CTickerThrdHndlr::LockFn gLockHook;
 CTickerThrdHndlr::LockFn gFreeHook;
@@ -108,53 +110,84 @@ LRESULT CTickerThrdHndlr::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return CWnd::WindowProc(msg, wParam, lParam);
 }
 
+void CTickerThrdHndlr::GiveSpans(Sinks& sinks, int size) {
+    if (m_spans.empty()) return;
+    for (int k = 0; k < sinks.count; ++k)
+        if (!sinks.sink[k]->Withdrawn()) sinks.sink[k]->AddTickerSpans(m_spans.data(), static_cast<int>(m_spans.size()), size);
+    m_spans.clear();
+}
+
 void CTickerThrdHndlr::OnHostData(WPARAM wParam, LPARAM lParam) {
-    const int market = LOWORD(wParam) & 0xFF;
-    const int length = HIWORD(wParam);
-    const void* data = nullptr;
-    if ((market == 0 || market == 1) && gApp.m_Utility.LockMessage(lParam, &data, 1) && data &&
-        length >= kHostHeaderLength + 2) {
+    static constexpr size_t kMostMessages = 1024;
+    static constexpr UINT kHostData[] = {WM_HOST_DATA};
+    // The broadcasts waiting behind this one come along, in order; a nested run of the loop (none
+    // is expected here) would take its own.
+    std::vector<MSG> burst = std::move(m_spareBurst);
+    burst.clear();
+    burst.push_back(MSG{GetSafeHwnd(), WM_HOST_DATA, wParam, lParam, 0});
+    if (GetSafeHwnd() != nullptr) platform::TakeLeadingPosts(GetSafeHwnd(), kHostData, 1, burst, kMostMessages);
+    // The securities stay read-locked for ten records at a time, from one message into the next of
+    // the same market; each sink is given them together.
+    bool held = false;
+    int inHold = 0;  // records given under the current hold
+    int spansMarket = -1;
+    const auto freeHold = [&] {
+        if (spansMarket >= 0) GiveSpans(SinksOf(spansMarket), RecordSize(spansMarket));
+        inHold = 0;
+        if (held && FreeSecurities()) held = false;
+    };
+    for (const MSG& m : burst) {
+        const int market = LOWORD(m.wParam) & 0xFF;
+        const int length = HIWORD(m.wParam);
+        const void* data = nullptr;
+        if ((market != 0 && market != 1) || !gApp.m_Utility.LockMessage(m.lParam, &data, 1) || !data ||
+            length < kHostHeaderLength + 2)
+            continue;
         // Read only: the same node is every routed window's.
         const auto* msg = static_cast<const uint8_t*>(data);
-        const int capacity = GetPoolNodeCapacity(reinterpret_cast<const POOL_NODE*>(lParam));
+        const int capacity = GetPoolNodeCapacity(reinterpret_cast<const POOL_NODE*>(m.lParam));
         const int available = std::min(length, capacity);
-        if (HostField16(msg, 10) == TC_TICKER_BCAST && available >= kHostHeaderLength + 2) {
-            const int16_t count = static_cast<int16_t>(ReadBE16(msg + 40));
-            const int size = market == 0 ? kTickerRecordCM : kTickerRecordCO;
-            // Only records that lie within the message are read.
-            const int records = std::min<int>(count, (available - 42) / size);
-            Sinks& sinks = SinksOf(market);
-            const auto reading = [&] {
-                for (int k = 0; k < sinks.count; ++k)
-                    if (sinks.sink[k]->Reading()) return true;
-                return false;
-            };
-            // The securities stay read-locked for ten records at a time, each sink given them together.
-            bool held = false;
-            for (int i = 0; i < records && reading();) {
-                if (!held && !(held = LockSecurities())) {
-                    // Each try may wait the whole lock wait: the rest of this message goes unread.
-                    if (!m_bRefusalLogged)
-                        CUtility::LogApplicationError("Ticker: securities lock refused, " +
-                                                      std::to_string(records - i) + " records dropped");
-                    m_bRefusalLogged = true;
-                    break;
-                }
-                m_bRefusalLogged = false;
-                const int n = std::min(kTickerLockBatch, records - i);
-                for (int k = 0; k < sinks.count; ++k)
-                    if (!sinks.sink[k]->Withdrawn()) sinks.sink[k]->AddTickerEntries(msg + 42 + i * size, n, size);
-                i += n;
-                if (FreeSecurities()) held = false;
-            }
-            if (held) FreeSecurities();
-            // A sink withdrawn meanwhile is not kept alive past its window.
+        if (HostField16(msg, 10) != TC_TICKER_BCAST || available < kHostHeaderLength + 2) continue;
+        const int16_t count = static_cast<int16_t>(ReadBE16(msg + 40));
+        const int size = RecordSize(market);
+        // Only records that lie within the message are read.
+        const int records = std::min<int>(count, (available - 42) / size);
+        if (market != spansMarket && !m_spans.empty()) GiveSpans(SinksOf(spansMarket), RecordSize(spansMarket));
+        spansMarket = market;
+        Sinks& sinks = SinksOf(market);
+        const auto reading = [&] {
             for (int k = 0; k < sinks.count; ++k)
-                if (sinks.sink[k]->Withdrawn()) {
-                    sinks = Sinks{};
-                    break;
-                }
+                if (sinks.sink[k]->Reading()) return true;
+            return false;
+        };
+        for (int i = 0; i < records && reading();) {
+            if (!held && !(held = LockSecurities())) {
+                // Each try may wait the whole lock wait: the rest of this message goes unread.
+                if (!m_bRefusalLogged)
+                    CUtility::LogApplicationError("Ticker: securities lock refused, " + std::to_string(records - i) +
+                                                  " records dropped");
+                m_bRefusalLogged = true;
+                inHold = 0;
+                break;
+            }
+            m_bRefusalLogged = false;
+            const int n = std::min(kTickerLockBatch - inHold, records - i);
+            m_spans.push_back({msg + 42 + i * size, n});
+            i += n;
+            inHold += n;
+            if (inHold == kTickerLockBatch) freeHold();
         }
     }
-    gApp.m_Utility.ReleaseMessage(lParam, 1);
+    freeHold();
+    if (held) FreeSecurities();
+    // The nodes go after their records were given: a span points into its message.
+    for (const MSG& m : burst) gApp.m_Utility.ReleaseMessage(m.lParam, 1);
+    // A sink withdrawn meanwhile is not kept alive past its window.
+    for (Sinks& sinks : m_sinks)
+        for (int k = 0; k < sinks.count; ++k)
+            if (sinks.sink[k]->Withdrawn()) {
+                sinks = Sinks{};
+                break;
+            }
+    m_spareBurst = std::move(burst);
 }

@@ -1,13 +1,16 @@
 // The ticker thread handler (worker thread 5): hands the records of each ticker broadcast to the
 // ticker windows of its market, holding the security table's read lock ten records at a time. The
 // thread also feeds the watches and the option chain: a refused lock drops the rest of the message
-// instead of waiting again for every record, and no lock is taken while no shown bar reads.
+// instead of waiting again for every record, and no lock is taken while no shown bar reads. The
+// broadcasts waiting for it are taken as one burst, and a hold of ten records runs on from one
+// message into the next: a busy market's messages of a few records each do not take a lock each.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/messages.h"
 
@@ -24,6 +27,16 @@ public:
     // (size bytes apart). By default one at a time, up to the sink's withdrawal.
     virtual void AddTickerEntries(const uint8_t* records, int count, int size) {
         for (int i = 0; i < count && !Withdrawn(); ++i) AddTickerEntry(records + i * size);
+    }
+    // Records of one message that lie under one hold of the lock: count records from records on.
+    struct Span {
+        const uint8_t* records;
+        int count;
+    };
+    // The records of consecutive messages under one hold, in order (size bytes apart within a
+    // span). By default a span at a time.
+    virtual void AddTickerSpans(const Span* spans, int n, int size) {
+        for (int i = 0; i < n && !Withdrawn(); ++i) AddTickerEntries(spans[i].records, spans[i].count, size);
     }
     // Whether records given now would be read (a hidden bar reads none): while no sink of a market
     // reads, its ticker messages take no lock.
@@ -45,7 +58,8 @@ inline constexpr int kSecurityRecordType = 10002;
 class CTickerThrdHndlr : public CWnd {
 public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-    // Handles one WM_HOST_DATA copy and releases its node.
+    // Handles one WM_HOST_DATA copy and the ones that wait behind it in the thread's queue, and
+    // releases their nodes.
     void OnHostData(WPARAM wParam, LPARAM lParam);
 
     // The read lock of the security records and its release (true on success). By default the
@@ -69,8 +83,12 @@ private:
         std::shared_ptr<ITickerEntrySink> sink[kMostTickers];
     };
     Sinks& SinksOf(int market);
+    // Gives the spans gathered under the current hold to the market's sinks; the list is emptied.
+    void GiveSpans(Sinks& sinks, int size);
 
     Sinks m_sinks[2];  // markets 0 and 1
+    std::vector<ITickerEntrySink::Span> m_spans;  // of the current hold, at most ten records
+    std::vector<MSG> m_spareBurst;                // kept from burst to burst: no allocation per burst
     // A refused lock is logged once until a lock is granted again.
     bool m_bRefusalLogged = false;
 };

@@ -1058,7 +1058,10 @@ size_t platform::TakeLeadingPosts(HWND hwnd, const UINT* msgs, size_t msgCount, 
                 }
                 stopped = true;
             }
-            if (stopped && write == read) {
+            if (stopped) {
+                // The rest moves down over the gap at once, not a post at a time.
+                const auto at = [&](size_t i) { return list.begin() + static_cast<std::ptrdiff_t>(i); };
+                list.erase(at(write), at(read));
                 return;
             }
             if (write != read) {

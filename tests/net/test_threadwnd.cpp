@@ -10,6 +10,7 @@
 #include "net/tickerthrdhndlr.h"
 #include "net/uihelperthdhdlr.h"
 #include "net/zplusthread.h"
+#include "platform/messages.h"
 #include "tests/net/net_fixture.h"
 
 using namespace nettest;
@@ -315,16 +316,8 @@ Bytes TickerBroadcast(int records, int size) {
     return m;
 }
 
-}  // namespace
-
-TEST_F(ThreadWindows, TickerRecordsAreHandedOnUnderALockOfTenRecordsAtATime) {
-    std::mutex lock;
-    std::vector<std::string> calls;
-    CTickerStub co(3);
-    Command(WM_THREAD_CREATE_HANDLER, 58);
-    HWND handler = gApp.GetWindowHandle(58, 0);
-    Bytes m = TickerBroadcast(25, kTickerRecordCO);
-    // Each lock and free notes how many records the ticker window had by then.
+// Lock hooks whose every lock and free notes how many records the ticker window had by then.
+void NoteLocksAndFrees(std::mutex& lock, std::vector<std::string>& calls, CTickerStub& co) {
     CTickerThrdHndlr::SetSecurityLockHooks(
         [&] {
             std::lock_guard g(lock), g2(co.lock);
@@ -336,6 +329,18 @@ TEST_F(ThreadWindows, TickerRecordsAreHandedOnUnderALockOfTenRecordsAtATime) {
             calls.push_back("F" + std::to_string(co.records.size()));
             return true;
         });
+}
+
+}  // namespace
+
+TEST_F(ThreadWindows, TickerRecordsAreHandedOnUnderALockOfTenRecordsAtATime) {
+    std::mutex lock;
+    std::vector<std::string> calls;
+    CTickerStub co(3);
+    Command(WM_THREAD_CREATE_HANDLER, 58);
+    HWND handler = gApp.GetWindowHandle(58, 0);
+    Bytes m = TickerBroadcast(25, kTickerRecordCO);
+    NoteLocksAndFrees(lock, calls, co);
     ASSERT_TRUE(gApp.m_Utility.PostToWindow(handler, WM_HOST_DATA, 0x0301, m.data(), static_cast<WORD>(m.size())));
     ASSERT_TRUE(WaitFor([&] {
         std::lock_guard g(co.lock);
@@ -346,6 +351,47 @@ TEST_F(ThreadWindows, TickerRecordsAreHandedOnUnderALockOfTenRecordsAtATime) {
     EXPECT_EQ(calls, (std::vector<std::string>{"L1", "F10", "L11", "F20", "L21", "F25"}));
     EXPECT_EQ(co.records.front(), 1);
     EXPECT_EQ(co.records.back(), 25);
+}
+
+// Broadcasts that wait together are one burst: a hold of ten records runs on from one message
+// into the next, records keep their order, and a message of another code or market between them
+// is only released.
+TEST_F(ThreadWindows, TickerBroadcastsWaitingTogetherShareTheirHoldsOfTenRecords) {
+    std::mutex lock;
+    std::vector<std::string> calls;
+    CTickerStub co(3);
+    Command(WM_THREAD_CREATE_HANDLER, 58);
+    const HWND handler = gApp.GetWindowHandle(58, 0);
+    NoteLocksAndFrees(lock, calls, co);
+    // Three messages of four records, each record marked with its message and place.
+    std::vector<Bytes> messages;
+    for (int k = 0; k < 3; ++k) {
+        Bytes m = TickerBroadcast(4, kTickerRecordCO);
+        for (int i = 0; i < 4; ++i) m[static_cast<size_t>(42 + i * kTickerRecordCO)] = static_cast<uint8_t>(10 * (k + 1) + i);
+        messages.push_back(m);
+    }
+    Bytes other = Msg(7201, 60);
+    CUtility::SwapHeader(other.data());
+    const int freeBefore = FreePoolNodes();
+    {
+        platform::PostBatch together;  // all on the handler's queue before it takes the first
+        const auto post = [&](const Bytes& m, WORD lowWord) {
+            ASSERT_TRUE(gApp.m_Utility.PostToWindow(handler, WM_HOST_DATA, lowWord, m.data(), static_cast<WORD>(m.size())));
+        };
+        post(messages[0], 0x0301);
+        post(other, 0x0301);
+        post(messages[1], 0x0301);
+        post(messages[2], 0x0302);  // of no market: its records go nowhere
+        post(messages[2], 0x0301);
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard g(co.lock);
+        return co.records.size() == 12;
+    }));
+    ASSERT_TRUE(WaitFor([&] { return FreePoolNodes() >= freeBefore; }));
+    std::lock_guard g(lock), g2(co.lock);
+    EXPECT_EQ(calls, (std::vector<std::string>{"L1", "F10", "L11", "F12"}));
+    EXPECT_EQ(co.records, (std::vector<int>{10, 11, 12, 13, 20, 21, 22, 23, 30, 31, 32, 33}));
 }
 
 TEST_F(ThreadWindows, TickerOfAnUnknownMarketIsOnlyReleased) {
