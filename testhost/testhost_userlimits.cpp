@@ -141,6 +141,10 @@ int16_t CTestHost::LimitsRefusalLocked(int32_t userId, const Bytes& request) con
         if (limits->second.value > 0 && value > limits->second.value) return kErrorOrderValueLimit;
     }
     // The user's and his branch's order value limits: what is used on the side with this order.
+    // Counting what is used walks every live order, so it is left out where no such limit is set.
+    if (m_orderValueLimits.find({user.memberId, user.branch, user.userId}) == m_orderValueLimits.end() &&
+        m_orderValueLimits.find({user.memberId, user.branch, 0}) == m_orderValueLimits.end())
+        return 0;
     double used[2][2];
     double branchUsed[2][2];
     UsedValuesLocked(user, used, branchUsed);
