@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/common/pump_until.h"
@@ -183,6 +184,30 @@ TEST(GridCells, NumberTextsAreWhatPrintfWrites) {
             const double foreseen = c.ShownDouble(0, v, precision);
             EXPECT_TRUE(foreseen == d || (std::isnan(foreseen) && std::isnan(d))) << foreseen;
         }
+    }
+    // Prices as a feed writes them, and texts at the edges of 15 digits and 22 decimals: each read
+    // back exactly as atof reads its text.
+    for (int i = -200003; i <= 200003; i += 7) {
+        for (const int precision : {2, 4}) {
+            const double v = i / (precision == 2 ? 100.0 : 10000.0) * 1.0000001;
+            c.SetItemDouble(0, 0, v, 0, precision);
+            double d = 0;
+            c.GetItemDouble(0, 0, &d);
+            ASSERT_EQ(d, std::atof(c.GetItemText(0, 0).c_str())) << c.GetItemText(0, 0);
+            ASSERT_EQ(c.ShownDouble(0, v, precision), d) << c.GetItemText(0, 0);
+        }
+    }
+    for (const auto& [v, precision] : {std::pair{999999999999.999, 3}, std::pair{9999999999999.999, 3},
+                                       std::pair{-99999999999999.9, 1}, std::pair{0.1, 21}, std::pair{0.1, 22},
+                                       std::pair{-0.3, 23}, std::pair{8.5e-22, 22}, std::pair{-0.001, 2}}) {
+        SCOPED_TRACE(printed("%.17g at %d", v, precision));
+        c.SetItemDouble(0, 0, v, 0, precision);
+        EXPECT_EQ(c.GetItemText(0, 0), printed("%.*f", precision, v));
+        readsBack();
+        double d = 0;
+        c.GetItemDouble(0, 0, &d);
+        EXPECT_EQ(c.ShownDouble(0, v, precision), d);
+        EXPECT_EQ(std::signbit(d), std::signbit(std::atof(c.GetItemText(0, 0).c_str())));
     }
     for (const long v : {0L, -1L, std::numeric_limits<long>::min(), std::numeric_limits<long>::max()}) {
         c.SetItemLong(0, 0, v);
