@@ -339,7 +339,8 @@ void CMktWatchThrdHndlr::OnHostData(WPARAM wParam, LPARAM lParam, const BurstMes
             if (set->Results() != nullptr || set->Spreads() != nullptr) PostToWatches(*set, node);
             PostToOptionChain(*set, node, msg, code == 7202 && market == 1 ? count : 0);
         }
-        set->Release();
+        // Queued, not yet posted: the set is still this thread's alone.
+        set->ReleaseUnposted();
     }
     if (m_bOwnHold) gApp.m_Utility.ReleaseMessage(lParam, 1);
     m_bOwnHold = false;
@@ -530,7 +531,7 @@ void CMktWatchThrdHndlr::PostToWatches(const CMWResultSet& set, POOL_NODE* node)
     }
     CMWResultSet* spreads = set.SpreadsOnly();
     QueueForWatches(rest, WM_HOST_DATA, spreads, node);
-    spreads->Release();
+    spreads->ReleaseUnposted();
 }
 
 void CMktWatchThrdHndlr::PostUnderlying(const CMWResultSet& set, POOL_NODE* node) {

@@ -94,6 +94,17 @@ void CMWResultSet::Release() const {
     CMWResultSetStock::Shared().GiveBack(const_cast<CMWResultSet*>(this));
 }
 
+void CMWResultSet::ReleaseUnposted() const {
+    const int32_t left = m_nHolds.load(std::memory_order_relaxed) - 1;
+    if (left > 0) {
+        m_nHolds.store(left, std::memory_order_relaxed);
+        return;
+    }
+    m_nHolds.store(0, std::memory_order_relaxed);
+    g_liveSets.fetch_sub(1, std::memory_order_relaxed);
+    CMWResultSetStock::Shared().GiveBack(const_cast<CMWResultSet*>(this));
+}
+
 int CMWResultSet::LiveCount() { return g_liveSets.load(std::memory_order_relaxed); }
 
 void ReleaseMwDelivery(UINT msg, WPARAM wParam, LPARAM lParam) {

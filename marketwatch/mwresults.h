@@ -94,7 +94,13 @@ public:
     }
     // A set for the watches served only the two-leg results: this set's spreads, no result array.
     CMWResultSet* SpreadsOnly() const;
-    void AddHolds(int holds) const { m_nHolds.fetch_add(holds, std::memory_order_relaxed); }
+    // Holds taken, and the maker's dropped, before any post carries the set: only thread 5 can
+    // change the count then, so it is changed without a locked instruction (each would wait for
+    // the thread's stores still on their way to other CPUs' lines).
+    void AddHolds(int holds) const {
+        m_nHolds.store(m_nHolds.load(std::memory_order_relaxed) + holds, std::memory_order_relaxed);
+    }
+    void ReleaseUnposted() const;
 
     // Drops one hold; the last gives the set back (a later Create may return it).
     void Release() const;
