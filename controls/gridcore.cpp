@@ -32,15 +32,43 @@ std::string NumberText(T v) {
     char buffer[24];
     return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
 }
-// The same for "%.*f", with the number atof reads back from it when from_chars can tell it (a
-// finite value: from_chars rounds as strtod does), so that a watch comparing with the shown value
-// parses nothing.
+// What atof reads of a fixed-point text that to_chars wrote of a finite value. A price has a few
+// digits: read as a whole n over 10^d, both exact in a double, the one division rounds the exact
+// quotient as strtod rounds the decimal, so the digits are summed instead of parsed. Longer texts
+// go through from_chars, which rounds as strtod does too.
+std::optional<double> ReadBackFixed(const char* begin, const char* end) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = begin;
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    uint64_t whole = 0;
+    int digits = 0, decimals = -1;
+    for (; p != end; ++p) {
+        if (*p == '.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (*p < '0' || *p > '9' || ++digits > 15) break;
+        whole = whole * 10 + static_cast<uint64_t>(*p - '0');
+        if (decimals >= 0) ++decimals;
+    }
+    if (p == end && digits > 0 && decimals != 0 && decimals < static_cast<int>(std::size(kPowers))) {
+        const double n = static_cast<double>(whole) / kPowers[std::max(decimals, 0)];
+        return negative ? -n : n;
+    }
+    double read = 0;
+    if (std::from_chars(begin, end, read).ec == std::errc{}) return read;
+    return std::nullopt;
+}
+
+// The same for "%.*f", with the number atof reads back from it when it can be told (a finite
+// value), so that a watch comparing with the shown value parses nothing.
 std::string FixedText(double v, int precision, std::optional<double>* shown = nullptr) {
     char buffer[400];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 1, v, std::chars_format::fixed, precision);
     if (ec != std::errc{}) return Format("%.*f", precision, v);
-    double read = 0;
-    if (shown != nullptr && std::isfinite(v) && std::from_chars(buffer, end, read).ec == std::errc{}) *shown = read;
+    if (shown != nullptr && std::isfinite(v)) *shown = ReadBackFixed(buffer, end);
     return std::string(buffer, end);
 }
 
@@ -461,8 +489,8 @@ double CGridCore::ShownDouble(int row, double value, int precision) const {
     const int decimals = DoublePrecision(row, precision);
     char text[400];
     const auto [end, ec] = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, decimals);
-    double shown = 0;
-    if (ec == std::errc{} && std::isfinite(value) && std::from_chars(text, end, shown).ec == std::errc{}) return shown;
+    if (ec == std::errc{} && std::isfinite(value))
+        if (const std::optional<double> shown = ReadBackFixed(text, end)) return *shown;
     return std::atof(FixedText(value, decimals).c_str());
 }
 

@@ -146,6 +146,23 @@ private:
     // A broadcast and the rest of its burst, taken at once; their deliveries go out together, and
     // an index value that a later one of its underlying follows is left (nobody would see it).
     void OnHostBurst(WPARAM wParam, LPARAM lParam);
+    // The burst being handled and what its first pass read of each message: the node's block and
+    // the channel's length (read once: the node's line is written by every thread that takes or
+    // drops a hold, so each read of it may wait for another CPU), whether a later index value
+    // follows it, and its records that a later picture prices again. Kept from burst to burst,
+    // so that a busy burst allocates nothing.
+    struct BurstMessage {
+        const uint8_t* msg = nullptr;
+        int length = 0;
+        bool followed = false;
+        uint64_t repriced = 0;
+    };
+    std::vector<MSG> m_Burst;
+    std::vector<BurstMessage> m_BurstMessages;
+    // The handler's own hold on the node being handled, while it has not been passed on: the first
+    // delivery queued takes it over instead of adding one more (one locked change of the node's
+    // count less), and the end of the message releases it only when nothing took it.
+    bool m_bOwnHold = false;
     // The records (bits by index) of the message being handled whose underlying a later picture of
     // the burst prices again: their dependents' analytics would be worked out only to be replaced.
     uint64_t m_nRepricedLater = 0;
@@ -159,7 +176,8 @@ private:
     // date; the date's seconds are kept by expiry.
     double YearsToExpiry(int32_t expiry);
     std::unordered_map<int32_t, int32_t> m_ExpiryDays;
-    void OnHostData(WPARAM wParam, LPARAM lParam);
+    // One message of the burst, read where the first pass found it.
+    void OnHostData(WPARAM wParam, LPARAM lParam, const BurstMessage& read);
     MW_SUBSCRIPTION* FindEntry(int32_t token, int32_t kind);
     // Builders: each fills the set from a message whose records were checked against its length.
     void Build7200(CMWResultSet& set, const uint8_t* msg, int market);
@@ -178,6 +196,9 @@ private:
         CMWDeliveries* share = nullptr;  // m_Shares' own
         std::vector<CMWDeliveries::Pending> items;  // the burst's, added to the share at its end
     };
+    // The outboxes of the burst being handled: the first m_nOpenOutboxes of m_Outboxes, whose item
+    // lists keep their room from burst to burst.
+    size_t m_nOpenOutboxes = 0;
     // The option chain's, when it is shown: its deliveries are folded by its own rules.
     WatchOutbox m_ChainBox;
     std::unordered_map<HWND, CMWDeliveries*> m_Shares;  // one reference each, the chain's too
@@ -189,6 +210,8 @@ private:
     void PostOutboxes();
     // Queues one delivery (a hold on the set when there is one, and on the node) to each outbox
     // whose bit is set in outboxes (bit i: m_Outboxes[i]).
+    // Adds holds on the node being handled, the handler's own among them while it still has it.
+    void AddNodeHolds(POOL_NODE* node, int holds);
     void QueueForWatches(uint32_t outboxes, UINT msg, const CMWResultSet* set, POOL_NODE* node,
                          WPARAM plainWParam = 0);
     // The outboxes of the watches whose number shows the asset.

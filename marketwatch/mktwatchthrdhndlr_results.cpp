@@ -104,12 +104,9 @@ void FillSpreadResult(const MW_LEG_PAIR& pair, bool ratios, CMWThrdHndSpdResult&
 
 constexpr size_t kFetchAhead = 4;
 
-// Hint only: reads nothing (the node's block pointer was read by the burst's first pass).
-void FetchRecordsAhead(const MSG& m) {
-    const auto* node = reinterpret_cast<const POOL_NODE*>(m.lParam);
-    const uint8_t* msg = node != nullptr ? GetPoolNodeBlock(node) : nullptr;
+// Hint only: reads nothing (the block and length were read by the burst's first pass).
+void FetchRecordsAhead(const uint8_t* msg, int length) {
     if (msg == nullptr) return;
-    const int length = std::min<int>(HIWORD(m.wParam), GetPoolNodeCapacity(node));
     for (int at = 64; at < std::min(length, 1024); at += 64) __builtin_prefetch(msg + at);
 }
 
@@ -118,7 +115,9 @@ void FetchRecordsAhead(const MSG& m) {
 void CMktWatchThrdHndlr::OnHostBurst(WPARAM wParam, LPARAM lParam) {
     static constexpr size_t kMostMessages = 2048;
     static constexpr UINT kHostData[] = {WM_HOST_DATA};
-    std::vector<MSG> burst{MSG{GetSafeHwnd(), WM_HOST_DATA, wParam, lParam, 0}};
+    std::vector<MSG>& burst = m_Burst;
+    burst.clear();
+    burst.push_back(MSG{GetSafeHwnd(), WM_HOST_DATA, wParam, lParam, 0});
     platform::TakeLeadingPosts(GetSafeHwnd(), kHostData, 1, burst, kMostMessages);
     // One clock reading for the burst: its analytics and dated periods all count from it.
     CUtility::GetTodaySeconds(&m_nBurstToday);
@@ -126,16 +125,27 @@ void CMktWatchThrdHndlr::OnHostBurst(WPARAM wParam, LPARAM lParam) {
         int32_t& today;
         ~EndOfBurst() { today = 0; }
     } endOfBurst{m_nBurstToday};
+    // The nodes were written on the channel's CPU: their lines are asked for all at once, then
+    // each node's block and length read once, its header asked for, so that the misses overlap
+    // instead of following one another.
+    for (const MSG& m : burst) __builtin_prefetch(reinterpret_cast<const void*>(m.lParam));
+    m_BurstMessages.assign(burst.size(), BurstMessage{});
+    for (size_t i = 0; i < burst.size(); ++i) {
+        const auto* node = reinterpret_cast<const POOL_NODE*>(burst[i].lParam);
+        BurstMessage& read = m_BurstMessages[i];
+        read.msg = node != nullptr ? GetPoolNodeBlock(node) : nullptr;
+        // The channel's length, never more than the node holds; the header's own is not used.
+        read.length = std::min<int>(HIWORD(burst[i].wParam), node != nullptr ? GetPoolNodeCapacity(node) : 0);
+        if (read.msg != nullptr) __builtin_prefetch(read.msg);
+    }
     // The underlyings (by market) whose index value comes later in the burst, and the underlyings'
     // pictures that a later one of the same book prices again.
-    std::vector<bool> followed(burst.size());
-    std::vector<uint64_t> repriced(burst.size());
     m_LaterIndex.Begin();
     m_LaterPictures.Begin();
     for (size_t i = burst.size(); i-- > 0;) {
-        const auto* node = reinterpret_cast<const POOL_NODE*>(burst[i].lParam);
-        const uint8_t* msg = node != nullptr ? GetPoolNodeBlock(node) : nullptr;
-        const int length = std::min<int>(HIWORD(burst[i].wParam), node != nullptr ? GetPoolNodeCapacity(node) : 0);
+        BurstMessage& read = m_BurstMessages[i];
+        const uint8_t* msg = read.msg;
+        const int length = read.length;
         if (msg == nullptr || length < kHostHeaderLength) continue;
         const int market = LOWORD(burst[i].wParam) & 0xFF;
         const int16_t code = HostField16(msg, 10);
@@ -150,7 +160,7 @@ void CMktWatchThrdHndlr::OnHostBurst(WPARAM wParam, LPARAM lParam) {
                 const uint64_t key = (static_cast<uint64_t>(market & 0xFF) << 48) |
                                      (static_cast<uint64_t>(static_cast<uint16_t>(book)) << 32) | static_cast<uint32_t>(token);
                 bool& seen = m_LaterPictures.At(key);
-                if (seen) repriced[i] |= uint64_t{1} << r;
+                if (seen) read.repriced |= uint64_t{1} << r;
                 seen = true;
             }
             continue;
@@ -158,7 +168,7 @@ void CMktWatchThrdHndlr::OnHostBurst(WPARAM wParam, LPARAM lParam) {
         if (length < NeededLength(7213, 1) || code != 7213) continue;
         const uint64_t key = (static_cast<uint64_t>(market & 0xFF) << 32) | static_cast<uint32_t>(Be32(msg + kBody));
         bool& seen = m_LaterIndex.At(key);
-        followed[i] = seen;
+        read.followed = seen;
         seen = true;
     }
     // Each watch's share of the burst goes into its queue at once, in one post with one wake.
@@ -167,13 +177,15 @@ void CMktWatchThrdHndlr::OnHostBurst(WPARAM wParam, LPARAM lParam) {
     for (size_t i = 0; i < burst.size(); ++i) {
         // The records of a message a few ahead come into the cache while this one is built: they
         // were written on the channel's CPU, and each read of them would wait for its own miss.
-        if (i + kFetchAhead < burst.size()) FetchRecordsAhead(burst[i + kFetchAhead]);
-        if (followed[i]) {
+        if (i + kFetchAhead < burst.size())
+            FetchRecordsAhead(m_BurstMessages[i + kFetchAhead].msg, m_BurstMessages[i + kFetchAhead].length);
+        const BurstMessage& read = m_BurstMessages[i];
+        if (read.followed) {
             gApp.m_Utility.ReleaseMessage(burst[i].lParam, 1);
             continue;
         }
-        m_nRepricedLater = repriced[i];
-        OnHostData(burst[i].wParam, burst[i].lParam);
+        m_nRepricedLater = read.repriced;
+        OnHostData(burst[i].wParam, burst[i].lParam, read);
         m_nRepricedLater = 0;
     }
     PostOutboxes();
@@ -182,9 +194,10 @@ void CMktWatchThrdHndlr::OnHostBurst(WPARAM wParam, LPARAM lParam) {
 void CMktWatchThrdHndlr::OpenOutboxes() {
     WINDOW_SNAPSHOT windows[kMaxWindowSlots];
     const int count = std::min(gApp.SnapshotWindows(WT_MARKET_WATCH, windows, kMaxWindowSlots), kWatchCount);
-    m_Outboxes.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        WatchOutbox& box = m_Outboxes[static_cast<size_t>(i)];
+    m_nOpenOutboxes = static_cast<size_t>(std::max(count, 0));
+    if (m_Outboxes.size() < m_nOpenOutboxes) m_Outboxes.resize(m_nOpenOutboxes);
+    for (size_t i = 0; i < m_nOpenOutboxes; ++i) {
+        WatchOutbox& box = m_Outboxes[i];
         box.hWnd = windows[i].hWnd;
         box.number = windows[i].view.nKind;
         box.items.clear();
@@ -195,12 +208,13 @@ void CMktWatchThrdHndlr::OpenOutboxes() {
     m_ChainBox.hWnd = gApp.SnapshotWindow(WT_OPTION_CHAIN, 0, &chain) && chain.view.cVisible ? chain.hWnd : nullptr;
     m_ChainBox.share = m_ChainBox.hWnd != nullptr ? ShareOf(m_ChainBox.hWnd) : nullptr;
     // The shares of windows gone: what they hold went with their last post, which holds them too.
-    if (m_Shares.size() > m_Outboxes.size() + (m_ChainBox.hWnd != nullptr ? 1 : 0)) {
+    if (m_Shares.size() > m_nOpenOutboxes + (m_ChainBox.hWnd != nullptr ? 1 : 0)) {
+        const auto open = m_Outboxes.begin() + static_cast<std::ptrdiff_t>(m_nOpenOutboxes);
         for (auto it = m_Shares.begin(); it != m_Shares.end();) {
-            const bool open = it->first == m_ChainBox.hWnd ||
-                              std::any_of(m_Outboxes.begin(), m_Outboxes.end(),
-                                          [&](const WatchOutbox& box) { return box.hWnd == it->first; });
-            if (open) {
+            const bool shown = it->first == m_ChainBox.hWnd ||
+                               std::any_of(m_Outboxes.begin(), open,
+                                           [&](const WatchOutbox& box) { return box.hWnd == it->first; });
+            if (shown) {
                 ++it;
                 continue;
             }
@@ -225,9 +239,14 @@ void CMktWatchThrdHndlr::PostOutboxes() {
         if (!PostMessageOwned(box.hWnd, WM_MW_DELIVERIES, wParam, 0, &ReleaseMwDeliveries))
             ReleaseMwDeliveries(WM_MW_DELIVERIES, wParam, 0);
     };
-    for (WatchOutbox& box : m_Outboxes) post(box, m_BurstParts);
+    for (size_t i = 0; i < m_nOpenOutboxes; ++i) post(m_Outboxes[i], m_BurstParts);
     post(m_ChainBox, m_ChainParts);
-    m_Outboxes.clear();
+    // The item lists stay, emptied, with their room; the shares may go with their windows.
+    for (size_t i = 0; i < m_nOpenOutboxes; ++i) {
+        m_Outboxes[i].items.clear();
+        m_Outboxes[i].share = nullptr;
+    }
+    m_nOpenOutboxes = 0;
     m_BurstParts.clear();
     m_ChainBox.items.clear();
     m_ChainParts.clear();
@@ -236,17 +255,17 @@ void CMktWatchThrdHndlr::PostOutboxes() {
 void CMktWatchThrdHndlr::QueueForWatches(uint32_t outboxes, UINT msg, const CMWResultSet* set, POOL_NODE* node,
                                          WPARAM plainWParam) {
     const WPARAM wParam = set != nullptr ? reinterpret_cast<WPARAM>(set) : plainWParam;
-    outboxes &= (1u << m_Outboxes.size()) - 1;
+    outboxes &= (1u << m_nOpenOutboxes) - 1;
     if (outboxes == 0) return;
     // The holds of every outbox at once: the node's count is shared with the other threads.
     const int holds = std::popcount(outboxes);
     if (set != nullptr) set->AddHolds(holds);
-    AddPoolNodeHolds(node, holds);
+    AddNodeHolds(node, holds);
     // What a later delivery may rewrite, read once for every watch it goes to.
     const auto first = static_cast<uint32_t>(m_BurstParts.size());
     if (MwFoldPartsOf(msg, set, node, m_FoldParts)) m_BurstParts.insert(m_BurstParts.end(), m_FoldParts.begin(), m_FoldParts.end());
     const auto end = static_cast<uint32_t>(m_BurstParts.size());
-    for (size_t i = 0; i < m_Outboxes.size(); ++i) {
+    for (size_t i = 0; i < m_nOpenOutboxes; ++i) {
         if (!(outboxes & (1u << i))) continue;
         m_Outboxes[i].items.push_back({MSG{nullptr, msg, wParam, reinterpret_cast<LPARAM>(node), 0}, first, end});
     }
@@ -254,7 +273,7 @@ void CMktWatchThrdHndlr::QueueForWatches(uint32_t outboxes, UINT msg, const CMWR
 
 uint32_t CMktWatchThrdHndlr::OutboxesShowing(const tagAssetTokenMapData& asset) const {
     uint32_t to = 0;
-    for (size_t i = 0; i < m_Outboxes.size(); ++i) {
+    for (size_t i = 0; i < m_nOpenOutboxes; ++i) {
         const int n = m_Outboxes[i].number;
         if (n >= 1 && n <= kWatchCount && asset.nCount[static_cast<size_t>(n - 1)] > 0) to |= 1u << i;
     }
@@ -265,17 +284,26 @@ MW_SUBSCRIPTION* CMktWatchThrdHndlr::FindEntry(int32_t token, int32_t kind) {
     return const_cast<MW_SUBSCRIPTION*>(FindSubscription(token, kind));
 }
 
-void CMktWatchThrdHndlr::OnHostData(WPARAM wParam, LPARAM lParam) {
+void CMktWatchThrdHndlr::AddNodeHolds(POOL_NODE* node, int holds) {
+    if (holds > 0 && m_bOwnHold) {
+        m_bOwnHold = false;
+        --holds;
+    }
+    AddPoolNodeHolds(node, holds);
+}
+
+void CMktWatchThrdHndlr::OnHostData(WPARAM wParam, LPARAM lParam, const BurstMessage& read) {
     const int market = LOWORD(wParam) & 0xFF;
     auto* node = reinterpret_cast<POOL_NODE*>(lParam);
-    const void* data = nullptr;
-    if (!gApp.m_Utility.LockMessage(lParam, &data, 1) || data == nullptr) {
+    const uint8_t* msg = read.msg;
+    if (msg == nullptr) {
         gApp.m_Utility.ReleaseMessage(lParam, 1);
         return;
     }
-    // The channel's length, never more than the node holds; the header's own length is not used.
-    const int length = std::min<int>(HIWORD(wParam), GetPoolNodeCapacity(node));
-    const auto* msg = static_cast<const uint8_t*>(data);
+    const int length = read.length;
+    // Passed on with the first delivery queued; released at the end when nothing took it. The
+    // deliveries queued hold the node until the burst's end, so it is read safely till then.
+    m_bOwnHold = true;
     m_nMarket = market;
     const int16_t code = length >= kHostHeaderLength ? HostField16(msg, 10) : 0;
     int first = 0, size = 0, count = 0;
@@ -311,9 +339,11 @@ void CMktWatchThrdHndlr::OnHostData(WPARAM wParam, LPARAM lParam) {
             if (set->Results() != nullptr || set->Spreads() != nullptr) PostToWatches(*set, node);
             PostToOptionChain(*set, node, msg, code == 7202 && market == 1 ? count : 0);
         }
-        set->Release();
+        // Queued, not yet posted: the set is still this thread's alone.
+        set->ReleaseUnposted();
     }
-    gApp.m_Utility.ReleaseMessage(lParam, 1);
+    if (m_bOwnHold) gApp.m_Utility.ReleaseMessage(lParam, 1);
+    m_bOwnHold = false;
 }
 
 // ---- builders ----
@@ -476,14 +506,14 @@ void CMktWatchThrdHndlr::Build7130(CMWResultSet& set, const uint8_t* msg, int co
 // ---- fan-out ----
 
 void CMktWatchThrdHndlr::PostToWatches(const CMWResultSet& set, POOL_NODE* node) {
-    const uint32_t all = (1u << m_Outboxes.size()) - 1;
+    const uint32_t all = (1u << m_nOpenOutboxes) - 1;
     uint32_t served = 0;
     if (const auto* rows = set.Results()) {
         if (set.Code() == 7208) {
             // Only the watches holding one of the rows' tokens, each once.
             uint8_t holders = 0;
             for (const CMWThrdHndResult& row : *rows) holders |= m_Holders.Find(row.lToken);
-            for (size_t i = 0; i < m_Outboxes.size(); ++i) {
+            for (size_t i = 0; i < m_nOpenOutboxes; ++i) {
                 const int n = m_Outboxes[i].number;
                 if (n >= 1 && n <= kWatchCount && (holders & (1u << (n - 1)))) served |= 1u << i;
             }
@@ -501,7 +531,7 @@ void CMktWatchThrdHndlr::PostToWatches(const CMWResultSet& set, POOL_NODE* node)
     }
     CMWResultSet* spreads = set.SpreadsOnly();
     QueueForWatches(rest, WM_HOST_DATA, spreads, node);
-    spreads->Release();
+    spreads->ReleaseUnposted();
 }
 
 void CMktWatchThrdHndlr::PostUnderlying(const CMWResultSet& set, POOL_NODE* node) {
@@ -544,7 +574,7 @@ void CMktWatchThrdHndlr::PostToOptionChain(const CMWResultSet& set, POOL_NODE* n
     }
     if (!chosen) return;
     set.AddHolds(1);
-    AddPoolNodeHolds(node, 1);
+    AddNodeHolds(node, 1);
     const auto first = static_cast<uint32_t>(m_ChainParts.size());
     if (MwChainFoldPartsOf(&set, node, m_lOcUnderlyingToken, m_ChainFold))
         m_ChainParts.insert(m_ChainParts.end(), m_ChainFold.begin(), m_ChainFold.end());

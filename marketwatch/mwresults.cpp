@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "core/utility.h"
 #include "core/wire.h"
@@ -13,12 +14,72 @@ namespace {
 std::atomic<int> g_liveSets{0};
 }  // namespace
 
+// The sets given back, for their maker to fill again: one list under a lock that the last holders
+// add to, and the maker's own stock, which takes the whole list at once when it runs out (one
+// lock for many sets). Beyond kMost given back the rest are deleted, so that a burst's peak is
+// not kept for good.
+struct CMWResultSetStock {
+    static constexpr size_t kMost = 8192;
+    std::mutex lock;
+    std::vector<CMWResultSet*> given;
+
+    static CMWResultSetStock& Shared() {
+        // Never destroyed: a late release after the end of main still finds it.
+        static CMWResultSetStock* stock = new CMWResultSetStock;
+        return *stock;
+    }
+    void GiveBack(CMWResultSet* set) {
+        // What the rows hold (their analytics) goes now; the arrays keep their room.
+        set->m_Results.clear();
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (given.size() < kMost) {
+                given.push_back(set);
+                return;
+            }
+        }
+        delete set;
+    }
+    // The calling thread's own: what it took and did not fill goes back when the thread ends.
+    struct Own {
+        std::vector<CMWResultSet*> sets;
+        ~Own() {
+            for (CMWResultSet* set : sets) Shared().GiveBack(set);
+        }
+    };
+    static CMWResultSet* Take() {
+        thread_local Own own;
+        if (own.sets.empty()) {
+            CMWResultSetStock& shared = Shared();
+            std::lock_guard<std::mutex> guard(shared.lock);
+            own.sets.swap(shared.given);
+        }
+        if (own.sets.empty()) return nullptr;
+        CMWResultSet* set = own.sets.back();
+        own.sets.pop_back();
+        return set;
+    }
+};
+
 CMWResultSet* CMWResultSet::Create(int16_t market, int16_t code, int length) {
     g_liveSets.fetch_add(1, std::memory_order_relaxed);
+    if (CMWResultSet* set = CMWResultSetStock::Take()) {
+        set->Renew(market, code, length);
+        return set;
+    }
     return new CMWResultSet(market, code, length);
 }
 
-CMWResultSet::~CMWResultSet() { g_liveSets.fetch_sub(1, std::memory_order_relaxed); }
+void CMWResultSet::Renew(int16_t market, int16_t code, int length) {
+    m_nMarket = market;
+    m_nCode = code;
+    m_nLength = length;
+    m_bResults = false;
+    m_bSpreads = false;
+    m_Results.clear();
+    m_Spreads.clear();
+    m_nHolds.store(1, std::memory_order_relaxed);
+}
 
 CMWResultSet* CMWResultSet::SpreadsOnly() const {
     CMWResultSet* set = Create(m_nMarket, m_nCode, m_nLength);
@@ -28,7 +89,20 @@ CMWResultSet* CMWResultSet::SpreadsOnly() const {
 
 void CMWResultSet::Release() const {
     // The receivers only read the set, so the last one to let go sees everything they saw.
-    if (m_nHolds.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    if (m_nHolds.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    g_liveSets.fetch_sub(1, std::memory_order_relaxed);
+    CMWResultSetStock::Shared().GiveBack(const_cast<CMWResultSet*>(this));
+}
+
+void CMWResultSet::ReleaseUnposted() const {
+    const int32_t left = m_nHolds.load(std::memory_order_relaxed) - 1;
+    if (left > 0) {
+        m_nHolds.store(left, std::memory_order_relaxed);
+        return;
+    }
+    m_nHolds.store(0, std::memory_order_relaxed);
+    g_liveSets.fetch_sub(1, std::memory_order_relaxed);
+    CMWResultSetStock::Shared().GiveBack(const_cast<CMWResultSet*>(this));
 }
 
 int CMWResultSet::LiveCount() { return g_liveSets.load(std::memory_order_relaxed); }

@@ -66,7 +66,9 @@ struct CMWThrdHndResult {
 // arithmetic fills it.
 
 // One broadcast's results. Filled on thread 5 before the first post and never changed after:
-// receivers on other threads only read it. Each receiver holds it once; the last release deletes it.
+// receivers on other threads only read it. Each receiver holds it once; the last release gives it
+// back for thread 5 to fill again, its arrays keeping their room (a busy feed makes a set a
+// message: made anew, each would cost thread 5 its allocations, freed on the GUI thread).
 class CMWResultSet {
 public:
     // A set with one hold (the builder's).
@@ -92,9 +94,15 @@ public:
     }
     // A set for the watches served only the two-leg results: this set's spreads, no result array.
     CMWResultSet* SpreadsOnly() const;
-    void AddHolds(int holds) const { m_nHolds.fetch_add(holds, std::memory_order_relaxed); }
+    // Holds taken, and the maker's dropped, before any post carries the set: only thread 5 can
+    // change the count then, so it is changed without a locked instruction (each would wait for
+    // the thread's stores still on their way to other CPUs' lines).
+    void AddHolds(int holds) const {
+        m_nHolds.store(m_nHolds.load(std::memory_order_relaxed) + holds, std::memory_order_relaxed);
+    }
+    void ReleaseUnposted() const;
 
-    // Drops one hold; the last deletes the set.
+    // Drops one hold; the last gives the set back (a later Create may return it).
     void Release() const;
 
     // Sets alive in the process (tests: every delivery's set is freed, and once).
@@ -102,7 +110,10 @@ public:
 
 private:
     CMWResultSet(int16_t market, int16_t code, int length) : m_nMarket(market), m_nCode(code), m_nLength(length) {}
-    ~CMWResultSet();
+    ~CMWResultSet() = default;
+    friend struct CMWResultSetStock;
+    // A given-back set made as Create makes one: empty arrays, one hold.
+    void Renew(int16_t market, int16_t code, int length);
 
     int16_t m_nMarket;
     int16_t m_nCode;

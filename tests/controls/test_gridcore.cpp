@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/common/pump_until.h"
@@ -169,19 +170,36 @@ TEST(GridCells, NumberTextsAreWhatPrintfWrites) {
         EXPECT_TRUE(d == read || (std::isnan(d) && std::isnan(read))) << shown << " read as " << d;
         EXPECT_EQ(l, std::atol(shown.c_str())) << shown;
     };
+    const auto writesAndReadsBack = [&](double v, int precision) {
+        SCOPED_TRACE(printed("%.17g at %d", v, precision));
+        c.SetItemDouble(0, 0, v, 0, precision);
+        EXPECT_EQ(c.GetItemText(0, 0), printed("%.*f", precision, v));
+        readsBack();
+        // What a writer can know before writing: the number the cell will read back, sign and all.
+        double d = 0;
+        c.GetItemDouble(0, 0, &d);
+        const double foreseen = c.ShownDouble(0, v, precision);
+        EXPECT_TRUE(foreseen == d || (std::isnan(foreseen) && std::isnan(d))) << foreseen;
+        if (!std::isnan(d)) EXPECT_EQ(std::signbit(d), std::signbit(std::atof(c.GetItemText(0, 0).c_str())));
+    };
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     for (const double v : {0.0, -0.0, 0.125, 0.375, 2.675, -1.005, 1e-7, 123456.785, 1e15 + 0.5, -9.995, 1e300,
-                           -1.7976931348623157e308, 4.9e-324, nan, -nan, inf, -inf}) {
-        for (const int precision : {0, 1, 2, 4, 7, 60}) {
-            SCOPED_TRACE(printed("%.17g at %d", v, precision));
+                           -1.7976931348623157e308, 4.9e-324, nan, -nan, inf, -inf})
+        for (const int precision : {0, 1, 2, 4, 7, 60}) writesAndReadsBack(v, precision);
+    // Texts at the edges of 15 digits and 22 decimals, which a short text's reading stops at.
+    for (const auto& [v, precision] : {std::pair{999999999999.999, 3}, std::pair{9999999999999.999, 3},
+                                       std::pair{-99999999999999.9, 1}, std::pair{0.1, 21}, std::pair{0.1, 22},
+                                       std::pair{-0.3, 23}, std::pair{8.5e-22, 22}, std::pair{-0.001, 2}})
+        writesAndReadsBack(v, precision);
+    // Prices as a feed writes them: each read back exactly as atof reads its text.
+    for (int i = -200003; i <= 200003; i += 7) {
+        for (const int precision : {2, 4}) {
+            const double v = i / (precision == 2 ? 100.0 : 10000.0) * 1.0000001;
             c.SetItemDouble(0, 0, v, 0, precision);
-            EXPECT_EQ(c.GetItemText(0, 0), printed("%.*f", precision, v));
-            readsBack();
-            // What a writer can know before writing: the number the cell will read back.
             double d = 0;
             c.GetItemDouble(0, 0, &d);
-            const double foreseen = c.ShownDouble(0, v, precision);
-            EXPECT_TRUE(foreseen == d || (std::isnan(foreseen) && std::isnan(d))) << foreseen;
+            ASSERT_EQ(d, std::atof(c.GetItemText(0, 0).c_str())) << c.GetItemText(0, 0);
+            ASSERT_EQ(c.ShownDouble(0, v, precision), d) << c.GetItemText(0, 0);
         }
     }
     for (const long v : {0L, -1L, std::numeric_limits<long>::min(), std::numeric_limits<long>::max()}) {
