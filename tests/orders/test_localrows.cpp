@@ -628,7 +628,8 @@ TEST_F(LocalRowsTest, AnUnansweredInquiryEndsWithALostLinkWhileTheOtherMarketSta
     host.CloseConnection();
     ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bActive.Load() == 0; }));
     EXPECT_EQ(gApp.m_MarketSession[0].m_bActive.Load(), 1) << "the cash market stays on";
-    EXPECT_EQ(helper.GetOutstandingInquiries().Count(), 0u);
+    // The channel's thread ends the inquiries right after it marks the session off.
+    EXPECT_TRUE(PumpUntil([&] { return helper.GetOutstandingInquiries().Count() == 0; }));
     gApp.m_MarketSession[0].m_bActive.Store(0);
 }
 
