@@ -387,9 +387,7 @@ int16_t CRDMAppDatabase::FindKeyAfterAndRead(int16_t dbn, int field, const void*
 
 int16_t CRDMAppDatabase::FindKeyOrPrevAndRead(int16_t dbn, int field, const void* key, void* rec,
                                               DB_CONTEXT* ctx) {
-    int st = d_keyfind(field, key, TaskOf(ctx), dbn);
-    if (st == DB_NOTFOUND) st = d_keyprev(field, TaskOf(ctx), dbn);
-    return ReadIfFound(st, dbn, rec, ctx);
+    return ReadIfFound(d_keyfindorprev(field, key, TaskOf(ctx), dbn), dbn, rec, ctx);
 }
 
 int16_t CRDMAppDatabase::FindKeyBeforeAndRead(int16_t dbn, int field, const void* key, void* rec,

@@ -196,6 +196,8 @@ int d_keyfind(int field, const void* keyval, DB_TASK* task, int dbn);
 // record would (past != 0, for the next step only); the current record stays. The next or
 // previous step reads on from there, with the records after it in the same statement.
 int d_keyseek(int field, const void* keyval, int past, DB_TASK* task, int dbn);
+// d_keyfind, and where the value has no record d_keyprev after it, in one statement.
+int d_keyfindorprev(int field, const void* keyval, DB_TASK* task, int dbn);
 int d_keyfrst(int field, DB_TASK* task, int dbn);
 int d_keylast(int field, DB_TASK* task, int dbn);
 int d_keynext(int field, DB_TASK* task, int dbn);

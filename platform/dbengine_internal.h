@@ -116,6 +116,7 @@ struct ReadAhead {
 struct KeyStmts {
     const DbKeyDesc* desc = nullptr;
     sqlite3_stmt* find = nullptr;
+    sqlite3_stmt* findOrPrev = nullptr;  // the value's first record, else the last before it
     sqlite3_stmt* first = nullptr;
     sqlite3_stmt* last = nullptr;
     // The records after (before) a position: its key's later (earlier) duplicates, then the

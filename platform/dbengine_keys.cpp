@@ -103,7 +103,7 @@ using namespace dbengine::detail;
 
 namespace {
 
-enum class Step { Find, Seek, SeekPast, First, Last, Next, Prev };
+enum class Step { Find, FindOrPrev, Seek, SeekPast, First, Last, Next, Prev };
 
 // The record at a key position made current, and kept for the next read while what it was read
 // under holds.
@@ -229,6 +229,18 @@ int Navigate(DB_TASK* task, int dbn, int field, Step step, const void* keyval) {
         }
         break;
     }
+    case Step::FindOrPrev: {
+        if (keyval == nullptr) return Fail(task, DB_EBADARG, "key value");
+        const std::string key = dbengine::EncodeKeyFromValue(*k->desc, keyval);
+        sqlite3_bind_blob(k->findOrPrev, 1, key.data(), int(key.size()), SQLITE_STATIC);
+        if ((st = Position(db, field, k->findOrPrev, found)) != DB_OKAY) return st;
+        if (!found) {
+            // Nothing at or before the value: the find's "between" position, past the start.
+            KeyPos& p = db->keyPos[field];
+            p.valid = false;
+        }
+        break;
+    }
     case Step::Seek:
     case Step::SeekPast: {
         if (keyval == nullptr) return Fail(task, DB_EBADARG, "key value");
@@ -263,6 +275,9 @@ int Navigate(DB_TASK* task, int dbn, int field, Step step, const void* keyval) {
 
 int d_keyfind(int field, const void* keyval, DB_TASK* task, int dbn) {
     return Navigate(task, dbn, field, Step::Find, keyval);
+}
+int d_keyfindorprev(int field, const void* keyval, DB_TASK* task, int dbn) {
+    return Navigate(task, dbn, field, Step::FindOrPrev, keyval);
 }
 int d_keyseek(int field, const void* keyval, int past, DB_TASK* task, int dbn) {
     return Navigate(task, dbn, field, past != 0 ? Step::SeekPast : Step::Seek, keyval);

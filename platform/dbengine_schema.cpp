@@ -328,6 +328,10 @@ KeyStmts* GetKey(OpenDb* db, int field, int& status) {
              {"SELECT id, " + c + ", data FROM " + t + " WHERE " + c + " IS NOT NULL ORDER BY " + c +
                   " DESC, id DESC LIMIT 1",
               &k.last},
+             {"SELECT * FROM (SELECT id, " + c + ", data FROM " + t + " WHERE " + c +
+                  " = ?1 ORDER BY id LIMIT 1) UNION ALL SELECT * FROM (SELECT id, " + c + ", data FROM " + t +
+                  " WHERE " + c + " < ?1 ORDER BY " + c + " DESC, id DESC LIMIT 1) LIMIT 1",
+              &k.findOrPrev},
              {page(">", ">", "ASC"), &k.pageNext},
              {page("<", "<", "DESC"), &k.pagePrev}}) {
         if (status == DB_OKAY) status = Prepare(db, sql, out);

@@ -936,9 +936,10 @@ TEST_F(DbEngineTest, AWalkThatReadsAheadSeesEveryChangeMadeBetweenItsSteps) {
     EXPECT_TRUE(gErrors.empty()) << gErrors.front();
 }
 
-// A seek sets the position a find and a step would leave, for values with several records, one,
-// none between two, and none before the first or after the last.
-TEST_F(DbEngineTest, ASeekStepsAsAFindAndAStepWould) {
+// A seek, and a find that falls back to the record before, set the position a find and a step
+// would leave, for values with several records, one, none between two, and none before the first
+// or after the last.
+TEST_F(DbEngineTest, ASeekAndAFindOrPrevStepAsAFindAndAStepWould) {
     for (int32_t n : {1, 2, 3}) ASSERT_EQ(DB_OKAY, Add(n, 10, "x"));
     ASSERT_EQ(DB_OKAY, Add(4, 20, "x"));
     ASSERT_EQ(DB_OKAY, Add(5, 30, "x"));
@@ -966,9 +967,18 @@ TEST_F(DbEngineTest, ASeekStepsAsAFindAndAStepWould) {
             expected = walk(next);
             ASSERT_EQ(DB_OKAY, d_keyseek(1002, &value, 1, task, 0));
             EXPECT_EQ(expected, walk(next)) << "past its first record";
+            // At or before: the value's first record, else the last before it.
+            int at = d_keyfind(1002, &value, task, 0);
+            if (at == DB_NOTFOUND) at = d_keyprev(1002, task, 0);
+            const int32_t atId = at == DB_OKAY ? Current().id : 0;
+            expected = walk(next);
+            EXPECT_EQ(at, d_keyfindorprev(1002, &value, task, 0));
+            if (at == DB_OKAY) EXPECT_EQ(atId, Current().id);
+            EXPECT_EQ(expected, walk(next)) << "at or before the value";
         }
     }
     EXPECT_EQ(DB_EBADARG, d_keyseek(1002, nullptr, 0, task, 0));
+    EXPECT_EQ(DB_EBADARG, d_keyfindorprev(1002, nullptr, task, 0));
     EXPECT_EQ(DB_EBADFIELD, d_keyseek(999, &gErrors, 0, task, 0));
 }
 
