@@ -370,30 +370,31 @@ int16_t CRDMAppDatabase::FindLastKeyAndRead(int16_t dbn, int field, void* rec, D
     return ReadIfFound(d_keylast(field, TaskOf(ctx), dbn), dbn, rec, ctx);
 }
 
+// The seeks read the records from the key on in one statement, with the walk's next ones.
 int16_t CRDMAppDatabase::FindKeyOrNextAndRead(int16_t dbn, int field, const void* key, void* rec,
                                               DB_CONTEXT* ctx) {
-    int st = d_keyfind(field, key, TaskOf(ctx), dbn);
-    if (st == DB_NOTFOUND) st = d_keynext(field, TaskOf(ctx), dbn);
+    int st = d_keyseek(field, key, 0, TaskOf(ctx), dbn);
+    if (st == DB_OKAY) st = d_keynext(field, TaskOf(ctx), dbn);
     return ReadIfFound(st, dbn, rec, ctx);
 }
 
 int16_t CRDMAppDatabase::FindKeyAfterAndRead(int16_t dbn, int field, const void* key, void* rec,
                                              DB_CONTEXT* ctx) {
-    d_keyfind(field, key, TaskOf(ctx), dbn);
-    return ReadIfFound(d_keynext(field, TaskOf(ctx), dbn), dbn, rec, ctx);
+    int st = d_keyseek(field, key, 1, TaskOf(ctx), dbn);
+    if (st == DB_OKAY) st = d_keynext(field, TaskOf(ctx), dbn);
+    return ReadIfFound(st, dbn, rec, ctx);
 }
 
 int16_t CRDMAppDatabase::FindKeyOrPrevAndRead(int16_t dbn, int field, const void* key, void* rec,
                                               DB_CONTEXT* ctx) {
-    int st = d_keyfind(field, key, TaskOf(ctx), dbn);
-    if (st == DB_NOTFOUND) st = d_keyprev(field, TaskOf(ctx), dbn);
-    return ReadIfFound(st, dbn, rec, ctx);
+    return ReadIfFound(d_keyfindorprev(field, key, TaskOf(ctx), dbn), dbn, rec, ctx);
 }
 
 int16_t CRDMAppDatabase::FindKeyBeforeAndRead(int16_t dbn, int field, const void* key, void* rec,
                                               DB_CONTEXT* ctx) {
-    d_keyfind(field, key, TaskOf(ctx), dbn);
-    return ReadIfFound(d_keyprev(field, TaskOf(ctx), dbn), dbn, rec, ctx);
+    int st = d_keyseek(field, key, 0, TaskOf(ctx), dbn);
+    if (st == DB_OKAY) st = d_keyprev(field, TaskOf(ctx), dbn);
+    return ReadIfFound(st, dbn, rec, ctx);
 }
 
 int16_t CRDMAppDatabase::ReadFirstRecord(int rectype, int16_t dbn, void* rec, DB_CONTEXT* ctx) {

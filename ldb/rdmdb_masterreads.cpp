@@ -474,7 +474,17 @@ int CRDMDB::GetBestTraderid(ldb_market_info_idx_mkttkbkau key, ldb_market_info* 
 int CRDMDB::GetPrvTrdStatusInfo(const ldb_market_info_idx_mkttkbkau* key, ldb_market_info* out) {
     m_AppDb.TraceCall("GetPrvTrdStatusInfo");
     if (key == nullptr) return LDB_ABSENT;
+    // The token's kept picture answers every page of the previous trades between broadcasts: a
+    // token without one has none of any book, and the kept one is the book's when its book and
+    // auction are the key's (the key is unique).
     ldb_market_info rec{};
+    const int kept = ReadMarketKept(key->lToken, &rec);
+    if (kept == LDB_ABSENT) return LDB_ABSENT;
+    if (kept == LDB_OK && rec.iMarketType == key->iMarketType && rec.iAuctionNumber == key->iAuctionNumber) {
+        if (out != nullptr) *out = rec;
+        return LDB_OK;
+    }
+    rec = ldb_market_info{};
     if (ReadByKey(LDB_COMMON, ldbrec::kMarketInfo, kKeyMarketBook, key, &rec) != LDB_OK) return LDB_ABSENT;
     if (out != nullptr) *out = rec;
     return LDB_OK;

@@ -168,6 +168,7 @@ void Restamp(OpenDb* db, const int* types, size_t count, bool open = false, int6
 }
 
 int RunWrite(OpenDb* db, int rectype, sqlite3_stmt* stmt, int64_t rowId, int64_t* newId) {
+    ++db->writeSeq;
     bool own = !db->inTrans;
     int st = own ? AcquireWriter(db) : db->sqlOpen ? DB_OKAY : BeginSql(db);
     if (st != DB_OKAY) {
@@ -220,7 +221,8 @@ static void CloseStatements(OpenDb* db) {
         for (auto& [mask, s] : r.updateOf) sqlite3_finalize(s);
     }
     for (auto& [f, k] : db->keys) {
-        for (sqlite3_stmt* s : {k.find, k.nextSame, k.nextGreater, k.prevSame, k.prevLess, k.first, k.last})
+        for (sqlite3_stmt* s :
+             {k.find, k.findOrPrev, k.first, k.last, k.pageNext, k.pagePrev})
             sqlite3_finalize(s);
     }
     db->recs.clear();
@@ -265,6 +267,7 @@ int BeginSql(OpenDb* db) {
     }
     db->inTrans = true;
     db->sqlOpen = true;
+    ++db->writeSeq;
     return DB_OKAY;
 }
 
@@ -275,6 +278,7 @@ int FinishSql(OpenDb* db, bool commit) {
     db->parts.clear();
     if (!db->sqlOpen) return status;  // nothing was written
     db->sqlOpen = false;
+    ++db->writeSeq;
     const bool sync = commit && db->wroteSyncType;
     db->wroteSyncType = false;
     sqlite3_stmt* end = commit ? db->commitStmt : db->rollbackStmt;
@@ -473,6 +477,21 @@ uint64_t TypeStamp(OpenDb* db, int rectype) {
     const uint64_t stamp = s.openWrites.count(rectype) != 0 ? 0 : it != s.stamps.end() ? it->second : s.baseStamp;
     seen = OpenDb::StampSeen{true, rectype, s.stampChanges.load(std::memory_order_relaxed), stamp};
     return stamp;
+}
+
+
+Snapshot TakeSnapshot(OpenDb* db, int rectype) {
+    const uint64_t stamp = TypeStamp(db, rectype);
+    if (stamp != 0) return Snapshot{stamp, false, 0};
+    // The task holds the writer: no other task has a write of the type open, and what it reads
+    // changes only by its own writes.
+    if (db->sqlOpen) return Snapshot{0, true, db->writeSeq};
+    return Snapshot{};
+}
+
+bool StillCurrent(OpenDb* db, const Snapshot& seen, int rectype) {
+    if (seen.own) return db->sqlOpen && seen.seq == db->writeSeq;
+    return seen.stamp != 0 && seen.stamp == TypeStamp(db, rectype);
 }
 }  // namespace dbengine::detail
 

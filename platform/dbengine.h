@@ -191,6 +191,13 @@ int d_recfrst(int rectype, DB_TASK* task, int dbn);
 int d_recnext(DB_TASK* task, int dbn);
 
 int d_keyfind(int field, const void* keyval, DB_TASK* task, int dbn);
+// The key's position set by a value without reading anything, as d_keyfind leaves it where the
+// value has no record (past == 0), or as d_keyfind followed by a step past the value's first
+// record would (past != 0, for the next step only); the current record stays. The next or
+// previous step reads on from there, with the records after it in the same statement.
+int d_keyseek(int field, const void* keyval, int past, DB_TASK* task, int dbn);
+// d_keyfind, and where the value has no record d_keyprev after it, in one statement.
+int d_keyfindorprev(int field, const void* keyval, DB_TASK* task, int dbn);
 int d_keyfrst(int field, DB_TASK* task, int dbn);
 int d_keylast(int field, DB_TASK* task, int dbn);
 int d_keynext(int field, DB_TASK* task, int dbn);

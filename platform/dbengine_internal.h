@@ -86,16 +86,44 @@ uint64_t NextStamp();
 std::shared_ptr<SharedDb> AcquireShared(const std::string& path);
 void ReleaseShared(const std::shared_ptr<SharedDb>& shared);
 
+// What a read saw, so that a record read with it can be handed out again without a statement:
+// the type's committed stamp, or, inside the task's own write transaction (where no other task
+// writes), the task's count of its own writes.
+struct Snapshot {
+    uint64_t stamp = 0;  // 0 and not own: nothing may be kept
+    bool own = false;
+    uint64_t seq = 0;
+};
+
+// Records of a key read ahead of a walk in one statement, handed out step by step while the
+// snapshot they were read under holds and the walk goes on from the last one handed out.
+struct ReadAhead {
+    struct Row {
+        int64_t id = 0;
+        std::string key;
+        std::string data;
+    };
+    bool forward = true;
+    std::vector<Row> rows;  // the first count are read; kept to reuse their buffers
+    size_t count = 0;
+    size_t next = 0;        // the next to hand out
+    bool complete = false;  // nothing lies beyond the last row read
+    int span = 0;           // rows asked for by the last read
+    Snapshot seen;
+};
+
 // Prepared statements of one record type on one connection.
 struct KeyStmts {
     const DbKeyDesc* desc = nullptr;
     sqlite3_stmt* find = nullptr;
-    sqlite3_stmt* nextSame = nullptr;
-    sqlite3_stmt* nextGreater = nullptr;
-    sqlite3_stmt* prevSame = nullptr;
-    sqlite3_stmt* prevLess = nullptr;
+    sqlite3_stmt* findOrPrev = nullptr;  // the value's first record, else the last before it
     sqlite3_stmt* first = nullptr;
     sqlite3_stmt* last = nullptr;
+    // The records after (before) a position: its key's later (earlier) duplicates, then the
+    // greater (smaller) keys, up to a count, in one statement.
+    sqlite3_stmt* pageNext = nullptr;
+    sqlite3_stmt* pagePrev = nullptr;
+    ReadAhead ahead;
 };
 
 struct RecStmts {
@@ -123,6 +151,9 @@ struct KeyPos {
     bool valid = false;
     std::string key;
     int64_t id = 0;
+    // A "between" position set by d_keyseek past a value's first record: the next step passes
+    // over that record.
+    bool pastFirst = false;
 };
 
 struct OpenDb {
@@ -163,12 +194,14 @@ struct OpenDb {
     std::map<int, KeyPos> keyPos;           // by key field
     std::map<int, int64_t> recPos;          // stored-order position by record type
     int walkType = 0;
-    // The record that the last key find read with its key, so that reading it costs no second
-    // statement: good while it is the current record and its type's stamp has not moved.
+    // Moves with every write of this task and at every start and end of its SQL transaction.
+    uint64_t writeSeq = 0;
+    // The record that the last key step read with its key, so that reading it costs no second
+    // statement: good while it is the current record and what it was read under holds.
     struct Fetched {
         int64_t id = 0;
         int type = 0;
-        uint64_t stamp = 0;
+        Snapshot seen;
         std::string data;
     } fetched;
     // The last stamp this task asked for, at the shared stampChanges it was read under.
@@ -210,6 +243,10 @@ void ReleaseWriter(OpenDb* db);
 
 // The stamp of the type's committed records (d_rectypestamp): 0 while a write of it is open.
 uint64_t TypeStamp(OpenDb* db, int rectype);
+// What a read of the type made now sees (nothing to keep while another task's write of it is
+// open), and whether a read made under seen would still read the same.
+Snapshot TakeSnapshot(OpenDb* db, int rectype);
+bool StillCurrent(OpenDb* db, const Snapshot& seen, int rectype);
 
 // Locks (dbengine_locks.cpp). wait false: DB_UNAVAIL at once, nothing changed, where the
 // request would wait.

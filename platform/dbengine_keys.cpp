@@ -4,6 +4,7 @@
 // signed integers and floating numbers compare as numbers, texts up to their NUL with a shorter
 // text before a longer one, and compound keys part by part. Duplicates follow their record id,
 // which is the order of insertion.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/dbengine_internal.h"
@@ -102,40 +103,107 @@ using namespace dbengine::detail;
 
 namespace {
 
-enum class Step { Find, First, Last, Next, Prev };
+enum class Step { Find, FindOrPrev, Seek, SeekPast, First, Last, Next, Prev };
 
-// Runs one positioning statement; on a row, moves the key position and the current record. A
-// statement that reads the record too (the find) keeps it for the next read while its type's
-// stamp stays where it was before the statement.
-int Position(OpenDb* db, KeyStmts* k, int field, sqlite3_stmt* stmt, int& found) {
+// The record at a key position made current, and kept for the next read while what it was read
+// under holds.
+void Arrive(OpenDb* db, int field, int type, int64_t id, const void* key, size_t keySize, const void* data,
+            size_t dataSize, const Snapshot& seen) {
+    KeyPos& pos = db->keyPos[field];
+    pos.valid = true;
+    pos.id = id;
+    pos.pastFirst = false;
+    pos.key.assign(static_cast<const char*>(key), keySize);
+    db->curId = id;
+    db->curType = type;
+    db->fetched.id = 0;
+    if (seen.stamp == 0 && !seen.own) return;
+    db->fetched.id = id;
+    db->fetched.type = type;
+    db->fetched.seen = seen;
+    db->fetched.data.assign(static_cast<const char*>(data), dataSize);
+}
+
+// Runs one positioning statement that reads the record with its key; on a row, moves the key
+// position and the current record there.
+int Position(OpenDb* db, int field, sqlite3_stmt* stmt, int& found) {
     found = 0;
-    const bool fetches = sqlite3_column_count(stmt) > 2;
     const int type = db->keyOwner[field];
     db->fetched.id = 0;
-    const uint64_t stamp = fetches ? TypeStamp(db, type) : 0;
+    const Snapshot seen = TakeSnapshot(db, type);
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
-        KeyPos& pos = db->keyPos[field];
-        pos.valid = true;
-        pos.id = sqlite3_column_int64(stmt, 0);
-        pos.key.assign(static_cast<const char*>(sqlite3_column_blob(stmt, 1)),
-                       static_cast<size_t>(sqlite3_column_bytes(stmt, 1)));
-        db->curId = pos.id;
-        db->curType = type;
+        Arrive(db, field, type, sqlite3_column_int64(stmt, 0), sqlite3_column_blob(stmt, 1),
+               static_cast<size_t>(sqlite3_column_bytes(stmt, 1)), sqlite3_column_blob(stmt, 2),
+               static_cast<size_t>(sqlite3_column_bytes(stmt, 2)), seen);
         found = 1;
-        if (fetches && stamp != 0) {
-            db->fetched.id = pos.id;
-            db->fetched.type = type;
-            db->fetched.stamp = stamp;
-            db->fetched.data.assign(static_cast<const char*>(sqlite3_column_blob(stmt, 2)),
-                                    static_cast<size_t>(sqlite3_column_bytes(stmt, 2)));
-        }
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    (void)k;
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) return DB_OKAY;
     return SqlFail(db, "key");
+}
+
+// A walk reads ahead: the first step after a position reads a few records, each further read twice
+// as many, up to this.
+constexpr int kFirstSpan = 4;
+constexpr int kLongestSpan = 128;
+
+// One step of a walk from a valid key position: the next read-ahead record when the walk goes on
+// from the last one handed out and what they were read under holds, else a new read-ahead.
+int WalkStep(OpenDb* db, KeyStmts* k, int field, bool next, int& found) {
+    found = 0;
+    const int type = db->keyOwner[field];
+    KeyPos& pos = db->keyPos[field];
+    ReadAhead& a = k->ahead;
+    const bool goesOn = a.forward == next && a.next > 0 && a.next <= a.count && a.rows[a.next - 1].id == pos.id &&
+                        pos.id != 0 && StillCurrent(db, a.seen, type);
+    if (!goesOn || a.next == a.count) {
+        if (goesOn && a.complete) {
+            pos.valid = false;
+            db->fetched.id = 0;
+            return DB_OKAY;
+        }
+        const bool skip = next && pos.pastFirst;
+        a.span = goesOn ? std::min(a.span * 2, kLongestSpan) : kFirstSpan + (skip ? 1 : 0);
+        a.forward = next;
+        a.count = a.next = 0;
+        a.seen = TakeSnapshot(db, type);
+        sqlite3_stmt* page = next ? k->pageNext : k->pagePrev;
+        sqlite3_bind_blob(page, 1, pos.key.data(), int(pos.key.size()), SQLITE_STATIC);
+        // Duplicates of the position's value first; a "between" position has id 0.
+        sqlite3_bind_int64(page, 2, pos.id);
+        sqlite3_bind_int(page, 3, a.span);
+        int rc;
+        while ((rc = sqlite3_step(page)) == SQLITE_ROW) {
+            if (a.rows.size() == a.count) a.rows.emplace_back();
+            ReadAhead::Row& row = a.rows[a.count++];
+            row.id = sqlite3_column_int64(page, 0);
+            row.key.assign(static_cast<const char*>(sqlite3_column_blob(page, 1)),
+                           static_cast<size_t>(sqlite3_column_bytes(page, 1)));
+            row.data.assign(static_cast<const char*>(sqlite3_column_blob(page, 2)),
+                            static_cast<size_t>(sqlite3_column_bytes(page, 2)));
+        }
+        sqlite3_reset(page);
+        sqlite3_clear_bindings(page);
+        if (rc != SQLITE_DONE) {
+            a.count = 0;
+            return SqlFail(db, "key");
+        }
+        a.complete = a.count < static_cast<size_t>(a.span);
+        // A short read is complete, so a skipped record leaves more to hand out or the end.
+        if (skip && a.count > 0 && a.rows[0].key == pos.key) a.next = 1;
+        if (a.next == a.count) {
+            // Past the end: the key has no position, so a further step starts from the other end.
+            pos.valid = false;
+            db->fetched.id = 0;
+            return DB_OKAY;
+        }
+    }
+    const ReadAhead::Row& row = a.rows[a.next++];
+    Arrive(db, field, type, row.id, row.key.data(), row.key.size(), row.data.data(), row.data.size(), a.seen);
+    found = 1;
+    return DB_OKAY;
 }
 
 int Navigate(DB_TASK* task, int dbn, int field, Step step, const void* keyval) {
@@ -145,49 +213,58 @@ int Navigate(DB_TASK* task, int dbn, int field, Step step, const void* keyval) {
     KeyStmts* k = GetKey(db, field, st);
     if (k == nullptr) return st;
     int found = 0;
-    KeyPos& pos = db->keyPos[field];
     switch (step) {
     case Step::Find: {
         if (keyval == nullptr) return Fail(task, DB_EBADARG, "key value");
         std::string key = dbengine::EncodeKeyFromValue(*k->desc, keyval);
-        sqlite3_bind_blob(k->find, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
-        if ((st = Position(db, k, field, k->find, found)) != DB_OKAY) return st;
+        sqlite3_bind_blob(k->find, 1, key.data(), int(key.size()), SQLITE_STATIC);
+        if ((st = Position(db, field, k->find, found)) != DB_OKAY) return st;
         if (!found) {
             // Between keys: the next key is the first greater, the previous the last smaller.
             KeyPos& p = db->keyPos[field];
             p.valid = true;
-            p.key = key;
+            p.key = std::move(key);
             p.id = 0;
+            p.pastFirst = false;
         }
         break;
     }
+    case Step::FindOrPrev: {
+        if (keyval == nullptr) return Fail(task, DB_EBADARG, "key value");
+        const std::string key = dbengine::EncodeKeyFromValue(*k->desc, keyval);
+        sqlite3_bind_blob(k->findOrPrev, 1, key.data(), int(key.size()), SQLITE_STATIC);
+        if ((st = Position(db, field, k->findOrPrev, found)) != DB_OKAY) return st;
+        if (!found) {
+            // Nothing at or before the value: the find's "between" position, past the start.
+            KeyPos& p = db->keyPos[field];
+            p.valid = false;
+        }
+        break;
+    }
+    case Step::Seek:
+    case Step::SeekPast: {
+        if (keyval == nullptr) return Fail(task, DB_EBADARG, "key value");
+        KeyPos& p = db->keyPos[field];
+        p.valid = true;
+        p.key = dbengine::EncodeKeyFromValue(*k->desc, keyval);
+        p.id = 0;
+        p.pastFirst = step == Step::SeekPast;
+        return DB_OKAY;
+    }
     case Step::First:
-        if ((st = Position(db, k, field, k->first, found)) != DB_OKAY) return st;
+        if ((st = Position(db, field, k->first, found)) != DB_OKAY) return st;
         break;
     case Step::Last:
-        if ((st = Position(db, k, field, k->last, found)) != DB_OKAY) return st;
+        if ((st = Position(db, field, k->last, found)) != DB_OKAY) return st;
         break;
     case Step::Next:
     case Step::Prev: {
-        bool next = step == Step::Next;
-        if (!pos.valid) {
-            if ((st = Position(db, k, field, next ? k->first : k->last, found)) != DB_OKAY) return st;
+        const bool next = step == Step::Next;
+        if (!db->keyPos[field].valid) {
+            if ((st = Position(db, field, next ? k->first : k->last, found)) != DB_OKAY) return st;
             break;
         }
-        std::string key = pos.key;
-        int64_t id = pos.id;
-        sqlite3_stmt* same = next ? k->nextSame : k->prevSame;
-        sqlite3_bind_blob(same, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
-        // Duplicates of the position's value first; a "between" position has id 0.
-        sqlite3_bind_int64(same, 2, id);
-        if ((st = Position(db, k, field, same, found)) != DB_OKAY) return st;
-        if (!found) {
-            sqlite3_stmt* other = next ? k->nextGreater : k->prevLess;
-            sqlite3_bind_blob(other, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
-            if ((st = Position(db, k, field, other, found)) != DB_OKAY) return st;
-        }
-        // Past the end: the key has no position, so a further step starts from the other end.
-        if (!found) db->keyPos[field].valid = false;
+        if ((st = WalkStep(db, k, field, next, found)) != DB_OKAY) return st;
         break;
     }
     }
@@ -198,6 +275,12 @@ int Navigate(DB_TASK* task, int dbn, int field, Step step, const void* keyval) {
 
 int d_keyfind(int field, const void* keyval, DB_TASK* task, int dbn) {
     return Navigate(task, dbn, field, Step::Find, keyval);
+}
+int d_keyfindorprev(int field, const void* keyval, DB_TASK* task, int dbn) {
+    return Navigate(task, dbn, field, Step::FindOrPrev, keyval);
+}
+int d_keyseek(int field, const void* keyval, int past, DB_TASK* task, int dbn) {
+    return Navigate(task, dbn, field, past != 0 ? Step::SeekPast : Step::Seek, keyval);
 }
 int d_keyfrst(int field, DB_TASK* task, int dbn) { return Navigate(task, dbn, field, Step::First, nullptr); }
 int d_keylast(int field, DB_TASK* task, int dbn) { return Navigate(task, dbn, field, Step::Last, nullptr); }

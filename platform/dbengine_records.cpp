@@ -238,7 +238,7 @@ int d_recread(void* rec, DB_TASK* task, int dbn) {
     if (db == nullptr) return st;
     if (rec == nullptr) return Fail(task, DB_EBADARG, "record buffer");
     const OpenDb::Fetched& f = db->fetched;
-    if (f.id != 0 && f.id == db->curId && f.type == db->curType && f.stamp == TypeStamp(db, f.type)) {
+    if (f.id != 0 && f.id == db->curId && f.type == db->curType && StillCurrent(db, f.seen, f.type)) {
         std::memset(rec, 0, static_cast<size_t>(r->desc->size));
         std::memcpy(rec, f.data.data(), std::min(f.data.size(), static_cast<size_t>(r->desc->size)));
         return DB_OKAY;

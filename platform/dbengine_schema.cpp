@@ -312,18 +312,28 @@ KeyStmts* GetKey(OpenDb* db, int field, int& status) {
     k.desc = desc;
     std::string t = Table(type), c = Column(field);
     status = DB_OKAY;
+    // A walk's page: the position's later duplicates (by id, through the index), then the greater
+    // keys; the arms are read in turn and the outer limit stops the second once the first gave
+    // enough. (A row-value comparison on the key and the id would not seek by the id.)
+    auto page = [&](const char* same, const char* other, const char* order) {
+        return "SELECT * FROM (SELECT id, " + c + ", data FROM " + t + " WHERE " + c + " = ?1 AND id " + same +
+               " ?2 ORDER BY id " + order + " LIMIT ?3) UNION ALL SELECT * FROM (SELECT id, " + c + ", data FROM " +
+               t + " WHERE " + c + " " + other + " ?1 ORDER BY " + c + " " + order + ", id " + order +
+               " LIMIT ?3) LIMIT ?3";
+    };
     for (auto [sql, out] : std::initializer_list<std::pair<std::string, sqlite3_stmt**>>{
              {"SELECT id, " + c + ", data FROM " + t + " WHERE " + c + " = ?1 ORDER BY id LIMIT 1", &k.find},
-             {"SELECT id, " + c + " FROM " + t + " WHERE " + c + " = ?1 AND id > ?2 ORDER BY id LIMIT 1", &k.nextSame},
-             {"SELECT id, " + c + " FROM " + t + " WHERE " + c + " > ?1 ORDER BY " + c + ", id LIMIT 1", &k.nextGreater},
-             {"SELECT id, " + c + " FROM " + t + " WHERE " + c + " = ?1 AND id < ?2 ORDER BY id DESC LIMIT 1",
-              &k.prevSame},
-             {"SELECT id, " + c + " FROM " + t + " WHERE " + c + " < ?1 ORDER BY " + c + " DESC, id DESC LIMIT 1",
-              &k.prevLess},
-             {"SELECT id, " + c + " FROM " + t + " WHERE " + c + " IS NOT NULL ORDER BY " + c + ", id LIMIT 1",
+             {"SELECT id, " + c + ", data FROM " + t + " WHERE " + c + " IS NOT NULL ORDER BY " + c + ", id LIMIT 1",
               &k.first},
-             {"SELECT id, " + c + " FROM " + t + " WHERE " + c + " IS NOT NULL ORDER BY " + c + " DESC, id DESC LIMIT 1",
-              &k.last}}) {
+             {"SELECT id, " + c + ", data FROM " + t + " WHERE " + c + " IS NOT NULL ORDER BY " + c +
+                  " DESC, id DESC LIMIT 1",
+              &k.last},
+             {"SELECT * FROM (SELECT id, " + c + ", data FROM " + t + " WHERE " + c +
+                  " = ?1 ORDER BY id LIMIT 1) UNION ALL SELECT * FROM (SELECT id, " + c + ", data FROM " + t +
+                  " WHERE " + c + " < ?1 ORDER BY " + c + " DESC, id DESC LIMIT 1) LIMIT 1",
+              &k.findOrPrev},
+             {page(">", ">", "ASC"), &k.pageNext},
+             {page("<", "<", "DESC"), &k.pagePrev}}) {
         if (status == DB_OKAY) status = Prepare(db, sql, out);
     }
     db->keyOwner[field] = type;

@@ -265,7 +265,8 @@ public:
     int SendTradesRequest();
     int SendPageRequest(int direction);
     int PostTradesRequest();
-    int SendStatsRequest();
+    // known: the selection's contract as just looked up, read again when null.
+    int SendStatsRequest(const ldb_security_info* known = nullptr);
     int PostStatsRequest();
     void ComputeTotals();
     void LoadContractStatus(const ldb_order_info& rec);

@@ -255,9 +255,10 @@ int CPrevTrdEngine::PostTradesRequest() {
     return 1;
 }
 
-int CPrevTrdEngine::SendStatsRequest() {
+int CPrevTrdEngine::SendStatsRequest(const ldb_security_info* known) {
     ldb_security_info security{};
-    if (LookUpSelection(&security) != LDB_OK) return 0;
+    if (known != nullptr) security = *known;
+    else if (LookUpSelection(&security) != LDB_OK) return 0;
     uint8_t* m = m_StatsRequest;
     std::memset(m, 0, w::kStatsLength);
     PrevTrdPut32(m, w::kToken, security.lToken);
@@ -379,6 +380,8 @@ void CPrevTrdEngine::LoadContractStatus(const ldb_order_info& rec) {
     ldb_security_info security{};
     int found = LDB_ABSENT;
     const int marketType = MarketType();
+    // The contract looked up: the statistics request reads the selection's, the same one mostly.
+    ldb_contract_key looked = SelectionSecurityKey();
     if (IsCapitalMarket()) {
         // The contract named by the selection; its status of the normal market.
         found = LookUpSelection(&security);
@@ -393,6 +396,7 @@ void CPrevTrdEngine::LoadContractStatus(const ldb_order_info& rec) {
             std::memcpy(key.cOptionType, rec.cOptionType, sizeof key.cOptionType);
             key.lExpiryDate = rec.lExpiryDate;
             key.lStrikePrice = rec.lStrikePrice;
+            looked = key;
             found = LookUpContract(key, &security);
         } else {
             found = LookUpSelection(&security);
@@ -417,6 +421,8 @@ void CPrevTrdEngine::LoadContractStatus(const ldb_order_info& rec) {
         return;
     }
     std::memset(&m_TradeStats, 0, sizeof m_TradeStats);
-    if (PrevTrdSession().userType != kUserTypeAdmin && token != 0) SendStatsRequest();
+    const ldb_contract_key selection = SelectionSecurityKey();
+    if (PrevTrdSession().userType != kUserTypeAdmin && token != 0)
+        SendStatsRequest(std::memcmp(&looked, &selection, sizeof looked) == 0 ? &security : nullptr);
     m_TradeStats.lToken = token;
 }

@@ -240,6 +240,26 @@ TEST_F(MasterReadsTest, MarketPicturesAndOtherRecords) {
     const ldb_market_info_idx_mkttkbkau key{2001, 1, 0};
     EXPECT_EQ(LDB_OK, m_db.GetPrvTrdStatusInfo(&key, &out));
     EXPECT_EQ(LDB_ABSENT, m_db.GetMarketInfoRecord({2001, 2, 0}, &out));
+    // The previous trades' statistics: the token's other book, a token with no picture at all,
+    // and a picture stored after that token was asked for.
+    ldb_market_info second = m;
+    second.iMarketType = 2;
+    second.LastTradedPrice = 777;
+    AddRec(LDB_COMMON, ldbrec::kMarketInfo, second);
+    const ldb_market_info_idx_mkttkbkau book2{2001, 2, 0};
+    ASSERT_EQ(LDB_OK, m_db.GetPrvTrdStatusInfo(&book2, &out));
+    EXPECT_EQ(777, out.LastTradedPrice);
+    ASSERT_EQ(LDB_OK, m_db.GetPrvTrdStatusInfo(&key, &out));
+    EXPECT_EQ(555, out.LastTradedPrice);
+    const ldb_market_info_idx_mkttkbkau other{2002, 1, 0};
+    EXPECT_EQ(LDB_ABSENT, m_db.GetPrvTrdStatusInfo(&other, &out));
+    ldb_market_info late{};
+    late.lToken = 2002;
+    late.iMarketType = 1;
+    late.LastTradedPrice = 888;
+    AddRec(LDB_COMMON, ldbrec::kMarketInfo, late);
+    ASSERT_EQ(LDB_OK, m_db.GetPrvTrdStatusInfo(&other, &out));
+    EXPECT_EQ(888, out.LastTradedPrice);
 
     ldb_watch_info snapshot{};
     snapshot.lToken = 2001;

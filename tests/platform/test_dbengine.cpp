@@ -847,6 +847,141 @@ TEST_F(DbEngineTest, AReadAfterAFindGivesTheRecordAsItIsAtTheRead) {
     EXPECT_EQ(DB_ENOCURR, d_recread(&gone, task, 0)) << "another task's delete";
 }
 
+// A walk reads records ahead in one statement; every step still gives the record as it is at
+// that step: a change between two steps, by another task, by this task alone or inside its own
+// open write, is seen at the step that reaches it, in either direction.
+TEST_F(DbEngineTest, AWalkThatReadsAheadSeesEveryChangeMadeBetweenItsSteps) {
+    DB_TASK* other = OpenTask();
+    // Forty records over ten values of num, four of each: a long walk refills its read-ahead
+    // several times, with duplicates across the refills.
+    for (int32_t n = 1; n <= 40; ++n) ASSERT_EQ(DB_OKAY, Add(n, (n - 1) % 10, "x", n));
+    const auto findId = [&](int32_t id, DB_TASK* t) { return d_keyfind(1001, &id, t, 0); };
+    struct Case {
+        const char* what;
+        bool forward;
+        int stepsBefore;                    // steps taken before the change
+        std::function<void()> change;
+        std::vector<int32_t> rest;          // ids the walk gives after the change
+        double amountOfNext;                // the amount of the first record after the change
+    };
+    // Forward the walk goes 1,11,21,31,2,12,...; backward 40,30,20,10,39,...
+    const std::vector<Case> cases = {
+        {"another task adds a record ahead", true, 3,
+         [&] { ASSERT_EQ(DB_OKAY, Add(100, 0, "y", 7, other)); },
+         {31, 100, 2, 12, 22, 32, 3}, 31},
+        {"another task deletes the next record", true, 3,
+         [&] {
+             ASSERT_EQ(DB_OKAY, findId(31, other));
+             ASSERT_EQ(DB_OKAY, d_delete(other, 0));
+         },
+         {2, 12, 22, 32, 3}, 2},
+        {"another task rewrites the next record", true, 5,
+         [&] {
+             ASSERT_EQ(DB_OKAY, findId(12, other));
+             Row r = Current(other);
+             r.amount = 99;
+             ASSERT_EQ(DB_OKAY, d_recwrite(&r, other, 0));
+         },
+         {12, 22, 32, 3}, 99},
+        {"another task's commit", true, 2,
+         [&] {
+             ASSERT_EQ(DB_OKAY, d_trbegin("t", other));
+             ASSERT_EQ(DB_OKAY, Add(101, 0, "y", 8, other));
+             ASSERT_EQ(DB_OKAY, d_trend(other));
+         },
+         {21, 31, 101, 2, 12}, 21},
+        {"this task adds a record ahead", true, 1,
+         [&] { ASSERT_EQ(DB_OKAY, Add(102, 0, "y", 9)); },
+         {11, 21, 31, 102, 2}, 11},
+        {"backwards, another task adds a record ahead", false, 2,
+         [&] { ASSERT_EQ(DB_OKAY, Add(103, 8, "y", 10, other)); },
+         {20, 10, 103, 39}, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(DB_OKAY, d_initialize(task, 0));
+        for (int32_t n = 1; n <= 40; ++n) ASSERT_EQ(DB_OKAY, Add(n, (n - 1) % 10, "x", n));
+        const auto step = [&] { return c.forward ? d_keynext(1002, task, 0) : d_keyprev(1002, task, 0); };
+        ASSERT_EQ(DB_OKAY, c.forward ? d_keyfrst(1002, task, 0) : d_keylast(1002, task, 0));
+        for (int i = 1; i < c.stepsBefore; ++i) ASSERT_EQ(DB_OKAY, step());
+        c.change();
+        std::vector<int32_t> rest;
+        for (size_t i = 0; i < c.rest.size() && step() == DB_OKAY; ++i) {
+            const Row r = Current();
+            if (i == 0) EXPECT_EQ(c.amountOfNext, r.amount);
+            rest.push_back(r.id);
+        }
+        EXPECT_EQ(c.rest, rest);
+    }
+
+    // Inside this task's own open write: a record added ahead, and the current record rewritten
+    // after it was read by a step, are both seen.
+    ASSERT_EQ(DB_OKAY, d_initialize(task, 0));
+    for (int32_t n = 1; n <= 40; ++n) ASSERT_EQ(DB_OKAY, Add(n, (n - 1) % 10, "x", n));
+    ASSERT_EQ(DB_OKAY, d_trbegin("t", task));
+    ASSERT_EQ(DB_OKAY, d_trwrite(task));
+    ASSERT_EQ(DB_OKAY, d_keyfrst(1002, task, 0));
+    ASSERT_EQ(DB_OKAY, d_keynext(1002, task, 0));
+    ASSERT_EQ(DB_OKAY, Add(104, 1, "y", 11));
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 7 && d_keynext(1002, task, 0) == DB_OKAY; ++i) ids.push_back(Current().id);
+    EXPECT_EQ((std::vector<int32_t>{21, 31, 2, 12, 22, 32, 104}), ids);
+    Row r = Current();
+    r.amount = 55;
+    ASSERT_EQ(DB_OKAY, d_recwrite(&r, task, 0));
+    EXPECT_EQ(55, Current().amount);
+    ASSERT_EQ(DB_OKAY, d_keynext(1002, task, 0));
+    EXPECT_EQ(3, Current().id);
+    ASSERT_EQ(DB_OKAY, d_trabort(task));
+    EXPECT_TRUE(gErrors.empty()) << gErrors.front();
+}
+
+// A seek, and a find that falls back to the record before, set the position a find and a step
+// would leave, for values with several records, one, none between two, and none before the first
+// or after the last.
+TEST_F(DbEngineTest, ASeekAndAFindOrPrevStepAsAFindAndAStepWould) {
+    for (int32_t n : {1, 2, 3}) ASSERT_EQ(DB_OKAY, Add(n, 10, "x"));
+    ASSERT_EQ(DB_OKAY, Add(4, 20, "x"));
+    ASSERT_EQ(DB_OKAY, Add(5, 30, "x"));
+    ASSERT_EQ(DB_OKAY, Add(6, 30, "x"));
+    // The ids the walk gives from a position, up to four steps.
+    const auto walk = [&](bool next) {
+        std::vector<int32_t> ids;
+        for (int i = 0; i < 4 && (next ? d_keynext(1002, task, 0) : d_keyprev(1002, task, 0)) == DB_OKAY; ++i)
+            ids.push_back(Current().id);
+        return ids;
+    };
+    for (int32_t value : {5, 10, 15, 20, 30, 35}) {
+        for (bool next : {true, false}) {
+            SCOPED_TRACE(std::to_string(value) + (next ? " next" : " prev"));
+            // Before the value's records: a failed find's position, or where a found value's
+            // first record is reached by the next step.
+            const bool present = d_keyfind(1002, &value, task, 0) == DB_OKAY;
+            std::vector<int32_t> expected = walk(next);
+            if (present && next) expected.insert(expected.begin(), 1 + (value == 20 ? 3 : value == 30 ? 4 : 0));
+            expected.resize(std::min<size_t>(expected.size(), 4));
+            ASSERT_EQ(DB_OKAY, d_keyseek(1002, &value, 0, task, 0));
+            EXPECT_EQ(expected, walk(next)) << "before the value";
+            // Past the value's first record: a find followed by a step.
+            d_keyfind(1002, &value, task, 0);
+            expected = walk(next);
+            ASSERT_EQ(DB_OKAY, d_keyseek(1002, &value, 1, task, 0));
+            EXPECT_EQ(expected, walk(next)) << "past its first record";
+            // At or before: the value's first record, else the last before it.
+            int at = d_keyfind(1002, &value, task, 0);
+            if (at == DB_NOTFOUND) at = d_keyprev(1002, task, 0);
+            const int32_t atId = at == DB_OKAY ? Current().id : 0;
+            expected = walk(next);
+            EXPECT_EQ(at, d_keyfindorprev(1002, &value, task, 0));
+            if (at == DB_OKAY) EXPECT_EQ(atId, Current().id);
+            EXPECT_EQ(expected, walk(next)) << "at or before the value";
+        }
+    }
+    EXPECT_EQ(DB_EBADARG, d_keyseek(1002, nullptr, 0, task, 0));
+    EXPECT_EQ(DB_EBADARG, d_keyfindorprev(1002, nullptr, task, 0));
+    EXPECT_EQ(DB_EBADFIELD, d_keyseek(999, &gErrors, 0, task, 0));
+}
+
 TEST_F(DbEngineTest, ChangedKeysAreBuiltForStoredRecords) {
     ASSERT_EQ(DB_OKAY, Add(1, 1, "x", 9.5));
     ASSERT_EQ(DB_OKAY, Add(2, 2, "y", -1));
