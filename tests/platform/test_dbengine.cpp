@@ -908,7 +908,9 @@ TEST_F(DbEngineTest, AWalkThatReadsAheadSeesEveryChangeMadeBetweenItsSteps) {
         std::vector<int32_t> rest;
         for (size_t i = 0; i < c.rest.size() && step() == DB_OKAY; ++i) {
             const Row r = Current();
-            if (i == 0) EXPECT_EQ(c.amountOfNext, r.amount);
+            if (i == 0) {
+                EXPECT_EQ(c.amountOfNext, r.amount);
+            }
             rest.push_back(r.id);
         }
         EXPECT_EQ(c.rest, rest);
@@ -973,7 +975,9 @@ TEST_F(DbEngineTest, ASeekAndAFindOrPrevStepAsAFindAndAStepWould) {
             const int32_t atId = at == DB_OKAY ? Current().id : 0;
             expected = walk(next);
             EXPECT_EQ(at, d_keyfindorprev(1002, &value, task, 0));
-            if (at == DB_OKAY) EXPECT_EQ(atId, Current().id);
+            if (at == DB_OKAY) {
+                EXPECT_EQ(atId, Current().id);
+            }
             EXPECT_EQ(expected, walk(next)) << "at or before the value";
         }
     }
