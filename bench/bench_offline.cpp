@@ -405,17 +405,23 @@ void BM_WholeRun(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 
-// The order helper's request of a validated order, as bench_orders times it; with stored set,
-// each run of kLines starts with no block reserved and pays one block's commit.
-void OrderToLoopback(benchmark::State& state, bool stored) {
-    if (!Usable(state)) return;
-    COTHostHelperFO* helper = COTHostHelperFO::Get();
+// A validated order of the basket's first future, as the order helper sends it.
+ORDER_INFO ValidatedOrder() {
     ORDER_INFO order = Rig::Line(gRig->futures.front(), 0);
     order.nAction = kActionNew;
     order.lToken = gRig->futures.front().token;
     order.cOrderKind = 'L';
     Put(order.cTriggerPrice, kNoTrigger);
     Put(order.cParticipant, kNoParticipant);
+    return order;
+}
+
+// The order helper's request of a validated order, as bench_orders times it; with stored set,
+// each run of kLines starts with no block reserved and pays one block's commit.
+void OrderToLoopback(benchmark::State& state, bool stored) {
+    if (!Usable(state)) return;
+    COTHostHelperFO* helper = COTHostHelperFO::Get();
+    const ORDER_INFO order = ValidatedOrder();
     double cpuNs = 0;
     for (auto _ : state) {
         if (stored) COTHostHelperFO::Get()->TakeStoredRequestNumber();
@@ -446,12 +452,7 @@ void BM_OrderToLoopbackStoredMarked(benchmark::State& state) {
         return;
     }
     COTHostHelperFO* helper = COTHostHelperFO::Get();
-    ORDER_INFO order = Rig::Line(gRig->futures.front(), 0);
-    order.nAction = kActionNew;
-    order.lToken = gRig->futures.front().token;
-    order.cOrderKind = 'L';
-    Put(order.cTriggerPrice, kNoTrigger);
-    Put(order.cParticipant, kNoParticipant);
+    const ORDER_INFO order = ValidatedOrder();
     const std::string mark(kLine, 'S');
     double cpuNs = 0;
     for (auto _ : state) {
