@@ -242,6 +242,12 @@ protected:
         CGridCtrl* g = Grid(grid);
         const RECT r = g->GetCellRect(row, column);
         const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        // A click on a window that is not active activates it first, as the window system does.
+        QWidget* top = g->ClientWidget()->window();
+        if (!top->isActiveWindow()) {
+            top->activateWindow();
+            PumpUntil([top] { return top->isActiveWindow(); }, 2000);
+        }
         if (twice) mwtest::DoubleClickAt(g->ClientWidget(), at);
         else QTest::mouseClick(g->ClientWidget(), Qt::LeftButton, Qt::NoModifier, at);
         platform::PumpMessages();
