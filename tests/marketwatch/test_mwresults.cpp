@@ -596,9 +596,10 @@ TEST_F(MarketWatchResults, AChainThatFellBehindTakesOnlyThePicturesItsCellsStill
     Subscribe(kHeldB, kOptionChainSubscriber);
     m_marker = kHeldB;
     ASSERT_TRUE(SendThenMarker(OpenInterest7130({}), chain));
+    ASSERT_TRUE(HoldStandIns(chain));
+    // Counted from inside the hold: a post of the set-up taken just before it is not the pictures'.
     chain->Clear();
     const int postsBefore = chain->Posts();
-    ASSERT_TRUE(HoldStandIns(chain));
     SetPoolNodeFreedHook(&FreedNodes::Record);
     const std::vector<Bytes> pictures = {Mbp7208({{kHeldA, 700, 100}}), Mbp7208({{kHeldA, 710, 100}}),
                                          Mbp7208({{kHeldA, 720, 100}}), Mbp7208({{kHeldA, 720, 100}})};
