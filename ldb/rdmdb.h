@@ -744,11 +744,7 @@ protected:
     CKeptReads<std::string, KeptClients> m_KeptClientSearches;
     // Clients read by their whole key (the key's bytes), found or not: a bulk file or an order
     // entry names one account at a time, each looked up more than once.
-    struct KeptClient {
-        int rc = 0;
-        ldb_client_info rec{};
-    };
-    CKeptReads<std::string, KeptClient> m_KeptClients;
+    CKeptReads<std::string, KeptLookup<ldb_client_info>> m_KeptClients;
     // Whether a client is debarred (the key's bytes), and a contract's order entry limit by
     // database and key, found or not.
     CKeptReads<std::string, int> m_KeptDebarred;

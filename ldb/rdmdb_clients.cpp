@@ -192,7 +192,7 @@ int CRDMDB::ReadClientOfAccount(const std::string& account, int16_t market, ldb_
     DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
     const uint64_t stamp = ctx != nullptr ? m_AppDb.RecordTypeStamp(kClientType, ctx) : 0;
     const std::string kept(reinterpret_cast<const char*>(&key), sizeof key);
-    KeptClient known;
+    KeptLookup<ldb_client_info> known;
     if (!m_KeptClients.Find(stamp, kept, &known)) {
         CReadLock lock(m_AppDb, ctx, kClientType);
         if (!lock.Granted()) return LDB_LOCKFAIL;
