@@ -330,12 +330,14 @@ protected:
                PumpUntil([&] { return m_held.load(); });
     }
     void ReleaseStandIns() { m_release = true; }
-    // Each message in a datagram of its own, routed before the next goes.
+    // Each message in a datagram of its own, routed and taken by thread 5 before the next goes:
+    // a burst each, and all of them in the watches' shares on return.
     bool SendEachRouted(const std::vector<Bytes>& msgs) {
         for (const Bytes& m : msgs) {
             const int routed = broadcast.Routed();
             broadcast.Send(kStreamCO, m);
             if (!PumpUntil([&] { return broadcast.Routed() > routed; })) return false;
+            if (!OnHandler([](const CMktWatchThrdHndlr&) {})) return false;
         }
         return true;
     }
