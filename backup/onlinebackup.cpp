@@ -485,13 +485,17 @@ int CFOOnlineBackup::CopyToTarget() {
         }
         const std::set<std::string>* held =
             m_pWritten != nullptr && extending ? &(*m_pWritten)[static_cast<size_t>(category)] : nullptr;
-        for (size_t at = 0; at < lines.size();) {
-            const size_t end = std::min(lines.find('\n', at), lines.size() - 1) + 1;
-            std::string line = lines.substr(at, end - at);
-            at = end;
-            if (held != nullptr && held->count(line) != 0) continue;
-            next += line;
-            taken[static_cast<size_t>(category)].insert(std::move(line));
+        if (m_pWritten == nullptr) {
+            next += lines;  // nothing skipped and nothing kept for a next run: no need to split
+        } else {
+            for (size_t at = 0; at < lines.size();) {
+                const size_t end = std::min(lines.find('\n', at), lines.size() - 1) + 1;
+                std::string line = lines.substr(at, end - at);
+                at = end;
+                if (held != nullptr && held->count(line) != 0) continue;
+                next += line;
+                taken[static_cast<size_t>(category)].insert(std::move(line));
+            }
         }
         const std::string fresh = target + ".new";
         if (!WriteBackupAside(fresh, next)) return fail(BackupWriteCode(category));

@@ -123,7 +123,9 @@ int CRDMDB::GetSecurityStatus(const ldb_contract_key* key, ldb_security_info* re
     m_AppDb.TraceCall("GetSecurityStatus");
     if (key == nullptr) return LDB_ABSENT;
     ldb_security_info s{};
-    const int rc = ReadSecurityByKey(kKeyContract, key, &s, true);
+    // Kept under the securities' stamp: a page of previous trades asks for its contract's status
+    // on every page, and the master is rarely written.
+    const int rc = ReadSecurityByKey(kKeyContract, key, &s, true, sizeof *key);
     if (rc == LDB_OK && rec != nullptr) *rec = s;
     return rc;
 }

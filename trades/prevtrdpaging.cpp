@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/utility.h"
 #include "ldb/rdmdb.h"
@@ -36,8 +37,17 @@ void PrevTrdPageSet(char* field, size_t width, const std::string& text) {
     std::memcpy(field, text.data(), std::min(text.size(), width - 1));
 }
 
+// A field within its width, to its first NUL, without its outer blanks; no copy: the page scan
+// compares every row it reads.
+std::string_view PrevTrdPageView(const char* text, size_t width) {
+    std::string_view s(text, strnlen(text, width));
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    return s;
+}
+
 bool PrevTrdPageSame(const char* a, const char* b, size_t width) {
-    return PrevTrdPageCut(a, width) == PrevTrdPageCut(b, width);
+    return PrevTrdPageView(a, width) == PrevTrdPageView(b, width);
 }
 
 int16_t PrevTrdUserType() { return SessionExists() ? gApp.m_MarketSession[1].m_nUserType : -1; }
@@ -145,9 +155,8 @@ int CPrevTrdEngine::PageRecord(const ldb_order_info& rec, int mode, int countOnl
     // A row of another contract or side ends the key range.
     const bool inRange = IsSameContract(rec) && rec.iCALevel == k.iCALevel && rec.iBuySell == k.iBuySell;
     if (!inRange) return OnEnd(mode, IsCapitalMarket());
-    const std::string broker = PrevTrdPageCut(m_Filter.cBrokerId, 5);
     const int32_t user = RequestUser();
-    if ((user != 0 && user != rec.iTraderNum) || broker != PrevTrdPageCut(rec.cBrokerId, 5)) return 2;
+    if ((user != 0 && user != rec.iTraderNum) || !PrevTrdPageSame(m_Filter.cBrokerId, rec.cBrokerId, 5)) return 2;
     if (!IsPageTrade(rec)) return 0;
     AcceptTrade(rec, mode == 1 ? 1 : countOnly, mode);
     return 2;

@@ -381,10 +381,12 @@ void CPrevTrdEngine::LoadContractStatus(const ldb_order_info& rec) {
     int found = LDB_ABSENT;
     const int marketType = MarketType();
     // The contract looked up: the statistics request reads the selection's, the same one mostly.
-    ldb_contract_key looked = SelectionSecurityKey();
+    // Nothing below changes the selection: its key is worked out once.
+    const ldb_contract_key selection = SelectionSecurityKey();
+    ldb_contract_key looked = selection;
     if (IsCapitalMarket()) {
         // The contract named by the selection; its status of the normal market.
-        found = LookUpSelection(&security);
+        found = LookUpContract(selection, &security);
         if (found == LDB_OK) m_nSecurityStatus = security.MarketTypes[2].iStatus;
         BuildContractText();
     } else {
@@ -399,7 +401,7 @@ void CPrevTrdEngine::LoadContractStatus(const ldb_order_info& rec) {
             looked = key;
             found = LookUpContract(key, &security);
         } else {
-            found = LookUpSelection(&security);
+            found = LookUpContract(selection, &security);
         }
         if (found == LDB_OK && marketType >= 1 && marketType <= 4)
             m_nSecurityStatus = security.MarketTypes[marketType - 1].iStatus;
@@ -421,7 +423,6 @@ void CPrevTrdEngine::LoadContractStatus(const ldb_order_info& rec) {
         return;
     }
     std::memset(&m_TradeStats, 0, sizeof m_TradeStats);
-    const ldb_contract_key selection = SelectionSecurityKey();
     if (PrevTrdSession().userType != kUserTypeAdmin && token != 0)
         SendStatsRequest(std::memcmp(&looked, &selection, sizeof looked) == 0 ? &security : nullptr);
     m_TradeStats.lToken = token;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/backuplines.h"
 #include "backup/onlinebackup.h"
 #include "core/utility.h"
 #include "platform/clock.h"
@@ -811,6 +814,65 @@ TEST(BackupBlanks, MakeBlanksGivesExactlyTheCount) {
     EXPECT_EQ(CMktOnlineBackup::MakeBlanks(s, 0), "");
     EXPECT_EQ(CMktOnlineBackup::MakeBlanks(s, 49), std::string(49, ' '));
     EXPECT_EQ(CMktOnlineBackup::MakeBlanks(s, -3), "");  // a value longer than its field
+}
+
+// Every field format of the lines at its edges: literal texts where the file's bytes are known by
+// heart, printf's own texts across the ranges a row's fields can hold.
+TEST(BackupFields, EachFormatAtItsEdgesWritesPrintfsText) {
+    using namespace backuplines;
+    const struct {
+        double value;
+        int width, decimals;
+        bool force7;
+        const char* text;
+    } prices[] = {
+        {0.0, 11, 2, false, "       0.00"},
+        {-0.0, 11, 2, false, "      -0.00"},  // a buy's zero price, negated
+        {-123.45, 11, 2, false, "    -123.45"},
+        {21474836.47, 11, 2, false, "21474836.47"},     // the widest price fills its field
+        {-21474836.48, 11, 2, false, "-21474836.48"},  // and a wider one is never cut
+        {1234.5, 11, 4, true, "1234.5000"},
+        {1.5, 11, -1, false, "   1.500000"},
+        {2.5, 11, 0, false, "          2"},  // halves to even, as printf
+        {0.125, 10, 2, true, "   0.12"},
+        {12345678901.23, 11, 2, false, "12345678901.23"},
+    };
+    for (const auto& p : prices)
+        EXPECT_EQ(BackupPrice(p.value, p.width, p.decimals, p.force7), p.text) << p.value << " " << p.decimals;
+    char want[400];
+    for (const int64_t hundredths : {int64_t{0}, int64_t{1}, int64_t{-1}, int64_t{5}, int64_t{-5}, int64_t{49},
+                                     int64_t{50}, int64_t{-50}, int64_t{99}, int64_t{1005}, int64_t{-98765},
+                                     int64_t{INT32_MAX}, int64_t{INT32_MIN}, int64_t{99999999999}})
+        for (const int decimals : {-1, 0, 1, 2, 3, 4, 6})
+            for (const bool force7 : {false, true}) {
+                const double value = static_cast<double>(hundredths) / 100.0;
+                std::snprintf(want, sizeof want, "%*.*f", force7 ? 7 : 11, decimals < 0 ? 6 : decimals, value);
+                EXPECT_EQ(BackupPrice(value, 11, decimals, force7), want) << hundredths << " " << decimals;
+            }
+
+    const struct {
+        double number;
+        const char* text;
+    } numbers[] = {{0.0, "               0"},     {-0.0, "              -0"},  {-1.0, "              -1"}, {0.5, "               0"},
+                   {1.5, "               2"},     {1100000000000001.0, "1100000000000001"},
+                   {12345678901234568.0, "12345678901234568"}};
+    for (const auto& n : numbers) EXPECT_EQ(BackupOrderNumber(n.number), n.text) << n.number;
+
+    EXPECT_EQ(BackupDateTimeOrNil(0), "Nil");
+    EXPECT_EQ(BackupDateTimeOrNil(1), "01 JAN 1980 00:00:01");
+    for (const int32_t seconds : {1, 59, 86399, 86400, 1400000000, INT32_MAX, -1, INT32_MIN}) {
+        char date[16] = {}, time[16] = {};
+        CUtility::FormatDateTimeShort(seconds, date, time, TRUE);
+        EXPECT_EQ(BackupDateTimeOrNil(seconds), std::string(date) + " " + time) << seconds;
+        CUtility::FormatDateTime(seconds, date, nullptr);
+        EXPECT_EQ(BackupDate(seconds), date) << seconds;
+    }
+
+    // Empty texts take their whole width; a text wider than its field keeps every character.
+    CBackupLine line;
+    line.Left("", 3).Left("WIDER", 3).Right("", 2).Right("WIDE", 2).Right("7", 3).Bare("").Left("Nil", 5);
+    EXPECT_EQ(line.End(), "   ,WIDER,  ,WIDE,  7,,Nil  \n");
+    EXPECT_EQ(CBackupLine().End(), "\n");
 }
 
 TEST(BackupCriteria, TextsKeepToTheirWidthsAndBookTypesAreFound) {

@@ -186,6 +186,26 @@ TEST_F(PreviousTrades, TheTotalsFollowTradesCancellationsAndModificationsBetween
     expectTotals("the sell of 150 at 100.25 cut to 40", 5, 550, 55242.50, 2, 90, 4010.00 + 5015.00);
 }
 
+// The contract's status letter follows the security master between pages: the market's opening,
+// stored after the first page, shows on the next one.
+TEST_F(PreviousTrades, TheStatusLetterFollowsTheSecurityMasterBetweenPages) {
+    Made m;
+    ASSERT_NO_FATAL_FAILURE(OpenOverTrades(5, 2, &m));
+    const int32_t token = futures[0].token;
+    const auto storedStatus = [token] {
+        ldb_security_info s{};
+        return gApp.m_pDB->GetSecurityData(token, &s) == 0 ? s.MarketTypes[0].iStatus : -1;
+    };
+    ASSERT_EQ(storedStatus(), 1);
+    EXPECT_EQ(Cell(kPrevTrdSummaryGrid, 0, 7), "P");
+    KeyInTrades(Qt::Key_PageDown);
+    EXPECT_EQ(Cell(kPrevTrdSummaryGrid, 0, 7), "P") << "nothing written: the status read before";
+    ASSERT_TRUE(host.SendSecurityOpen(token, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return storedStatus() == 2; })) << storedStatus();
+    KeyInTrades(Qt::Key_PageUp);
+    EXPECT_EQ(Cell(kPrevTrdSummaryGrid, 0, 7), "O");
+}
+
 // Without "DisablePrimary" F8 shows the filter form with the instrument focused; Enter starts the
 // inquiry of the typed contract; Escape in the results brings the form back with empty grids.
 TEST_F(PreviousTrades, TheFilterFormEnterAndEscape) {
