@@ -610,14 +610,11 @@ TEST_F(Controls, RowsAppendedAtOnceReadAsRowsMadeCellByCell) {
     EXPECT_EQ(1, list.AppendItems({{{"ID1", "C1", "no such column"}, 101}, {{"ID2"}, 102}}));
     EXPECT_TRUE(parent.Take().empty());
     ASSERT_EQ(3, list.GetItemCount());
-    EXPECT_EQ("ID0", list.GetItemText(0, 0));
-    EXPECT_EQ("ID1", list.GetItemText(1, 0));
-    EXPECT_EQ("C1", list.GetItemText(1, 1));
-    EXPECT_EQ("", list.GetItemText(1, 2));
-    EXPECT_EQ("ID2", list.GetItemText(2, 0));
-    EXPECT_EQ("", list.GetItemText(2, 1));
-    EXPECT_EQ(101u, list.GetItemData(1));
-    EXPECT_EQ(102u, list.GetItemData(2));
+    const std::vector<std::vector<std::string>> cells = {{"ID0", "", ""}, {"ID1", "C1", ""}, {"ID2", "", ""}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(cells[r][c], list.GetItemText(r, c)) << r << "," << c;
+    EXPECT_EQ((std::vector<DWORD_PTR>{0, 101, 102}),
+              (std::vector<DWORD_PTR>{list.GetItemData(0), list.GetItemData(1), list.GetItemData(2)}));
     EXPECT_FALSE(list.GetCheck(1));
     EXPECT_TRUE(list.SetCheck(2));
     EXPECT_TRUE(list.GetCheck(2));
