@@ -320,6 +320,11 @@ BOOL CSecurityList::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
             OnBeginDrag();
             return TRUE;
         }
+        // The page releases its rows' data itself: no report of each row a clearing deletes.
+        if ((id == IDC_SL_LIST || id == IDC_SL_PORTFOLIO_LIST) && hdr->code == LVN_DELETEALLITEMS) {
+            if (result != nullptr) *result = TRUE;
+            return TRUE;
+        }
         if ((id == IDC_SL_LIST || id == IDC_SL_PORTFOLIO_LIST) && hdr->code == LVN_COLUMNCLICK) {
             SortList(id, reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
             return TRUE;
