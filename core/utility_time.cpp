@@ -139,10 +139,24 @@ int CUtility::SplitExchangeSeconds(int32_t x, int* fullYear, int* yearInCentury,
 }
 
 void CUtility::FormatDateTimeText(int32_t x, char* date, char* time, BOOL spaced) {
+    if (date == nullptr) {
+        // The time alone needs no calendar: the exchange's offset is fixed, so it is the
+        // seconds past midnight that gmtime would split (the lists format a time per row).
+        if (time == nullptr) return;
+        const uint64_t sum = uint64_t{static_cast<uint32_t>(x)} + static_cast<uint64_t>(kExchangeEpochOffset);
+        const int64_t t = sum > 0xFFFFFFFFu ? kExchangeEpochOffset : static_cast<int64_t>(sum);
+        const auto ofDay = static_cast<int>((t + kExchangeZoneOffset) % 86400);
+        const int parts[3] = {ofDay / 3600, ofDay / 60 % 60, ofDay % 60};
+        for (int i = 0; i < 3; ++i) {
+            time[3 * i] = static_cast<char>('0' + parts[i] / 10);
+            time[3 * i + 1] = static_cast<char>('0' + parts[i] % 10);
+            time[3 * i + 2] = i < 2 ? ':' : '\0';
+        }
+        return;
+    }
     int year, yy, month, day, hour, minute, second, zero;
     SplitExchangeSeconds(x, &year, &yy, &month, &day, &hour, &minute, &second, &zero);
-    if (date)
-        PutText(date, spaced ? 12 : 10, spaced ? "%02d %3s %04d" : "%02d%3s%04d", day, MonthAbbrev(month), year);
+    PutText(date, spaced ? 12 : 10, spaced ? "%02d %3s %04d" : "%02d%3s%04d", day, MonthAbbrev(month), year);
     if (time) PutText(time, 9, "%02d:%02d:%02d", hour, minute, second);
 }
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <QColor>
 #include <QFont>
@@ -85,16 +87,22 @@ int SlCompareNoCase(const std::string& a, const std::string& b) {
 
 bool SlIsFutures(const std::string& instrument) { return instrument.rfind("FUT", 0) == 0; }
 
-// The strike in the symbol's decimals, right-aligned in 7 characters.
-std::string SlStrikeText(int32_t strike, const std::string& symbol) {
-    int decimals = SessionExists() ? gApp.m_Utility.GetSymbolPrecision(symbol) : 2;
-    if (decimals < 0) decimals = 2;
+int SlDecimals(const std::string& symbol) {
+    const int decimals = SessionExists() ? gApp.m_Utility.GetSymbolPrecision(symbol) : 2;
+    return decimals < 0 ? 2 : decimals;
+}
+
+// The strike in the decimals, right-aligned in 7 characters.
+std::string SlStrikeText(int32_t strike, int decimals) {
+    char text[CUtility::kFixedTextSize] = {};
+    if (CUtility::FormatHundredths(strike, 7, decimals, text) >= 0) return text;
     std::string format;
     BuildFloatFormat(format, 7, decimals, FALSE);
-    char text[32] = {};
     std::snprintf(text, sizeof text, format.c_str(), strike / 100.0);
     return text;
 }
+
+std::string SlStrikeText(int32_t strike, const std::string& symbol) { return SlStrikeText(strike, SlDecimals(symbol)); }
 
 std::string SlExpiryText(int32_t expiry) {
     if (expiry == -1) return "";
@@ -103,15 +111,26 @@ std::string SlExpiryText(int32_t expiry) {
     return date;
 }
 
-// Columns 1 to 6 of a row: "XX" and an expiry of -1 show empty, a future no strike.
+// Columns 1 to 6 of a row: "XX" and an expiry of -1 show empty, a future no strike. decimals
+// gives the symbol's decimals.
+template <class Decimals>
+void SlContractCells(std::vector<std::string>& cells, const std::string& instrument, const std::string& symbol,
+                     const std::string& series, int32_t expiry, int32_t strike, const std::string& option,
+                     Decimals&& decimals) {
+    if (cells.size() < 7) cells.resize(7);
+    cells[1] = instrument;
+    cells[2] = symbol;
+    cells[3] = series == "XX" ? "" : series;
+    cells[4] = SlExpiryText(expiry);
+    cells[5] = SlIsFutures(instrument) ? "" : SlStrikeText(strike, decimals(symbol));
+    cells[6] = option == "XX" ? "" : option;
+}
+
 void SlContractTexts(CListCtrl* list, int row, const std::string& instrument, const std::string& symbol,
                      const std::string& series, int32_t expiry, int32_t strike, const std::string& option) {
-    list->SetItemText(row, 1, instrument);
-    list->SetItemText(row, 2, symbol);
-    list->SetItemText(row, 3, series == "XX" ? "" : series);
-    list->SetItemText(row, 4, SlExpiryText(expiry));
-    list->SetItemText(row, 5, SlIsFutures(instrument) ? "" : SlStrikeText(strike, symbol));
-    list->SetItemText(row, 6, option == "XX" ? "" : option);
+    std::vector<std::string> cells;
+    SlContractCells(cells, instrument, symbol, series, expiry, strike, option, SlDecimals);
+    for (int c = 1; c <= 6; ++c) list->SetItemText(row, c, cells[static_cast<size_t>(c)]);
 }
 
 // A security row's columns 1 to 7.
@@ -301,6 +320,11 @@ BOOL CSecurityList::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
             OnBeginDrag();
             return TRUE;
         }
+        // The page releases its rows' data itself: no report of each row a clearing deletes.
+        if ((id == IDC_SL_LIST || id == IDC_SL_PORTFOLIO_LIST) && hdr->code == LVN_DELETEALLITEMS) {
+            if (result != nullptr) *result = TRUE;
+            return TRUE;
+        }
         if ((id == IDC_SL_LIST || id == IDC_SL_PORTFOLIO_LIST) && hdr->code == LVN_COLUMNCLICK) {
             SortList(id, reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
             return TRUE;
@@ -347,12 +371,12 @@ void CSecurityList::OpenOrderWindow(int16_t side) {
 void CSecurityList::ClearRows(int listId) {
     CListCtrl* list = List(listId);
     if (list == nullptr) return;
-    std::vector<const TOKEN_ITEM_DATA*> gone;
-    for (int r = 0; r < list->GetItemCount(); ++r) gone.push_back(reinterpret_cast<TOKEN_ITEM_DATA*>(list->GetItemData(r)));
+    std::unordered_set<const TOKEN_ITEM_DATA*> gone;
+    const int count = list->GetItemCount();
+    gone.reserve(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r) gone.insert(reinterpret_cast<TOKEN_ITEM_DATA*>(list->GetItemData(r)));
     list->DeleteAllItems();
-    std::erase_if(m_Items, [&](const std::unique_ptr<TOKEN_ITEM_DATA>& item) {
-        return std::find(gone.begin(), gone.end(), item.get()) != gone.end();
-    });
+    std::erase_if(m_Items, [&](const std::unique_ptr<TOKEN_ITEM_DATA>& item) { return gone.count(item.get()) != 0; });
 }
 
 std::vector<int> CSecurityList::SelectedRows() const {
@@ -508,6 +532,17 @@ void CSecurityList::AddRows(const std::vector<std::unique_ptr<ldb_security_info>
     CListCtrl* list = List(IDC_SL_LIST);
     if (list == nullptr) return;
     list->SendMessage(WM_SETREDRAW, FALSE, 0);
+    // A listing reads each symbol's decimals once and writes its rows in one insertion.
+    std::unordered_map<std::string, int> decimalsOf;
+    auto decimals = [&](const std::string& symbol) {
+        auto it = decimalsOf.find(symbol);
+        if (it == decimalsOf.end()) it = decimalsOf.emplace(symbol, SlDecimals(symbol)).first;
+        return it->second;
+    };
+    std::vector<CListCtrl::Row> rows;
+    std::vector<std::unique_ptr<TOKEN_ITEM_DATA>> items;
+    rows.reserve(records.size());
+    items.reserve(records.size());
     for (const auto& record : records) {
         const ldb_security_info& s = *record;
         if (s.lToken >= 1 && s.lToken <= 1000) continue;
@@ -515,26 +550,25 @@ void CSecurityList::AddRows(const std::vector<std::unique_ptr<ldb_security_info>
             if (!(s.lToken > 1000 || marketTypeCode == 0 || marketTypeCode == i + 1)) continue;
             const char held = s.MarketTypes[i].cEligibility;
             if (eligibility == '2' || eligibility == held) {
-                const std::string instrument = SlText(s.cInstrumentName, sizeof s.cInstrumentName);
-                const std::string symbol = SlText(s.cSymbol, sizeof s.cSymbol);
-                const std::string series = SlText(s.cSeries, sizeof s.cSeries);
-                const std::string option = SlText(s.cOptionType, sizeof s.cOptionType);
-                const int row = list->InsertItem(list->GetItemCount(), kSlMarketLetters[i]);
-                if (row >= 0) {
-                    SlRowTexts(list, row, instrument, symbol, series, s.lExpiryDate, s.lStrikePrice, option,
-                               SlText(s.cSecurityName, sizeof s.cSecurityName));
-                    list->SetItemText(row, 8, held == '1' ? "ELIGIBLE" : held == '0' ? "NOT ELIGIBLE" : "");
-                    auto item = std::make_unique<TOKEN_ITEM_DATA>();
-                    item->lToken = s.lToken;
-                    item->iMarketIndex = static_cast<int16_t>(i);
-                    list->SetItemData(row, reinterpret_cast<DWORD_PTR>(item.get()));
-                    m_Items.push_back(std::move(item));
-                }
+                CListCtrl::Row& row = rows.emplace_back();
+                row.texts.resize(9);
+                row.texts[0] = kSlMarketLetters[i];
+                SlContractCells(row.texts, SlText(s.cInstrumentName, sizeof s.cInstrumentName),
+                                SlText(s.cSymbol, sizeof s.cSymbol), SlText(s.cSeries, sizeof s.cSeries), s.lExpiryDate,
+                                s.lStrikePrice, SlText(s.cOptionType, sizeof s.cOptionType), decimals);
+                row.texts[7] = SlText(s.cSecurityName, sizeof s.cSecurityName);
+                row.texts[8] = held == '1' ? "ELIGIBLE" : held == '0' ? "NOT ELIGIBLE" : "";
+                auto& item = items.emplace_back(std::make_unique<TOKEN_ITEM_DATA>());
+                item->lToken = s.lToken;
+                item->iMarketIndex = static_cast<int16_t>(i);
+                row.data = reinterpret_cast<DWORD_PTR>(item.get());
             }
             // A contract of the derivatives market has its normal-market row only.
             if (s.lToken > 1000) break;
         }
     }
+    if (list->AppendItems(rows) < 0) return;
+    for (auto& item : items) m_Items.push_back(std::move(item));
 }
 
 void CSecurityList::FinishSearch() {

@@ -37,6 +37,22 @@ struct OUT_ORD_LIST_INFO {
     std::string strOptionType;  // options only
 };
 
+// What a load formats for many rows, read or made once each: a symbol's decimals, a price's
+// text in them and an expiry's date text. Lives for one load, so what it keeps is what the load
+// would read anyway.
+class CLogRowTexts {
+public:
+    // PriceText's text of the price in the symbol's decimals.
+    const std::string& Price(int32_t price, const std::string& symbol);
+    // "DDMMMYYYY" of the exchange seconds.
+    const std::string& Date(int32_t seconds);
+
+private:
+    std::unordered_map<std::string, int> m_decimals;
+    std::unordered_map<int64_t, std::string> m_prices;  // by decimals and price
+    std::unordered_map<int32_t, std::string> m_dates;
+};
+
 // The log's default order: newest first by the orders' times; orders of one second by number,
 // the higher first, so that every rebuild gives the same order.
 bool OrderLogNewestFirst(const OUT_ORD_LIST_INFO* a, const OUT_ORD_LIST_INFO* b);
@@ -63,12 +79,15 @@ public:
 
     // The rows of the local records (the database holds a buy order's prices negated, and a
     // spread's difference negated when leg 2 buys; the rows show them positive).
-    static OUT_ORD_LIST_INFO BuildOrderRow(const ldb_order_info& rec);
-    static OUT_ORD_LIST_INFO BuildSpreadRow(const ldb_spd_order_info& rec);
+    static OUT_ORD_LIST_INFO BuildOrderRow(const ldb_order_info& rec, CLogRowTexts& texts);
+    static OUT_ORD_LIST_INFO BuildSpreadRow(const ldb_spd_order_info& rec, CLogRowTexts& texts);
     // "%16.0f" of an order number.
     static std::string OrderNumberText(double orderNumber);
     // A price in hundredths as a mode-1 price with the symbol's decimals.
     static std::string PriceText(int32_t price, const std::string& symbol);
+    static std::string PriceText(int32_t price, int decimals);
+    // The symbol's decimals as the session's maps hold them (2 with no session).
+    static int SymbolDecimals(const std::string& symbol);
 
 private:
     std::unordered_map<double, std::unique_ptr<OUT_ORD_LIST_INFO>> m_rows;

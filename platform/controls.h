@@ -279,6 +279,15 @@ public:
 
     int InsertItem(int index, const std::string& text);
     int InsertItem(const LVITEM* item);
+    // One row to append: its texts from column 0 and its item data.
+    struct Row {
+        std::vector<std::string> texts;
+        DWORD_PTR data = 0;
+    };
+    // Appends the rows in one insertion, as InsertItem and SetItemText one cell at a time would
+    // leave them (texts past the last column dropped) without a view update per cell. The index
+    // of the first row; -1 for an owner-data list.
+    int AppendItems(const std::vector<Row>& rows);
     BOOL DeleteItem(int index);
     BOOL DeleteAllItems();
     int GetItemCount() const;

@@ -501,6 +501,29 @@ int CListCtrl::InsertItem(const LVITEM* item) {
     return at;
 }
 
+int CListCtrl::AppendItems(const std::vector<Row>& rows) {
+    Model* m = M();
+    if (m == nullptr || m->ownerData) return -1;
+    const int first = static_cast<int>(m->rows.size());
+    if (rows.empty()) return first;
+    const size_t columns = std::max<size_t>(1, m->columns.size());
+    std::vector<Model::Row> made(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        Model::Row& row = made[r];
+        row.texts.resize(columns);
+        const size_t n = std::min(columns, rows[r].texts.size());
+        for (size_t c = 0; c < n; ++c) row.texts[c] = platform::ToQt(rows[r].texts[c]);
+        row.data = static_cast<LPARAM>(rows[r].data);
+        if (m_listExStyle & LVS_EX_CHECKBOXES) row.stateImage = 1;
+    }
+    m_quiet = true;
+    m->beginInsertRows(QModelIndex(), first, first + static_cast<int>(made.size()) - 1);
+    m->rows.insert(m->rows.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    m->endInsertRows();
+    m_quiet = false;
+    return first;
+}
+
 BOOL CListCtrl::DeleteItem(int index) {
     if (!M() || M()->ownerData || index < 0 || index >= GetItemCount()) return FALSE;
     NMLISTVIEW nm{};

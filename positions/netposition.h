@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ldb/ldb_order_info.h"
@@ -57,12 +58,13 @@ inline constexpr int kTraderLabel = 1153;
 }  // namespace netposctl
 
 // A record's text field: up to width characters, to its first NUL, trailing blanks cut.
-inline std::string NetPosFieldText(const char* field, size_t width) {
+inline std::string_view NetPosFieldView(const char* field, size_t width) {
     size_t n = 0;
     while (n < width && field[n] != '\0') ++n;
     while (n > 0 && field[n - 1] == ' ') --n;
-    return std::string(field, n);
+    return {field, n};
 }
+inline std::string NetPosFieldText(const char* field, size_t width) { return std::string(NetPosFieldView(field, width)); }
 
 // Selections of combo 110.
 enum NetPosSelection : int16_t {

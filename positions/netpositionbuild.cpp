@@ -30,6 +30,14 @@ void NpbCopy(char (&to)[N], const std::string& text) {
 bool NpbSameText(const char* a, size_t na, const char* b, size_t nb) { return NetPosFieldText(a, na) == NetPosFieldText(b, nb); }
 
 
+// Two trades of one contract: symbol, instrument, expiry day, strike and option type.
+bool NpbSameContract(const ldb_order_info& a, const ldb_order_info& b) {
+    return a.lExpiryDate / kNpDay == b.lExpiryDate / kNpDay && a.lStrikePrice == b.lStrikePrice &&
+           NetPosFieldView(a.cSymbol, sizeof a.cSymbol) == NetPosFieldView(b.cSymbol, sizeof b.cSymbol) &&
+           NetPosFieldView(a.cInstrumentName, 6) == NetPosFieldView(b.cInstrumentName, 6) &&
+           NetPosFieldView(a.cOptionType, 2) == NetPosFieldView(b.cOptionType, 2);
+}
+
 std::string NpbPriceText(int64_t scaled, int decimals) {
     std::string fmt;
     BuildFloatFormat(fmt, 7, decimals, FALSE);
@@ -332,27 +340,24 @@ void CNetPositionFO::BuildFromLocalData() {
         gApp.m_pDB->GetMultipleOpNpInfo(positions, kNpBuildMarket);
     }
     for (const ldb_opnp_info& p : positions) m_positionsByToken[p.lToken].push_back(p);
-    std::vector<ldb_order_info> own;
+    // The own trades are read in place: a copy of each row costs more than the rest of the pass.
+    std::vector<const ldb_order_info*> own;
+    own.reserve(all.size());
     for (const ldb_order_info& r : all)
-        if (IsOwnTrade(r, me)) own.push_back(r);
+        if (IsOwnTrade(r, me)) own.push_back(&r);
 
     // The trade pass: contract by contract in database order.
-    bool open = false;
-    std::string openKey;
-    for (const ldb_order_info& t : own) {
-        const std::string key = NetPosFieldText(t.cSymbol, sizeof t.cSymbol) + "|" + NetPosFieldText(t.cInstrumentName, 6) + "|" +
-                                std::to_string(t.lExpiryDate / kNpDay) + "|" + std::to_string(t.lStrikePrice) + "|" +
-                                NetPosFieldText(t.cOptionType, 2);
-        if (!open || key != openKey) {
-            if (open) FinishContract(account);
-            OpenRow(NetPosFieldText(t.cInstrumentName, 6).c_str(), NetPosFieldText(t.cSymbol, 10).c_str(), t.lExpiryDate,
-                    t.lStrikePrice, NetPosFieldText(t.cOptionType, 2).c_str());
-            open = true;
-            openKey = key;
+    const ldb_order_info* opened = nullptr;
+    for (const ldb_order_info* t : own) {
+        if (opened == nullptr || !NpbSameContract(*t, *opened)) {
+            if (opened != nullptr) FinishContract(account);
+            OpenRow(NetPosFieldText(t->cInstrumentName, 6).c_str(), NetPosFieldText(t->cSymbol, 10).c_str(), t->lExpiryDate,
+                    t->lStrikePrice, NetPosFieldText(t->cOptionType, 2).c_str());
+            opened = t;
         }
-        if (TakeBySelection(t, account)) AddTradeToRow(t);
+        if (TakeBySelection(*t, account)) AddTradeToRow(*t);
     }
-    if (open) FinishContract(account);
+    if (opened != nullptr) FinishContract(account);
 
     // The final pass: the open positions of contracts not traded today.
     if (m_nSelection != kNpProprietary && gApp.m_pDB != nullptr) {

@@ -10,12 +10,6 @@
 
 namespace {
 
-std::string TradeLogDate(int32_t seconds) {
-    char date[16] = {};
-    CUtility::FormatDateTime(seconds, date, nullptr);
-    return date;
-}
-
 std::string TradeLogTime(int32_t seconds) {
     char time[16] = {};
     CUtility::FormatDateTime(seconds, nullptr, time);
@@ -36,24 +30,24 @@ int CompareTradeRowsByTime(const ldb_order_info& a, const ldb_order_info& b) {
 
 CFOPrevTrdVList::~CFOPrevTrdVList() = default;
 
-PRVTRDDISPLAY CFOPrevTrdVList::BuildRow(const ldb_order_info& rec) {
+PRVTRDDISPLAY CFOPrevTrdVList::BuildRow(const ldb_order_info& rec, CLogRowTexts& texts) {
     using ldbtext::Text;
     PRVTRDDISPLAY row;
     row.strOrderNo = CFOOutOrdList::OrderNumberText(rec.dOrderNumber);
     row.strTradeNo = std::to_string(rec.lFillNumber);
     row.strSymbol = Text(rec.cSymbol);
-    row.strExpiry = TradeLogDate(rec.lExpiryDate);
+    row.strExpiry = texts.Date(rec.lExpiryDate);
     row.strBuySell = rec.iBuySell == 1 ? "B" : rec.iBuySell == 2 ? "S" : "";
     row.strProCli = rec.iProClient == 2 ? "PRO" : rec.iProClient == 1 ? "CLI" : "";
     row.strQuantity = std::to_string(rec.lFillQty);
-    row.strPrice = CFOOutOrdList::PriceText(rec.lFillPrice, row.strSymbol);
+    row.strPrice = texts.Price(rec.lFillPrice, row.strSymbol);
     row.strAccount = Text(rec.cAccountNumber);
     row.strTime = TradeLogTime(rec.lActivityTime);
     row.nCancelled = 0;
     row.lTradeTime = rec.lActivityTime;
     row.strTradeType = rec.iTradeIndicator == 1 ? "RL" : rec.iTradeIndicator == 2 ? "SPD" : "";
     row.strInstrument = Text(rec.cInstrumentName);
-    if (row.strInstrument.compare(0, 3, "FUT") != 0) row.strStrikePrice = CFOOutOrdList::PriceText(rec.lStrikePrice, row.strSymbol);
+    if (row.strInstrument.compare(0, 3, "FUT") != 0) row.strStrikePrice = texts.Price(rec.lStrikePrice, row.strSymbol);
     const std::string option = Text(rec.cOptionType);
     if (option != "XX") row.strOptionType = option;
     return row;
@@ -64,13 +58,22 @@ int CFOPrevTrdVList::LoadTrades(std::vector<PRVTRDDISPLAY*>& display, CRazeVuroD
     std::vector<ldb_order_info> stored;
     const int status = db->GetDisplayRecordsForPrvTrdVList(stored);
     if (status != 0) return status;
-    std::stable_sort(stored.begin(), stored.end(),
-                     [](const ldb_order_info& a, const ldb_order_info& b) { return CompareTradeRowsByTime(a, b) < 0; });
+    // The rows are sorted by reference: moving the records themselves costs more than the sort.
+    std::vector<const ldb_order_info*> latestFirst;
+    latestFirst.reserve(stored.size());
+    for (const ldb_order_info& rec : stored) latestFirst.push_back(&rec);
+    std::stable_sort(latestFirst.begin(), latestFirst.end(), [](const ldb_order_info* a, const ldb_order_info* b) {
+        return CompareTradeRowsByTime(*a, *b) < 0;
+    });
     display.clear();
     display.reserve(stored.size());
+    m_rows.reserve(m_rows.size() + stored.size());
+    CLogRowTexts texts;
     std::unordered_set<const PRVTRDDISPLAY*> listed;
-    for (const ldb_order_info& rec : stored) {
-        PRVTRDDISPLAY* row = SetRow(MakeTradeLogKey(rec.lFillNumber, rec.iBuySell), std::make_unique<PRVTRDDISPLAY>(BuildRow(rec)));
+    listed.reserve(stored.size());
+    for (const ldb_order_info* rec : latestFirst) {
+        PRVTRDDISPLAY* row =
+            SetRow(MakeTradeLogKey(rec->lFillNumber, rec->iBuySell), std::make_unique<PRVTRDDISPLAY>(BuildRow(*rec, texts)));
         // Two stored rows of one key show once.
         if (listed.insert(row).second) display.push_back(row);
     }

@@ -19,6 +19,7 @@
 
 #include "ldb/ldb_order_info.h"
 
+class CLogRowTexts;
 class CRazeVuroDB;
 
 struct PRVTRDDISPLAY {
@@ -67,7 +68,7 @@ public:
     void ForEach(const std::function<void(PRVTRDDISPLAY&)>& fn) const;
 
     // The display row of a stored trade row.
-    static PRVTRDDISPLAY BuildRow(const ldb_order_info& rec);
+    static PRVTRDDISPLAY BuildRow(const ldb_order_info& rec, CLogRowTexts& texts);
 
 private:
     std::unordered_map<TradeLogKey, std::unique_ptr<PRVTRDDISPLAY>> m_rows;

@@ -3,6 +3,7 @@
 
 #include <clocale>
 #include <ctime>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,20 @@ TEST(ExchangeTime, SecondsToTexts) {
     EXPECT_EQ(year, 1980);
     EXPECT_EQ(month, 1);
     EXPECT_EQ(day, 1);
+}
+
+// A time asked alone is the time asked with the date, across days, the ends of the 32-bit range
+// and the sum that wraps past 2^32 (which the formatters read as 01JAN1980 00:00:00).
+TEST(ExchangeTime, ATimeAloneIsTheTimeWithItsDate) {
+    const int32_t wraps = static_cast<int32_t>(static_cast<uint32_t>(0x100000000LL - 315513000));
+    for (int32_t x : {0, 1, 59, 3599, 86399, 86400, 86401, 1400000000, 1400019799, 1400019800, -1, -86400,
+                      std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), wraps - 1, wraps,
+                      wraps + 1}) {
+        char date[12] = {}, withDate[9] = {}, alone[9] = {};
+        CUtility::FormatDateTime(x, date, withDate);
+        CUtility::FormatDateTime(x, nullptr, alone);
+        EXPECT_STREQ(alone, withDate) << x;
+    }
 }
 
 TEST(ExchangeTime, NowIsTheExchangeClock) {

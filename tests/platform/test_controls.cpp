@@ -595,6 +595,39 @@ TEST_F(Controls, ListViewReportsSelectionClicksColumnsAndKeys) {
     EXPECT_EQ(2, list.GetItemCount());
 }
 
+// Rows appended at once read as the same rows made cell by cell: after the rows already there,
+// texts past the last column dropped, missing ones empty, check boxes unchecked, and silently.
+TEST_F(Controls, RowsAppendedAtOnceReadAsRowsMadeCellByCell) {
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{10, 10, 400, 200}, &parent, 31));
+    list.SetExtendedStyle(LVS_EX_CHECKBOXES);
+    list.InsertColumn(0, "Id", LVCFMT_LEFT, 75);
+    list.InsertColumn(1, "Client", LVCFMT_RIGHT, 190);
+    EXPECT_EQ(0, list.InsertItem(0, "ID0"));
+    parent.Take();
+
+    EXPECT_EQ(1, list.AppendItems({}));
+    EXPECT_EQ(1, list.AppendItems({{{"ID1", "C1", "no such column"}, 101}, {{"ID2"}, 102}}));
+    EXPECT_TRUE(parent.Take().empty());
+    ASSERT_EQ(3, list.GetItemCount());
+    const std::vector<std::vector<std::string>> cells = {{"ID0", "", ""}, {"ID1", "C1", ""}, {"ID2", "", ""}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(cells[r][c], list.GetItemText(r, c)) << r << "," << c;
+    EXPECT_EQ((std::vector<DWORD_PTR>{0, 101, 102}),
+              (std::vector<DWORD_PTR>{list.GetItemData(0), list.GetItemData(1), list.GetItemData(2)}));
+    EXPECT_FALSE(list.GetCheck(1));
+    EXPECT_TRUE(list.SetCheck(2));
+    EXPECT_TRUE(list.GetCheck(2));
+    auto* v = qobject_cast<QTreeView*>(list.GetSafeWidget());
+    EXPECT_EQ(3, v->model()->rowCount());
+    EXPECT_EQ("C1", v->model()->index(1, 1).data().toString());
+
+    CListCtrl owner;
+    ASSERT_TRUE(owner.Create(WS_CHILD | LVS_REPORT | LVS_OWNERDATA, RECT{10, 10, 400, 200}, &parent, 32));
+    owner.InsertColumn(0, "Id", LVCFMT_LEFT, 75);
+    EXPECT_EQ(-1, owner.AppendItems({{{"ID1"}, 1}}));
+}
+
 // The dealer's sideways scroll and a column widened by its divider reach the parent (LVN_ENDSCROLL
 // from the list, the header's HDN_ITEMCHANGED passed on); columns made or sized by code do not.
 TEST_F(Controls, AListTellsItsParentOfTheDealersScrollAndColumnWidthsOnly) {
