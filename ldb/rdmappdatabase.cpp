@@ -418,6 +418,11 @@ int16_t CRDMAppDatabase::ReadPrevKey(int16_t dbn, int field, void* rec, DB_CONTE
     return ReadIfFound(d_keyprev(field, TaskOf(ctx), dbn), dbn, rec, ctx);
 }
 
+int16_t CRDMAppDatabase::ReadKeyOrEnd(int16_t dbn, int field, bool first, void* rec, DB_CONTEXT* ctx) {
+    const int status = first ? d_keyfrst(field, TaskOf(ctx), dbn) : d_keynext(field, TaskOf(ctx), dbn);
+    return status == DB_NOTFOUND ? 2 : ReadIfFound(status, dbn, rec, ctx);
+}
+
 int16_t CRDMAppDatabase::Initialize(int16_t dbn, DB_CONTEXT* ctx) {
     return WaitForWriter("Emptying the database", ctx, [&] { return d_initialize(ctx ? ctx->task : nullptr, dbn); });
 }

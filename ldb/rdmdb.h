@@ -745,6 +745,26 @@ protected:
     // Clients read by their whole key (the key's bytes), found or not: a bulk file or an order
     // entry names one account at a time, each looked up more than once.
     CKeptReads<std::string, KeptLookup<ldb_client_info>> m_KeptClients;
+    // The client master whole, by its account-and-member key's bytes, read in one walk and kept
+    // under the type's stamp: a bulk file names thousands of accounts, each once, and each miss
+    // of m_KeptClients would be a statement of its own. The first account asked for after the
+    // master changes is read alone (an order after each change walks nothing); another one
+    // reads the master whole, and the rest find their client, or its absence, here. A master of
+    // more than kMostClientsWhole is not kept whole; its accounts are read one by one.
+    struct ClientMaster {
+        std::mutex lock;
+        uint64_t stamp = 0;    // the stamp the kept master was read under
+        uint64_t askedAt = 0;  // the stamp under which asked was read alone
+        std::string asked;
+        bool whole = false;
+        std::unordered_map<std::string, ldb_client_info> byKey;
+    };
+    static constexpr size_t kMostClientsWhole = 50000;
+    ClientMaster m_ClientMaster;
+    // The client of key from the master kept whole, read first when it is not kept under stamp:
+    // LDB_OK, LDB_ABSENT, LDB_LOCKFAIL, or -1 when the account is to be read alone (the first
+    // since a change, a master too large to keep, a walk that failed).
+    int ReadClientOfWholeMaster(uint64_t stamp, const ldb_client_key& key, ldb_client_info* out);
     // Whether a client is debarred (the key's bytes), and a contract's order entry limit by
     // database and key, found or not.
     CKeptReads<std::string, int> m_KeptDebarred;

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 
+#include "ldb/catalogue.h"
 #include "ldb/rdmdb.h"
 #include "ldb/readlock.h"
 #include "session/appsession.h"
@@ -191,6 +193,10 @@ int CRDMDB::ReadClientOfAccount(const std::string& account, int16_t market, ldb_
     CopyText(key.cMemberId, SessionMember(market));
     DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
     const uint64_t stamp = ctx != nullptr ? m_AppDb.RecordTypeStamp(kClientType, ctx) : 0;
+    if (stamp != 0) {
+        const int whole = ReadClientOfWholeMaster(stamp, key, out);
+        if (whole != -1) return whole;
+    }
     const std::string kept(reinterpret_cast<const char*>(&key), sizeof key);
     KeptLookup<ldb_client_info> known;
     if (!m_KeptClients.Find(stamp, kept, &known)) {
@@ -202,6 +208,57 @@ int CRDMDB::ReadClientOfAccount(const std::string& account, int16_t market, ldb_
     }
     if (known.rc == LDB_OK && out != nullptr) *out = known.rec;
     return known.rc;
+}
+
+int CRDMDB::ReadClientOfWholeMaster(uint64_t stamp, const ldb_client_key& key, ldb_client_info* out) {
+    static const DbKeyDesc* const desc = ldb::FindKeyDesc(ldb::CommonSchema(), kKeyClientMember);
+    if (desc == nullptr) return -1;
+    const std::string wanted = dbengine::EncodeKeyFromValue(*desc, &key);
+    ClientMaster& master = m_ClientMaster;
+    auto answer = [&]() {
+        if (!master.whole) return -1;
+        const auto it = master.byKey.find(wanted);
+        if (it == master.byKey.end()) return LDB_ABSENT;
+        if (out != nullptr) *out = it->second;
+        return LDB_OK;
+    };
+    {
+        std::lock_guard<std::mutex> g(master.lock);
+        if (master.stamp == stamp) return answer();
+        // The first account asked for since the master changed is read alone (and kept alone),
+        // so an order after each change of the master costs no walk of it; another one walks.
+        if (master.askedAt != stamp || master.asked == wanted) {
+            master.askedAt = stamp;
+            master.asked = wanted;
+            return -1;
+        }
+    }
+    // Read outside the kept master's lock: other threads' look-ups answer from what is kept.
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    std::unordered_map<std::string, ldb_client_info> fresh;
+    bool whole = true;
+    {
+        CReadLock lock(m_AppDb, ctx, kClientType);
+        if (!lock.Granted()) return LDB_LOCKFAIL;
+        ldb_client_info rec{};
+        int16_t flag = m_AppDb.ReadKeyOrEnd(ctx->number, kKeyClientMember, true, &rec, ctx);
+        for (; flag == 0; flag = m_AppDb.ReadKeyOrEnd(ctx->number, kKeyClientMember, false, &rec, ctx)) {
+            if (fresh.size() == kMostClientsWhole) {
+                whole = false;
+                break;
+            }
+            std::memset(rec.cPadding, 0, sizeof rec.cPadding);
+            fresh.emplace(dbengine::EncodeKeyFromRecord(*desc, &rec), rec);
+        }
+        // A failed step leaves the master unknown, not its later accounts absent.
+        if (flag == 1) return -1;
+    }
+    std::lock_guard<std::mutex> g(master.lock);
+    master.stamp = stamp;
+    master.whole = whole;
+    if (!whole) fresh.clear();
+    master.byKey.swap(fresh);
+    return answer();
 }
 
 int CRDMDB::ReadClientInfo(CLIENT_MEMBER_QUERY query) {

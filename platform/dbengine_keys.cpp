@@ -5,6 +5,7 @@
 // text before a longer one, and compound keys part by part. Duplicates follow their record id,
 // which is the order of insertion.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/dbengine_internal.h"
@@ -12,40 +13,78 @@
 namespace dbengine {
 namespace {
 
-void AppendBigEndian(std::string& out, uint64_t v, int size) {
-    for (int i = size - 1; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+// Numbers are 1 to 8 bytes, little-endian in the records and big-endian in the keys; the usual
+// sizes are copied whole.
+template <int N>
+char* StoreTop(char* p, uint64_t be) {
+    std::memcpy(p, &be, N);
+    return p + N;
+}
+
+char* StoreBigEndian(char* p, uint64_t v, int size) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const uint64_t be = __builtin_bswap64(v << (64 - 8 * size));
+        switch (size) {
+        case 2: return StoreTop<2>(p, be);
+        case 4: return StoreTop<4>(p, be);
+        case 8: return StoreTop<8>(p, be);
+        default: break;
+        }
+    }
+    for (int i = size - 1; i >= 0; --i) *p++ = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return p;
+}
+
+template <typename T>
+uint64_t Load(const unsigned char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
 uint64_t LoadLittleEndian(const unsigned char* p, int size) {
+    if constexpr (std::endian::native == std::endian::little) {
+        switch (size) {
+        case 2: return Load<uint16_t>(p);
+        case 4: return Load<uint32_t>(p);
+        case 8: return Load<uint64_t>(p);
+        default: break;
+        }
+    }
     uint64_t v = 0;
     for (int i = size - 1; i >= 0; --i) v = (v << 8) | p[i];
     return v;
 }
 
-void EncodePart(std::string& out, const DbKeyPart& part, const unsigned char* src) {
+// The most bytes a part's encoding takes: its size (8 for a number of any size) and a text's end.
+size_t Room(const DbKeyDesc& key) {
+    size_t room = 0;
+    for (const DbKeyPart& p : key.parts) room += static_cast<size_t>(std::max(p.size, 8)) + 1;
+    return room;
+}
+
+// Writes one part's encoding at p, which has Room for it; returns its end. Every write of a key
+// encodes all its keys, so the bytes go straight into the buffer, not one append at a time.
+char* EncodePart(char* p, const DbKeyPart& part, const unsigned char* src) {
     static const unsigned char kZero[64] = {};
     if (src == nullptr) {
         if (part.type == DbKeyType::Text) {
-            out.push_back('\0');
-            return;
+            *p++ = '\0';
+            return p;
         }
         src = kZero;
     }
     switch (part.type) {
     case DbKeyType::Int: {
         uint64_t v = LoadLittleEndian(src, part.size);
-        AppendBigEndian(out, v ^ (uint64_t(1) << (8 * part.size - 1)), part.size);
-        break;
+        return StoreBigEndian(p, v ^ (uint64_t(1) << (8 * part.size - 1)), part.size);
     }
-    case DbKeyType::UInt:
-        AppendBigEndian(out, LoadLittleEndian(src, part.size), part.size);
-        break;
+    case DbKeyType::UInt: return StoreBigEndian(p, LoadLittleEndian(src, part.size), part.size);
     case DbKeyType::AbsInt: {
         uint64_t v = LoadLittleEndian(src, part.size);
         uint64_t sign = uint64_t(1) << (8 * part.size - 1);
         if (v & sign) v = (~v + 1) & (part.size == 8 ? ~uint64_t(0) : (sign << 1) - 1);
-        AppendBigEndian(out, v, part.size);
-        break;
+        return StoreBigEndian(p, v, part.size);
     }
     case DbKeyType::Double:
     case DbKeyType::Float: {
@@ -54,19 +93,33 @@ void EncodePart(std::string& out, const DbKeyPart& part, const unsigned char* sr
         uint64_t sign = uint64_t(1) << (8 * size - 1);
         uint64_t mask = size == 8 ? ~uint64_t(0) : 0xFFFFFFFFu;
         bits = (bits & sign) ? (~bits & mask) : (bits | sign);
-        AppendBigEndian(out, bits, size);
-        break;
+        return StoreBigEndian(p, bits, size);
     }
     case DbKeyType::Text: {
         size_t n = strnlen(reinterpret_cast<const char*>(src), static_cast<size_t>(part.size));
-        out.append(reinterpret_cast<const char*>(src), n);
-        out.push_back('\0');
-        break;
+        std::memcpy(p, src, n);
+        p += n;
+        *p++ = '\0';
+        return p;
     }
     case DbKeyType::Bytes:
-        out.append(reinterpret_cast<const char*>(src), static_cast<size_t>(part.size));
-        break;
+        std::memcpy(p, src, static_cast<size_t>(part.size));
+        return p + part.size;
     }
+    return p;
+}
+
+// The key's encoding from a record (value false) or from a key value into out, whose buffer is
+// kept for the next.
+void EncodeInto(const DbKeyDesc& key, const unsigned char* base, bool value, std::string& out) {
+    out.resize(Room(key));
+    char* const start = out.data();
+    char* p = start;
+    for (const DbKeyPart& part : key.parts) {
+        const int offset = value ? part.valOffset : part.recOffset;
+        p = EncodePart(p, part, offset < 0 ? nullptr : base + offset);
+    }
+    out.resize(static_cast<size_t>(p - start));
 }
 
 }  // namespace
@@ -78,9 +131,7 @@ std::string EncodeKeyFromRecord(const DbKeyDesc& key, const void* rec) {
 }
 
 void EncodeKeyFromRecordInto(const DbKeyDesc& key, const void* rec, std::string& out) {
-    out.clear();
-    const auto* base = static_cast<const unsigned char*>(rec);
-    for (const DbKeyPart& p : key.parts) EncodePart(out, p, p.recOffset < 0 ? nullptr : base + p.recOffset);
+    EncodeInto(key, static_cast<const unsigned char*>(rec), false, out);
 }
 
 bool RecordHoldsKey(const DbKeyDesc& key, const void* rec) {
@@ -92,8 +143,7 @@ bool RecordHoldsKey(const DbKeyDesc& key, const void* rec) {
 
 std::string EncodeKeyFromValue(const DbKeyDesc& key, const void* value) {
     std::string out;
-    const auto* base = static_cast<const unsigned char*>(value);
-    for (const DbKeyPart& p : key.parts) EncodePart(out, p, base + p.valOffset);
+    EncodeInto(key, static_cast<const unsigned char*>(value), true, out);
     return out;
 }
 

@@ -1,6 +1,7 @@
 // The client master, the debarred clients and the SUOQL rows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -159,6 +160,48 @@ TEST_F(ClientsTest, AnAccountIsReadByItsWholeKeyOfTheMarketsMember) {
     CloseCommon();
     EXPECT_EQ(LDB_LOCKFAIL, m_db.ReadClientOfAccount("B21", 1, &out));
     ReopenCommon();
+}
+
+// A master of several read-ahead pages, the same accounts under two members: the first look-up
+// reads it whole, and every later one finds its own member's client or nothing, until a change.
+TEST_F(ClientsTest, EveryAccountOfAManyPageMasterIsFoundUnderItsOwnMember) {
+    constexpr int kEach = 300;
+    std::vector<ldb_client_info> master;
+    auto account = [](int n) {
+        char text[12];
+        std::snprintf(text, sizeof text, "C%04d", n);
+        return std::string(text);
+    };
+    for (int n = 0; n < kEach; ++n) {
+        master.push_back(Client(account(n).c_str(), ("ONE " + account(n)).c_str(), "M1"));
+        master.push_back(Client(account(n).c_str(), ("ZERO " + account(n)).c_str(), "M0"));
+    }
+    master.push_back(Client("ONLYZERO", "Z", "M0"));
+    ASSERT_EQ(0, m_db.RestoreClients(master));
+    for (int n = 0; n < kEach; ++n) {
+        ldb_client_info out{};
+        ASSERT_EQ(LDB_OK, m_db.ReadClientOfAccount(account(n), 1, &out)) << n;
+        EXPECT_EQ("ONE " + account(n), out.cName);
+        ASSERT_EQ(LDB_OK, m_db.ReadClientOfAccount(account(n), 0, &out)) << n;
+        EXPECT_EQ("ZERO " + account(n), out.cName);
+    }
+    ldb_client_info out{};
+    EXPECT_EQ(LDB_ABSENT, m_db.ReadClientOfAccount(account(kEach), 1, &out));
+    EXPECT_EQ(LDB_ABSENT, m_db.ReadClientOfAccount("ONLYZERO", 1, &out));
+    EXPECT_EQ(LDB_ABSENT, m_db.ReadClientOfAccount("C00", 1, &out));
+
+    // Added, changed and removed clients are read at once.
+    ASSERT_EQ(0, m_db.AddClient(Client(account(kEach).c_str(), "NEW", "M1")));
+    ASSERT_EQ(LDB_OK, m_db.ReadClientOfAccount(account(kEach), 1, &out));
+    EXPECT_STREQ("NEW", out.cName);
+    EXPECT_EQ(LDB_OK, m_db.ModifyClientDB(Client(account(7).c_str(), "ONE C0007", "M1", "P1", "PANC")));
+    ASSERT_EQ(LDB_OK, m_db.ReadClientOfAccount(account(7), 1, &out));
+    EXPECT_STREQ("PANC", out.cPAN);
+    ASSERT_EQ(LDB_OK, m_db.ReadClientOfAccount(account(7), 0, &out));
+    EXPECT_STREQ("PAN1", out.cPAN);
+    ASSERT_EQ(0, m_db.DeleteClient(Client(account(9).c_str(), "", "M1")));
+    EXPECT_EQ(LDB_ABSENT, m_db.ReadClientOfAccount(account(9), 1, &out));
+    EXPECT_EQ(LDB_OK, m_db.ReadClientOfAccount(account(9), 0, &out));
 }
 
 TEST_F(ClientsTest, ModifyReportsUnchangedAbsentAndRefusedApart) {

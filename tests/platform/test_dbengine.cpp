@@ -103,6 +103,64 @@ protected:
     std::vector<DB_TASK*> tasks;
 };
 
+// Every number type at every size a part can have: the encoding is the part's size in bytes,
+// big-endian, and the bytes compare as the numbers do.
+TEST(DbKeyEncoding, NumbersOfEverySizeEncodeBigEndianInTheirOrder) {
+    auto encode = [](DbKeyType type, int size, const void* value) {
+        const DbKeyDesc key{1, false, {{0, 0, size, type}}};
+        return dbengine::EncodeKeyFromValue(key, value);
+    };
+    struct Case {
+        DbKeyType type;
+        int size;
+        std::vector<int64_t> ascending;
+    };
+    const Case cases[] = {
+        {DbKeyType::Int, 1, {-128, -1, 0, 1, 127}},
+        {DbKeyType::Int, 2, {-32768, -256, -1, 0, 255, 256, 32767}},
+        {DbKeyType::Int, 3, {-8388608, -1, 0, 65536, 8388607}},
+        {DbKeyType::Int, 4, {INT32_MIN, -65536, -1, 0, 1, 16777216, INT32_MAX}},
+        {DbKeyType::Int, 8, {INT64_MIN, -4294967296, -1, 0, 1, 4294967296, INT64_MAX}},
+        {DbKeyType::UInt, 2, {0, 1, 255, 256, 65535}},
+        {DbKeyType::UInt, 4, {0, 1, 65536, 4294967295}},
+        {DbKeyType::UInt, 8, {0, 1, 4294967296, INT64_MAX, -1}},
+        {DbKeyType::AbsInt, 4, {0, 1, 255, 65536, INT32_MAX}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "type " << int(c.type) << ", size " << c.size);
+        std::string before;
+        for (size_t i = 0; i < c.ascending.size(); ++i) {
+            const int64_t v = c.ascending[i];  // little-endian: its first bytes are the part
+            const std::string bytes = encode(c.type, c.size, &v);
+            ASSERT_EQ(size_t(c.size), bytes.size()) << v;
+            if (i > 0) EXPECT_LT(before, bytes) << v;
+            before = bytes;
+        }
+    }
+    const int32_t one = 1, minusFive = -5, five = 5;
+    EXPECT_EQ(std::string("\x80\0\0\x01", 4), encode(DbKeyType::Int, 4, &one));
+    EXPECT_EQ(encode(DbKeyType::AbsInt, 4, &five), encode(DbKeyType::AbsInt, 4, &minusFive));
+    const uint64_t wide = 0x0102030405060708;
+    EXPECT_EQ("\x01\x02\x03\x04\x05\x06\x07\x08", encode(DbKeyType::UInt, 8, &wide));
+    const uint16_t pair = 0x1234;
+    EXPECT_EQ("\x12\x34", encode(DbKeyType::UInt, 2, &pair));
+
+    const double doubles[] = {-1e300, -2.5, -0.0, 0.5, 1.5, 1e300};
+    const float floats[] = {-1e30f, -2.5f, 0.0f, 0.5f, 1e30f};
+    for (size_t i = 1; i < std::size(doubles); ++i)
+        EXPECT_LT(encode(DbKeyType::Double, 8, &doubles[i - 1]), encode(DbKeyType::Double, 8, &doubles[i])) << i;
+    for (size_t i = 1; i < std::size(floats); ++i)
+        EXPECT_LT(encode(DbKeyType::Float, 4, &floats[i - 1]), encode(DbKeyType::Float, 4, &floats[i])) << i;
+
+    // Compound, from a record: a text up to its end, a filler's zeros, a number.
+    struct Record {
+        char name[6];
+        int32_t n;
+    } record{"AB", 2};
+    const DbKeyDesc compound{2, false, {{0, 0, 6, DbKeyType::Text}, {-1, 0, 2, DbKeyType::UInt}, {8, 0, 4, DbKeyType::Int}}};
+    EXPECT_EQ(std::string("AB\0\0\0\x80\0\0\x02", 9), dbengine::EncodeKeyFromRecord(compound, &record));
+}
+
 TEST_F(DbEngineTest, KeysOrderAsNumbersAndTexts) {
     // Signed integers, texts (a shorter text before a longer one) and doubles.
     struct Case {
