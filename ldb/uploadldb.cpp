@@ -1,6 +1,7 @@
 #include "ldb/uploadldb.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "ldb/fieldtext.h"
 #include "ldb/masterlines.h"
 #include "ldb/razevurodb.h"
+#include "ldb/rdmdb.h"
 #include "platform/msgbox.h"
 #include "session/appsession.h"
 
@@ -18,6 +20,11 @@ namespace {
 IPortfolioStore* gPortfolioStore = nullptr;
 
 constexpr const char* kStars = "*************************************************************\n";
+
+// Lines per commit group: a commit writes every page a line touched (the security record has nine
+// keys), so one per line cost most of a load; the group holds the common types' locks, so it stays
+// short for the threads that wait on them.
+constexpr size_t kLinesPerGroup = 256;
 
 enum class Master { Contract, Participant, Spread, CrossCurrency, Security };
 
@@ -93,7 +100,55 @@ CUploadLDB::CUploadLDB(int16_t market, CRazeVuroDB* db)
 }
 
 CUploadLDB::~CUploadLDB() {
+    if (m_bGrouped) {
+        // Not reached: every load settles its group before it returns.
+        m_pDB->EndCommitGroup(LDB_COMMON);
+        std::fclose(m_pLog);
+        std::free(m_pGroupText);
+        m_pLog = m_pFileLog;
+    }
     if (m_pLog != nullptr) std::fclose(m_pLog);
+}
+
+void CUploadLDB::OpenGroup() {
+    // Inside a caller's own group or batch the lines join that.
+    if (m_bGrouped || m_pDB->InCommitGroup(LDB_COMMON)) return;
+    std::FILE* buffer = open_memstream(&m_pGroupText, &m_nGroupText);
+    if (buffer == nullptr) return;
+    if (m_pDB->BeginCommitGroup(LDB_COMMON) != 0) {
+        // The lines are stored one transaction each.
+        std::fclose(buffer);
+        std::free(m_pGroupText);
+        m_pGroupText = nullptr;
+        return;
+    }
+    m_pFileLog = m_pLog;
+    m_pLog = buffer;
+    m_bGrouped = true;
+}
+
+bool CUploadLDB::SettleGroup(const FileKind& kind, int16_t marketIndex, const char* failed, int failedLine) {
+    if (!m_bGrouped) return failed == nullptr;
+    m_bGrouped = false;
+    const bool committed = m_pDB->EndCommitGroup(LDB_COMMON) == 0;
+    std::fclose(m_pLog);
+    m_pLog = m_pFileLog;
+    m_pFileLog = nullptr;
+    if (committed && m_pLog != nullptr && m_nGroupText > 0) {
+        std::fwrite(m_pGroupText, 1, m_nGroupText, m_pLog);
+        std::fflush(m_pLog);
+    }
+    std::free(m_pGroupText);
+    m_pGroupText = nullptr;
+    m_nGroupText = 0;
+    std::vector<std::pair<std::vector<char>, int>> lines = std::move(m_GroupLines);
+    m_GroupLines.clear();
+    if (committed) return failed == nullptr;
+    // Nothing of the group stayed, nor did its log lines go out: the lines go again as they would
+    // without it, the first that fails stopping the file.
+    for (const auto& [buffer, lineNumber] : lines)
+        if (!WriteLine(kind, buffer.data(), lineNumber, marketIndex)) return false;
+    return failed == nullptr || WriteLine(kind, failed, failedLine, marketIndex);
 }
 
 void CUploadLDB::SetPortfolioStore(IPortfolioStore* store) { gPortfolioStore = store; }
@@ -187,6 +242,8 @@ int CUploadLDB::LoadFile(const FileKind& kind, bool formPath, bool checkHeader, 
         }
         if (!taken) return -1;
         if (kind.deleteFlagOffset >= 0 && !ldbmaster::IsValidDeleteFlag(buffer[kind.deleteFlagOffset])) {
+            // The lines before are stored and told first, and no box waits with the group's locks.
+            if (!SettleGroup(kind, marketIndex)) return 0;
             switch (kind.master) {
                 case Master::Participant:
                     Log(ldbmaster::SlotText(buffer.data(), ldbmaster::ParticipantSlot(0)) +
@@ -207,6 +264,7 @@ int CUploadLDB::LoadFile(const FileKind& kind, bool formPath, bool checkHeader, 
         }
         const int badField = ldbmaster::FirstNumberOutOfRange(FileOf(kind.master), buffer.data());
         if (badField >= 0) {
+            if (!SettleGroup(kind, marketIndex)) return 0;
             StopOnBadNumber(kind, fileLine, badField);
             return 0;
         }
@@ -232,8 +290,17 @@ int CUploadLDB::LoadFile(const FileKind& kind, bool formPath, bool checkHeader, 
         if (checked < 0) continue;
         if (checked == 0) return 0;
         ++lineNumber;
-        if (!WriteLine(kind, buffer.data(), lineNumber, marketIndex)) return 0;
+        OpenGroup();
+        if (!WriteLine(kind, buffer.data(), lineNumber, marketIndex)) {
+            // The failed line took back its own write; the lines before it stay.
+            if (!SettleGroup(kind, marketIndex, buffer.data(), lineNumber)) return 0;
+            continue;
+        }
+        if (!m_bGrouped) continue;
+        m_GroupLines.emplace_back(buffer, lineNumber);
+        if (m_GroupLines.size() >= kLinesPerGroup && !SettleGroup(kind, marketIndex)) return 0;
     }
+    if (!SettleGroup(kind, marketIndex)) return 0;
     if (frameLines) {
         Log(std::string("\n") + kStars + kind.completionText + date + "\n" + kStars);
         if (kind.programOver) Log("Program Over\n");

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ldb/records.h"
@@ -79,8 +80,25 @@ private:
     void StopOnBadNumber(const FileKind& kind, int fileLine, int field);
     void Log(const std::string& text);
     std::string FormPath(const char* name) const;
+    // The lines' stores are committed in groups: each store keeps or takes back its own write as
+    // it would alone, and only the commit waits for the group's end. While a group is open the
+    // log lines wait with its rows, so the log never tells of a row that is not stored.
+    void OpenGroup();
+    // Commits the open group and writes its log lines: true when every line it held is stored (no
+    // group: true). When the commit fails, its lines are stored again one transaction each, as
+    // without a group: false when one of them stopped the file (its failure told as ever).
+    // failed: a line whose store failed inside the group, stored alone again after such a replay;
+    // then true only when it was.
+    bool SettleGroup(const FileKind& kind, int16_t marketIndex, const char* failed = nullptr, int failedLine = 0);
 
     std::FILE* m_pLog = nullptr;
+    // The log file while m_pLog is an open group's buffer.
+    std::FILE* m_pFileLog = nullptr;
+    char* m_pGroupText = nullptr;
+    size_t m_nGroupText = 0;
+    // The open group's stored lines (buffer, line number), to store again if its commit fails.
+    std::vector<std::pair<std::vector<char>, int>> m_GroupLines;
+    bool m_bGrouped = false;
     std::string m_strFilePath;
     std::string m_strLogPath;
     char m_szHeader[7] = {};

@@ -98,6 +98,7 @@ enum MarketWatchRowAttribute : int {
     kMwAttrSecond,       // a contract's underlying, a two-leg row's leg 2
     kMwAttrPrecision,
     kMwAttrCombination,
+    kMwAttrSubscribedTo,  // the thread handler (its handle) that holds the row's contract subscription; 0 none
 };
 
 // The colour slots of COLOR_MKTWATCH, in their order.
@@ -136,7 +137,7 @@ public:
     static constexpr int kNumericId = 7000;
     static constexpr UINT kGridId = 500;
     static constexpr int kColumnCount = 36;
-    static constexpr int kRowAttributes = 5;
+    static constexpr int kRowAttributes = 6;
     static constexpr UINT kHighlightTimer = 1700;
     static constexpr UINT kHighlightTimerMs = 3700;
     static constexpr int kHighlightTicks = 3;

@@ -176,6 +176,7 @@ bool CMarketWatch::GrowRows() {
 void CMarketWatch::SendRowUnsubscription(int row) {
     const int32_t token = m_pGrid->GetRowData(row, kMwAttrToken);
     const int32_t second = m_pGrid->GetRowData(row, kMwAttrSecond);
+    m_pGrid->SetRowData(row, 0, kMwAttrSubscribedTo);
     const HWND handler = gApp.GetWindowHandle(WT_MARKET_WATCH_THREAD_HANDLER, 0);
     if (handler == nullptr) return;
     const WPARAM watch = static_cast<WPARAM>(m_nWatchNumber);
@@ -263,8 +264,15 @@ int CMarketWatch::FindSecurity(const MW_CONTRACT_DESC& desc, ldb_security_info* 
 void CMarketWatch::FillContractRow(int row, const ldb_security_info& s) {
     ClearRowNote(row);
     // A row that held a contract gives its subscription back first, so that the thread
-    // handler's counters stay true (the row is subscribed again below).
-    SendRowUnsubscription(row);
+    // handler's counters stay true (the row is subscribed again below). A row filled again with
+    // the contract the same handler holds for it keeps that subscription: a reload refills every
+    // row, and the two posts per row and their wake-ups of the handler's thread were most of it.
+    const HWND handler = gApp.GetWindowHandle(WT_MARKET_WATCH_THREAD_HANDLER, 0);
+    const auto handle = static_cast<int32_t>(reinterpret_cast<uintptr_t>(handler));
+    const bool subscribed = handler != nullptr && m_pGrid->GetRowData(row, kMwAttrSubscribedTo) == handle &&
+                            m_pGrid->GetRowData(row, kMwAttrToken) == s.lToken &&
+                            m_pGrid->GetRowData(row, kMwAttrSecond) == s.lAssetToken && GetRowKind(row) == kContractKind;
+    if (!subscribed) SendRowUnsubscription(row);
     const std::string instrument = Text(s.cInstrumentName, sizeof s.cInstrumentName);
     int typeNumber = 0;
     ldb_instrument_info info{};
@@ -303,7 +311,7 @@ void CMarketWatch::FillContractRow(int row, const ldb_security_info& s) {
         m_pGrid->SetItemText(row, kColStrike, "");
         m_pGrid->SetItemText(row, kColOptionType, "");
     }
-    if (HWND handler = gApp.GetWindowHandle(WT_MARKET_WATCH_THREAD_HANDLER, 0)) {
+    if (handler != nullptr && !subscribed) {
         auto* subscription = new MW_SUBSCRIPTION;
         subscription->iMarketKind = kContractKind;
         subscription->lExpiry = s.lExpiryDate;
@@ -313,9 +321,11 @@ void CMarketWatch::FillContractRow(int row, const ldb_security_info& s) {
         subscription->iSubscriber = m_nWatchNumber;
         subscription->iHeld = 1;
         std::memcpy(subscription->szInstrument, s.cInstrumentName, sizeof subscription->szInstrument);
-        CMktWatchThrdHndlr::PostSubscription(s.lToken, subscription);
+        const bool posted = CMktWatchThrdHndlr::PostSubscription(s.lToken, subscription);
         const int32_t asset[3] = {m_nWatchNumber, 0, s.lAssetToken};
-        gApp.m_Utility.PostToWindow(handler, WM_MW_SUBSCRIBE_ASSET, 0, asset, sizeof asset);
+        const bool assetPosted = gApp.m_Utility.PostToWindow(handler, WM_MW_SUBSCRIBE_ASSET, 0, asset, sizeof asset);
+        // Only a subscription the handler surely got is kept; else the next fill sends it again.
+        if (posted && assetPosted) m_pGrid->SetRowData(row, handle, kMwAttrSubscribedTo);
     }
     ResetRowValues(row, instrument, typeNumber);
     m_pGrid->SetItemText(row, kColUpdate, "?");

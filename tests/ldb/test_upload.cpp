@@ -320,6 +320,78 @@ TEST_F(UploadTest, AFailedStoreStopsTheFileAtThatLine) {
     EXPECT_EQ(LDB_ABSENT, m_db.GetSecurityByToken(after.token, &s));
 }
 
+// A market of several hundred contract lines.
+class LongUploadTest : public UploadTest {
+protected:
+    LongUploadTest() {
+        m_spec.assets = 4;
+        m_spec.expiries = 10;
+        m_spec.strikes = 4;
+    }
+};
+
+// A line that stops the file far into it (a store that fails, a refused line) leaves every line
+// before it stored and logged in order, however many were read before, and nothing after it.
+TEST_F(LongUploadTest, AStopFarIntoTheFileKeepsEveryLineBeforeIt) {
+    const std::vector<testhost::ContractLine>& contracts = m_market.contracts;
+    ASSERT_GT(contracts.size(), 340u);
+    const size_t stop = 300;
+    ASSERT_GE(contracts[stop].token, 1001);
+    testhost::ContractLine twin = contracts[stop - 40];  // an earlier line's contract again
+    twin.token = 99001;
+    std::string cut = testhost::FormatContractLine(contracts[stop]);
+    cut.pop_back();  // no delete flag
+    const struct Case {
+        const char* what;
+        std::string line;
+        std::vector<std::string> boxes;
+        std::string logTail;
+    } cases[] = {
+        {"a failed store", testhost::FormatContractLine(twin),
+         {"Error in Adding Record in  Database", "Error in Updating the Database"},
+         "\nError in Adding Record. Program Aborted.\n \nLast Record Read was " + twin.symbol + " " + twin.series +
+             "Error in Updating the  Database of Contract.Program Aborted."},
+        {"a refused line", cut,
+         {"Invalid Character in Delete flag in Security file "},
+         std::to_string(contracts[stop].token) + "\n Invalid character in Delete flag field. Program Aborted\n"},
+    };
+    const std::string date = CUtility::GetSystemDateText();
+    for (const Case& c : cases) {
+        // An empty master for each case.
+        DB_CONTEXT* ctx = m_db.GetDBContext(LDB_COMMON);
+        CRDMAppDatabase& app = m_db.AppDatabase();
+        ASSERT_EQ(0, app.BeginTransaction(ctx));
+        ASSERT_EQ(0, app.LockCommonRecordTypes(ctx));
+        ASSERT_EQ(0, app.InitializeFile(1, ctx->number, ctx));
+        ASSERT_EQ(0, app.InitializeFile(10, ctx->number, ctx));
+        ASSERT_EQ(0, app.EndTransaction(ctx));
+        platform::ClearMessageBoxRecords();
+        std::string text = "ZORTCO\r\n";
+        std::string log = "\nContract Updation Started at on " + date + "\n" + kStars;
+        for (size_t i = 0; i < stop; ++i) {
+            text += testhost::FormatContractLine(contracts[i]) + "\r\n";
+            log += contracts[i].symbol + " " + (contracts[i].token < 1001 ? "GS" : contracts[i].series) +
+                   " Added to LDB.\n";
+        }
+        text += c.line + "\r\n";
+        for (size_t i = stop + 1; i < contracts.size(); ++i) text += testhost::FormatContractLine(contracts[i]) + "\r\n";
+        WriteFile("co_contract.txt", text);
+        {
+            CUploadLDB upload(1, &m_db);
+            EXPECT_EQ(0, upload.UploadContractFile()) << c.what;
+        }
+        EXPECT_EQ(LogText(), log + c.logTail) << c.what;
+        EXPECT_EQ(Boxes(), c.boxes) << c.what;
+        ldb_security_info s{};
+        size_t stored = 0;
+        for (size_t i = 0; i < stop; ++i) stored += m_db.GetSecurityByToken(contracts[i].token, &s) == LDB_OK ? 1 : 0;
+        EXPECT_EQ(stored, stop) << c.what;
+        EXPECT_EQ(LDB_ABSENT, m_db.GetSecurityByToken(twin.token, &s)) << c.what;
+        for (size_t i = stop; i < contracts.size(); ++i)
+            EXPECT_EQ(LDB_ABSENT, m_db.GetSecurityByToken(contracts[i].token, &s)) << c.what << " " << i;
+    }
+}
+
 // The line with field n's text replaced.
 std::string WithField(const std::string& line, int n, const std::string& text) {
     size_t start = 0;

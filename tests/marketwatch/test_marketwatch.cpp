@@ -57,7 +57,7 @@ TEST_F(MarketWatchCommands, ALogonOpensMW1AsATabOfTheFrameWithItsColumnsColoursA
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->GetControlId(), CMarketWatch::kGridId);
     ASSERT_EQ(grid->GetColumnCount(), 36);
-    EXPECT_EQ(grid->GetRowDataCount(), 5);
+    EXPECT_EQ(grid->GetRowDataCount(), 6);
     EXPECT_EQ(grid->GetHighlightTicks(), 3);
     EXPECT_EQ(grid->GetMarketWatchMode(), 1);
     const char* titles[] = {"Instrument", "Symbol", "Expiry", "Strike", "Option Type", "CA", "Match Type", "Value Date",

@@ -261,6 +261,8 @@ TEST_F(WatchRows, TheNextLogonReloadsTheRowsTheStoreKept) {
         EXPECT_EQ(RowToken(p), s.lToken);
         EXPECT_EQ(watch->GetRowKind(watch->RowAtPosition(p)), 1);
         EXPECT_EQ(Cell(p, 1), FieldText(s.cSymbol, sizeof s.cSymbol));
+        // Subscribed once on the thread handler of this logon.
+        EXPECT_EQ(Counts(s.lToken)[static_cast<size_t>(Number() - 1)], 1);
     }
     EXPECT_EQ(RowToken(3), 0);
 }
@@ -278,4 +280,7 @@ TEST_F(WatchRows, AnOutageNoticeFromTheHostReloadsTheRows) {
     ASSERT_TRUE(PumpUntil([&] { return RowToken(0) == Token(0); }));
     EXPECT_EQ(RowToken(1), Token(1));
     EXPECT_EQ(Cell(0, 1), FieldText(contracts[0].cSymbol, sizeof contracts[0].cSymbol));
+    // The row filled again holds one subscription, as does the row that kept its contract.
+    EXPECT_EQ(Counts(Token(0))[static_cast<size_t>(Number() - 1)], 1);
+    EXPECT_EQ(Counts(Token(1))[static_cast<size_t>(Number() - 1)], 1);
 }
