@@ -57,7 +57,26 @@ struct CMWResultSetStock {
         if (own.sets.empty()) return nullptr;
         CMWResultSet* set = own.sets.back();
         own.sets.pop_back();
+        FetchAhead(own.sets);
         return set;
+    }
+    // The stocked sets were last written by the threads that gave them back, so each one's first
+    // touch here waits for its lines to come over: the set after next is fetched now, and the
+    // next one's results array (its set fetched one take ago) is fetched for its filling.
+    static void FetchAhead(const std::vector<CMWResultSet*>& sets) {
+        const size_t n = sets.size();
+        if (n >= 2) {
+            const auto* later = reinterpret_cast<const char*>(sets[n - 2]);
+            __builtin_prefetch(later, 1);
+            __builtin_prefetch(later + sizeof(CMWResultSet) - 1, 1);
+        }
+        if (n >= 1) {
+            const auto* rows = reinterpret_cast<const char*>(sets[n - 1]->m_Results.data());
+            if (rows != nullptr) {
+                __builtin_prefetch(rows, 1);
+                __builtin_prefetch(rows + 64, 1);
+            }
+        }
     }
 };
 
