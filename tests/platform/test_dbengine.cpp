@@ -133,7 +133,9 @@ TEST(DbKeyEncoding, NumbersOfEverySizeEncodeBigEndianInTheirOrder) {
             const int64_t v = c.ascending[i];  // little-endian: its first bytes are the part
             const std::string bytes = encode(c.type, c.size, &v);
             ASSERT_EQ(size_t(c.size), bytes.size()) << v;
-            if (i > 0) EXPECT_LT(before, bytes) << v;
+            if (i > 0) {
+                EXPECT_LT(before, bytes) << v;
+            }
             before = bytes;
         }
     }
