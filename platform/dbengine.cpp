@@ -12,8 +12,16 @@
 namespace dbengine::detail {
 namespace {
 
-std::mutex gRegistryMutex;
-std::map<std::string, std::shared_ptr<SharedDb>> gShared;
+// The open files by path. Never destroyed: a thread's own contexts close at its exit, which may
+// come after the process has begun destroying its globals.
+struct Registry {
+    std::mutex lock;
+    std::map<std::string, std::shared_ptr<SharedDb>> files;
+};
+Registry& TheRegistry() {
+    static Registry* const registry = new Registry;
+    return *registry;
+}
 
 std::mutex gRootMutex;
 std::filesystem::path gRoot;
@@ -48,8 +56,9 @@ uint64_t NextStamp() {
 }
 
 std::shared_ptr<SharedDb> AcquireShared(const std::string& path) {
-    std::lock_guard<std::mutex> g(gRegistryMutex);
-    auto& slot = gShared[path];
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> g(r.lock);
+    auto& slot = r.files[path];
     if (!slot) {
         slot = std::make_shared<SharedDb>();
         slot->path = path;
@@ -60,8 +69,9 @@ std::shared_ptr<SharedDb> AcquireShared(const std::string& path) {
 }
 
 void ReleaseShared(const std::shared_ptr<SharedDb>& shared) {
-    std::lock_guard<std::mutex> g(gRegistryMutex);
-    if (--shared->refs == 0) gShared.erase(shared->path);
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> g(r.lock);
+    if (--shared->refs == 0) r.files.erase(shared->path);
 }
 
 int Fail(DB_TASK* task, int status, const std::string& detail) {
