@@ -3,6 +3,7 @@
 #include "controls/gridcore.h"
 
 #include <algorithm>
+#include <span>
 
 #include "controls/gridtext.h"
 
@@ -108,7 +109,9 @@ void CGridCore::Paint(CDC& dc, const std::vector<RECT>& damage) {
     }
 
     // Cells, what they leave and the row lines, drawn for the damage given.
-    auto drawPass = [&](const std::vector<RECT>& passDamage) {
+    // Kept across the passes: a tick's many rectangles allocate it once.
+    std::vector<RECT> rowDamage;
+    auto drawPass = [&](std::span<const RECT> passDamage) {
         CRect passClip(passDamage.front());
         for (const RECT& r : passDamage) passClip.UnionRect(passClip, r);
         auto passDamaged = [&](const RECT& r) {
@@ -118,7 +121,6 @@ void CGridCore::Paint(CDC& dc, const std::vector<RECT>& damage) {
             return false;
         };
         // The damaged rectangles that cross the row being drawn: its cells are checked against these.
-        std::vector<RECT> rowDamage;
         auto cellDamaged = [&](const RECT& r) {
             for (const RECT& d : rowDamage)
                 if (Overlaps(r, d)) return true;
@@ -221,7 +223,7 @@ void CGridCore::Paint(CDC& dc, const std::vector<RECT>& damage) {
     if (damage.size() > 1 && painter.CanClip()) {
         for (const RECT& d : damage) {
             painter.ClipTo(&d);
-            drawPass(std::vector<RECT>{d});
+            drawPass(std::span<const RECT>(&d, 1));
         }
         painter.ClipTo(nullptr);
     } else {

@@ -2,9 +2,11 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -30,6 +32,12 @@ void CGridTextPainter::Begin(CDC& dc) {
     }
     m_textColor = 0xFFFFFFFF;
     m_lineWidth = -1;
+    m_fillColor = 0xFFFFFFFF;
+    // Pixels on a raster at whole-pixel offsets only: scaled, a filled band and a stroked line may
+    // round apart, and a printer or a picture keeps lines as lines.
+    const QPaintEngine* engine = m_painter->paintEngine();
+    m_lineRects = engine != nullptr && engine->type() == QPaintEngine::Raster &&
+                  m_painter->deviceTransform().type() <= QTransform::TxTranslate;
 }
 
 void CGridTextPainter::End() {
@@ -155,6 +163,19 @@ void CGridTextPainter::Line(int x1, int y1, int x2, int y2, int width, COLORREF 
         return;
     }
     if (x1 == x2 && y1 == y2) return;
+    if (m_lineRects && (x1 == x2 || y1 == y2)) {
+        // An upright line of a flat-capped pen covers a rectangle: filled, it leaves the same pixels
+        // without the painter's pen and stroker (the cell texts' pen stays set).
+        if (color != m_fillColor) {
+            m_fillColor = color;
+            m_lineFill = ToQColor(color);
+        }
+        const int w = std::max(1, width);
+        const QRect band = y1 == y2 ? QRect(std::min(x1, x2), y1 - w / 2, std::abs(x2 - x1), w)
+                                    : QRect(x1 - w / 2, std::min(y1, y2), w, std::abs(y2 - y1));
+        m_painter->fillRect(band, m_lineFill);
+        return;
+    }
     if (color != m_lineColor || width != m_lineWidth) {
         m_lineColor = color;
         m_lineWidth = width;

@@ -72,4 +72,8 @@ private:
     COLORREF m_lineColor = 0xFFFFFFFF;
     int m_lineWidth = -1;
     QPen m_linePen;
+    COLORREF m_fillColor = 0xFFFFFFFF;
+    QColor m_lineFill;
+    // This paint's upright lines are filled bands (the painter only moves what it draws).
+    bool m_lineRects = false;
 };

@@ -118,6 +118,9 @@ struct NodeCache {
 
 thread_local NodeCache t_cache;
 thread_local bool t_cacheGone = false;  // trivially destroyed: still readable after t_cache went
+// t_cache once made, null before and after: read with no guard of t_cache's construction, which
+// every take and give-back of a node would otherwise check.
+constinit thread_local NodeCache* t_cacheMade = nullptr;
 
 NodeCache::~NodeCache() {
     for (Entry& e : entries) Flush(e, 0);
@@ -128,10 +131,20 @@ NodeCache::~NodeCache() {
         g_retiredTaken.fetch_add(held.taken.load(std::memory_order_relaxed), std::memory_order_release);
         g_retiredGiven.fetch_add(held.given.load(std::memory_order_relaxed), std::memory_order_release);
     }
+    t_cacheMade = nullptr;
     t_cacheGone = true;
 }
 
-NodeCache* Cache() { return t_cacheGone ? nullptr : &t_cache; }
+[[gnu::noinline]] NodeCache* MakeCache() {
+    if (t_cacheGone) return nullptr;
+    t_cacheMade = &t_cache;
+    return t_cacheMade;
+}
+
+inline NodeCache* Cache() {
+    if (NodeCache* cache = t_cacheMade) return cache;
+    return MakeCache();
+}
 
 void CountTakenNode(NodeCache* cache) {
     if (cache) BumpOwnCount(cache->held.taken);

@@ -24,6 +24,7 @@
 #include "controls/balloontip.h"
 #include "controls/gedit.h"
 #include "controls/gridctrl.h"
+#include "controls/gridtext.h"
 #include "platform/keys.h"
 #include "platform/menu.h"
 #include "platform/clipboard.h"
@@ -322,6 +323,52 @@ TEST_F(GridCtrlTest, TooltipsComeFromTheOwnerOrTheCellAndShowInTheBalloon) {
     EXPECT_TRUE(tip->IsStemRight());
     EXPECT_EQ(grid->EnableBalloonTip(0), 1);
     EXPECT_EQ(grid->GetBalloonTip(), nullptr);
+}
+
+// The grid's lines are the device context's: its pen's pixels, whichever way a line runs, however
+// wide, moved as a window's backing store moves a paint and clipped to a damaged rectangle.
+TEST(GridLines, EachLineShowsAsTheDeviceContextDrawsIt) {
+    struct Case {
+        int x1, y1, x2, y2, width;
+    };
+    const Case cases[] = {
+        {5, 20, 60, 20, 1}, {60, 20, 5, 20, 1}, {20, 5, 20, 60, 1}, {20, 60, 20, 5, 1}, {0, 31, 70, 31, 2},
+        {72, 15, 72, 32, 2}, {30, 2, 30, 70, 3}, {70, 44, 2, 44, 3}, {10, 10, 11, 10, 3}, {10, 10, 10, 11, 4},
+        {8, 8, 60, 50, 1},  // a slanted one, as the row-drag line never is, still the pen's
+    };
+    const COLORREF colour = RGB(250, 10, 10);
+    for (const Case& c : cases) {
+        for (const QPoint offset : {QPoint(0, 0), QPoint(3, 5)}) {
+            for (const bool clipped : {false, true}) {
+                const RECT clip{12, 14, 40, 45};
+                CImageDC drawn(80, 80), expected(80, 80);
+                drawn.GetPainter()->translate(offset);
+                expected.GetPainter()->translate(offset);
+                CGridTextPainter painter;
+                painter.Begin(drawn);
+                if (clipped) painter.ClipTo(&clip);
+                painter.Line(c.x1, c.y1, c.x2, c.y2, c.width, colour);
+                painter.End();
+                if (clipped) expected.GetPainter()->setClipRect(QRect(12, 14, 28, 31));
+                CPen pen(PS_SOLID, c.width, colour);
+                CPen* old = expected.SelectObject(&pen);
+                expected.MoveTo(c.x1, c.y1);
+                expected.LineTo(c.x2, c.y2);
+                expected.SelectObject(old);
+                const QImage& a = drawn.Image();
+                const QImage& b = expected.Image();
+                int wrong = 0, coloured = 0;
+                for (int y = 0; y < a.height(); ++y)
+                    for (int x = 0; x < a.width(); ++x) {
+                        if (a.pixel(x, y) != b.pixel(x, y)) ++wrong;
+                        if (QColor(b.pixel(x, y)) == QColor(250, 10, 10)) ++coloured;
+                    }
+                EXPECT_EQ(wrong, 0) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2 << " w" << c.width << " at "
+                                    << offset.x() << "," << offset.y() << (clipped ? " clipped" : "");
+                if (!clipped) EXPECT_GT(coloured, 0);
+            }
+        }
+    }
 }
 
 TEST(BalloonTip, TheStemTipSitsOnTheAnchor) {
