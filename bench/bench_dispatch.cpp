@@ -191,13 +191,16 @@ void BM_ConfirmationsAndTradesWithTheirRows(benchmark::State& state) {
     std::vector<bench::SourceRows> sources;
     sources.push_back(bench::ReadSource(gUserDb, before));
     gPlainRewrites = MarkSupersededOrders(sources.back());
-    const bench::SourceRows earlier = bench::ReadSource(gUserDb, before, true);
+    // The earlier rows are written as the path wrote them too, so that both trees have the same shape.
+    bench::SourceRows earlier = bench::ReadSource(gUserDb, before, true);
+    MarkSupersededOrders(earlier);
     gPlainBursts = gBursts;
     gPlainMessages = gBursts * static_cast<int64_t>(gFrames->frames.size());
     // The individual database's settings: every commit synced.
     gPlainSeconds = bench::InsertIntoPlainSqlite(gUserDb.parent_path().parent_path() / "plain.sqlite",
                                                  "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", sources,
-                                                 static_cast<int>(gPlainBursts), &gPlainRows, &earlier);
+                                                 static_cast<int>(gPlainBursts), &gPlainRows, &earlier,
+                                                 bench::Cut::SharePerTable);
 }
 
 BENCHMARK(BM_FrameChecks)->UseRealTime();

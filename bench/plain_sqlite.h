@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -119,55 +120,64 @@ inline SourceRows ReadSource(const std::filesystem::path& file, const std::map<s
     return out;
 }
 
-// Inserts the rows of the source, one prepared statement per table; every `perTransaction` rows
-// (0: never) the transaction is committed and another begun (inTransaction counts them).
-inline void InsertRows(sqlite3* db, const SourceRows& s, size_t perTransaction, size_t& inTransaction) {
-    for (const auto& t : s.tables) {
+// Writes the rows of one table: one prepared insert, and one update per set of rewritten
+// columns (the row by its id, column 0).
+class TableWriter {
+public:
+    TableWriter(sqlite3* db, const SourceRows::Table& t) : m_db(db), m_t(t) {
         std::string sql = "INSERT INTO " + t.name + " VALUES(";
         for (int c = 0; c < t.columns; ++c) sql += c == 0 ? "?" : ",?";
         sql += ")";
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr);
-        // One update per set of rewritten columns, the row by its id (column 0).
-        std::map<std::vector<int>, sqlite3_stmt*> updates;
-        for (size_t r = 0; r < t.rows.size(); ++r) {
-            const auto& row = t.rows[r];
-            for (int c = 0; c < t.columns; ++c) sqlite3_bind_value(insert, c + 1, row[static_cast<size_t>(c)]);
-            const auto first = t.firstForms.find(r);
-            if (first != t.firstForms.end()) {
-                for (const auto& [c, value] : first->second) {
-                    if (value) sqlite3_bind_blob(insert, c + 1, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
-                    else sqlite3_bind_null(insert, c + 1);
-                }
-            }
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-            if (first != t.firstForms.end()) {
-                std::vector<int> columns;
-                for (const auto& change : first->second) columns.push_back(change.first);
-                sqlite3_stmt*& update = updates[columns];
-                if (update == nullptr) {
-                    std::string set = "UPDATE " + t.name + " SET ";
-                    for (size_t i = 0; i < columns.size(); ++i)
-                        set += (i ? ", " : "") + t.columnNames[static_cast<size_t>(columns[i])] + " = ?";
-                    set += " WHERE " + t.columnNames[0] + " = ?";
-                    sqlite3_prepare_v2(db, set.c_str(), -1, &update, nullptr);
-                }
-                int param = 1;
-                for (int c : columns) sqlite3_bind_value(update, param++, row[static_cast<size_t>(c)]);
-                sqlite3_bind_value(update, param, row[0]);
-                sqlite3_step(update);
-                sqlite3_reset(update);
-            }
-            if (++inTransaction == perTransaction) {
-                sqlite3_exec(db, "COMMIT; BEGIN", nullptr, nullptr, nullptr);
-                inTransaction = 0;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &m_insert, nullptr);
+    }
+    ~TableWriter() {
+        for (auto& entry : m_updates) sqlite3_finalize(entry.second);
+        sqlite3_finalize(m_insert);
+    }
+    TableWriter(const TableWriter&) = delete;
+    TableWriter& operator=(const TableWriter&) = delete;
+
+    void Write(size_t r) {
+        const auto& row = m_t.rows[r];
+        for (int c = 0; c < m_t.columns; ++c) sqlite3_bind_value(m_insert, c + 1, row[static_cast<size_t>(c)]);
+        const auto first = m_t.firstForms.find(r);
+        if (first != m_t.firstForms.end()) {
+            for (const auto& [c, value] : first->second) {
+                if (value) sqlite3_bind_blob(m_insert, c + 1, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
+                else sqlite3_bind_null(m_insert, c + 1);
             }
         }
-        for (auto& entry : updates) sqlite3_finalize(entry.second);
-        sqlite3_finalize(insert);
+        sqlite3_step(m_insert);
+        sqlite3_reset(m_insert);
+        if (first == m_t.firstForms.end()) return;
+        std::vector<int> columns;
+        for (const auto& change : first->second) columns.push_back(change.first);
+        sqlite3_stmt*& update = m_updates[columns];
+        if (update == nullptr) {
+            std::string set = "UPDATE " + m_t.name + " SET ";
+            for (size_t i = 0; i < columns.size(); ++i)
+                set += (i ? ", " : "") + m_t.columnNames[static_cast<size_t>(columns[i])] + " = ?";
+            set += " WHERE " + m_t.columnNames[0] + " = ?";
+            sqlite3_prepare_v2(m_db, set.c_str(), -1, &update, nullptr);
+        }
+        int param = 1;
+        for (int c : columns) sqlite3_bind_value(update, param++, row[static_cast<size_t>(c)]);
+        sqlite3_bind_value(update, param, row[0]);
+        sqlite3_step(update);
+        sqlite3_reset(update);
     }
-}
+
+private:
+    sqlite3* m_db;
+    const SourceRows::Table& m_t;
+    sqlite3_stmt* m_insert = nullptr;
+    std::map<std::vector<int>, sqlite3_stmt*> m_updates;
+};
+
+// How the baseline's rows are cut into its transactions: a stream of the tables one after another
+// cut into equal parts, or each transaction an equal share of every table's rows (as when each of
+// the run's commits wrote the same rows to every table).
+enum class Cut { Stream, SharePerTable };
 
 // The rows of the sources inserted into the fresh file with the same tables and indexes, in
 // `transactions` transactions of equal size, under the journal and sync settings given: the
@@ -175,7 +185,7 @@ inline void InsertRows(sqlite3* db, const SourceRows& s, size_t perTransaction, 
 // beforehand, not timed) and the rows in *rows.
 inline double InsertIntoPlainSqlite(const std::filesystem::path& file, const char* pragmas,
                                     const std::vector<SourceRows>& sources, int transactions, size_t* rows,
-                                    const SourceRows* earlier = nullptr) {
+                                    const SourceRows* earlier = nullptr, Cut cut = Cut::Stream) {
     std::error_code ec;
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix, ec);
     sqlite3* db = nullptr;
@@ -192,19 +202,51 @@ inline double InsertIntoPlainSqlite(const std::filesystem::path& file, const cha
     if (earlier != nullptr) {
         // The same file's rows: its schema is the sources' one.
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        size_t none = 0;
-        InsertRows(db, *earlier, 0, none);
+        for (const auto& t : earlier->tables) {
+            TableWriter writer(db, t);
+            for (size_t r = 0; r < t.rows.size(); ++r) writer.Write(r);
+        }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
+    std::vector<std::unique_ptr<TableWriter>> writers;
+    for (const SourceRows& s : sources)
+        for (const auto& t : s.tables) writers.push_back(std::make_unique<TableWriter>(db, t));
     const size_t parts = static_cast<size_t>(std::max(transactions, 1));
     const size_t perTransaction = std::max<size_t>(1, (total + parts - 1) / parts);
     const auto start = std::chrono::steady_clock::now();
-    size_t inTransaction = 0;
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (const SourceRows& s : sources) InsertRows(db, s, perTransaction, inTransaction);
+    if (cut == Cut::Stream) {
+        size_t inTransaction = 0;
+        size_t w = 0;
+        for (const SourceRows& s : sources) {
+            for (const auto& t : s.tables) {
+                for (size_t r = 0; r < t.rows.size(); ++r) {
+                    writers[w]->Write(r);
+                    if (++inTransaction == perTransaction) {
+                        sqlite3_exec(db, "COMMIT; BEGIN", nullptr, nullptr, nullptr);
+                        inTransaction = 0;
+                    }
+                }
+                ++w;
+            }
+        }
+    } else {
+        for (size_t k = 0; k < parts; ++k) {
+            size_t w = 0;
+            for (const SourceRows& s : sources) {
+                for (const auto& t : s.tables) {
+                    const size_t n = t.rows.size();
+                    for (size_t r = k * n / parts; r < (k + 1) * n / parts; ++r) writers[w]->Write(r);
+                    ++w;
+                }
+            }
+            if (k + 1 < parts) sqlite3_exec(db, "COMMIT; BEGIN", nullptr, nullptr, nullptr);
+        }
+    }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    writers.clear();
     sqlite3_close(db);
     *rows = total;
     return seconds;
