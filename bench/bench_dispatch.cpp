@@ -155,12 +155,14 @@ size_t MarkSupersededOrders(bench::SourceRows& rows) {
                 for (const DbKeyDesc& key : desc->keys) {
                     if (name != "k" + std::to_string(key.field)) continue;
                     std::optional<std::string> value;
-                    if (dbengine::RecordHoldsKey(key, first.data())) value = dbengine::EncodeKeyFromRecord(key, first.data());
+                    if (dbengine::RecordHoldsKey(key, first.data()))
+                        value = dbengine::EncodeKeyFromRecord(key, first.data());
                     sqlite3_value* stored = row[static_cast<size_t>(c)];
-                    const bool same = value ? sqlite3_value_type(stored) == SQLITE_BLOB &&
-                                                  static_cast<size_t>(sqlite3_value_bytes(stored)) == value->size() &&
-                                                  std::memcmp(sqlite3_value_blob(stored), value->data(), value->size()) == 0
-                                            : sqlite3_value_type(stored) == SQLITE_NULL;
+                    const bool same =
+                        value ? sqlite3_value_type(stored) == SQLITE_BLOB &&
+                                    static_cast<size_t>(sqlite3_value_bytes(stored)) == value->size() &&
+                                    std::memcmp(sqlite3_value_blob(stored), value->data(), value->size()) == 0
+                              : sqlite3_value_type(stored) == SQLITE_NULL;
                     if (!same) changed.emplace_back(c, std::move(value));
                 }
             }
@@ -220,9 +222,10 @@ void PrintSummary(const bench::RateReporter::RateOf& rate) {
     if (rows > 0) std::printf("writing the rows takes %.1f x the handlers' path without them\n", full / rows);
     if (gPlainSeconds > 0 && rows > 0) {
         const double plain = static_cast<double>(gPlainMessages) / gPlainSeconds;
-        std::printf("the same %zu rows into plain SQLite (same tables and indexes, %zu of them inserted as first written "
-                    "and rewritten, synced, %lld commits of one burst of %zu messages each, into tables holding the "
-                    "file's earlier rows): %.0f messages per second; with their rows / plain SQLite: %.2fx %s\n",
+        std::printf("the same %zu rows into plain SQLite (same tables and indexes, %zu of them inserted as first "
+                    "written and rewritten, synced, %lld commits of one burst of %zu messages each, into tables "
+                    "holding the file's earlier rows): %.0f messages per second; with their rows / plain SQLite: "
+                    "%.2fx %s\n",
                     gPlainRows, gPlainRewrites, static_cast<long long>(gPlainBursts),
                     gFrames != nullptr ? gFrames->frames.size() : 0,
                     plain, plain / rows, bench::AimNote(plain / rows, bench::Within(1.5)).c_str());

@@ -143,8 +143,10 @@ public:
         const auto first = m_t.firstForms.find(r);
         if (first != m_t.firstForms.end()) {
             for (const auto& [c, value] : first->second) {
-                if (value) sqlite3_bind_blob(m_insert, c + 1, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
-                else sqlite3_bind_null(m_insert, c + 1);
+                if (value)
+                    sqlite3_bind_blob(m_insert, c + 1, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
+                else
+                    sqlite3_bind_null(m_insert, c + 1);
             }
         }
         sqlite3_step(m_insert);
