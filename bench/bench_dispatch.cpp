@@ -7,8 +7,10 @@
 // windows), with the order and trade rows written nowhere and then by the local row store. Beside
 // it, in the same run, the frame checks alone, the same path with an order interface that
 // composes nothing, and the baseline: the rows the last run left, inserted into plain SQLite with
-// the same tables, indexes and sync, one commit per burst of the same size (aim: within 1.5 x of
-// its time). Messages per second.
+// the same tables, indexes and sync, one commit per burst of the same size, into tables that
+// already hold the rows the file held before the run, each order row a trade superseded inserted
+// as the order's latest row and then rewritten, as the path must (aim: within 1.5 x of its time).
+// Messages per second.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -18,6 +20,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -25,6 +30,8 @@
 #include "bench/plain_sqlite.h"
 #include "core/utility.h"
 #include "core/wire.h"
+#include "ldb/catalogue.h"
+#include "ldb/records.h"
 #include "net/fomessage.h"
 #include "net/fomessage_fields.h"
 #include "net/messageserver.h"
@@ -122,10 +129,55 @@ void BM_ConfirmationsAndTradesToTheMessageWindows(benchmark::State& state) {
     Run(state, &handler);
 }
 
+// The order rows of the run that a trade superseded were first stored as the order's latest row
+// and rewritten in the same burst: the baseline writes them so too (its latest word and the keys
+// that hold it as first written, then the stored row's).
+size_t MarkSupersededOrders(bench::SourceRows& rows) {
+    size_t marked = 0;
+    const DbRecordDesc* desc = ldb::FindRecordDesc(ldb::IndividualSchema(), ldbrec::kOrder);
+    if (desc == nullptr) return 0;
+    for (bench::SourceRows::Table& t : rows.tables) {
+        if (t.name != "r" + std::to_string(ldbrec::kOrder)) continue;
+        for (size_t r = 0; r < t.rows.size(); ++r) {
+            const std::vector<sqlite3_value*>& row = t.rows[r];
+            sqlite3_value* data = row[1];
+            if (sqlite3_value_type(data) != SQLITE_BLOB || sqlite3_value_bytes(data) != desc->size) continue;
+            ldb_order_info order{};
+            std::memcpy(&order, sqlite3_value_blob(data), sizeof order);
+            const bool open = order.iOrderTradeStatus >= 1 && order.iOrderTradeStatus <= 3;
+            if (!open || order.iLatestStatus != 0) continue;
+            std::string first(static_cast<const char*>(sqlite3_value_blob(data)), static_cast<size_t>(desc->size));
+            order.iLatestStatus = 1;
+            std::memcpy(first.data(), &order, sizeof order);
+            std::vector<std::pair<int, std::optional<std::string>>> changed{{1, first}};
+            for (int c = 2; c < t.columns; ++c) {
+                const std::string& name = t.columnNames[static_cast<size_t>(c)];
+                for (const DbKeyDesc& key : desc->keys) {
+                    if (name != "k" + std::to_string(key.field)) continue;
+                    std::optional<std::string> value;
+                    if (dbengine::RecordHoldsKey(key, first.data()))
+                        value = dbengine::EncodeKeyFromRecord(key, first.data());
+                    sqlite3_value* stored = row[static_cast<size_t>(c)];
+                    const bool same =
+                        value ? sqlite3_value_type(stored) == SQLITE_BLOB &&
+                                    static_cast<size_t>(sqlite3_value_bytes(stored)) == value->size() &&
+                                    std::memcmp(sqlite3_value_blob(stored), value->data(), value->size()) == 0
+                              : sqlite3_value_type(stored) == SQLITE_NULL;
+                    if (!same) changed.emplace_back(c, std::move(value));
+                }
+            }
+            t.firstForms.emplace(r, std::move(changed));
+            ++marked;
+        }
+    }
+    return marked;
+}
+
 // The plain-SQLite baseline of the last run of the rows benchmark.
 std::filesystem::path gUserDb;
 double gPlainSeconds = 0;
 size_t gPlainRows = 0;
+size_t gPlainRewrites = 0;
 int64_t gPlainMessages = 0;
 int64_t gPlainBursts = 0;
 
@@ -136,15 +188,21 @@ void BM_ConfirmationsAndTradesWithTheirRows(benchmark::State& state) {
     handler.CreateHidden("message server thread handler");
     const auto before = bench::LastRowIds(gUserDb);
     Run(state, &handler, true);
-    // After the timed loop: the baseline of the rows that run left.
+    // After the timed loop: the baseline of the rows that run left, into tables that hold the
+    // rows the file held before it (earlier runs' rows and message records), as the path's did.
     std::vector<bench::SourceRows> sources;
     sources.push_back(bench::ReadSource(gUserDb, before));
+    gPlainRewrites = MarkSupersededOrders(sources.back());
+    // The earlier rows are written as the path wrote them too, so that both trees have the same shape.
+    bench::SourceRows earlier = bench::ReadSource(gUserDb, before, true);
+    MarkSupersededOrders(earlier);
     gPlainBursts = gBursts;
     gPlainMessages = gBursts * static_cast<int64_t>(gFrames->frames.size());
     // The individual database's settings: every commit synced.
     gPlainSeconds = bench::InsertIntoPlainSqlite(gUserDb.parent_path().parent_path() / "plain.sqlite",
                                                  "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", sources,
-                                                 static_cast<int>(gPlainBursts), &gPlainRows);
+                                                 static_cast<int>(gPlainBursts), &gPlainRows, &earlier,
+                                                 bench::Cut::SharePerTable);
 }
 
 BENCHMARK(BM_FrameChecks)->UseRealTime();
@@ -164,10 +222,12 @@ void PrintSummary(const bench::RateReporter::RateOf& rate) {
     if (rows > 0) std::printf("writing the rows takes %.1f x the handlers' path without them\n", full / rows);
     if (gPlainSeconds > 0 && rows > 0) {
         const double plain = static_cast<double>(gPlainMessages) / gPlainSeconds;
-        std::printf("the same %zu rows into plain SQLite (same tables and indexes, synced, %lld commits of one burst "
-                    "of %zu messages each): %.0f messages per second; with their rows / plain SQLite: %.2fx "
-                    "%s\n",
-                    gPlainRows, static_cast<long long>(gPlainBursts), gFrames != nullptr ? gFrames->frames.size() : 0,
+        std::printf("the same %zu rows into plain SQLite (same tables and indexes, %zu of them inserted as first "
+                    "written and rewritten, synced, %lld commits of one burst of %zu messages each, into tables "
+                    "holding the file's earlier rows): %.0f messages per second; with their rows / plain SQLite: "
+                    "%.2fx %s\n",
+                    gPlainRows, gPlainRewrites, static_cast<long long>(gPlainBursts),
+                    gFrames != nullptr ? gFrames->frames.size() : 0,
                     plain, plain / rows, bench::AimNote(plain / rows, bench::Within(1.5)).c_str());
     }
 }

@@ -1,6 +1,9 @@
 // The baselines of the benchmarks that store rows: the rows a run left in the engine's record
 // tables, read back, and inserted into plain SQLite (a fresh file with the same tables and
-// indexes, one prepared insert per row) in as many transactions as the run committed.
+// indexes, one prepared insert per row) in as many transactions as the run committed; a row the
+// run rewrote is inserted as first written and updated to what is stored. When the
+// run wrote into tables that already held rows, the plain file is given those rows first, untimed,
+// so that both insert into trees of the same size.
 #pragma once
 
 #include <sqlite3.h>
@@ -9,8 +12,12 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <cstring>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -22,7 +29,12 @@ struct SourceRows {
     struct Table {
         std::string name;
         int columns = 0;
+        std::vector<std::string> columnNames;
         std::vector<std::vector<sqlite3_value*>> rows;
+        // Rows the run wrote first in another form and rewrote in the same transaction (an order's
+        // row superseded by its next state): by row, the columns that differed and their values
+        // as first written (a blob, or none for NULL). Such a row is inserted so and then updated.
+        std::map<size_t, std::vector<std::pair<int, std::optional<std::string>>>> firstForms;
     };
     std::vector<Table> tables;
     SourceRows() = default;
@@ -64,8 +76,10 @@ inline std::map<std::string, int64_t> LastRowIds(const std::filesystem::path& fi
     return out;
 }
 
-// The rows of the file's record tables (those after the row ids given, when given).
-inline SourceRows ReadSource(const std::filesystem::path& file, const std::map<std::string, int64_t>& after = {}) {
+// The rows of the file's record tables: those after the row ids given (all when none given), or
+// with upTo, those up to them.
+inline SourceRows ReadSource(const std::filesystem::path& file, const std::map<std::string, int64_t>& after = {},
+                             bool upTo = false) {
     SourceRows out;
     sqlite3* src = nullptr;
     if (sqlite3_open_v2(file.c_str(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -88,10 +102,12 @@ inline SourceRows ReadSource(const std::filesystem::path& file, const std::map<s
         SourceRows::Table t;
         t.name = name;
         const auto from = after.find(name);
-        const int64_t first = from == after.end() ? 0 : from->second;
-        sqlite3_prepare_v2(src, ("SELECT * FROM " + name + " WHERE rowid > ? ORDER BY rowid").c_str(), -1, &q, nullptr);
-        sqlite3_bind_int64(q, 1, first);
+        const int64_t bound = from == after.end() ? 0 : from->second;
+        const char* where = upTo ? " WHERE rowid <= ? ORDER BY rowid" : " WHERE rowid > ? ORDER BY rowid";
+        sqlite3_prepare_v2(src, ("SELECT * FROM " + name + where).c_str(), -1, &q, nullptr);
+        sqlite3_bind_int64(q, 1, bound);
         t.columns = sqlite3_column_count(q);
+        for (int c = 0; c < t.columns; ++c) t.columnNames.emplace_back(sqlite3_column_name(q, c));
         while (sqlite3_step(q) == SQLITE_ROW) {
             std::vector<sqlite3_value*> row;
             for (int c = 0; c < t.columns; ++c) row.push_back(sqlite3_value_dup(sqlite3_column_value(q, c)));
@@ -104,11 +120,74 @@ inline SourceRows ReadSource(const std::filesystem::path& file, const std::map<s
     return out;
 }
 
+// Writes the rows of one table: one prepared insert, and one update per set of rewritten
+// columns (the row by its id, column 0).
+class TableWriter {
+public:
+    TableWriter(sqlite3* db, const SourceRows::Table& t) : m_db(db), m_t(t) {
+        std::string sql = "INSERT INTO " + t.name + " VALUES(";
+        for (int c = 0; c < t.columns; ++c) sql += c == 0 ? "?" : ",?";
+        sql += ")";
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &m_insert, nullptr);
+    }
+    ~TableWriter() {
+        for (auto& entry : m_updates) sqlite3_finalize(entry.second);
+        sqlite3_finalize(m_insert);
+    }
+    TableWriter(const TableWriter&) = delete;
+    TableWriter& operator=(const TableWriter&) = delete;
+
+    void Write(size_t r) {
+        const auto& row = m_t.rows[r];
+        for (int c = 0; c < m_t.columns; ++c) sqlite3_bind_value(m_insert, c + 1, row[static_cast<size_t>(c)]);
+        const auto first = m_t.firstForms.find(r);
+        if (first != m_t.firstForms.end()) {
+            for (const auto& [c, value] : first->second) {
+                if (value)
+                    sqlite3_bind_blob(m_insert, c + 1, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
+                else
+                    sqlite3_bind_null(m_insert, c + 1);
+            }
+        }
+        sqlite3_step(m_insert);
+        sqlite3_reset(m_insert);
+        if (first == m_t.firstForms.end()) return;
+        std::vector<int> columns;
+        for (const auto& change : first->second) columns.push_back(change.first);
+        sqlite3_stmt*& update = m_updates[columns];
+        if (update == nullptr) {
+            std::string set = "UPDATE " + m_t.name + " SET ";
+            for (size_t i = 0; i < columns.size(); ++i)
+                set += (i ? ", " : "") + m_t.columnNames[static_cast<size_t>(columns[i])] + " = ?";
+            set += " WHERE " + m_t.columnNames[0] + " = ?";
+            sqlite3_prepare_v2(m_db, set.c_str(), -1, &update, nullptr);
+        }
+        int param = 1;
+        for (int c : columns) sqlite3_bind_value(update, param++, row[static_cast<size_t>(c)]);
+        sqlite3_bind_value(update, param, row[0]);
+        sqlite3_step(update);
+        sqlite3_reset(update);
+    }
+
+private:
+    sqlite3* m_db;
+    const SourceRows::Table& m_t;
+    sqlite3_stmt* m_insert = nullptr;
+    std::map<std::vector<int>, sqlite3_stmt*> m_updates;
+};
+
+// How the baseline's rows are cut into its transactions: a stream of the tables one after another
+// cut into equal parts, or each transaction an equal share of every table's rows (as when each of
+// the run's commits wrote the same rows to every table).
+enum class Cut { Stream, SharePerTable };
+
 // The rows of the sources inserted into the fresh file with the same tables and indexes, in
 // `transactions` transactions of equal size, under the journal and sync settings given: the
-// seconds taken (tables made beforehand, not timed) and the rows in *rows.
+// seconds taken (tables made and the earlier rows, when given, inserted and checkpointed
+// beforehand, not timed) and the rows in *rows.
 inline double InsertIntoPlainSqlite(const std::filesystem::path& file, const char* pragmas,
-                                    const std::vector<SourceRows>& sources, int transactions, size_t* rows) {
+                                    const std::vector<SourceRows>& sources, int transactions, size_t* rows,
+                                    const SourceRows* earlier = nullptr, Cut cut = Cut::Stream) {
     std::error_code ec;
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix, ec);
     sqlite3* db = nullptr;
@@ -122,32 +201,54 @@ inline double InsertIntoPlainSqlite(const std::filesystem::path& file, const cha
         for (const std::string& sql : s.schema) sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
         total += s.RowCount();
     }
+    if (earlier != nullptr) {
+        // The same file's rows: its schema is the sources' one.
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (const auto& t : earlier->tables) {
+            TableWriter writer(db, t);
+            for (size_t r = 0; r < t.rows.size(); ++r) writer.Write(r);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
+    std::vector<std::unique_ptr<TableWriter>> writers;
+    for (const SourceRows& s : sources)
+        for (const auto& t : s.tables) writers.push_back(std::make_unique<TableWriter>(db, t));
     const size_t parts = static_cast<size_t>(std::max(transactions, 1));
     const size_t perTransaction = std::max<size_t>(1, (total + parts - 1) / parts);
-    size_t inTransaction = 0;
     const auto start = std::chrono::steady_clock::now();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (const SourceRows& s : sources) {
-        for (const auto& t : s.tables) {
-            std::string sql = "INSERT INTO " + t.name + " VALUES(";
-            for (int c = 0; c < t.columns; ++c) sql += c == 0 ? "?" : ",?";
-            sql += ")";
-            sqlite3_stmt* insert = nullptr;
-            sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr);
-            for (const auto& row : t.rows) {
-                for (int c = 0; c < t.columns; ++c) sqlite3_bind_value(insert, c + 1, row[static_cast<size_t>(c)]);
-                sqlite3_step(insert);
-                sqlite3_reset(insert);
-                if (++inTransaction == perTransaction) {
-                    sqlite3_exec(db, "COMMIT; BEGIN", nullptr, nullptr, nullptr);
-                    inTransaction = 0;
+    if (cut == Cut::Stream) {
+        size_t inTransaction = 0;
+        size_t w = 0;
+        for (const SourceRows& s : sources) {
+            for (const auto& t : s.tables) {
+                for (size_t r = 0; r < t.rows.size(); ++r) {
+                    writers[w]->Write(r);
+                    if (++inTransaction == perTransaction) {
+                        sqlite3_exec(db, "COMMIT; BEGIN", nullptr, nullptr, nullptr);
+                        inTransaction = 0;
+                    }
+                }
+                ++w;
+            }
+        }
+    } else {
+        for (size_t k = 0; k < parts; ++k) {
+            size_t w = 0;
+            for (const SourceRows& s : sources) {
+                for (const auto& t : s.tables) {
+                    const size_t n = t.rows.size();
+                    for (size_t r = k * n / parts; r < (k + 1) * n / parts; ++r) writers[w]->Write(r);
+                    ++w;
                 }
             }
-            sqlite3_finalize(insert);
+            if (k + 1 < parts) sqlite3_exec(db, "COMMIT; BEGIN", nullptr, nullptr, nullptr);
         }
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    writers.clear();
     sqlite3_close(db);
     *rows = total;
     return seconds;

@@ -145,3 +145,34 @@ TEST(FlatTextMap, EqualMapsNeedNotBeFilledInOneOrder) {
     backward["FUTIDXS7"] = 8;
     EXPECT_FALSE(forward == backward);
 }
+
+// Texts are kept in blocks of 64 KiB: texts that run up to a block's end, one that fills a block
+// exactly, ones longer than a block and short ones right after them, and a copy that goes on
+// adding, each found with its bytes and value.
+TEST(FlatTextMap, TextsAtAndPastTheEndOfABlockAreKeptWhole) {
+    CFlatTextMap<int32_t> map;
+    std::unordered_map<std::string, int32_t> model;
+    int32_t value = 0;
+    auto add = [&](std::string text) {
+        map[text] = value;
+        model[std::move(text)] = value++;
+    };
+    // 1000-byte texts: the 66th no longer fits the first block.
+    for (int i = 0; i < 70; ++i) add(std::string(999, static_cast<char>('a' + i % 26)) + std::to_string(i % 10));
+    add(std::string(65536, 'F'));           // a block of its own, exactly
+    add("after a full block");
+    add(std::string(70000, 'L'));           // longer than a block
+    add("after a long text");
+    add(std::string(70000, 'L') + "M");     // a long text that only differs at its end
+    for (int i = 0; i < 200; ++i) add("FUTSTK" + std::to_string(i));
+    ExpectSameAs(map, model, "blocks");
+    EXPECT_EQ(map.Find(std::string(65535, 'F')), nullptr);
+    CFlatTextMap<int32_t> copy = map;
+    auto copied = model;
+    for (int i = 0; i < 100; ++i) {
+        copy["OPTSTK" + std::to_string(i)] = i;
+        copied["OPTSTK" + std::to_string(i)] = i;
+    }
+    ExpectSameAs(copy, copied, "the copy after adding");
+    ExpectSameAs(map, model, "the original after the copy added");
+}
