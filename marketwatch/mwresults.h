@@ -101,8 +101,21 @@ public:
         m_nHolds.store(m_nHolds.load(std::memory_order_relaxed) + holds, std::memory_order_relaxed);
     }
     void ReleaseUnposted() const;
+    // Before any post: the set takes over one hold of the node its deliveries carry, which its last
+    // release gives up, so that a delivery to many windows changes the node's count, shared with
+    // the other threads that read the broadcast, once and not per window. True when the caller is
+    // to give the set one hold of node (the set carried none); false when it carries node already,
+    // or another node (the caller then gives each delivery its own hold, as for a set-less one).
+    bool CarryNode(POOL_NODE* node) const {
+        if (m_pNode != nullptr || node == nullptr) return false;
+        m_pNode = node;
+        return true;
+    }
+    // The node whose hold the set carries, for the deliveries of that node: their own hold is the set's.
+    const POOL_NODE* CarriedNode() const { return m_pNode; }
 
-    // Drops one hold; the last gives the set back (a later Create may return it).
+    // Drops one hold; the last gives the set back (a later Create may return it), and the hold of
+    // the node it carries.
     void Release() const;
 
     // Sets alive in the process (tests: every delivery's set is freed, and once).
@@ -114,6 +127,8 @@ private:
     friend struct CMWResultSetStock;
     // A given-back set made as Create makes one: empty arrays, one hold.
     void Renew(int16_t market, int16_t code, int length);
+    // After the last hold: the node's hold given up, the set given back.
+    void Free() const;
 
     int16_t m_nMarket;
     int16_t m_nCode;
@@ -122,6 +137,7 @@ private:
     bool m_bSpreads = false;
     std::vector<CMWThrdHndResult> m_Results;
     std::vector<CMWThrdHndSpdResult> m_Spreads;
+    mutable POOL_NODE* m_pNode = nullptr;
     mutable std::atomic<int32_t> m_nHolds{1};
 };
 
