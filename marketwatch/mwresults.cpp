@@ -208,11 +208,25 @@ bool CMWDeliveries::Rewrites(const CMWFoldPart& later, const CMWFoldPart& earlie
 
 template <typename Part>
 bool CMWDeliveries::AddAll(const std::vector<Pending>& items, const std::vector<Part>& parts) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    for (const Pending& p : items) AddOne(p.msg, parts.data() + p.first, p.end - p.first);
-    if (m_bPosted || m_Items.size() == m_nDropped) return false;
-    m_bPosted = true;
-    return true;
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (const Pending& p : items) AddOne(p.msg, parts.data() + p.first, p.end - p.first);
+        if (!m_bPosted && m_Items.size() != m_nDropped) {
+            m_bPosted = true;
+            post = true;
+        }
+    }
+    ReleaseDropped();
+    return post;
+}
+
+void CMWDeliveries::ReleaseDropped() {
+    for (const MSG& d : m_Dropped)
+        if ((d.message == WM_HOST_DATA || d.message == WM_UNDERLYING_DATA) && d.wParam != 0)
+            MwResultSetOf(d.wParam)->FetchForRelease();
+    for (const MSG& d : m_Dropped) ReleaseMwDelivery(d.message, d.wParam, d.lParam);
+    m_Dropped.clear();
 }
 
 bool CMWDeliveries::Add(const std::vector<Pending>& items, const std::vector<CMWFoldPart>& parts) {
@@ -264,7 +278,7 @@ void CMWDeliveries::AddOne(const MSG& item, const CMWChainPart* parts, size_t co
 void CMWDeliveries::DropPart(size_t item) {
     Item& earlier = m_Items[item];
     if (earlier.live == UINT32_MAX || --earlier.live != 0) return;
-    ReleaseMwDelivery(earlier.msg.message, earlier.msg.wParam, earlier.msg.lParam);
+    m_Dropped.push_back(earlier.msg);
     earlier.msg.message = 0;
     ++m_nDropped;
 }

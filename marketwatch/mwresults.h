@@ -117,6 +117,8 @@ public:
     // Drops one hold; the last gives the set back (a later Create may return it), and the hold of
     // the node it carries.
     void Release() const;
+    // Brings the line that Release changes to this CPU ahead of it (a hint: nothing changes).
+    void FetchForRelease() const { __builtin_prefetch(&m_nHolds, 1); }
 
     // Sets alive in the process (tests: every delivery's set is freed, and once).
     static int LiveCount();
@@ -233,6 +235,9 @@ private:
     };
     static bool Rewrites(const CMWFoldPart& later, const CMWFoldPart& earlier);
     void DropPart(size_t item);
+    // Releases the deliveries an Add dropped, outside the lock: their sets' lines fetched first,
+    // all at once, as the windows' threads last wrote them.
+    void ReleaseDropped();
     template <typename Part>
     bool AddAll(const std::vector<Pending>& items, const std::vector<Part>& parts);
     // Appends the item with its count of parts (none: kept whatever comes later); its index.
@@ -241,6 +246,7 @@ private:
     void AddOne(const MSG& item, const CMWChainPart* parts, size_t count);
     std::mutex m_lock;
     std::vector<Item> m_Items;
+    std::vector<MSG> m_Dropped;  // thread 5's: the deliveries its current Add dropped
     CMwBurstTable<Latest> m_Latest[3];  // by part kind: quotes, pairs, index values
     CMwBurstTable<ChainLatest> m_ChainLatest;
     size_t m_nDropped = 0;
