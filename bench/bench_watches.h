@@ -588,6 +588,7 @@ struct Slice {
     long lost = 0;     // sent and never routed
     double wallNs = 0;
     double stageNs[4] = {};  // channel, thread 5, thread 4, GUI thread
+    double stageRuns[4] = {};  // times each was put on a CPU (a wake-up, or a return after preemption)
 };
 inline const char* const kStageNames[4] = {"channel (unpack, route)", "thread 5 (helper, results)", "thread 4 (store)",
                                            "GUI thread (apply)"};
@@ -602,7 +603,10 @@ inline Slice RunPipeline(Rig& rig, const std::vector<testhost::Bytes>& datagrams
     const int heldBefore = NodesHeld();
     const int routedBefore = rig.Routed();
     const DWORD tids[3] = {rig.channel->ThreadId(), rig.handlers->ThreadId(), rig.storeThread->ThreadId()};
+    const DWORD self = GetCurrentThreadId();
     uint64_t before[4] = {CpuOf(tids[0]), CpuOf(tids[1]), CpuOf(tids[2]), bench::ThreadCpuNs()};
+    uint64_t runsBefore[4] = {bench::TaskSchedOf(tids[0]).switches, bench::TaskSchedOf(tids[1]).switches,
+                              bench::TaskSchedOf(tids[2]).switches, bench::TaskSchedOf(self).switches};
     std::atomic<long> sent{0};
     std::atomic<bool> done{false}, finished{false};
     const DWORD gui = GetCurrentThreadId();
@@ -662,7 +666,12 @@ inline Slice RunPipeline(Rig& rig, const std::vector<testhost::Bytes>& datagrams
     finished = true;
     sender.join();
     const uint64_t after[4] = {CpuOf(tids[0]), CpuOf(tids[1]), CpuOf(tids[2]), bench::ThreadCpuNs()};
-    for (int i = 0; i < 4; ++i) s.stageNs[i] = static_cast<double>(after[i] - before[i]);
+    const uint64_t runsAfter[4] = {bench::TaskSchedOf(tids[0]).switches, bench::TaskSchedOf(tids[1]).switches,
+                                   bench::TaskSchedOf(tids[2]).switches, bench::TaskSchedOf(self).switches};
+    for (int i = 0; i < 4; ++i) {
+        s.stageNs[i] = static_cast<double>(after[i] - before[i]);
+        s.stageRuns[i] = static_cast<double>(runsAfter[i] - runsBefore[i]);
+    }
     s.packets = rig.Routed() - routedBefore;
     s.lost = sent * packets - s.packets;
     return s;
@@ -700,6 +709,7 @@ constexpr int kMostRepeats = 3;
 // applied, each stage's CPU time per packet (us), and the runs that lost packets on the way.
 struct MixFigures {
     std::vector<double> ratio, rate, stage[4];
+    std::vector<double> runsPerBurst[4];  // stageRuns per burst of kBurst datagrams
     long lost = 0;
     int lossyRuns = 0, leftOut = 0;
 };
@@ -732,7 +742,10 @@ inline std::vector<MixFigures> RunRounds(Rig& rig, const std::vector<const std::
             const double r = static_cast<double>(s.packets) / s.wallNs;
             f.ratio.push_back(100.0 * r / bare);
             f.rate.push_back(r * 1e9);
-            for (int i = 0; i < 4; ++i) f.stage[i].push_back(s.stageNs[i] / 1000.0 / static_cast<double>(s.packets));
+            for (int i = 0; i < 4; ++i) {
+                f.stage[i].push_back(s.stageNs[i] / 1000.0 / static_cast<double>(s.packets));
+                f.runsPerBurst[i].push_back(s.stageRuns[i] * kBurst * packets / static_cast<double>(s.packets));
+            }
         }
     }
     return figures;
@@ -752,7 +765,9 @@ inline void PrintMixFigures(const char* name, int width, const MixFigures& f, do
                 bench::AimNote(q.median, bench::AtLeastPercent(aim)).c_str());
     for (int i = 0; i < 4; ++i) {
         const bench::Spread c = bench::SpreadOf(f.stage[i]);
-        std::printf("%-*s   %-28s CPU %6.2f us per packet [%.2f-%.2f]\n", width, "", kStageNames[i], c.median, c.low, c.high);
+        const bench::Spread w = bench::SpreadOf(f.runsPerBurst[i]);
+        std::printf("%-*s   %-28s CPU %6.2f us per packet [%.2f-%.2f], %5.2f runs per burst [%.2f-%.2f]\n", width, "",
+                    kStageNames[i], c.median, c.low, c.high, w.median, w.low, w.high);
     }
     if (f.lossyRuns > 0)
         std::printf("%-*s   %ld packets lost on the way in %d rounds, run again (%d left out after %d tries)\n", width, "",

@@ -212,6 +212,8 @@ private:
     // whose bit is set in outboxes (bit i: m_Outboxes[i]).
     // Adds holds on the node being handled, the handler's own among them while it still has it.
     void AddNodeHolds(POOL_NODE* node, int holds);
+    // The node's holds for holds deliveries of set: one, carried by the set, for all of them.
+    void AddDeliveryNodeHolds(const CMWResultSet* set, POOL_NODE* node, int holds);
     void QueueForWatches(uint32_t outboxes, UINT msg, const CMWResultSet* set, POOL_NODE* node,
                          WPARAM plainWParam = 0);
     // The outboxes of the watches whose number shows the asset.

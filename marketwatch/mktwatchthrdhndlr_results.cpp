@@ -260,7 +260,7 @@ void CMktWatchThrdHndlr::QueueForWatches(uint32_t outboxes, UINT msg, const CMWR
     // The holds of every outbox at once: the node's count is shared with the other threads.
     const int holds = std::popcount(outboxes);
     if (set != nullptr) set->AddHolds(holds);
-    AddNodeHolds(node, holds);
+    AddDeliveryNodeHolds(set, node, holds);
     // What a later delivery may rewrite, read once for every watch it goes to.
     const auto first = static_cast<uint32_t>(m_BurstParts.size());
     if (MwFoldPartsOf(msg, set, node, m_FoldParts)) m_BurstParts.insert(m_BurstParts.end(), m_FoldParts.begin(), m_FoldParts.end());
@@ -282,6 +282,17 @@ uint32_t CMktWatchThrdHndlr::OutboxesShowing(const tagAssetTokenMapData& asset) 
 
 MW_SUBSCRIPTION* CMktWatchThrdHndlr::FindEntry(int32_t token, int32_t kind) {
     return const_cast<MW_SUBSCRIPTION*>(FindSubscription(token, kind));
+}
+
+void CMktWatchThrdHndlr::AddDeliveryNodeHolds(const CMWResultSet* set, POOL_NODE* node, int holds) {
+    if (set != nullptr && node != nullptr) {
+        if (set->CarryNode(node)) {
+            AddNodeHolds(node, 1);
+            return;
+        }
+        if (set->CarriedNode() == node) return;
+    }
+    AddNodeHolds(node, holds);
 }
 
 void CMktWatchThrdHndlr::AddNodeHolds(POOL_NODE* node, int holds) {
@@ -574,7 +585,7 @@ void CMktWatchThrdHndlr::PostToOptionChain(const CMWResultSet& set, POOL_NODE* n
     }
     if (!chosen) return;
     set.AddHolds(1);
-    AddNodeHolds(node, 1);
+    AddDeliveryNodeHolds(&set, node, 1);
     const auto first = static_cast<uint32_t>(m_ChainParts.size());
     if (MwChainFoldPartsOf(&set, node, m_lOcUnderlyingToken, m_ChainFold))
         m_ChainParts.insert(m_ChainParts.end(), m_ChainFold.begin(), m_ChainFold.end());

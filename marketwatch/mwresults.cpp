@@ -11,7 +11,35 @@
 #include "marketwatch/marketwatch_cells.h"
 
 namespace {
-std::atomic<int> g_liveSets{0};
+// Sets alive, counted apart by each thread that makes or frees them: a set is made on thread 5
+// and freed on the windows' threads, and one count of them all would move its line between
+// those CPUs twice a set. Only tests read the sum.
+struct alignas(64) LiveSetCount {
+    std::atomic<int> n{0};
+};
+struct LiveSetCounts {
+    std::mutex lock;
+    std::vector<LiveSetCount*> counts;  // never freed: a late release after main still counts
+    static LiveSetCounts& Shared() {
+        static LiveSetCounts* counts = new LiveSetCounts;
+        return *counts;
+    }
+};
+// The calling thread's count, written by it alone (no locked instruction), read by LiveCount.
+std::atomic<int>& OwnLiveSets() {
+    thread_local std::atomic<int>* own = [] {
+        auto* count = new LiveSetCount;
+        LiveSetCounts& shared = LiveSetCounts::Shared();
+        std::lock_guard<std::mutex> guard(shared.lock);
+        shared.counts.push_back(count);
+        return &count->n;
+    }();
+    return *own;
+}
+void CountLiveSets(int delta) {
+    std::atomic<int>& own = OwnLiveSets();
+    own.store(own.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+}
 }  // namespace
 
 // The sets given back, for their maker to fill again: one list under a lock that the last holders
@@ -81,7 +109,7 @@ struct CMWResultSetStock {
 };
 
 CMWResultSet* CMWResultSet::Create(int16_t market, int16_t code, int length) {
-    g_liveSets.fetch_add(1, std::memory_order_relaxed);
+    CountLiveSets(1);
     if (CMWResultSet* set = CMWResultSetStock::Take()) {
         set->Renew(market, code, length);
         return set;
@@ -97,6 +125,7 @@ void CMWResultSet::Renew(int16_t market, int16_t code, int length) {
     m_bSpreads = false;
     m_Results.clear();
     m_Spreads.clear();
+    m_pNode = nullptr;
     m_nHolds.store(1, std::memory_order_relaxed);
 }
 
@@ -109,7 +138,16 @@ CMWResultSet* CMWResultSet::SpreadsOnly() const {
 void CMWResultSet::Release() const {
     // The receivers only read the set, so the last one to let go sees everything they saw.
     if (m_nHolds.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    g_liveSets.fetch_sub(1, std::memory_order_relaxed);
+    Free();
+}
+
+void CMWResultSet::Free() const {
+    CountLiveSets(-1);
+    if (m_pNode != nullptr) {
+        POOL_NODE* node = m_pNode;
+        m_pNode = nullptr;
+        ReleasePoolNode(node);
+    }
     CMWResultSetStock::Shared().GiveBack(const_cast<CMWResultSet*>(this));
 }
 
@@ -120,16 +158,28 @@ void CMWResultSet::ReleaseUnposted() const {
         return;
     }
     m_nHolds.store(0, std::memory_order_relaxed);
-    g_liveSets.fetch_sub(1, std::memory_order_relaxed);
-    CMWResultSetStock::Shared().GiveBack(const_cast<CMWResultSet*>(this));
+    Free();
 }
 
-int CMWResultSet::LiveCount() { return g_liveSets.load(std::memory_order_relaxed); }
+int CMWResultSet::LiveCount() {
+    LiveSetCounts& shared = LiveSetCounts::Shared();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    int live = 0;
+    for (const LiveSetCount* count : shared.counts) live += count->n.load(std::memory_order_relaxed);
+    return live;
+}
 
 void ReleaseMwDelivery(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if ((msg == WM_HOST_DATA || msg == WM_UNDERLYING_DATA) && wParam != 0) MwResultSetOf(wParam)->Release();
+    auto* node = reinterpret_cast<POOL_NODE*>(lParam);
+    if ((msg == WM_HOST_DATA || msg == WM_UNDERLYING_DATA) && wParam != 0) {
+        const CMWResultSet* set = MwResultSetOf(wParam);
+        // Read before the release: the set may be given back and filled again right after it.
+        const bool carried = node != nullptr && set->CarriedNode() == node;
+        set->Release();
+        if (carried) return;
+    }
     // Never the manager: the pools may have gone before a late queue drops its posts.
-    ReleasePoolNode(reinterpret_cast<POOL_NODE*>(lParam));
+    ReleasePoolNode(node);
 }
 
 CMWDeliveries::~CMWDeliveries() {
@@ -158,11 +208,25 @@ bool CMWDeliveries::Rewrites(const CMWFoldPart& later, const CMWFoldPart& earlie
 
 template <typename Part>
 bool CMWDeliveries::AddAll(const std::vector<Pending>& items, const std::vector<Part>& parts) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    for (const Pending& p : items) AddOne(p.msg, parts.data() + p.first, p.end - p.first);
-    if (m_bPosted || m_Items.size() == m_nDropped) return false;
-    m_bPosted = true;
-    return true;
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (const Pending& p : items) AddOne(p.msg, parts.data() + p.first, p.end - p.first);
+        if (!m_bPosted && m_Items.size() != m_nDropped) {
+            m_bPosted = true;
+            post = true;
+        }
+    }
+    ReleaseDropped();
+    return post;
+}
+
+void CMWDeliveries::ReleaseDropped() {
+    for (const MSG& d : m_Dropped)
+        if ((d.message == WM_HOST_DATA || d.message == WM_UNDERLYING_DATA) && d.wParam != 0)
+            MwResultSetOf(d.wParam)->FetchForRelease();
+    for (const MSG& d : m_Dropped) ReleaseMwDelivery(d.message, d.wParam, d.lParam);
+    m_Dropped.clear();
 }
 
 bool CMWDeliveries::Add(const std::vector<Pending>& items, const std::vector<CMWFoldPart>& parts) {
@@ -214,7 +278,7 @@ void CMWDeliveries::AddOne(const MSG& item, const CMWChainPart* parts, size_t co
 void CMWDeliveries::DropPart(size_t item) {
     Item& earlier = m_Items[item];
     if (earlier.live == UINT32_MAX || --earlier.live != 0) return;
-    ReleaseMwDelivery(earlier.msg.message, earlier.msg.wParam, earlier.msg.lParam);
+    m_Dropped.push_back(earlier.msg);
     earlier.msg.message = 0;
     ++m_nDropped;
 }

@@ -101,9 +101,24 @@ public:
         m_nHolds.store(m_nHolds.load(std::memory_order_relaxed) + holds, std::memory_order_relaxed);
     }
     void ReleaseUnposted() const;
+    // Before any post: the set takes over one hold of the node its deliveries carry, which its last
+    // release gives up, so that a delivery to many windows changes the node's count, shared with
+    // the other threads that read the broadcast, once and not per window. True when the caller is
+    // to give the set one hold of node (the set carried none); false when it carries node already,
+    // or another node (the caller then gives each delivery its own hold, as for a set-less one).
+    bool CarryNode(POOL_NODE* node) const {
+        if (m_pNode != nullptr || node == nullptr) return false;
+        m_pNode = node;
+        return true;
+    }
+    // The node whose hold the set carries, for the deliveries of that node: their own hold is the set's.
+    const POOL_NODE* CarriedNode() const { return m_pNode; }
 
-    // Drops one hold; the last gives the set back (a later Create may return it).
+    // Drops one hold; the last gives the set back (a later Create may return it), and the hold of
+    // the node it carries.
     void Release() const;
+    // Brings the line that Release changes to this CPU ahead of it (a hint: nothing changes).
+    void FetchForRelease() const { __builtin_prefetch(&m_nHolds, 1); }
 
     // Sets alive in the process (tests: every delivery's set is freed, and once).
     static int LiveCount();
@@ -114,6 +129,8 @@ private:
     friend struct CMWResultSetStock;
     // A given-back set made as Create makes one: empty arrays, one hold.
     void Renew(int16_t market, int16_t code, int length);
+    // After the last hold: the node's hold given up, the set given back.
+    void Free() const;
 
     int16_t m_nMarket;
     int16_t m_nCode;
@@ -122,6 +139,7 @@ private:
     bool m_bSpreads = false;
     std::vector<CMWThrdHndResult> m_Results;
     std::vector<CMWThrdHndSpdResult> m_Spreads;
+    mutable POOL_NODE* m_pNode = nullptr;
     mutable std::atomic<int32_t> m_nHolds{1};
 };
 
@@ -217,6 +235,9 @@ private:
     };
     static bool Rewrites(const CMWFoldPart& later, const CMWFoldPart& earlier);
     void DropPart(size_t item);
+    // Releases the deliveries an Add dropped, outside the lock: their sets' lines fetched first,
+    // all at once, as the windows' threads last wrote them.
+    void ReleaseDropped();
     template <typename Part>
     bool AddAll(const std::vector<Pending>& items, const std::vector<Part>& parts);
     // Appends the item with its count of parts (none: kept whatever comes later); its index.
@@ -225,6 +246,7 @@ private:
     void AddOne(const MSG& item, const CMWChainPart* parts, size_t count);
     std::mutex m_lock;
     std::vector<Item> m_Items;
+    std::vector<MSG> m_Dropped;  // thread 5's: the deliveries its current Add dropped
     CMwBurstTable<Latest> m_Latest[3];  // by part kind: quotes, pairs, index values
     CMwBurstTable<ChainLatest> m_ChainLatest;
     size_t m_nDropped = 0;

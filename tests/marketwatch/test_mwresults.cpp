@@ -205,11 +205,18 @@ struct FreedNodes {
         std::lock_guard<std::mutex> guard(Lock());
         List().emplace_back(node, Bytes(node->pBlock, node->pBlock + node->nBlockSize));
     }
+    static std::vector<std::pair<const POOL_NODE*, Bytes>> Snapshot() {
+        std::lock_guard<std::mutex> guard(Lock());
+        return List();
+    }
     // Gives back of node while it held the message (the same 40 + n bytes at its start).
     static int CountOf(const void* node, const Bytes& msg) {
         std::lock_guard<std::mutex> guard(Lock());
+        return CountOf(List(), node, msg);
+    }
+    static int CountOf(const std::vector<std::pair<const POOL_NODE*, Bytes>>& list, const void* node, const Bytes& msg) {
         int n = 0;
-        for (const auto& [freed, block] : List()) {
+        for (const auto& [freed, block] : list) {
             if (freed == node && block.size() >= msg.size() && std::equal(msg.begin() + 40, msg.end(), block.begin() + 40))
                 ++n;
         }
@@ -703,6 +710,48 @@ TEST_F(MarketWatchResults, NodeAndResultSetFreedOnceAlsoWhenAWatchGoesWithItsDel
     ASSERT_TRUE(PumpUntil([&] { return CMWResultSet::LiveCount() == m_liveSets; }));
     SetPoolNodeFreedHook(nullptr);
     EXPECT_EQ(FreedNodes::CountOf(first.node, msg), 1);
+}
+
+// One picture to the logon's watch, two more watches and the chain, whose thread is busy: its node
+// stays out of the pool while any of them still has the delivery to read, though the logon's
+// watch has read and released its own, and goes back once after the last has read it.
+TEST_F(MarketWatchResults, ANodeStaysWhileAnyReceiverStillHasItsDeliveryToRead) {
+    LogOnAndOpen();
+    ASSERT_NE(Watch(0), nullptr);
+    CReceiverStandIn* two = AddStandIn(WT_MARKET_WATCH, 2);
+    CReceiverStandIn* three = AddStandIn(WT_MARKET_WATCH, 3);
+    CReceiverStandIn* chain = AddStandIn(WT_OPTION_CHAIN, 0);
+    for (int subscriber : {1, 2, 3, kOptionChainSubscriber}) Subscribe(kHeldA, subscriber);
+    ASSERT_TRUE(HoldStandIns(two));
+    SetPoolNodeFreedHook(&FreedNodes::Record);
+    const Bytes msg = Mbp7208({{kHeldA, 700}});
+    const int routed = broadcast.Routed();
+    broadcast.Send(kStreamCO, msg);
+    ASSERT_TRUE(PumpUntil([&] { return broadcast.Routed() > routed; }));
+    ASSERT_TRUE(OnHandler([](const CMktWatchThrdHndlr&) {}));
+    ASSERT_TRUE(PumpUntil([&] { return platform::PostQueueDepth(two->GetSafeHwnd()) >= 3; }));
+    ASSERT_TRUE(PumpUntil([&] { return platform::PostQueueDepth(Watch(0)->GetSafeHwnd()) == 0; }));
+    // More traffic meanwhile: a node given back too early would carry one of these.
+    ASSERT_TRUE(SendEachRouted({OpenInterest7130({}), OpenInterest7130({})}));
+    const auto whileHeld = FreedNodes::Snapshot();
+
+    ReleaseStandIns();
+    ASSERT_TRUE(PumpUntil([&] { return two->Count() == 1 && three->Count() == 1 && chain->Count() == 1; }));
+    const Delivery first = two->Deliveries().front();
+    for (CReceiverStandIn* r : {three, chain}) {
+        const Delivery d = r->Deliveries().front();
+        EXPECT_EQ(d.node, first.node);
+        EXPECT_EQ(d.set, first.set);
+        EXPECT_EQ(d.code, 7208);
+        ASSERT_EQ(d.rows.size(), 1u);
+        EXPECT_EQ(d.rows.front().lToken, kHeldA);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return FreedNodes::CountOf(first.node, msg) >= 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return CMWResultSet::LiveCount() == m_liveSets; }));
+    SetPoolNodeFreedHook(nullptr);
+    EXPECT_EQ(FreedNodes::CountOf(first.node, msg), 1);
+    // Other copies of the message (the store's, the helper's) may go back early; the receivers' may not.
+    EXPECT_EQ(FreedNodes::CountOf(whileHeld, first.node, msg), 0);
 }
 
 TEST_F(MarketWatchResults, TheOptionChainIsToldItsIndexValueAndItsContractsLastPrice) {
