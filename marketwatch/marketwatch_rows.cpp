@@ -89,6 +89,23 @@ std::vector<int32_t> SecurityListTokens(bool portfolio, CWidgetWnd** page) {
     return tokens;
 }
 
+// The cells a row's fill writes are repainted together when it ends: the grid finds the view's
+// places once, not once a cell. No box may show while one lives (the queued cells would not be
+// repainted under it).
+class BatchedCells {
+public:
+    explicit BatchedCells(CGridCtrl& grid) : m_grid(grid), m_outer(grid.SetBatchPaint(1)) {}
+    ~BatchedCells() {
+        if (!m_outer) m_grid.SetBatchPaint(0);
+    }
+    BatchedCells(const BatchedCells&) = delete;
+    BatchedCells& operator=(const BatchedCells&) = delete;
+
+private:
+    CGridCtrl& m_grid;
+    int m_outer;
+};
+
 }  // namespace
 
 MW_CONTRACT_DESC CMarketWatch::DescribeContract(const ldb_security_info& s) {
@@ -451,6 +468,7 @@ int CMarketWatch::AddContractToRow(const MW_CONTRACT_DESC& desc, int row, int, i
         AfxMessageBox(kAlreadySetUp, MB_OK);
         m_bDuplicateNotice = 1;
     }
+    std::optional<BatchedCells> cells(std::in_place, *m_pGrid);
     // 7.
     if (!(keepIfSame && sameRow)) ClearRowNote(row);
     // 8. Filling.
@@ -477,6 +495,7 @@ int CMarketWatch::AddContractToRow(const MW_CONTRACT_DESC& desc, int row, int, i
             FillContractRow(row, security, &reads);
         }
     }
+    cells.reset();
     // 9. Finishing.
     PostCompositionLine(row);
     if (CUtility::GetMarketWatchEntryValue(m_nWatchNumber) < row)
@@ -735,6 +754,7 @@ int CMarketWatch::LoadRowsFromStore() {
         if (row < 0 || line.lToken <= 0) continue;
         // Two-leg and asset rows are built by their own builders.
         if (ReloadSpecialRow(row, line.iBookType, line.lToken, line.lFurther, line.lFurther2)) continue;
+        const BatchedCells cells(*m_pGrid);
         MW_MARKET_SNAPSHOT snapshot{};
         if (readSnapshot(line, &snapshot)) {
             if (snapshot.lToken > kLastCmToken) FillRowFromSnapshotCO(row, snapshot);
