@@ -19,7 +19,6 @@
 #include "controls/zpoledroptarget.h"
 #include "core/utility.h"
 #include "marketwatch/mwbursttable.h"
-#include "marketwatch/mwrowreads.h"
 #include "platform/gdi.h"
 #include "session/colourblocks.h"
 #include "winbase/mdichildview.h"
@@ -33,6 +32,7 @@ class IDescriptorList;
 struct GRIDNOTIFY;
 struct ldb_security_info;
 struct ldb_market_info;
+class CMwRowReads;
 struct CMWThrdHndResult;
 struct ldb_watch_info;
 

@@ -16,6 +16,7 @@
 #include "ldb/records.h"
 #include "marketwatch/marketwatch.h"
 #include "marketwatch/marketwatch_cells.h"
+#include "marketwatch/mwrowreads.h"
 #include "platform/commondlg.h"
 #include "platform/msgbox.h"
 #include "session/appsession.h"

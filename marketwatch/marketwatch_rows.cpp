@@ -20,6 +20,7 @@
 #include "ldb/records.h"
 #include "marketwatch/marketwatch.h"
 #include "marketwatch/marketwatch_cells.h"
+#include "marketwatch/mwrowreads.h"
 #include "marketwatch/mktwatchdbhandler.h"
 #include "marketwatch/mktwatchthrdhndlr.h"
 #include "net/msgserverth.h"
