@@ -840,6 +840,22 @@ public:
     virtual int GetWatchRecord(int16_t number, int16_t second, ldb_watch_composition* out, int16_t index) = 0;
     virtual int GetWatchRecords(int16_t number, int16_t second, std::vector<ldb_watch_composition>& out,
                                 int16_t index, int maxCount) = 0;
+    // The stored row snapshots (those GetTokenMarketRecord reads) in key order, in one walk, so
+    // that a reload of many rows asks once rather than once a row: 0 when out holds them all, 1
+    // when there are more than most (out then holds the first most), -3 when the read lock was
+    // refused and -7 when the walk failed (out then holds nothing).
+    virtual int GetTokenMarketRecords(std::vector<ldb_watch_info>& out, int16_t index, size_t most) = 0;
+    // For a reader of many tokens' records at once (a reload's or an import's rows): every stored
+    // open interest (key 9009) or market picture (key 1046) from the first key of token from on,
+    // in key order, in one walk, at most most of them, and in *stamp the record type's stamp they
+    // were read under (0: keep nothing past this call). 0 when out reaches the type's end, 1 when
+    // most stopped it, -3 when the read lock was refused and -7 when the walk failed (out empty).
+    virtual int GetOpenInterestRecordsFrom(int32_t from, size_t most, std::vector<ldb_openinterest_info>& out,
+                                           uint64_t* stamp) = 0;
+    virtual int GetMarketInfoRecordsFrom(int32_t from, size_t most, std::vector<ldb_market_info>& out,
+                                         uint64_t* stamp) = 0;
+    // The common database's record type's stamp now (0 while a write of it is open).
+    virtual uint64_t CommonRecordTypeStamp(int rectype) = 0;
     // The contract jump over market 1's order book: 0 described; -1 none (a message id is
     // stored); -3 lock refused. The capital-market form always answers -1.
     virtual int GetNewSecurityFO(OS_JUMP_REQUEST request) = 0;

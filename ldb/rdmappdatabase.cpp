@@ -423,6 +423,12 @@ int16_t CRDMAppDatabase::ReadKeyOrEnd(int16_t dbn, int field, bool first, void* 
     return status == DB_NOTFOUND ? 2 : ReadIfFound(status, dbn, rec, ctx);
 }
 
+int16_t CRDMAppDatabase::FindKeyOrNextOrEnd(int16_t dbn, int field, const void* key, void* rec, DB_CONTEXT* ctx) {
+    int st = d_keyseek(field, key, 0, TaskOf(ctx), dbn);
+    if (st == DB_OKAY) st = d_keynext(field, TaskOf(ctx), dbn);
+    return st == DB_NOTFOUND ? 2 : ReadIfFound(st, dbn, rec, ctx);
+}
+
 int16_t CRDMAppDatabase::Initialize(int16_t dbn, DB_CONTEXT* ctx) {
     return WaitForWriter("Emptying the database", ctx, [&] { return d_initialize(ctx ? ctx->task : nullptr, dbn); });
 }

@@ -107,6 +107,8 @@ public:
     // A step of a key's walk that tells its end from a failed read: 0 the next record (the first
     // when first), 2 past the last one, 1 a failure.
     int16_t ReadKeyOrEnd(int16_t dbn, int field, bool first, void* rec, DB_CONTEXT* ctx);
+    // FindKeyOrNextAndRead that answers 2 where no key follows (ReadKeyOrEnd's end).
+    int16_t FindKeyOrNextOrEnd(int16_t dbn, int field, const void* key, void* rec, DB_CONTEXT* ctx);
 
     int16_t Initialize(int16_t dbn, DB_CONTEXT* ctx);
     int16_t InitializeFile(int16_t fileno, int16_t dbn, DB_CONTEXT* ctx);

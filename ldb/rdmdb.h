@@ -486,6 +486,12 @@ public:
     int GetWatchRecord(int16_t number, int16_t second, ldb_watch_composition* out, int16_t index) override;
     int GetWatchRecords(int16_t number, int16_t second, std::vector<ldb_watch_composition>& out,
                                 int16_t index, int maxCount) override;
+    int GetTokenMarketRecords(std::vector<ldb_watch_info>& out, int16_t index, size_t most) override;
+    int GetOpenInterestRecordsFrom(int32_t from, size_t most, std::vector<ldb_openinterest_info>& out,
+                                   uint64_t* stamp) override;
+    int GetMarketInfoRecordsFrom(int32_t from, size_t most, std::vector<ldb_market_info>& out,
+                                 uint64_t* stamp) override;
+    uint64_t CommonRecordTypeStamp(int rectype) override;
     int GetNewSecurityFO(OS_JUMP_REQUEST request) override;
     int GetNewSecurityCM(OS_JUMP_REQUEST request) override;
     int ReadTransactionCostFromDB(ldb_transaction_cost_inst* rec, int16_t index) override;
@@ -706,6 +712,11 @@ protected:
     // LDB_LOCKFAIL when the lock was refused.
     template <typename Row>
     int ReadAllRows(int16_t index, int rectype, std::vector<std::unique_ptr<Row>>& rows);
+    // The records of the common database's rectype by field (a key that begins with the token)
+    // from the first key of from on, as GetOpenInterestRecordsFrom tells.
+    template <typename Rec>
+    int ReadRecordsFromToken(int rectype, int field, int32_t from, size_t most, std::vector<Rec>& out,
+                             uint64_t* stamp);
     // Every row of one order in the order of field (a key of order number first, of type Key),
     // under the read lock: 0; -2 none; -3 lock refused.
     template <typename Key, typename Row>

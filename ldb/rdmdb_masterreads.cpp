@@ -1,6 +1,7 @@
 // Small reads of the exchange's masters and market pictures for the inquiry windows, the
 // calculators and the market watch: each under the read lock of its record type, released
 // before the return.
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -531,4 +532,72 @@ int CRDMDB::GetWatchRecords(int16_t number, int16_t second, std::vector<ldb_watc
         out.push_back(e);
     }
     return LDB_OK;
+}
+
+int CRDMDB::GetTokenMarketRecords(std::vector<ldb_watch_info>& out, int16_t index, size_t most) {
+    m_AppDb.TraceCall("GetTokenMarketRecords");
+    out.clear();
+    DB_CONTEXT* ctx = GetDBContext(index);
+    CReadLock lock(m_AppDb, ctx, ldbrec::kWatchInfo);
+    if (!lock.Granted()) return LDB_LOCKFAIL;
+    // By key, so that of equal keys the first comes first, as the point read finds it.
+    ldb_watch_info rec{};
+    int16_t flag = m_AppDb.ReadKeyOrEnd(ctx->number, kKeyWatchInfo, true, &rec, ctx);
+    for (; flag == 0; flag = m_AppDb.ReadKeyOrEnd(ctx->number, kKeyWatchInfo, false, &rec, ctx)) {
+        if (out.size() == most) return 1;
+        out.push_back(rec);
+    }
+    if (flag == 2) return LDB_OK;
+    out.clear();
+    return LDB_READFAIL;
+}
+
+template <typename Rec>
+int CRDMDB::ReadRecordsFromToken(int rectype, int field, int32_t from, size_t most, std::vector<Rec>& out,
+                                 uint64_t* stamp) {
+    out.clear();
+    *stamp = 0;
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    if (ctx == nullptr) return LDB_READFAIL;
+    // The stamp before the walk: a write that ends during it moves the stamp past this one.
+    const uint64_t before = m_AppDb.RecordTypeStamp(rectype, ctx);
+    CReadLock lock(m_AppDb, ctx, rectype);
+    if (!lock.Granted()) return LDB_LOCKFAIL;
+    // The least key of the token: its further parts at their least.
+    int32_t key[3] = {from, INT32_MIN, INT32_MIN};
+    if (field == kKeyMarketBook) {
+        const int16_t least[2] = {INT16_MIN, INT16_MIN};
+        std::memcpy(&key[1], least, sizeof least);
+    }
+    Rec rec{};
+    int16_t flag = m_AppDb.FindKeyOrNextOrEnd(ctx->number, field, key, &rec, ctx);
+    for (; flag == 0; flag = m_AppDb.ReadKeyOrEnd(ctx->number, field, false, &rec, ctx)) {
+        if (out.size() == most) {
+            *stamp = before;
+            return 1;
+        }
+        out.push_back(rec);
+    }
+    if (flag == 2) {
+        *stamp = before;
+        return LDB_OK;
+    }
+    out.clear();
+    return LDB_READFAIL;
+}
+
+int CRDMDB::GetOpenInterestRecordsFrom(int32_t from, size_t most, std::vector<ldb_openinterest_info>& out,
+                                       uint64_t* stamp) {
+    m_AppDb.TraceCall("GetOpenInterestRecordsFrom");
+    return ReadRecordsFromToken(ldbrec::kOpenInterest, kKeyOpenInterest, from, most, out, stamp);
+}
+
+int CRDMDB::GetMarketInfoRecordsFrom(int32_t from, size_t most, std::vector<ldb_market_info>& out, uint64_t* stamp) {
+    m_AppDb.TraceCall("GetMarketInfoRecordsFrom");
+    return ReadRecordsFromToken(ldbrec::kMarketInfo, kKeyMarketBook, from, most, out, stamp);
+}
+
+uint64_t CRDMDB::CommonRecordTypeStamp(int rectype) {
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    return ctx != nullptr ? m_AppDb.RecordTypeStamp(rectype, ctx) : 0;
 }

@@ -32,6 +32,7 @@ class IDescriptorList;
 struct GRIDNOTIFY;
 struct ldb_security_info;
 struct ldb_market_info;
+class CMwRowReads;
 struct CMWThrdHndResult;
 struct ldb_watch_info;
 
@@ -230,12 +231,20 @@ public:
     int AdvanceRow();
     // Selects the row after the last one in use, growing the grid; -1 when the watch is full.
     int SelectRowAfterLastUsed();
-    int PrimeRow(int row, int postLine, int skipIfPending, int primeResult, int noPriming);
+    // What a row's fill read of the store, handed to the priming that follows it at once, so that
+    // a reload or an import reads each record of a row once.
+    struct RowReads {
+        bool openInterestRead = false;
+        bool openInterestFound = false;
+        int32_t openInterest = 0;
+    };
+    int PrimeRow(int row, int postLine, int skipIfPending, int primeResult, int noPriming,
+                 const RowReads* reads = nullptr);
     // Rebuilds the rows from the store's composition lines; 1 when the watch has saved rows.
     int LoadRowsFromStore();
     // The user's traded totals of the token, asked of the message server's thread handler.
     int GetUserTradedQty(int32_t token, double* bought, double* sold);
-    void FillContractRow(int row, const ldb_security_info& security);
+    void FillContractRow(int row, const ldb_security_info& security, RowReads* reads = nullptr);
     void FillRowFromSnapshotCM(int row, const ldb_watch_info& snapshot);
     void FillRowFromSnapshotCO(int row, const ldb_watch_info& snapshot);
     // The row's kind bits (0-3), 0 for a row beyond the count.
@@ -244,7 +253,8 @@ public:
     int RowAtPosition(int position) const;
     // Primes the row from the stored market information, or asks the host for it when that
     // found nothing and the token's market is logged on.
-    void PrimeOrRequestRow(int row, int32_t token, int market, int skipIfPending, int primeResult, int noPriming);
+    void PrimeOrRequestRow(int row, int32_t token, int market, int skipIfPending, int primeResult, int noPriming,
+                           const RowReads* reads = nullptr);
     // Sends the host the row's refresh request (1130), throttled and credit-checked.
     void RequestRowRefresh(int row);
     bool IsRefreshGateOpen() const { return m_bRefreshGate != 0; }
@@ -254,7 +264,12 @@ public:
     static bool IsMarkedColumn(int column);
     // The answer to a refresh request (1131, the whole message in wire order) written into every
     // row of its token and kind; primed 1 for a locally composed answer ('?' in column 8).
-    int ApplyRefreshAnswerCO(const uint8_t* message, size_t length, int primed);
+    // given: the token's stored market information as the caller read it for this answer (its
+    // record, or null when none is stored), not read again; null: read here.
+    struct KnownMarketInfo {
+        const ldb_market_info* found;
+    };
+    int ApplyRefreshAnswerCO(const uint8_t* message, size_t length, int primed, const KnownMarketInfo* given = nullptr);
     static constexpr int16_t kRefreshAnswerLength = 78;
     // Index of the first result of that token and kind; -1 when none (or no results).
     static int FindResultIndex(int32_t token, int kind, const std::vector<CMWThrdHndResult>* results);
@@ -546,7 +561,9 @@ private:
     std::vector<std::string> m_EntryListed[3];
     // ---- highlighting, refresh and traded quantities ----
     // The refresh answer a row primed from the stored market information shows (info null: none).
-    void ComposeRefreshAnswer(int32_t token, int kind, const ldb_market_info* info, uint8_t* answer);
+    // reads: the open interest the row's fill read already, if any.
+    void ComposeRefreshAnswer(int32_t token, int kind, const ldb_market_info* info, uint8_t* answer,
+                              const RowReads* reads = nullptr);
     // ---- market data ----
     // A delivery (WM_HOST_DATA or WM_UNDERLYING_DATA, or thread 5's gathered WM_MW_DELIVERIES,
     // which may carry WM_MW_ASSET_DATA too) and the rest of its burst: the deliveries queued
@@ -710,6 +727,22 @@ private:
     bool m_bRefused = false;
     // A batch of the security list is running; what arrives meanwhile waits for its end.
     bool m_bInBatch = false;
+    // The open interest and market pictures a reload or an import walked ahead for its rows (null
+    // between them): the row fill and the priming look there before the store.
+    const CMwRowReads* m_pRowReads = nullptr;
+    // Points the row fills at reads walked ahead while it lives.
+    class RowReadsScope {
+    public:
+        RowReadsScope(CMarketWatch& watch, const CMwRowReads* reads)
+            : m_watch(watch), m_outer(std::exchange(watch.m_pRowReads, reads)) {}
+        ~RowReadsScope() { m_watch.m_pRowReads = m_outer; }
+        RowReadsScope(const RowReadsScope&) = delete;
+        RowReadsScope& operator=(const RowReadsScope&) = delete;
+
+    private:
+        CMarketWatch& m_watch;
+        const CMwRowReads* m_outer;
+    };
     unsigned m_nDeferred = 0;
     UINT m_nHighlightTimerMs = 0;
     CZPOleDropTarget m_DropTarget;

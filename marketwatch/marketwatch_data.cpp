@@ -732,7 +732,7 @@ void CMarketWatch::ApplyMbpCO(const uint8_t* msg, size_t length, const std::vect
     });
 }
 
-int CMarketWatch::ApplyRefreshAnswerCO(const uint8_t* msg, size_t length, int primed) {
+int CMarketWatch::ApplyRefreshAnswerCO(const uint8_t* msg, size_t length, int primed, const KnownMarketInfo* given) {
     if (!m_pGrid || msg == nullptr || length < static_cast<size_t>(kRefreshAnswerLength)) return 0;
     if (HeaderField(msg, 12) != 0) return 0;
     const uint8_t* body = msg + kHostHeaderLength;
@@ -742,8 +742,12 @@ int CMarketWatch::ApplyRefreshAnswerCO(const uint8_t* msg, size_t length, int pr
     const int32_t buyQty = I32(body + 10), buyPrice = I32(body + 14);
     const int32_t sellQty = I32(body + 18), sellPrice = I32(body + 22);
     const int32_t last = I32(body + 26), openInterest = I32(body + 34);
-    for (int row = 0; row < m_pGrid->GetRowCount(); ++row) {
-        if (m_pGrid->GetRowData(row, kMwAttrToken) != token || GetRowKind(row) != kind) continue;
+    // The token's rows found in the token column itself: a reload primes every row, each
+    // looking through all of them.
+    const int rows = m_pGrid->GetRowCount();
+    for (int row = rows > 0 ? m_pGrid->FindRowByData(token, 0, kMwAttrToken) : -1; row >= 0;
+         row = row + 1 < rows ? m_pGrid->FindRowByData(token, row + 1, kMwAttrToken) : -1) {
+        if (GetRowKind(row) != kind) continue;
         ClearRowNote(row);
         // Every cell once, unmarked, its colour entry kept.
         m_pGrid->SetItemLong(row, kColBuyVolume, static_cast<long>(buyQty));
@@ -774,7 +778,10 @@ int CMarketWatch::ApplyRefreshAnswerCO(const uint8_t* msg, size_t length, int pr
         ldb_market_info_idx_mkttkbkau key{};
         key.lToken = token;
         key.iMarketType = kind >= 1 && kind <= 3 ? kMarketTypeOfKind[kind] : 0;
-        const bool stored = key.iMarketType != 0 && gApp.m_pDB != nullptr && gApp.m_pDB->GetMarketInfoRecord(key, &info) == 0;
+        if (given != nullptr && given->found != nullptr && key.iMarketType != 0) info = *given->found;
+        const bool stored = key.iMarketType != 0 &&
+                            (given != nullptr ? given->found != nullptr
+                                              : gApp.m_pDB != nullptr && gApp.m_pDB->GetMarketInfoRecord(key, &info) == 0);
         if (!stored) {
             m_pGrid->SetItemDouble(row, kColPercentChange, 0.0, 0, 2);
         } else {

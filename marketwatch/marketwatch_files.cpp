@@ -16,6 +16,7 @@
 #include "ldb/records.h"
 #include "marketwatch/marketwatch.h"
 #include "marketwatch/marketwatch_cells.h"
+#include "marketwatch/mwrowreads.h"
 #include "platform/commondlg.h"
 #include "platform/msgbox.h"
 #include "session/appsession.h"
@@ -239,6 +240,38 @@ void CMarketWatch::ImportLines(const std::vector<std::string>& header, const std
     int target = m_pGrid->GetSelectedRow();
     if (target < 0) target = RowAtPosition(0);
     if (target < 0) return;
+    // The fields in their order; an empty market, instrument or symbol ends the gathering.
+    auto describe = [&](const std::vector<std::string>& fields, std::string* value, int* kind, MW_CONTRACT_DESC* desc) {
+        for (int f = 0; f < kImportFields; ++f) {
+            if (index[f] >= 0 && index[f] < static_cast<int>(fields.size())) value[f] = fields[static_cast<size_t>(index[f])];
+            if (f <= kFieldSymbol && value[f].empty()) break;
+        }
+        *kind = value[kFieldMkt].empty() ? -1 : CUtility::GetMarketTypeFromLetter(value[kFieldMkt].substr(0, 1));
+        *desc = MW_CONTRACT_DESC{};
+        Put(desc->cInstrument, value[kFieldInstrument], 6);
+        Put(desc->cSymbol, value[kFieldSymbol], 10);
+        desc->lExpiry = value[kFieldExpiry].empty() ? 0 : CUtility::ExpiryTextToSeconds(value[kFieldExpiry].c_str());
+        desc->lStrike = HundredthsOf(value[kFieldStrike]);
+        if (desc->lStrike == 0 && value[kFieldInstrument].compare(0, 3, "FUT") != 0) desc->lStrike = -1;
+        Put(desc->cOptionType, value[kFieldOptionType], 3);
+        desc->nCALevel = static_cast<int16_t>(std::atoi(value[kFieldCA].c_str()));
+    };
+    // The contracts' open interest and market pictures walked ahead of the rows.
+    CMwRowReads rowReads;
+    if (CRazeVuroDB* db = SessionExists() ? gApp.m_pDB : nullptr) {
+        std::vector<int32_t> tokens;
+        for (const std::vector<std::string>& fields : lines) {
+            std::string value[kImportFields];
+            int kind = 0;
+            MW_CONTRACT_DESC desc{};
+            describe(fields, value, &kind, &desc);
+            ldb_security_info security{};
+            if (kind != kSpreadKind && kind != kPairKind && kind != kAssetKind && FindSecurity(desc, &security) == 0)
+                tokens.push_back(security.lToken);
+        }
+        rowReads.Read(*db, std::move(tokens));
+    }
+    const RowReadsScope walked(*this, &rowReads);
     size_t nextBlank = 0;
     const int market = SettingsMarket();
     // The rows' saves go as one request when the import ends.
@@ -248,22 +281,10 @@ void CMarketWatch::ImportLines(const std::vector<std::string>& header, const std
         SaveRows(position, position, m_nWatchNumber, 0, 0, 0, 0, market);
     };
     for (size_t n = 0; n < lines.size(); ++n) {
-        const std::vector<std::string>& fields = lines[n];
-        // The fields in their order; an empty market, instrument or symbol ends the gathering.
         std::string value[kImportFields];
-        for (int f = 0; f < kImportFields; ++f) {
-            if (index[f] >= 0 && index[f] < static_cast<int>(fields.size())) value[f] = fields[static_cast<size_t>(index[f])];
-            if (f <= kFieldSymbol && value[f].empty()) break;
-        }
-        const int kind = value[kFieldMkt].empty() ? -1 : CUtility::GetMarketTypeFromLetter(value[kFieldMkt].substr(0, 1));
+        int kind = 0;
         MW_CONTRACT_DESC desc{};
-        Put(desc.cInstrument, value[kFieldInstrument], 6);
-        Put(desc.cSymbol, value[kFieldSymbol], 10);
-        desc.lExpiry = value[kFieldExpiry].empty() ? 0 : CUtility::ExpiryTextToSeconds(value[kFieldExpiry].c_str());
-        desc.lStrike = HundredthsOf(value[kFieldStrike]);
-        if (desc.lStrike == 0 && value[kFieldInstrument].compare(0, 3, "FUT") != 0) desc.lStrike = -1;
-        Put(desc.cOptionType, value[kFieldOptionType], 3);
-        desc.nCALevel = static_cast<int16_t>(std::atoi(value[kFieldCA].c_str()));
+        describe(lines[n], value, &kind, &desc);
 
         if (nextBlank < blanks.size() && blanks[nextBlank] == static_cast<int>(n)) {
             // A blank line keeps its place as an empty row.

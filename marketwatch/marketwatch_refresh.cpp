@@ -63,9 +63,10 @@ void CMarketWatch::OnRefreshTimer() {
 // ---- refresh requests ----
 
 void CMarketWatch::PrimeOrRequestRow(int row, int32_t token, int market, int skipIfPending, int primeResult,
-                                     int noPriming) {
+                                     int noPriming, const RowReads* reads) {
     if (token == 0) return;
-    if (PrimeRow(row, 0, skipIfPending, primeResult, noPriming) == 0 && IsLoggedOn(market)) RequestRowRefresh(row);
+    if (PrimeRow(row, 0, skipIfPending, primeResult, noPriming, reads) == 0 && IsLoggedOn(market))
+        RequestRowRefresh(row);
 }
 
 void CMarketWatch::RequestRowRefresh(int row) {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "ldb/records.h"
 #include "marketwatch/marketwatch.h"
 #include "marketwatch/marketwatch_cells.h"
+#include "marketwatch/mwrowreads.h"
 #include "marketwatch/mktwatchdbhandler.h"
 #include "marketwatch/mktwatchthrdhndlr.h"
 #include "net/msgserverth.h"
@@ -35,6 +38,9 @@ namespace {
 
 constexpr int kUserTypeNoQuantities = 3;
 constexpr int kLogonReloadStep = 70;
+// A reload walks the stored snapshots while they number at most this many a row; past that each
+// row left reads its own.
+constexpr size_t kSnapshotsWalkedPerRow = 8;
 // What arrives while a batch runs, handled at its end.
 constexpr unsigned kDeferSelected = 1, kDeferPortfolio = 2, kDeferRelay = 4, kDeferReload = 8, kDeferAfterLast = 16,
                    kDeferPortfolioAfterLast = 32;
@@ -83,6 +89,23 @@ std::vector<int32_t> SecurityListTokens(bool portfolio, CWidgetWnd** page) {
     }
     return tokens;
 }
+
+// The cells a row's fill writes are repainted together when it ends: the grid finds the view's
+// places once, not once a cell. No box may show while one lives (the queued cells would not be
+// repainted under it).
+class BatchedCells {
+public:
+    explicit BatchedCells(CGridCtrl& grid) : m_grid(grid), m_outer(grid.SetBatchPaint(1)) {}
+    ~BatchedCells() {
+        if (!m_outer) m_grid.SetBatchPaint(0);
+    }
+    BatchedCells(const BatchedCells&) = delete;
+    BatchedCells& operator=(const BatchedCells&) = delete;
+
+private:
+    CGridCtrl& m_grid;
+    int m_outer;
+};
 
 }  // namespace
 
@@ -261,7 +284,7 @@ int CMarketWatch::FindSecurity(const MW_CONTRACT_DESC& desc, ldb_security_info* 
     return db->GetSecurityByContract(key, security, 0) == 0 ? 0 : -1;
 }
 
-void CMarketWatch::FillContractRow(int row, const ldb_security_info& s) {
+void CMarketWatch::FillContractRow(int row, const ldb_security_info& s, RowReads* reads) {
     ClearRowNote(row);
     // A row that held a contract gives its subscription back first, so that the thread
     // handler's counters stay true (the row is subscribed again below). A row filled again with
@@ -330,8 +353,10 @@ void CMarketWatch::FillContractRow(int row, const ldb_security_info& s) {
     ResetRowValues(row, instrument, typeNumber);
     m_pGrid->SetItemText(row, kColUpdate, "?");
     ldb_openinterest_info oi{};
-    if (Db() != nullptr && Db()->GetOpenInterestRecord(s.lToken, &oi) == 0)
-        m_pGrid->SetItemInt(row, kColContractOI, oi.lOpenInterest);
+    const int walked = m_pRowReads != nullptr && Db() != nullptr ? m_pRowReads->OpenInterest(*Db(), s.lToken, &oi) : -1;
+    const bool oiFound = walked >= 0 ? walked == 1 : Db() != nullptr && Db()->GetOpenInterestRecord(s.lToken, &oi) == 0;
+    if (oiFound) m_pGrid->SetItemInt(row, kColContractOI, oi.lOpenInterest);
+    if (reads != nullptr) *reads = RowReads{true, oiFound, oiFound ? oi.lOpenInterest : 0};
     m_pGrid->SetItemText(row, kColMatchType, "");
     m_pGrid->SetRowData(row, 0, kMwAttrCombination);
     double bought = 0;
@@ -427,8 +452,10 @@ int CMarketWatch::AddContractToRow(const MW_CONTRACT_DESC& desc, int row, int, i
     // 5. Another row holding the contract.
     int holder = -1;
     bool sameRow = false;
-    for (int i = 0; i < m_pGrid->GetRowCount(); ++i) {
-        if (m_pGrid->GetRowData(i, kMwAttrToken) != token || GetRowKind(i) != kContractKind) continue;
+    const int rows = m_pGrid->GetRowCount();
+    for (int i = m_pGrid->FindRowByData(token, 0, kMwAttrToken); i >= 0;
+         i = i + 1 < rows ? m_pGrid->FindRowByData(token, i + 1, kMwAttrToken) : -1) {
+        if (GetRowKind(i) != kContractKind) continue;
         if (i == row) {
             sameRow = true;
             continue;
@@ -442,11 +469,13 @@ int CMarketWatch::AddContractToRow(const MW_CONTRACT_DESC& desc, int row, int, i
         AfxMessageBox(kAlreadySetUp, MB_OK);
         m_bDuplicateNotice = 1;
     }
+    std::optional<BatchedCells> cells(std::in_place, *m_pGrid);
     // 7.
     if (!(keepIfSame && sameRow)) ClearRowNote(row);
     // 8. Filling.
+    RowReads reads;
     if (!duplicate && !sameRow) {
-        FillContractRow(row, security);
+        FillContractRow(row, security, &reads);
     } else {
         MW_MARKET_SNAPSHOT snapshot{};
         const bool stored = Db() != nullptr && Db()->GetTokenMarketRecord(token, kContractKind, 0, &snapshot,
@@ -461,23 +490,25 @@ int CMarketWatch::AddContractToRow(const MW_CONTRACT_DESC& desc, int row, int, i
                 if (token > kLastCmToken) FillRowFromSnapshotCO(row, snapshot);
                 else FillRowFromSnapshotCM(row, snapshot);
             } else if (!sameRow) {
-                FillContractRow(row, security);
+                FillContractRow(row, security, &reads);
             }
         } else if (!sameRow) {
-            FillContractRow(row, security);
+            FillContractRow(row, security, &reads);
         }
     }
+    cells.reset();
     // 9. Finishing.
     PostCompositionLine(row);
     if (CUtility::GetMarketWatchEntryValue(m_nWatchNumber) < row)
         SaveRows(position, position, m_nWatchNumber, 0, 0, 0, 0, CurrentMarket());
     m_pGrid->SetRowData(row, static_cast<int32_t>(static_cast<uint32_t>(m_pGrid->GetRowData(row, kMwAttrKind)) | kAddedHere),
                         kMwAttrKind);
-    PrimeOrRequestRow(row, token, MarketOfToken(token), primeSkipIfPending, primeResult, keepIfSame);
+    PrimeOrRequestRow(row, token, MarketOfToken(token), primeSkipIfPending, primeResult, keepIfSame, &reads);
     return 0;
 }
 
-int CMarketWatch::PrimeRow(int row, int postLine, int skipIfPending, int primeResult, int noPriming) {
+int CMarketWatch::PrimeRow(int row, int postLine, int skipIfPending, int primeResult, int noPriming,
+                           const RowReads* reads) {
     if (!m_pGrid || row < 0 || row >= m_pGrid->GetRowCount()) return 0;
     const int32_t token = m_pGrid->GetRowData(row, kMwAttrToken);
     if (token <= 0 || noPriming) return 0;
@@ -487,19 +518,23 @@ int CMarketWatch::PrimeRow(int row, int postLine, int skipIfPending, int primeRe
     key.lToken = token;
     key.iMarketType = kind >= 1 && kind <= 3 ? kMarketTypeOfKind[kind] : 1;
     ldb_market_info info{};
-    const bool found = Db() != nullptr && Db()->GetMarketInfoRecord(key, &info) == 0;
+    const int walked = m_pRowReads != nullptr && Db() != nullptr ? m_pRowReads->MarketInfo(*Db(), key, &info) : -1;
+    const bool found = walked >= 0 ? walked == 1 : Db() != nullptr && Db()->GetMarketInfoRecord(key, &info) == 0;
     if (!found && skipIfPending == 1 && !m_bRefreshGate && IsLoggedOn(MarketOfToken(token))) return 0;
     if (postLine) PostCompositionLine(row);
     // A CM answer changes no cell: only a CO row is primed.
     if (token > kLastCmToken) {
         std::array<uint8_t, kRefreshAnswerLength> answer{};
-        ComposeRefreshAnswer(token, kind, found ? &info : nullptr, answer.data());
-        ApplyRefreshAnswerCO(answer.data(), answer.size(), 1);
+        ComposeRefreshAnswer(token, kind, found ? &info : nullptr, answer.data(), reads);
+        // The answer's rows read the record just read here again only where its key differs.
+        const KnownMarketInfo known{found ? &info : nullptr};
+        ApplyRefreshAnswerCO(answer.data(), answer.size(), 1, kind >= 1 && kind <= 3 ? &known : nullptr);
     }
     return found ? primeResult : 0;
 }
 
-void CMarketWatch::ComposeRefreshAnswer(int32_t token, int kind, const ldb_market_info* info, uint8_t* answer) {
+void CMarketWatch::ComposeRefreshAnswer(int32_t token, int kind, const ldb_market_info* info, uint8_t* answer,
+                                        const RowReads* reads) {
     HOST_MSG_HEADER header{};
     header.nTransactionCode = TC_MARKET_WATCH_RESP;
     header.nMessageLength = kRefreshAnswerLength;
@@ -528,7 +563,9 @@ void CMarketWatch::ComposeRefreshAnswer(int32_t token, int kind, const ldb_marke
     WriteBE32(body + 26, static_cast<uint32_t>(info->LastTradedPrice));
     WriteBE32(body + 30, static_cast<uint32_t>(info->LastTradedPrice));
     ldb_openinterest_info oi{};
-    const int32_t openInterest = Db() != nullptr && Db()->GetOpenInterestRecord(token, &oi) == 0 ? oi.lOpenInterest : 0;
+    const int32_t openInterest = reads != nullptr && reads->openInterestRead ? reads->openInterest
+                                 : Db() != nullptr && Db()->GetOpenInterestRecord(token, &oi) == 0 ? oi.lOpenInterest
+                                                                                                   : 0;
     WriteBE32(body + 34, static_cast<uint32_t>(openInterest));
 }
 
@@ -683,6 +720,31 @@ int CMarketWatch::LoadRowsFromStore() {
     const int16_t market = static_cast<int16_t>(CurrentMarket());
     std::vector<MW_COMPOSITION> lines;
     Db()->GetWatchRecords(static_cast<int16_t>(m_nWatchNumber), 0, lines, market, saved);
+    // The rows' snapshots from one walk of the stored ones, not a read a row.
+    using SnapshotKey = std::tuple<int32_t, int16_t, int32_t>;
+    auto keyOf = [](const ldb_watch_info& s) { return SnapshotKey(s.lToken, s.iBookType, s.lFurther); };
+    std::vector<ldb_watch_info> snapshots;
+    const int walk = Db()->GetTokenMarketRecords(snapshots, market, kSnapshotsWalkedPerRow * lines.size());
+    auto readSnapshot = [&](const MW_COMPOSITION& line, MW_MARKET_SNAPSHOT* out) {
+        // The point read's key: the second token counts for books 5 and 7 alone.
+        const SnapshotKey key(line.lToken, line.iBookType,
+                              line.iBookType == 5 || line.iBookType == 7 ? line.lFurther : 0);
+        const bool walked = walk == 0 || (walk == 1 && !snapshots.empty() && key <= keyOf(snapshots.back()));
+        if (!walked) return Db()->GetTokenMarketRecord(line.lToken, line.iBookType, line.lFurther, out, market) == 0;
+        // Of equal keys the walk holds the first, which the point read would find.
+        const auto at = std::lower_bound(snapshots.begin(), snapshots.end(), key,
+                                         [&](const ldb_watch_info& s, const SnapshotKey& k) { return keyOf(s) < k; });
+        if (at == snapshots.end() || keyOf(*at) != key) return false;
+        *out = *at;
+        return true;
+    };
+    // The rows' open interest and market pictures walked ahead too.
+    std::vector<int32_t> tokens;
+    for (const MW_COMPOSITION& line : lines)
+        if (line.lToken > 0) tokens.push_back(line.lToken);
+    CMwRowReads rowReads;
+    rowReads.Read(*Db(), std::move(tokens));
+    std::optional<RowReadsScope> walked(std::in_place, *this, &rowReads);
     // Each primed row's save and the closing one go as one request.
     BatchedSaves batch(*this);
     for (const MW_COMPOSITION& line : lines) {
@@ -693,17 +755,20 @@ int CMarketWatch::LoadRowsFromStore() {
         if (row < 0 || line.lToken <= 0) continue;
         // Two-leg and asset rows are built by their own builders.
         if (ReloadSpecialRow(row, line.iBookType, line.lToken, line.lFurther, line.lFurther2)) continue;
+        const BatchedCells cells(*m_pGrid);
         MW_MARKET_SNAPSHOT snapshot{};
-        if (Db()->GetTokenMarketRecord(line.lToken, line.iBookType, line.lFurther, &snapshot, market) == 0) {
+        if (readSnapshot(line, &snapshot)) {
             if (snapshot.lToken > kLastCmToken) FillRowFromSnapshotCO(row, snapshot);
             else if (snapshot.lToken > 0) FillRowFromSnapshotCM(row, snapshot);
             continue;
         }
         ldb_security_info security{};
         if (Db()->GetSecurityByToken(line.lToken, &security) != 0) continue;
-        FillContractRow(row, security);
-        PrimeRow(row, 1, 0, 1, 0);
+        RowReads reads;
+        FillContractRow(row, security, &reads);
+        PrimeRow(row, 1, 0, 1, 0, &reads);
     }
+    walked.reset();
     SaveRows(0, kMaxRows, m_nWatchNumber, 0, 0, 1, 0, market);
     batch.Send();
     ShowLogonProgress(kLogonReloadStep);

@@ -284,3 +284,30 @@ TEST_F(WatchRows, AnOutageNoticeFromTheHostReloadsTheRows) {
     EXPECT_EQ(Counts(Token(0))[static_cast<size_t>(Number() - 1)], 1);
     EXPECT_EQ(Counts(Token(1))[static_cast<size_t>(Number() - 1)], 1);
 }
+
+// A reload shows each row's own contract's stored open interest, wherever it lies among the
+// store's: the second row's among the first records, the last row's past as many as the rows take
+// in one walk (a score of others before it). (The first row takes the one refresh request the
+// throttle lets go.)
+TEST_F(WatchRows, AReloadShowsEachRowsOwnOpenInterestAmongMany) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts(30));
+    const int32_t second = Token(1), last = Token(contracts.size() - 1);
+    AddSelected({Token(5), second, last}, 0);
+    ASSERT_TRUE(PumpUntil([] { return CRecordingStore::Lines().size() >= 3; }));
+    for (size_t i = 0; i < contracts.size(); ++i) {
+        ldb_openinterest_info rec{};
+        rec.lToken = Token(i);
+        rec.lOpenInterest = Token(i) == second ? 4321 : Token(i) == last ? 5555 : 1000 + static_cast<int32_t>(i);
+        ASSERT_EQ(gApp.m_pDB->UpdateOpenInterest(rec.lToken, &rec, 0), 0) << i;
+    }
+    // The host's outage notice reloads the rows from the store.
+    watch->ClearRow(watch->RowAtPosition(1));
+    ASSERT_EQ(RowToken(1), 0);
+    testhost::Bytes start = testhost::BuildHostMessage(5294, 44);
+    WriteBE16(start.data() + 42, 1);
+    ASSERT_TRUE(host.SendHostMessage(start));
+    ASSERT_TRUE(PumpUntil([&] { return RowToken(1) == second; }));
+    EXPECT_EQ(Cell(1, 25), "4321");
+    EXPECT_EQ(RowToken(2), last);
+    EXPECT_EQ(Cell(2, 25), "5555");
+}
