@@ -290,6 +290,17 @@ int32_t CPrevTrdEngine::StrikeTextToHundredths(const char* text) {
 
 ldb_contract_key CPrevTrdEngine::SelectionSecurityKey() const {
     const INQUIRY_CONTRACT& s = Selection();
+    PrevTrdKeyedSelection& kept = m_KeyedSelection;
+    if (kept.set && kept.capital == IsCapitalMarket() && std::memcmp(&kept.selection, &s, sizeof s) == 0)
+        return kept.key;
+    kept.set = true;
+    kept.capital = IsCapitalMarket();
+    std::memcpy(&kept.selection, &s, sizeof s);
+    kept.key = SecurityKeyOf(s);
+    return kept.key;
+}
+
+ldb_contract_key CPrevTrdEngine::SecurityKeyOf(const INQUIRY_CONTRACT& s) const {
     ldb_contract_key key{};
     PrevTrdSet(key.cInstrumentName, sizeof key.cInstrumentName, PrevTrdCut(s.cInstrumentName, 7));
     PrevTrdSet(key.cSymbol, sizeof key.cSymbol, PrevTrdCut(s.cSymbol, 11));
