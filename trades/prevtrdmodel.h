@@ -272,6 +272,7 @@ public:
     void LoadContractStatus(const ldb_order_info& rec);
     void FillTradeStats(const ldb_market_info& info, int marketType);
     bool IsSameContract(const ldb_order_info& rec) const;
+    // Of a row of the contract (IsSameContract): whether the page shows it.
     bool IsPageTrade(const ldb_order_info& rec) const;
     void AcceptTrade(const ldb_order_info& rec, int countOnly, int mode);
     void AddRow(const ldb_order_info& rec);

@@ -87,8 +87,8 @@ bool CPrevTrdEngine::IsSameContract(const ldb_order_info& rec) const {
            PrevTrdPageSame(rec.cOptionType, k.cOptionType, 3);
 }
 
+// The page scan asks only of rows it found of the contract.
 bool CPrevTrdEngine::IsPageTrade(const ldb_order_info& rec) const {
-    if (!IsSameContract(rec)) return false;
     if (IsCapitalMarket()) {
         const int16_t auction = AuctionNumber();
         if (auction != 0 && rec.iAuxKeyField != auction) return false;
