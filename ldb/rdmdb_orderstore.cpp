@@ -216,7 +216,11 @@ int CRDMDB::KeepTradeTotals(const ldb_order_key_g& key, ITradeTotals* totals, KE
         return lock;
     }
     const ldb_order_key_g value = key;
-    const std::string from = desc != nullptr ? dbengine::EncodeKeyFromValue(*desc, &value) : "";
+    // The key's encoding, worked out when a row is read: most counts read none.
+    std::string from;
+    const auto encodeFrom = [&] {
+        if (from.empty() && desc != nullptr) from = dbengine::EncodeKeyFromValue(*desc, &value);
+    };
     std::string rowKey;
     Row r{};
     bool current = false;
@@ -232,6 +236,7 @@ int CRDMDB::KeepTradeTotals(const ldb_order_key_g& key, ITradeTotals* totals, KE
             const int16_t read = m_AppDb.ReadRecordById(kType, ctx->number, id, &r, ctx);
             if (read == 1) current = false;
             if (read != 0 || !dbengine::RecordHoldsKey(*desc, &r)) continue;
+            encodeFrom();
             dbengine::EncodeKeyFromRecordInto(*desc, &r, rowKey);
             if (rowKey == from) kept->anchors.insert(id);
             if (!kept->anchored || rowKey < from || !totals->LaterRowsMayCount(value, r) ||
@@ -246,6 +251,7 @@ int CRDMDB::KeepTradeTotals(const ldb_order_key_g& key, ITradeTotals* totals, KE
         kept->Forget();
         bool named = true;
         bool atKey = desc != nullptr;
+        encodeFrom();
         bool counting = true;
         int16_t flag = m_AppDb.FindKeyAndRead(ctx->number, kKeyG, &value, &r, ctx);
         kept->anchored = flag == 0;
