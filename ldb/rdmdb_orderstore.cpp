@@ -198,6 +198,8 @@ void DropRow(KEPT_TRADE_TOTALS& kept, int64_t id) {
 // reach it (key G at or after the key, before the first row past every row that may count) and
 // totals counts it. A later call reads again only the rows written since, each by its id: what it
 // added before is taken back and what it adds now put in, so the totals stay what a walk gives.
+// Whether the key's first row is still there follows from the same rows: the ids of the rows at
+// the key itself are kept, and only a written row can join or leave them.
 template <typename Row>
 int CRDMDB::KeepTradeTotals(const ldb_order_key_g& key, ITradeTotals* totals, KEPT_TRADE_TOTALS* kept,
                             int16_t index) {
@@ -214,39 +216,61 @@ int CRDMDB::KeepTradeTotals(const ldb_order_key_g& key, ITradeTotals* totals, KE
         return lock;
     }
     const ldb_order_key_g value = key;
+    // The key's encoding, worked out when a row is read: most counts read none.
+    std::string from;
+    const auto encodeFrom = [&] {
+        if (from.empty() && desc != nullptr) from = dbengine::EncodeKeyFromValue(*desc, &value);
+    };
+    std::string rowKey;
     Row r{};
     bool current = false;
     std::vector<int64_t> written;
     if (kept->valid && marked && m_AppDb.RecordsWrittenBetween(kType, kept->mark, now, &written, ctx) == 0) {
-        current = written.empty() ||
-                  (m_AppDb.FindKey(ctx->number, kKeyG, &value, ctx) == 0) == kept->anchored;
-        const std::string from = current && !written.empty() ? dbengine::EncodeKeyFromValue(*desc, &value) : "";
+        current = true;
         std::sort(written.begin(), written.end());
         written.erase(std::unique(written.begin(), written.end()), written.end());
         for (size_t i = 0; current && i < written.size(); ++i) {
             const int64_t id = written[i];
             DropRow(*kept, id);
+            kept->anchors.erase(id);
             const int16_t read = m_AppDb.ReadRecordById(kType, ctx->number, id, &r, ctx);
             if (read == 1) current = false;
-            if (read != 0 || !kept->anchored || !dbengine::RecordHoldsKey(*desc, &r) ||
-                dbengine::EncodeKeyFromRecord(*desc, &r) < from || !totals->LaterRowsMayCount(value, r) ||
+            if (read != 0 || !dbengine::RecordHoldsKey(*desc, &r)) continue;
+            encodeFrom();
+            dbengine::EncodeKeyFromRecordInto(*desc, &r, rowKey);
+            if (rowKey == from) kept->anchors.insert(id);
+            if (!kept->anchored || rowKey < from || !totals->LaterRowsMayCount(value, r) ||
                 !totals->CountsRow(value, r))
                 continue;
             KeepRow(*kept, id, r.iBuySell, r.lFillQty, r.lFillPrice);
         }
+        // The first row came or went: the count begins elsewhere, so it is made again.
+        if (kept->anchors.empty() == kept->anchored) current = false;
     }
     if (!current) {
         kept->Forget();
         bool named = true;
+        bool atKey = desc != nullptr;
+        encodeFrom();
+        bool counting = true;
         int16_t flag = m_AppDb.FindKeyAndRead(ctx->number, kKeyG, &value, &r, ctx);
         kept->anchored = flag == 0;
         for (; flag == 0; flag = m_AppDb.ReadNextKey(ctx->number, kKeyG, &r, ctx)) {
-            if (!totals->LaterRowsMayCount(value, r)) break;
-            if (!totals->CountsRow(value, r)) continue;
+            if (atKey) {
+                // Rows at the key come first; once one is past it, every later one is.
+                dbengine::EncodeKeyFromRecordInto(*desc, &r, rowKey);
+                atKey = rowKey == from;
+            }
+            counting = counting && totals->LaterRowsMayCount(value, r);
+            if (!counting && !atKey) break;
+            const bool counts = counting && totals->CountsRow(value, r);
+            if (!atKey && !counts) continue;
             int64_t id = 0;
             named = named && m_AppDb.CurrentRecordId(ctx->number, &id, ctx) == 0;
-            KeepRow(*kept, named ? id : -static_cast<int64_t>(kept->rows.size()) - 1, r.iBuySell, r.lFillQty,
-                    r.lFillPrice);
+            if (atKey && named) kept->anchors.insert(id);
+            if (counts)
+                KeepRow(*kept, named ? id : -static_cast<int64_t>(kept->rows.size()) - 1, r.iBuySell, r.lFillQty,
+                        r.lFillPrice);
         }
         // Totals over a write still open are not kept: the open write was not listed for this.
         kept->valid = marked && now.stamp != 0 && named;

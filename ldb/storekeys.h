@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ldb/records.h"
@@ -97,11 +98,15 @@ struct KEPT_TRADE_TOTALS {
     bool anchored = false;  // the key's own first row is there: a count begins at it
     DbWriteMark mark{};
     std::unordered_map<int64_t, Counted> rows;
+    // The rows whose key is the key itself, counted or not: anchored while there is one, so a
+    // later count learns it from the rows written since, without a find of its own.
+    std::unordered_set<int64_t> anchors;
     TRADE_SIDE_TOTALS buy;
     TRADE_SIDE_TOTALS sell;
     void Forget() {
         valid = false;
         rows.clear();
+        anchors.clear();
         buy = TRADE_SIDE_TOTALS{};
         sell = TRADE_SIDE_TOTALS{};
     }

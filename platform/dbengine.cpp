@@ -232,7 +232,7 @@ static void CloseStatements(OpenDb* db) {
     }
     for (auto& [f, k] : db->keys) {
         for (sqlite3_stmt* s :
-             {k.find, k.findOrPrev, k.first, k.last, k.pageNext, k.pagePrev})
+             {k.find, k.findOrPrev, k.first, k.last, k.pageNext, k.pageNextPast, k.pagePrev})
             sqlite3_finalize(s);
     }
     db->recs.clear();

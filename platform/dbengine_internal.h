@@ -122,6 +122,9 @@ struct KeyStmts {
     // The records after (before) a position: its key's later (earlier) duplicates, then the
     // greater (smaller) keys, up to a count, in one statement.
     sqlite3_stmt* pageNext = nullptr;
+    // pageNext from a position past its value's first record: that record is passed over in the
+    // statement, not read and dropped.
+    sqlite3_stmt* pageNextPast = nullptr;
     sqlite3_stmt* pagePrev = nullptr;
     ReadAhead ahead;
 };

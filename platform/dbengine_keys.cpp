@@ -215,11 +215,12 @@ int WalkStep(OpenDb* db, KeyStmts* k, int field, bool next, int& found) {
             return DB_OKAY;
         }
         const bool skip = next && pos.pastFirst;
-        a.span = goesOn ? std::min(a.span * 2, kLongestSpan) : kFirstSpan + (skip ? 1 : 0);
+        a.span = goesOn ? std::min(a.span * 2, kLongestSpan) : kFirstSpan;
         a.forward = next;
         a.count = a.next = 0;
         a.seen = TakeSnapshot(db, type);
-        sqlite3_stmt* page = next ? k->pageNext : k->pagePrev;
+        // Past a value's first record: the statement passes over it (pos.id is 0 there).
+        sqlite3_stmt* page = skip ? k->pageNextPast : next ? k->pageNext : k->pagePrev;
         sqlite3_bind_blob(page, 1, pos.key.data(), int(pos.key.size()), SQLITE_STATIC);
         // Duplicates of the position's value first; a "between" position has id 0.
         sqlite3_bind_int64(page, 2, pos.id);
@@ -241,9 +242,7 @@ int WalkStep(OpenDb* db, KeyStmts* k, int field, bool next, int& found) {
             return SqlFail(db, "key");
         }
         a.complete = a.count < static_cast<size_t>(a.span);
-        // A short read is complete, so a skipped record leaves more to hand out or the end.
-        if (skip && a.count > 0 && a.rows[0].key == pos.key) a.next = 1;
-        if (a.next == a.count) {
+        if (a.count == 0) {
             // Past the end: the key has no position, so a further step starts from the other end.
             pos.valid = false;
             db->fetched.id = 0;

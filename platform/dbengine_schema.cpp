@@ -315,12 +315,18 @@ KeyStmts* GetKey(OpenDb* db, int field, int& status) {
     // A walk's page: the position's later duplicates (by id, through the index), then the greater
     // keys; the arms are read in turn and the outer limit stops the second once the first gave
     // enough. (A row-value comparison on the key and the id would not seek by the id.)
-    auto page = [&](const char* same, const char* other, const char* order) {
+    auto pageFrom = [&](const std::string& same, const char* other, const char* order) {
         return "SELECT * FROM (SELECT id, " + c + ", data FROM " + t + " WHERE " + c + " = ?1 AND id " + same +
-               " ?2 ORDER BY id " + order + " LIMIT ?3) UNION ALL SELECT * FROM (SELECT id, " + c + ", data FROM " +
+               " ORDER BY id " + order + " LIMIT ?3) UNION ALL SELECT * FROM (SELECT id, " + c + ", data FROM " +
                t + " WHERE " + c + " " + other + " ?1 ORDER BY " + c + " " + order + ", id " + order +
                " LIMIT ?3) LIMIT ?3";
     };
+    auto page = [&](const char* same, const char* other, const char* order) {
+        return pageFrom(std::string(same) + " ?2", other, order);
+    };
+    // The value's first record found in the index alone; with none, no duplicate is read.
+    const std::string pastFirst =
+        "> (SELECT id FROM " + t + " WHERE " + c + " = ?1 ORDER BY id LIMIT 1)";
     for (auto [sql, out] : std::initializer_list<std::pair<std::string, sqlite3_stmt**>>{
              {"SELECT id, " + c + ", data FROM " + t + " WHERE " + c + " = ?1 ORDER BY id LIMIT 1", &k.find},
              {"SELECT id, " + c + ", data FROM " + t + " WHERE " + c + " IS NOT NULL ORDER BY " + c + ", id LIMIT 1",
@@ -333,6 +339,7 @@ KeyStmts* GetKey(OpenDb* db, int field, int& status) {
                   " WHERE " + c + " < ?1 ORDER BY " + c + " DESC, id DESC LIMIT 1) LIMIT 1",
               &k.findOrPrev},
              {page(">", ">", "ASC"), &k.pageNext},
+             {pageFrom(pastFirst, ">", "ASC"), &k.pageNextPast},
              {page("<", "<", "DESC"), &k.pagePrev}}) {
         if (status == DB_OKAY) status = Prepare(db, sql, out);
     }

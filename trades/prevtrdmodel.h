@@ -272,6 +272,7 @@ public:
     void LoadContractStatus(const ldb_order_info& rec);
     void FillTradeStats(const ldb_market_info& info, int marketType);
     bool IsSameContract(const ldb_order_info& rec) const;
+    // Of a row of the contract (IsSameContract): whether the page shows it.
     bool IsPageTrade(const ldb_order_info& rec) const;
     void AcceptTrade(const ldb_order_info& rec, int countOnly, int mode);
     void AddRow(const ldb_order_info& rec);
@@ -315,6 +316,7 @@ protected:
     int LookUpSelection(ldb_security_info* security);
     int LookUpContract(ldb_contract_key key, ldb_security_info* security);
     ldb_contract_key SelectionSecurityKey() const;
+    ldb_contract_key SecurityKeyOf(const INQUIRY_CONTRACT& selection) const;
     void BuildKeyFromSelection(const ldb_security_info& security);
     void BuildPageKey();
     void SetLastSellFromPage();
@@ -347,6 +349,15 @@ protected:
     PrevTrdTotalsBasis m_TotalsBasis;
     KEPT_TRADE_TOTALS m_KeptTotals;
     int32_t m_bStarted = 0;            // a local inquiry got past its checks: the page keys may scan
+    // The selection's security key as last worked out, with the selection it came from: every page
+    // asks for it a few times, and its expiry and strike are parsed from texts.
+    struct PrevTrdKeyedSelection {
+        bool set = false;
+        bool capital = false;
+        INQUIRY_CONTRACT selection{};
+        ldb_contract_key key{};
+    };
+    mutable PrevTrdKeyedSelection m_KeyedSelection;
     std::string m_strWalkOptionType;   // the walk's option filter; "AL" any
 };
 

@@ -47,7 +47,9 @@ std::string_view PrevTrdPageView(const char* text, size_t width) {
 }
 
 bool PrevTrdPageSame(const char* a, const char* b, size_t width) {
-    return PrevTrdPageView(a, width) == PrevTrdPageView(b, width);
+    // The same bytes are the same field, blanks and all: most rows a page reads are of its own
+    // contract, so the trimmed compare is left to the fields that differ.
+    return std::strncmp(a, b, width) == 0 || PrevTrdPageView(a, width) == PrevTrdPageView(b, width);
 }
 
 int16_t PrevTrdUserType() { return SessionExists() ? gApp.m_MarketSession[1].m_nUserType : -1; }
@@ -85,8 +87,8 @@ bool CPrevTrdEngine::IsSameContract(const ldb_order_info& rec) const {
            PrevTrdPageSame(rec.cOptionType, k.cOptionType, 3);
 }
 
+// The page scan asks only of rows it found of the contract.
 bool CPrevTrdEngine::IsPageTrade(const ldb_order_info& rec) const {
-    if (!IsSameContract(rec)) return false;
     if (IsCapitalMarket()) {
         const int16_t auction = AuctionNumber();
         if (auction != 0 && rec.iAuxKeyField != auction) return false;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/utility.h"
 #include "ldb/rdmdb.h"
@@ -24,7 +25,16 @@ std::string PrevTrdCut(const char* text, size_t width) {
     return s;
 }
 
-bool PrevTrdSame(const char* a, const char* b, size_t width) { return PrevTrdCut(a, width) == PrevTrdCut(b, width); }
+// PrevTrdCut without a copy, for the compares every row of a page makes.
+std::string_view PrevTrdCutView(const char* text, size_t width) {
+    std::string_view s(text, strnlen(text, width));
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+bool PrevTrdSame(const char* a, const char* b, size_t width) {
+    return PrevTrdCutView(a, width) == PrevTrdCutView(b, width);
+}
 
 void PrevTrdSet(char* field, size_t width, const std::string& text) {
     std::memset(field, 0, width);
@@ -120,9 +130,9 @@ int32_t CPrevTrdEngine::RequestUser() const {
 // ---- the filters ----
 
 bool CPrevTrdEngine::PassesAccount(const ldb_order_info& rec) const {
-    const std::string asked = PrevTrdCut(m_Filter.cAccount, sizeof m_Filter.cAccount);
-    const std::string account = PrevTrdCut(rec.cAccountNumber, 10);
-    const std::string broker = PrevTrdCut(m_Filter.cBrokerId, 5);
+    const std::string_view asked = PrevTrdCutView(m_Filter.cAccount, sizeof m_Filter.cAccount);
+    const std::string_view account = PrevTrdCutView(rec.cAccountNumber, 10);
+    const std::string_view broker = PrevTrdCutView(m_Filter.cBrokerId, 5);
     if (asked == "ALL CLIENT") return account != broker;
     if (asked == "ALL") return true;
     // "PRO" is the member's own account: the broker id.
@@ -290,6 +300,17 @@ int32_t CPrevTrdEngine::StrikeTextToHundredths(const char* text) {
 
 ldb_contract_key CPrevTrdEngine::SelectionSecurityKey() const {
     const INQUIRY_CONTRACT& s = Selection();
+    PrevTrdKeyedSelection& kept = m_KeyedSelection;
+    if (kept.set && kept.capital == IsCapitalMarket() && std::memcmp(&kept.selection, &s, sizeof s) == 0)
+        return kept.key;
+    kept.set = true;
+    kept.capital = IsCapitalMarket();
+    std::memcpy(&kept.selection, &s, sizeof s);
+    kept.key = SecurityKeyOf(s);
+    return kept.key;
+}
+
+ldb_contract_key CPrevTrdEngine::SecurityKeyOf(const INQUIRY_CONTRACT& s) const {
     ldb_contract_key key{};
     PrevTrdSet(key.cInstrumentName, sizeof key.cInstrumentName, PrevTrdCut(s.cInstrumentName, 7));
     PrevTrdSet(key.cSymbol, sizeof key.cSymbol, PrevTrdCut(s.cSymbol, 11));

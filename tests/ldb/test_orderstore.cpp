@@ -385,6 +385,42 @@ TEST_F(OrderStoreTest, KeptTradeTotalsEqualACountFromTheStartAfterEveryWrite) {
     EXPECT_GT(incremental, 300) << "most counts read only the row written";
 }
 
+// A count begins at the key's own first row even when that row does not count: when the only row
+// at the key goes, the trades past it stop counting, and count again when one comes back.
+TEST_F(OrderStoreTest, KeptTradeTotalsFollowAnUncountedFirstRowGoingAndComing) {
+    const ldb_order_key_g key = KeyG(2);
+    SideTotals kept;
+    kept.accept = [](const ldb_order_info& r) { return std::strcmp(r.cAccountNumber, "ACC1") == 0; };
+    KEPT_TRADE_TOTALS state;
+    ldb_order_info other = Trade(1, 1, 1, 10, 100, 1);
+    Set(other.cAccountNumber, "ACC2");
+    ldb_order_info past = Trade(2, 2, 1, 20, 100, 2);
+    past.iCALevel = 1;  // after the key's rows in key G
+    AddRow(other);
+    AddRow(past);
+    const auto expectTrades = [&](int trades, const char* when) {
+        ASSERT_EQ(0, m_db.KeepTotalRecordsFromDB(&key, &kept, &state, false, kMarket)) << when;
+        SideTotals full;
+        full.accept = kept.accept;
+        ldb_order_info buf{};
+        ASSERT_EQ(0, m_db.GetTotalRecordsFromDB(&key, &buf, &full, kMarket)) << when;
+        EXPECT_EQ(trades, full.m_Buy.nTrades) << when;
+        EXPECT_EQ(trades, kept.m_Buy.nTrades) << when;
+    };
+    expectTrades(1, "first count");
+    STOP_NOTIFICATION gone{};
+    gone.key = KeyA(1, 2, 1, 1);
+    gone.nMarket = kMarket;
+    gone.bDelete = 1;
+    ASSERT_EQ(0, m_db.UpdateOnStopNotfnLDB(gone));
+    expectTrades(0, "the first row deleted");
+    ldb_order_info again = other;
+    again.dOrderNumber = 3;
+    again.lFillNumber = 3;
+    AddRow(again);
+    expectTrades(1, "a first row added again");
+}
+
 TEST_F(OrderStoreTest, PointReadsLeaveTheBufferUnlessFound) {
     AddRow(Trade(1, 20, 1, 5, 100, 10));
     ldb_order_info row{};
