@@ -99,17 +99,16 @@ void BM_ReloadFiveWatches(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kWatches);
 }
 
-// Baseline: the same composition lines and snapshot records read alone.
+// Baseline: the same composition lines and snapshot records read alone, the snapshots in one
+// walk as the reload reads them.
 void BM_ReadCompositionAndSnapshots(benchmark::State& state) {
     for (auto _ : state) {
         for (int w = 1; w <= kWatches; ++w) {
             std::vector<MW_COMPOSITION> lines;
             gRig->session.db.GetWatchRecords(static_cast<int16_t>(w), 0, lines, 1, kRows);
-            for (const MW_COMPOSITION& line : lines) {
-                MW_MARKET_SNAPSHOT snapshot{};
-                benchmark::DoNotOptimize(gRig->session.db.GetTokenMarketRecord(line.lToken, line.iBookType, 0, &snapshot, 1));
-            }
-            if (lines.size() != kRows) state.SkipWithError("a watch's lines are missing");
+            std::vector<ldb_watch_info> snapshots;
+            benchmark::DoNotOptimize(gRig->session.db.GetTokenMarketRecords(snapshots, 1, 8 * lines.size()));
+            if (lines.size() != kRows || snapshots.size() < kRows) state.SkipWithError("a watch's lines are missing");
         }
     }
     state.SetItemsProcessed(state.iterations() * kWatches);
