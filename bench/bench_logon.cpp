@@ -14,8 +14,9 @@
 //
 // The baseline of the same run: the rows the download left in the masters, inserted into plain
 // SQLite (a fresh file with the same tables and indexes, the same journal and sync settings, one
-// prepared insert per row, as many transactions as the download had batches). The summary gives
-// the download's time against it.
+// prepared insert per row), committed in the download's own commits: each plain transaction holds
+// the rows one of the download's commits inserted (SQLite's hooks on the masters' connections
+// record them), in the order inserted. The summary gives the download's time against it.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <sqlite3.h>
@@ -77,6 +78,8 @@ Cpu gMainCpu[2];
 double gPlainSeconds = 0;
 size_t gPlainRows = 0;
 int gPlainTransactions = 0;
+// The download's commits, as the masters' connections made them.
+bench::CommitLog gCommits;
 
 // The whole process, threads that have ended included.
 Cpu ProcessCpu() {
@@ -279,8 +282,11 @@ void RunDownload(benchmark::State& state, bool empty) {
         const Cpu hostBefore = ThreadCpu(gRig->hostThread);
         const Cpu mainBefore = ThreadCpu(::gettid());
         const double markStart = Monotonic();
+        if (empty) gCommits.Start();
         const auto start = std::chrono::steady_clock::now();
-        if (!gRig->Download()) {
+        const bool complete = gRig->Download();
+        gCommits.Stop();
+        if (!complete) {
             state.SkipWithError("the download did not end complete");
             return;
         }
@@ -304,9 +310,10 @@ void RunDownload(benchmark::State& state, bool empty) {
         std::vector<bench::SourceRows> sources;
         sources.push_back(bench::ReadSource(gHome / "db" / "ComRiziDOZA" / "ComRiziDOZA.dbd"));
         sources.push_back(bench::ReadSource(gHome / "db" / "User7" / "User7.dbd"));
-        gPlainTransactions = gRig->batches;
-        gPlainSeconds = bench::InsertIntoPlainSqlite(gHome / "plain.sqlite", "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
-                                                     sources, gPlainTransactions, &gPlainRows);
+        gPlainSeconds = bench::InsertIntoPlainSqlite(gHome / "plain.sqlite",
+                                                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", sources,
+                                                     gRig->batches, &gPlainRows, nullptr, bench::Cut::AsCommitted,
+                                                     &gCommits, &gPlainTransactions);
     }
     const double n = static_cast<double>(state.iterations());
     gTerminalCpu[slot] = {terminal.user / n, terminal.sys / n};
@@ -348,6 +355,15 @@ void PrintSummary(const bench::RateReporter::RateOf&) {
                         "download / plain SQLite: %.2fx %s\n",
                         gPlainRows, gPlainTransactions, gPlainSeconds, ratio,
                         bench::AimNote(ratio, bench::Within(kAimRatio)).c_str());
+            size_t mixed = 0;
+            for (const auto& commit : gCommits.commits)
+                for (const auto& row : commit)
+                    if (row.table != commit.front().table || row.file != commit.front().file) {
+                        ++mixed;
+                        break;
+                    }
+            std::printf("  the download's commits: %zu, %zu of them into more than one table\n",
+                        gCommits.commits.size(), mixed);
         }
         PrintCpu(0);
     }
@@ -362,6 +378,7 @@ int main(int argc, char** argv) {
     if (!home.Ok()) return 1;
     gHome = home.Path();
     bench::MessageThread thread(argc, argv);
+    gCommits.Install();
     {
         Rig rig;
         gRig = &rig;
@@ -369,5 +386,6 @@ int main(int argc, char** argv) {
         bench::RunAll(argc, argv, &reporter);
         gRig = nullptr;
     }
+    gCommits.Uninstall();
     return 0;
 }
