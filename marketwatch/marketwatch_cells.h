@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "session/appsession.h"
 
@@ -76,6 +78,15 @@ inline int32_t HundredthsOf(const std::string& text) {
     while (decimals++ < 2) fraction *= 10;
     const long long value = negative ? -(whole * 100 + fraction) : whole * 100 + fraction;
     return static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+}
+
+// A text into a fixed field as snprintf's "%s" puts it (cut to fit, ended by a zero byte, the rest
+// left as it was), without the formatter: a contract's fields are copied so on every imported row.
+inline void PutText(char* out, size_t size, std::string_view text) {
+    if (size == 0) return;
+    const size_t n = std::min(text.size(), size - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
 }
 
 inline int MarketOfToken(int32_t token) { return token > kLastCmToken ? 1 : 0; }

@@ -28,7 +28,7 @@ constexpr int kSortedSelection = 2;     // the grid selected a column: it sorted
 bool CtrlHeld() { return GetKeyState(VK_CONTROL) < 0; }
 bool ShiftHeld() { return GetKeyState(VK_SHIFT) < 0; }
 
-void CopyText(char* out, size_t size, const std::string& text) { std::snprintf(out, size, "%s", text.c_str()); }
+void CopyText(char* out, size_t size, const std::string& text) { mwcells::PutText(out, size, text.c_str()); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -59,8 +60,7 @@ std::string DateTextOf(int32_t seconds) {
 }
 
 void CopyText(char* out, size_t size, const char* field, size_t width) {
-    const std::string text = Text(field, width);
-    std::snprintf(out, size, "%s", text.c_str());
+    mwcells::PutText(out, size, std::string_view(field, strnlen(field, width)));
 }
 
 // The control of that id in the window or below it.
@@ -272,13 +272,13 @@ int CMarketWatch::FindSecurity(const MW_CONTRACT_DESC& desc, ldb_security_info* 
     ldb_contract_key key{};
     CopyText(key.cInstrumentName, sizeof key.cInstrumentName, desc.cInstrument, sizeof desc.cInstrument);
     CopyText(key.cSymbol, sizeof key.cSymbol, desc.cSymbol, sizeof desc.cSymbol);
-    const std::string series = Text(desc.cSeries, sizeof desc.cSeries);
-    std::snprintf(key.cSeries, sizeof key.cSeries, "%s", series.empty() ? "XX" : series.c_str());
+    const std::string_view series(desc.cSeries, strnlen(desc.cSeries, sizeof desc.cSeries));
+    mwcells::PutText(key.cSeries, sizeof key.cSeries, series.empty() ? "XX" : series);
     key.lExpiryDate = desc.lExpiry < 1 ? -1 : desc.lExpiry;
     key.lStrikePrice = desc.lStrike;
     if (desc.lStrike == 0 && std::strncmp(desc.cInstrument, "FUT", 3) == 0) key.lStrikePrice = -1;
-    const std::string option = Text(desc.cOptionType, sizeof desc.cOptionType);
-    std::snprintf(key.cOptionType, sizeof key.cOptionType, "%s", option.empty() ? "XX" : option.c_str());
+    const std::string_view option(desc.cOptionType, strnlen(desc.cOptionType, sizeof desc.cOptionType));
+    mwcells::PutText(key.cOptionType, sizeof key.cOptionType, option.empty() ? "XX" : option);
     key.iCALevel = desc.nCALevel;
     // Any failure of the lookup counts as a missing contract.
     return db->GetSecurityByContract(key, security, 0) == 0 ? 0 : -1;

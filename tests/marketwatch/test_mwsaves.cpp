@@ -2,6 +2,7 @@
 // make them: what the store copies of the grid, how many requests the interface thread waits
 // for, and the market-watch list the store writes, which belongs to the interface thread.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "core/applog.h"
+#include "core/utility.h"
+#include "marketwatch/marketwatch_cells.h"
 #include "platform/commondlg.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -153,4 +156,30 @@ TEST_F(WatchSaves, ALostConnectionSavesTheListTheInterfaceHoldsWhileTheDealerRen
     EXPECT_EQ(stored.rfind("1,2,MW1:2,0,", 0), 0u) << stored;
     const std::string name = stored.substr(std::string("1,2,MW1:2,0,").size());
     EXPECT_TRUE(name == "MW2" || name == "Desk A" || name == "Desk B") << stored;
+}
+
+// What other windows follow of the selected row: each of its texts whole, as the grid shows it
+// (the instrument and symbol fill their fields but for the ending zero byte).
+TEST_F(WatchSaves, TheSelectedContractCarriesTheSelectedRowsTextsWhole) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows(6));
+    const auto field = [](const char* text, size_t size) { return std::string(text, strnlen(text, size)); };
+    for (int p = 0; p < 6; ++p) {
+        const int row = watch->RowAtPosition(p);
+        grid->SelectRow(row, 1);
+        CONTRACT_SELECTION c{};
+        gApp.m_Utility.GetSelectedContract(&c);
+        const std::pair<std::string, int> texts[] = {
+            {field(c.cInstrumentName, sizeof c.cInstrumentName), mwcells::kColInstrument},
+            {field(c.cSymbol, sizeof c.cSymbol), mwcells::kColSymbol},
+            {field(c.cExpiryDate, sizeof c.cExpiryDate), mwcells::kColExpiry},
+            {field(c.cStrikePrice, sizeof c.cStrikePrice), mwcells::kColStrike},
+            {field(c.cOptionType, sizeof c.cOptionType), mwcells::kColOptionType},
+            {field(c.cCALevel, sizeof c.cCALevel), mwcells::kColCA}};
+        for (const auto& [text, column] : texts) {
+            std::string shown = grid->GetItemText(row, column);
+            EXPECT_FALSE(shown.empty() && column <= mwcells::kColSymbol) << p << " " << column;
+            EXPECT_EQ(text, shown) << p << " " << column;
+        }
+        EXPECT_EQ(field(c.cMarketLetter, sizeof c.cMarketLetter), "N") << p;
+    }
 }
