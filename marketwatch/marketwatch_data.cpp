@@ -224,7 +224,7 @@ uint64_t QuoteKey(int16_t code, int32_t token, int book) {
 }
 
 // The analytics of an index value's result row (empty without one).
-const std::map<int32_t, MW_OPTION_GREEKS>* IndexAnalytics(const CMWResultSet& set) {
+const CMWGreeksByToken* IndexAnalytics(const CMWResultSet& set) {
     const auto* rows = set.Results();
     return rows != nullptr && !rows->empty() ? &rows->front().mapAnalytics : nullptr;
 }

@@ -232,6 +232,7 @@ private:
                          MW_OPTION_GREEKS* out);
     void AddAnalyticsAgainstUnderlying(int32_t token, MW_SUBSCRIPTION& p, CMWThrdHndResult& row);
     void AddDependentsAnalytics(int32_t token, MW_SUBSCRIPTION& q, CMWThrdHndResult& row);
+    std::vector<int32_t> m_Dependents;  // AddDependentsAnalytics's copy of the list it walks
     void ComputeIrfYield(int32_t token, const MW_SUBSCRIPTION& p, CMWThrdHndResult& row);
     void ComputeAssetYield(int32_t asset, int32_t value, CMWThrdHndResult& row);
     // The bond yield of the asset's coupon data at the price for a settlement date; 0 without

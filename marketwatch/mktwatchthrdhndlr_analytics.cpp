@@ -179,9 +179,9 @@ void CMktWatchThrdHndlr::AddAnalyticsAgainstUnderlying(int32_t token, MW_SUBSCRI
 
 void CMktWatchThrdHndlr::AddDependentsAnalytics(int32_t token, MW_SUBSCRIPTION& q, CMWThrdHndResult& row) {
     // Copied: the list does not change while a broadcast is handled, but the entries it names
-    // are written to.
-    const std::vector<int32_t> dependents = q.arrDependents;
-    for (int32_t dependent : dependents) {
+    // are written to. The copy keeps its room from row to row.
+    m_Dependents.assign(q.arrDependents.begin(), q.arrDependents.end());
+    for (int32_t dependent : m_Dependents) {
         MW_SUBSCRIPTION* p = FindEntry(dependent, q.iMarketKind);
         if (p == nullptr) continue;
         MW_OPTION_GREEKS greeks;

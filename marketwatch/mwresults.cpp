@@ -187,9 +187,25 @@ CMWDeliveries::~CMWDeliveries() {
         if (i.msg.message != 0) ReleaseMwDelivery(i.msg.message, i.msg.wParam, i.msg.lParam);
 }
 
+MW_OPTION_GREEKS& CMWGreeksByToken::operator[](int32_t token) {
+    const value_type* at = LowerBound(token);
+    if (at != end() && at->first == token) return const_cast<value_type*>(at)->second;
+    if (m_nSize == 0) {
+        m_One = value_type(token, MW_OPTION_GREEKS{});
+        m_nSize = 1;
+        return m_One.second;
+    }
+    const size_t offset = static_cast<size_t>(at - begin());
+    if (m_More.empty()) m_More.push_back(m_One);
+    const auto added =
+        m_More.insert(m_More.begin() + static_cast<std::ptrdiff_t>(offset), value_type(token, MW_OPTION_GREEKS{}));
+    ++m_nSize;
+    return added->second;
+}
+
 namespace {
 // An index value's analytics by dependent (empty without them).
-const std::map<int32_t, MW_OPTION_GREEKS>* IndexAnalyticsOf(const CMWResultSet& set) {
+const CMWGreeksByToken* IndexAnalyticsOf(const CMWResultSet& set) {
     const auto* rows = set.Results();
     return rows != nullptr && !rows->empty() ? &rows->front().mapAnalytics : nullptr;
 }

@@ -22,10 +22,12 @@
 // and every record count the body claims was checked against them before the set was posted.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/poolnode.h"
@@ -49,6 +51,32 @@ struct MW_OPTION_GREEKS {
     double dRho = 0;
 };
 
+// Analytics by token, in token order, as a map gives them. A row carries one entry (its own) or
+// none but on an underlying's row: the one is kept in place, so that thread 5 makes no allocation
+// for a row it fills (a busy feed fills thousands a second); two or more move to the array.
+class CMWGreeksByToken {
+public:
+    using value_type = std::pair<int32_t, MW_OPTION_GREEKS>;
+    bool empty() const { return m_nSize == 0; }
+    size_t size() const { return m_nSize; }
+    const value_type* begin() const { return m_More.empty() ? &m_One : m_More.data(); }
+    const value_type* end() const { return begin() + m_nSize; }
+    const value_type* find(int32_t token) const {
+        const value_type* at = LowerBound(token);
+        return at != end() && at->first == token ? at : end();
+    }
+    // The entry of token, added (zeroed) in its place when there is none.
+    MW_OPTION_GREEKS& operator[](int32_t token);
+
+private:
+    const value_type* LowerBound(int32_t token) const {
+        return std::lower_bound(begin(), end(), token, [](const value_type& e, int32_t t) { return e.first < t; });
+    }
+    value_type m_One{};
+    std::vector<value_type> m_More;  // every entry, once there are two or more
+    uint32_t m_nSize = 0;
+};
+
 // The result for one row (one token in one market kind).
 struct CMWThrdHndResult {
     int32_t lToken = 0;
@@ -56,7 +84,7 @@ struct CMWThrdHndResult {
     int32_t lOIChange = 0;
     double dPercentChange = 0;
     // The row's own analytics under its token, or on an underlying's row its dependents'.
-    std::map<int32_t, MW_OPTION_GREEKS> mapAnalytics;
+    CMWGreeksByToken mapAnalytics;
     int32_t iSecurityStatus = 0;
     int32_t iInPeriod = 0;
     double dYield = 0;

@@ -813,3 +813,48 @@ TEST_F(MarketWatchResults, TheOptionChainIsToldItsIndexValueAndItsContractsLastP
     ASSERT_TRUE(PumpUntil([&] { return two->Count() >= 2; }));
     for (UINT msg : {WM_OC_INDEX_VALUE, WM_OC_UNDERLYING_LTP, WM_OC_UNDERLYING_LTP_ROW}) EXPECT_TRUE(values(chain, msg).empty());
 }
+
+// The folds compare two rows' analytics with std::includes, which takes both in token order, and a
+// row's own entry is read as its first: whatever order the entries come in, they are kept sorted,
+// once each, the one entry in place and two or more in the array.
+TEST(MarketWatchGreeks, EntriesAreKeptOncePerTokenInTokenOrder) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> added;
+        std::vector<int32_t> kept;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, {}},
+        {"one", {7}, {7}},
+        {"one added twice", {7, 7}, {7}},
+        {"a second below the first", {9, 3}, {3, 9}},
+        {"rising", {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}},
+        {"falling, with repeats", {50, 40, 50, 30, 40, 10}, {10, 30, 40, 50}},
+        {"negative tokens among positive", {5, -2, 0, 8, -9}, {-9, -2, 0, 5, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMWGreeksByToken greeks;
+        for (int32_t token : c.added) greeks[token].dDelta += token;
+        std::vector<int32_t> kept;
+        for (const auto& [token, g] : greeks) {
+            kept.push_back(token);
+            // Each add of a token wrote the same entry.
+            const auto times = std::count(c.added.begin(), c.added.end(), token);
+            EXPECT_EQ(g.dDelta, static_cast<double>(token * times));
+        }
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(greeks.size(), c.kept.size());
+        EXPECT_EQ(greeks.empty(), c.kept.empty());
+        for (int32_t token : c.kept) {
+            ASSERT_NE(greeks.find(token), greeks.end());
+            EXPECT_EQ(greeks.find(token)->first, token);
+        }
+        EXPECT_EQ(greeks.find(1000), greeks.end());
+        // A copy (a row moved into its set) reads the same.
+        const CMWGreeksByToken copy = greeks;
+        std::vector<int32_t> copied;
+        for (const auto& entry : copy) copied.push_back(entry.first);
+        EXPECT_EQ(copied, c.kept);
+    }
+}
