@@ -94,6 +94,9 @@ public:
     int GridTop() const { return m_nGridTop; }
     UINT DecayTimerId() const { return m_nTimerId; }
     void SetDefaultColumnWidths();
+    // Whether the grid reads a number written at precision back as that very number, known
+    // without its text (a price of whole hundredths at two decimals); false when it cannot tell.
+    static bool ReadsBackAsWritten(double value, int precision);
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -212,6 +215,8 @@ private:
     long CellWhole(int row, int column);
     void CellColour(int row, int column, int index);
     void CellDouble(int row, int column, double value, int mark, int precision);
+    // What the grid reads back from value written at precision (CGridCore::ShownDouble).
+    double ShownNumber(int row, double value, int precision) const;
     void CellLong(int row, int column, long value, int mark);
     // The cell rules; each answers whether it wrote.
     bool PairRule(int row, int priceColumn, int quantityColumn, double price, int32_t quantity, bool bid);

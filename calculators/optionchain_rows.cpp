@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "calculators/optionchain.h"
 #include "controls/gridctrl.h"
@@ -404,9 +405,23 @@ void COptionChain::CellDouble(int row, int column, double value, int mark, int p
     c->written = c->isDouble = c->haveNumber = true;
     c->haveWhole = false;
     c->value = value;
-    c->number = m_pGrid->ShownDouble(row, value, precision);
+    c->number = ShownNumber(row, value, precision);
     c->precision = precision;
     c->mark = mark;
+}
+
+bool COptionChain::ReadsBackAsWritten(double value, int precision) {
+    // A value of whole units of its last decimal (a price of whole hundredths, a rounded
+    // volatility): its text is those units' digits, read back by the same division that made it.
+    // Fifteen digits at most, as the grid reads a text back.
+    static constexpr double kUnits[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    if (precision < 0 || precision >= static_cast<int>(std::size(kUnits))) return false;
+    const double units = std::nearbyint(value * kUnits[precision]);
+    return std::fabs(units) < 1e14 && units / kUnits[precision] == value;
+}
+
+double COptionChain::ShownNumber(int row, double value, int precision) const {
+    return ReadsBackAsWritten(value, precision) ? value : m_pGrid->ShownDouble(row, value, precision);
 }
 
 void COptionChain::CellLong(int row, int column, long value, int mark) {
@@ -491,7 +506,31 @@ LRESULT COptionChain::OnHostData(UINT msg, WPARAM wParam, LPARAM lParam) {
         grid->SetBatchPaint(1, 200);
         BeginShadow();
     }
-    for (const MSG& d : burst) ApplyHostData(d.wParam, d.lParam);
+    // The deliveries' result sets, nodes and messages were written last on other threads: each is
+    // asked for a few deliveries before it is read, so their misses overlap instead of each read
+    // waiting for its own. The set and node first, what they point to once they have come.
+    constexpr size_t kHoldersAhead = 8, kContentsAhead = 4;
+    const auto fetchAhead = [&burst](size_t j) {
+        if (j + kHoldersAhead < burst.size()) {
+            const MSG& d = burst[j + kHoldersAhead];
+            if (d.message == WM_HOST_DATA && d.wParam != 0) __builtin_prefetch(reinterpret_cast<const void*>(d.wParam));
+            if (d.lParam != 0) __builtin_prefetch(reinterpret_cast<const void*>(d.lParam));
+        }
+        if (j + kContentsAhead < burst.size()) {
+            const MSG& d = burst[j + kContentsAhead];
+            if (d.message != WM_HOST_DATA) return;
+            // The header and a book's record as far as the chain reads it.
+            if (const uint8_t* msg = d.lParam != 0 ? MwMessageOf(d.lParam) : nullptr)
+                for (int line = 0; line < 4; ++line) __builtin_prefetch(msg + 64 * line);
+            const CMWResultSet* set = MwResultSetOf(d.wParam);
+            if (const auto* rows = set != nullptr ? set->Results() : nullptr; rows != nullptr && !rows->empty())
+                __builtin_prefetch(rows->data());
+        }
+    };
+    for (size_t j = 0; j < burst.size(); ++j) {
+        fetchAhead(j);
+        ApplyHostData(burst[j].wParam, burst[j].lParam);
+    }
     if (grid != nullptr && grid == m_pGrid.get()) {
         EndShadow();
         grid->SetBatchPaint(0, 200);

@@ -235,6 +235,15 @@ void CFOTickerSink::AddTickerSpans(const Span* spans, int n, int size) {
     CTickerQueue& queue = *m_queue;
     // Items only while the bar shows.
     if (!queue.Shown() || gApp.m_pDB == nullptr) return;
+    // A hold's trades are of contracts kept far apart: their slots are asked for together before
+    // the first is read, so the misses overlap instead of coming one a record.
+    for (int k = 0; k < n; ++k)
+        for (int i = 0; i < spans[k].count; ++i) {
+            const auto token = static_cast<uint32_t>(ReadBE32(spans[k].records + static_cast<ptrdiff_t>(i) * size));
+            const char* slot = reinterpret_cast<const char*>(&m_contracts[token % kContractSlots]);
+            __builtin_prefetch(slot);
+            __builtin_prefetch(slot + 64);  // the text's first part
+        }
     std::lock_guard guard(queue.Lock());
     const uint64_t stamp = gApp.m_pDB->SecurityRowsStamp();
     for (int k = 0; k < n; ++k)

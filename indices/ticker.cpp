@@ -125,11 +125,13 @@ void CTickerQueue::DiscardWaitingItems() {
     }
     if (first == nullptr || running >= m_nCount) return;
     if (m_nCount < running + kTickerDiscardRun) return;
+    // The run is marked spare as it is walked: one walk of its links, not one to find its end and
+    // another to mark it.
     TICKER_ITEM* last = first;
-    for (int i = 1; i < kTickerDiscardRun; ++i) last = last->pNext;
-    for (TICKER_ITEM* s = first;; s = s->pNext) {
-        s->nState = -1;
-        if (s == last) break;
+    last->nState = -1;
+    for (int i = 1; i < kTickerDiscardRun; ++i) {
+        last = last->pNext;
+        last->nState = -1;
     }
     TICKER_ITEM* after = last->pNext;
     const bool endedAtTail = last == m_pTail;

@@ -136,7 +136,21 @@ void CTickerThrdHndlr::OnHostData(WPARAM wParam, LPARAM lParam) {
         inHold = 0;
         if (held && FreeSecurities()) held = false;
     };
-    for (const MSG& m : burst) {
+    // The burst's nodes and messages were written last on the channel's thread: each is asked for
+    // a few messages before it is read, so their misses overlap instead of each read waiting for
+    // its own. The node first, its block once the node has come.
+    constexpr size_t kNodesAhead = 8, kBlocksAhead = 4;
+    const auto nodeOf = [&burst](size_t j) { return reinterpret_cast<const POOL_NODE*>(burst[j].lParam); };
+    const auto fetchAhead = [&](size_t j) {
+        if (j + kNodesAhead < burst.size()) __builtin_prefetch(nodeOf(j + kNodesAhead));
+        if (j + kBlocksAhead < burst.size())
+            if (const uint8_t* block = GetPoolNodeBlock(nodeOf(j + kBlocksAhead)))
+                for (int line = 0; line < 3; ++line) __builtin_prefetch(block + 64 * line);  // a CO message of five
+    };
+    for (size_t j = 0; j < std::min(burst.size(), kNodesAhead); ++j) __builtin_prefetch(nodeOf(j));
+    for (size_t j = 0; j < burst.size(); ++j) {
+        const MSG& m = burst[j];
+        fetchAhead(j);
         const int market = LOWORD(m.wParam) & 0xFF;
         const int length = HIWORD(m.wParam);
         const void* data = nullptr;

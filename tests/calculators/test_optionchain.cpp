@@ -6,10 +6,12 @@
 #include <QProcess>
 #include <QTest>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "config/colorscheme.h"
 #include "controls/gridctrl.h"
 #include "indices/foticker.h"
+#include "marketwatch/marketwatch_cells.h"
 #include "indices/secgraph.h"
 #include "inquiry/assetwindow.h"
 #include "trades/previoustradesinq.h"
@@ -48,6 +51,7 @@
 #include "winbase/position.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/pump_until.h"
+#include "tests/controls/grid_fixture.h"
 #include "tests/marketwatch/mw_broadcast.h"
 #include "tests/net/net_fixture.h"
 #include "tests/marketwatch/mw_keys.h"
@@ -1503,6 +1507,36 @@ TEST(OptionChainNarrowScreen, TheChainIsFittedBelowTheCoTickerOnALargeScreen) {
 
 TEST(OptionChainNarrowScreen, TheLayoutOnA640PixelScreen) {
     childsession::ExpectPassesOnScreen("640x480", "OptionChainTest.TheLayoutFollowsTheScreenScale");
+}
+
+// The cell rules take a number written in a burst as the grid will read it back, without making
+// its text where they can tell: whatever they take so must be what the grid reads from the text.
+TEST(OptionChainNumbers, ANumberTakenWithoutItsTextIsTheOneTheGridReadsBack) {
+    Grid g(1, 1);
+    const auto taken = [&g](double v, int precision) {
+        if (!COptionChain::ReadsBackAsWritten(v, precision)) return false;
+        g.core.SetItemDouble(0, 0, v, 0, precision);
+        double read = 0;
+        g.core.GetItemDouble(0, 0, &read);
+        EXPECT_EQ(read, v) << g.core.GetItemText(0, 0) << " at " << precision;
+        EXPECT_EQ(std::signbit(read), std::signbit(v)) << g.core.GetItemText(0, 0);
+        return true;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (const double v : {0.0, -0.0, 0.01, -0.01, -0.001, 0.1 + 0.2, 1.005, 2.675, -9.995, 1e-7, 123456.785,
+                           99999999999.99, 999999999999.99, -99999999999999.0, 1e15, nan, -nan, inf, -inf})
+        for (int precision = -2; precision <= 8; ++precision) taken(v, precision);
+    // What the feed writes: every price of whole hundredths at two and four decimals, and every
+    // volatility as shown, is taken without its text.
+    for (int h = -300007; h <= 300007; h += 13) {
+        EXPECT_TRUE(taken(h / 100.0, 2)) << h;
+        EXPECT_TRUE(taken(h / 100.0, 4)) << h;
+        EXPECT_TRUE(taken(mwcells::ShownValue(h * 0.0137, 2), 2)) << h;
+    }
+    // A number with more decimals than the cell shows is never taken as it is.
+    EXPECT_FALSE(taken(0.1 + 0.2, 2));
+    EXPECT_FALSE(taken(12.345, 2));
+    EXPECT_FALSE(taken(nan, 2));
 }
 
 }  // namespace optionchaintest
