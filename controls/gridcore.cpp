@@ -65,6 +65,11 @@ std::optional<double> ReadBackFixed(const char* begin, const char* end) {
 // The same for "%.*f", with the number atof reads back from it when it can be told (a finite
 // value), so that a watch comparing with the shown value parses nothing.
 std::string FixedText(double v, int precision, std::optional<double>* shown = nullptr) {
+    // A row's values start at zero: its text is known without formatting or reading it back.
+    if (v == 0 && !std::signbit(v) && precision >= 0 && precision < 60) {
+        if (shown != nullptr) *shown = 0.0;
+        return precision == 0 ? std::string("0") : "0." + std::string(static_cast<size_t>(precision), '0');
+    }
     char buffer[400];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 1, v, std::chars_format::fixed, precision);
     if (ec != std::errc{}) return Format("%.*f", precision, v);

@@ -856,6 +856,8 @@ public:
                                          uint64_t* stamp) = 0;
     // The common database's record type's stamp now (0 while a write of it is open).
     virtual uint64_t CommonRecordTypeStamp(int rectype) = 0;
+    // The same in the database of index (the common one or a market's individual one).
+    virtual uint64_t RecordTypeStamp(int rectype, int16_t index) = 0;
     // The contract jump over market 1's order book: 0 described; -1 none (a message id is
     // stored); -3 lock refused. The capital-market form always answers -1.
     virtual int GetNewSecurityFO(OS_JUMP_REQUEST request) = 0;

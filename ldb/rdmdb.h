@@ -492,6 +492,7 @@ public:
     int GetMarketInfoRecordsFrom(int32_t from, size_t most, std::vector<ldb_market_info>& out,
                                  uint64_t* stamp) override;
     uint64_t CommonRecordTypeStamp(int rectype) override;
+    uint64_t RecordTypeStamp(int rectype, int16_t index) override;
     int GetNewSecurityFO(OS_JUMP_REQUEST request) override;
     int GetNewSecurityCM(OS_JUMP_REQUEST request) override;
     int ReadTransactionCostFromDB(ldb_transaction_cost_inst* rec, int16_t index) override;

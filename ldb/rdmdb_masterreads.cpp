@@ -597,7 +597,9 @@ int CRDMDB::GetMarketInfoRecordsFrom(int32_t from, size_t most, std::vector<ldb_
     return ReadRecordsFromToken(ldbrec::kMarketInfo, kKeyMarketBook, from, most, out, stamp);
 }
 
-uint64_t CRDMDB::CommonRecordTypeStamp(int rectype) {
-    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+uint64_t CRDMDB::CommonRecordTypeStamp(int rectype) { return RecordTypeStamp(rectype, LDB_COMMON); }
+
+uint64_t CRDMDB::RecordTypeStamp(int rectype, int16_t index) {
+    DB_CONTEXT* ctx = GetDBContext(index);
     return ctx != nullptr ? m_AppDb.RecordTypeStamp(rectype, ctx) : 0;
 }

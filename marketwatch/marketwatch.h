@@ -244,7 +244,10 @@ public:
     int LoadRowsFromStore();
     // The user's traded totals of the token, asked of the message server's thread handler.
     int GetUserTradedQty(int32_t token, double* bought, double* sold);
-    void FillContractRow(int row, const ldb_security_info& security, RowReads* reads = nullptr);
+    // valuesFollow: a stored snapshot's values are written next (WriteSnapshotValues), so the
+    // columns it writes are not first set to zero.
+    void FillContractRow(int row, const ldb_security_info& security, RowReads* reads = nullptr,
+                         bool valuesFollow = false);
     void FillRowFromSnapshotCM(int row, const ldb_watch_info& snapshot);
     void FillRowFromSnapshotCO(int row, const ldb_watch_info& snapshot);
     // The row's kind bits (0-3), 0 for a row beyond the count.
@@ -674,7 +677,7 @@ private:
     // (the page holding pageControl in the security list sheet; exitControl its exit button).
     bool BatchStopped(int pageControl = kSecurityContractList, int exitControl = kSecurityExitButton);
     int FindSecurity(const MW_CONTRACT_DESC& desc, ldb_security_info* security);
-    void ResetRowValues(int row, const std::string& instrument, int typeNumber);
+    void ResetRowValues(int row, const std::string& instrument, int typeNumber, bool valuesFollow = false);
     // The snapshot's values over a filled row (the common columns of both markets).
     void WriteSnapshotValues(int row, const ldb_watch_info& snapshot);
     void ShowNotFound(int row);

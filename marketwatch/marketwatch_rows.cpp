@@ -54,9 +54,23 @@ std::string Text(const char* field, size_t width) { return std::string(field, st
 // A date of the security record as the grid shows it; none (0 or -1) is no text, not today.
 std::string DateTextOf(int32_t seconds) {
     if (seconds <= 0) return {};
+    // A date's text depends on its seconds alone, and a watch's rows share a few expiry and
+    // issue dates: the last few formatted are kept (per thread) rather than formatted again a row.
+    struct Formatted {
+        int32_t seconds = 0;
+        std::string text;
+    };
+    thread_local std::array<Formatted, 4> kept;
+    thread_local size_t next = 0;
+    for (const Formatted& f : kept)
+        if (f.seconds == seconds) return f.text;
     char date[16] = {};
     CUtility::SecondsToDateText(seconds, date);
-    return date;
+    Formatted& f = kept[next];
+    next = (next + 1) % kept.size();
+    f.seconds = seconds;
+    f.text = date;
+    return f.text;
 }
 
 void CopyText(char* out, size_t size, const char* field, size_t width) {
@@ -284,7 +298,7 @@ int CMarketWatch::FindSecurity(const MW_CONTRACT_DESC& desc, ldb_security_info* 
     return db->GetSecurityByContract(key, security, 0) == 0 ? 0 : -1;
 }
 
-void CMarketWatch::FillContractRow(int row, const ldb_security_info& s, RowReads* reads) {
+void CMarketWatch::FillContractRow(int row, const ldb_security_info& s, RowReads* reads, bool valuesFollow) {
     ClearRowNote(row);
     // A row that held a contract gives its subscription back first, so that the thread
     // handler's counters stay true (the row is subscribed again below). A row filled again with
@@ -350,13 +364,18 @@ void CMarketWatch::FillContractRow(int row, const ldb_security_info& s, RowReads
         // Only a subscription the handler surely got is kept; else the next fill sends it again.
         if (posted && assetPosted) m_pGrid->SetRowData(row, handle, kMwAttrSubscribedTo);
     }
-    ResetRowValues(row, instrument, typeNumber);
-    m_pGrid->SetItemText(row, kColUpdate, "?");
-    ldb_openinterest_info oi{};
-    const int walked = m_pRowReads != nullptr && Db() != nullptr ? m_pRowReads->OpenInterest(*Db(), s.lToken, &oi) : -1;
-    const bool oiFound = walked >= 0 ? walked == 1 : Db() != nullptr && Db()->GetOpenInterestRecord(s.lToken, &oi) == 0;
-    if (oiFound) m_pGrid->SetItemInt(row, kColContractOI, oi.lOpenInterest);
-    if (reads != nullptr) *reads = RowReads{true, oiFound, oiFound ? oi.lOpenInterest : 0};
+    ResetRowValues(row, instrument, typeNumber, valuesFollow);
+    // The snapshot's values write the update mark and the open interest themselves.
+    if (!valuesFollow) {
+        m_pGrid->SetItemText(row, kColUpdate, "?");
+        ldb_openinterest_info oi{};
+        const int walked =
+            m_pRowReads != nullptr && Db() != nullptr ? m_pRowReads->OpenInterest(*Db(), s.lToken, &oi) : -1;
+        const bool oiFound =
+            walked >= 0 ? walked == 1 : Db() != nullptr && Db()->GetOpenInterestRecord(s.lToken, &oi) == 0;
+        if (oiFound) m_pGrid->SetItemInt(row, kColContractOI, oi.lOpenInterest);
+        if (reads != nullptr) *reads = RowReads{true, oiFound, oiFound ? oi.lOpenInterest : 0};
+    }
     m_pGrid->SetItemText(row, kColMatchType, "");
     m_pGrid->SetRowData(row, 0, kMwAttrCombination);
     double bought = 0;
@@ -367,13 +386,17 @@ void CMarketWatch::FillContractRow(int row, const ldb_security_info& s, RowReads
     }
 }
 
-void CMarketWatch::ResetRowValues(int row, const std::string& instrument, int typeNumber) {
+void CMarketWatch::ResetRowValues(int row, const std::string& instrument, int typeNumber, bool valuesFollow) {
     const int precision = RowPrecision(row);
-    for (int column : {kColPriceChange, kColHigh, kColLow, kColBuyPrice, kColSellPrice, kColLtp})
-        m_pGrid->SetItemDouble(row, column, 0.0, 0, precision);
-    for (int column : {kColBuyVolume, kColSellVolume, kColContractOI, kColTradedQty, kColUnderlyingOI})
-        m_pGrid->SetItemText(row, column, "0");
-    m_pGrid->SetItemDouble(row, kColPercentChange, 0.0, 0, 2);
+    // What WriteSnapshotValues writes is left to it: the zeros would be overwritten at once.
+    if (!valuesFollow) {
+        for (int column : {kColPriceChange, kColHigh, kColLow, kColBuyPrice, kColSellPrice, kColLtp})
+            m_pGrid->SetItemDouble(row, column, 0.0, 0, precision);
+        for (int column : {kColBuyVolume, kColSellVolume, kColContractOI, kColTradedQty})
+            m_pGrid->SetItemText(row, column, "0");
+        m_pGrid->SetItemDouble(row, kColPercentChange, 0.0, 0, 2);
+    }
+    m_pGrid->SetItemText(row, kColUnderlyingOI, "0");
     if (instrument != "FUTIRT") m_pGrid->SetItemDouble(row, kColCC, 0.0, 0, 2);
     m_pGrid->SetItemDouble(row, kColIV, 0.0, 0, 2);
     m_pGrid->SetItemDouble(row, kColSpread, 0.0, 0, precision);
@@ -407,18 +430,18 @@ void CMarketWatch::WriteSnapshotValues(int row, const ldb_watch_info& record) {
     m_pGrid->SetItemDouble(row, kColPercentChange, s.nPercentChange / 100.0, 0, 2);
 }
 
+// The contract fill clears the row's note, so the snapshot's values always follow it.
 void CMarketWatch::FillRowFromSnapshotCM(int row, const ldb_watch_info& snapshot) {
     ldb_security_info security{};
     if (Db() == nullptr || Db()->GetSecurityByToken(snapshot.lToken, &security) != 0) return;
-    FillContractRow(row, security);
-    if (m_pGrid->GetRowSpanColumn(row) < 0) WriteSnapshotValues(row, snapshot);
+    FillContractRow(row, security, nullptr, true);
+    WriteSnapshotValues(row, snapshot);
 }
 
 void CMarketWatch::FillRowFromSnapshotCO(int row, const ldb_watch_info& snapshot) {
     ldb_security_info security{};
     if (Db() == nullptr || Db()->GetSecurityByToken(snapshot.lToken, &security) != 0) return;
-    FillContractRow(row, security);
-    if (m_pGrid->GetRowSpanColumn(row) >= 0) return;
+    FillContractRow(row, security, nullptr, true);
     WriteSnapshotValues(row, snapshot);
     const SnapshotValues s = ReadSnapshot(snapshot);
     if (!s.optionType.empty()) {

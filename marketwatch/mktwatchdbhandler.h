@@ -142,6 +142,23 @@ private:
     // Writes the portfolio file once, when the store goes (destroyed or deleted).
     void LeaveFile();
 
+    // A watch's save that found every line (and snapshot) already stored as it would write them,
+    // with the stamps of both tables it found them under. The same rows saved again while neither
+    // stamp has moved would write nothing: the save ends there, with no batch and no commit.
+    struct StoodSave {
+        int market = 0;
+        int watch = 0;
+        bool withSnapshot = false;
+        uint64_t linesStamp = 0;
+        uint64_t snapshotsStamp = 0;
+        MW_SAVED_ROWS rows;
+    };
+    // The rows stand as the watch's last such save found them, and no write of either table
+    // (in any thread) has ended since.
+    bool StandsAsSaved(int market, int watch, const MW_SAVED_ROWS& rows, bool withSnapshot) const;
+    void ForgetStoodSave(int market, int watch);
+    std::vector<StoodSave> m_StoodSaves;
+
     bool m_bRegistered = false;
     bool m_bFileLeft = false;
     // The list as the interface thread last handed it over.

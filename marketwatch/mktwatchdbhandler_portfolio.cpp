@@ -313,6 +313,30 @@ int CMktWatchDBHandler::WritePortfolioFile(int market) {
 
 // ---- the watches' requests ----
 
+bool CMktWatchDBHandler::StandsAsSaved(int market, int watch, const MW_SAVED_ROWS& rows, bool withSnapshot) const {
+    CRazeVuroDB* db = gApp.m_pDB;
+    const auto same = [](const MW_SAVED_ROW& a, const MW_SAVED_ROW& b) {
+        return a.lToken == b.lToken && a.lKindWord == b.lKindWord && a.lSecondKey == b.lSecondKey &&
+               a.lQuoteMode == b.lQuoteMode && a.cells == b.cells;
+    };
+    for (const StoodSave& saved : m_StoodSaves) {
+        if (saved.market != market || saved.watch != watch) continue;
+        // A save that wrote lines alone says nothing of the snapshots.
+        if (withSnapshot && !saved.withSnapshot) return false;
+        const auto index = static_cast<int16_t>(market);
+        if (db == nullptr || db->RecordTypeStamp(ldbrec::kWatchComposition, index) != saved.linesStamp ||
+            db->RecordTypeStamp(ldbrec::kWatchInfo, index) != saved.snapshotsStamp)
+            return false;
+        return rows.nFirst == saved.rows.nFirst &&
+               std::equal(rows.rows.begin(), rows.rows.end(), saved.rows.rows.begin(), saved.rows.rows.end(), same);
+    }
+    return false;
+}
+
+void CMktWatchDBHandler::ForgetStoodSave(int market, int watch) {
+    std::erase_if(m_StoodSaves, [&](const StoodSave& s) { return s.market == market && s.watch == watch; });
+}
+
 LRESULT CMktWatchDBHandler::OnStoreRow(WPARAM wParam, LPARAM lParam) {
     CUtility& util = gApp.m_Utility;
     const void* data = nullptr;
@@ -362,6 +386,7 @@ bool CMktWatchDBHandler::SaveRows(const MW_SAVE_REQUEST& request, const MW_SAVED
         return true;
     }
     if (request.bClear) {
+        ForgetStoodSave(market, watch);
         for (int row = std::max(request.nFirstRow, 0); row < request.nClearRows; ++row) {
             int16_t status = 0;
             db->WriteWatchCompLine(LineId(watch, row), Line(-1, row, 0, -1), &status, index, 0);
@@ -369,10 +394,12 @@ bool CMktWatchDBHandler::SaveRows(const MW_SAVE_REQUEST& request, const MW_SAVED
         return true;
     }
     bool stored = true;
-    if (rows != nullptr) {
-        const bool withSnapshot = request.bClosing || request.bSaveFile;
+    const bool withSnapshot = request.bClosing || request.bSaveFile;
+    if (rows != nullptr && !StandsAsSaved(market, watch, *rows, withSnapshot)) {
+        ForgetStoodSave(market, watch);
         // One transaction for the watch's lines and snapshots.
         const bool batched = db->BeginWriteBatch(index) == LDB_OK;
+        bool allStood = batched;
         int p = rows->nFirst;
         for (const MW_SAVED_ROW& row : rows->rows) {
             const int kind = row.Kind();
@@ -382,15 +409,24 @@ bool CMktWatchDBHandler::SaveRows(const MW_SAVE_REQUEST& request, const MW_SAVED
                                       : Line(watch, p, 0, -1);
             if (withSnapshot && row.lToken != 0 && kind != kAssetKind) {
                 const ldb_watch_info snap = SnapshotFromRow(row);
-                db->WriteWatchRow(row.lToken, static_cast<int16_t>(kind), snap.lFurther, &snap, index, 1);
+                if (db->WriteWatchRow(row.lToken, static_cast<int16_t>(kind), snap.lFurther, &snap, index, 1) != LDB_OK)
+                    allStood = false;
             }
-            int16_t status = 0;
+            // Left as it is when the line's write could not begin.
+            int16_t status = -1;
             db->WriteWatchCompLine(LineId(watch, p), line, &status, index, 1);
+            if (status != 0) allStood = false;
             ++p;
         }
+        // Read under the batch's locks, before it ends: a stamp is 0 while a write of its table is
+        // open, so two stamps here say that no row was written, every one standing as stored.
+        const uint64_t linesStamp = allStood ? db->RecordTypeStamp(ldbrec::kWatchComposition, index) : 0;
+        const uint64_t snapshotsStamp = allStood ? db->RecordTypeStamp(ldbrec::kWatchInfo, index) : 0;
         if (batched && db->EndWriteBatch(index) != LDB_OK) {
             CUtility::LogApplicationError("Market-watch store: rows of watch " + std::to_string(watch) + " not stored");
             stored = false;
+        } else if (linesStamp != 0 && snapshotsStamp != 0) {
+            m_StoodSaves.push_back(StoodSave{market, watch, withSnapshot, linesStamp, snapshotsStamp, *rows});
         }
     }
     if (request.bSaveFile && market != CurrentMarket()) WritePortfolioFile(market);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -730,6 +731,59 @@ TEST_F(MarketWatchRows, ASaveKeepsRowsUpToTheLastHeldOneAClosingMarksTheWatchAnd
     EXPECT_EQ(watch->SaveRows(0, last, 1, 0, 1, 0, 0, 1), 1);
     EXPECT_EQ(StoredTokens(1, 5), (std::vector<int32_t>{0, 0, 0, 0, 0}));
     EXPECT_EQ(CUtility::FindMarketWatchEntry(1), -1);
+}
+
+// A save with the snapshots whose every row stands stored as it would write it commits nothing;
+// the next one writes again once the grid changed, and once another task wrote the snapshots even
+// when the grid did not.
+TEST_F(MarketWatchRows, ASaveFindingItsRowsStoredWritesNothingUntilTheGridOrTheStoreChanges) {
+    const std::vector<int32_t> tokens = HostContracts();
+    ASSERT_GE(tokens.size(), 1u);
+    ASSERT_TRUE(LogOn());
+    ASSERT_NO_FATAL_FAILURE(AddTradedRow(0, tokens[0], 100));
+    CMarketWatch* watch = Watch(0);
+    const int last = watch->GetGrid()->GetRowCount() - 1;
+    auto save = [&] { return watch->SaveRows(0, last, 1, 0, 0, 1, 0, 1); };
+    auto storedLtp = [&] {
+        ldb_watch_info snap{};
+        return gApp.m_pDB->GetTokenMarketRecord(tokens[0], 1, 0, &snap, 1) == LDB_OK ? At<int32_t>(snap, 64) : -1;
+    };
+    auto snapshotsStamp = [] { return gApp.m_pDB->RecordTypeStamp(ldbrec::kWatchInfo, 1); };
+    ASSERT_EQ(save(), 1);
+    EXPECT_EQ(storedLtp(), 100);
+    ASSERT_EQ(save(), 1);
+    uint64_t before = snapshotsStamp();
+    ASSERT_NE(before, 0u);
+    ASSERT_EQ(save(), 1);
+    EXPECT_EQ(snapshotsStamp(), before);
+
+    // The grid changed: the trade's price is written.
+    host.RecordTrade(tokens[0], 150, 10);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(0, 15) == "1.50"; })) << Cell(0, 15);
+    ASSERT_EQ(save(), 1);
+    EXPECT_EQ(storedLtp(), 150);
+    ASSERT_EQ(save(), 1);
+
+    // Another task rewrote the snapshot: the same grid is written over it again.
+    ldb_watch_info other{};
+    ASSERT_EQ(gApp.m_pDB->GetTokenMarketRecord(tokens[0], 1, 0, &other, 1), LDB_OK);
+    const int32_t elsewhere = 777;
+    std::memcpy(reinterpret_cast<char*>(&other) + 64, &elsewhere, sizeof elsewhere);
+    ASSERT_EQ(gApp.m_pDB->WriteWatchRow(tokens[0], 1, 0, &other, 1, 0), LDB_OK);
+    ASSERT_EQ(storedLtp(), 777);
+    ASSERT_EQ(save(), 1);
+    EXPECT_EQ(storedLtp(), 150);
+    // A composition line written elsewhere likewise.
+    int16_t status = 0;
+    MW_COMPOSITION line{};
+    line.iLine1 = 1;
+    line.iLine2 = 0;
+    line.lToken = 0;
+    line.iBookType = -1;
+    gApp.m_pDB->WriteWatchCompLine(1, line, &status, 1, 0);
+    ASSERT_EQ(StoredTokens(1, 1), (std::vector<int32_t>{0}));
+    ASSERT_EQ(save(), 1);
+    EXPECT_EQ(StoredTokens(1, 1), (std::vector<int32_t>{tokens[0]}));
 }
 
 // The store's thread also keeps the market pictures (7208): a burst of them is written under the
