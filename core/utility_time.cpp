@@ -40,6 +40,20 @@ bool ExchangeTm(int64_t calendar, struct tm* out) {
     return gmtime_r(&wall, out) != nullptr;
 }
 
+// The proleptic Gregorian date of a count of days since 1 January 1970 (not negative).
+void CivilDate(int64_t days, int* year, int* month, int* day) {
+    // Years counted from 1 March 0000, so that the leap day ends each year.
+    const int64_t z = days + 719468;
+    const int64_t era = z / 146097;
+    const int64_t ofEra = z - era * 146097;
+    const int64_t yearOfEra = (ofEra - ofEra / 1460 + ofEra / 36524 - ofEra / 146096) / 365;
+    const int64_t dayOfYear = ofEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t fromMarch = (5 * dayOfYear + 2) / 153;
+    *day = static_cast<int>(dayOfYear - (153 * fromMarch + 2) / 5 + 1);
+    *month = static_cast<int>(fromMarch < 10 ? fromMarch + 3 : fromMarch - 9);
+    *year = static_cast<int>(yearOfEra + era * 400 + (*month <= 2 ? 1 : 0));
+}
+
 // Calendar time of exchange seconds x, as the 32-bit unsigned sum.
 int64_t CalendarOf(int32_t x) {
     return static_cast<uint32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(kExchangeEpochOffset));
@@ -112,6 +126,22 @@ std::string DateText(int day, int month, int year) {
 
 int CUtility::SecondsToDateText(int32_t x, char* out) {
     const int64_t t = x == 0 ? platform::NowSeconds() + DisplayOffset() : CalendarOf(x);
+    // Every stored date is in the 32-bit range: its digits are written here, printf's output
+    // byte for byte. A clock outside it goes the general way.
+    if (t >= 0 && t <= int64_t{0xFFFFFFFF}) {
+        int year = 0, month = 0, day = 0;
+        CivilDate((t + kExchangeZoneOffset) / 86400, &year, &month, &day);
+        const int century = year % 100;
+        out[0] = static_cast<char>('0' + day / 10);
+        out[1] = static_cast<char>('0' + day % 10);
+        std::memcpy(out + 2, kMonthAbbrev[month - 1], 3);
+        out[5] = year < 2000 ? '1' : '2';
+        out[6] = year < 2000 ? '9' : '0';
+        out[7] = static_cast<char>('0' + century / 10);
+        out[8] = static_cast<char>('0' + century % 10);
+        out[9] = '\0';
+        return 1;
+    }
     struct tm tmv {};
     if (!ExchangeTm(t, &tmv)) return 0;
     const int year = tmv.tm_year + 1900;

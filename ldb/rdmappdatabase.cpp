@@ -36,7 +36,9 @@ struct WriteBatch {
     bool group = false;
     int depth = 0;        // group: transactions and batches open inside it
     bool atomic = false;  // group: the outermost of them is a batch, taken back whole
+    uint64_t number = 0;
 };
+std::atomic<uint64_t> gBatchNumbers{0};
 thread_local WriteBatch tBatches[2];
 
 WriteBatch* BatchOf(const DB_CONTEXT* ctx) {
@@ -95,6 +97,11 @@ int16_t CRDMAppDatabase::CloseTask(DB_CONTEXT* ctx) {
 }
 
 bool CRDMAppDatabase::InBatch(const DB_CONTEXT* ctx) const { return BatchOf(ctx) != nullptr; }
+
+uint64_t CRDMAppDatabase::WholeBatchNumber(const DB_CONTEXT* ctx) const {
+    const WriteBatch* b = BatchOf(ctx);
+    return b != nullptr && !b->group ? b->number : 0;
+}
 
 namespace {
 // A transaction or batch begun inside a group: the outermost opens a part of the group's
@@ -233,6 +240,7 @@ int16_t CRDMAppDatabase::BeginWhole(DB_CONTEXT* ctx, bool common, bool group) {
     }
     *slot = WriteBatch{ctx->task, ctx->number, false};
     slot->group = group;
+    slot->number = ++gBatchNumbers;
     return 0;
 }
 

@@ -46,6 +46,10 @@ public:
     // when committed.
     int16_t EndBatch(DB_CONTEXT* ctx);
     bool InBatch(const DB_CONTEXT* ctx) const;
+    // A number of the calling thread's open write batch on ctx's database, never given to another
+    // batch; 0 outside a batch and in a commit group (whose parts can be taken back alone). A
+    // batch holds every record type's lock and the writer from its start to its end.
+    uint64_t WholeBatchNumber(const DB_CONTEXT* ctx) const;
     // A commit group of the calling thread on the context's database: the record types locked as
     // for a batch, and one SQL transaction that the writers called until EndGroup join, each
     // transaction (or batch) of theirs a part of it that keeps or takes back its own writes as it

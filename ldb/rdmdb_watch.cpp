@@ -57,6 +57,15 @@ ldb_watch_composition StoredLine(const ldb_watch_composition& rec) {
 constexpr WatchLineKey kPlaceholderLine{-1, 0};
 const WatchRowKey kPlaceholderRow = RowKey(0, -1, 0);
 
+// The write batch of this thread found to hold no placeholder row (0: none known). While the
+// batch lives no other task writes, so only a placeholder this thread writes makes one.
+thread_local uint64_t tNoPlaceholderIn = 0;
+
+bool IsPlaceholderKey(int32_t token, int16_t bookType, int32_t further) {
+    const WatchRowKey key = RowKey(token, bookType, further);
+    return std::memcmp(&key, &kPlaceholderRow, sizeof key) == 0;
+}
+
 // Row bytes by offset, as the market-watch windows lay them out.
 uint8_t* Bytes(ldb_watch_info& r) { return reinterpret_cast<uint8_t*>(&r); }
 const uint8_t* Bytes(const ldb_watch_info& r) { return reinterpret_cast<const uint8_t*>(&r); }
@@ -156,11 +165,16 @@ int CRDMDB::WriteWatchCompLine(int32_t lineId, ldb_watch_composition rec, int16_
 }
 
 // The row of (token, book, further), else the placeholder, positioned and read into out: true
-// when one of them is there.
+// when one of them is there. A batch's rows look for the placeholder until it has none (a save
+// of hundreds of new rows read twice for each).
 bool CRDMDB::FindWatchRow(DB_CONTEXT* ctx, int32_t token, int16_t bookType, int32_t further, ldb_watch_info* out) {
     const WatchRowKey key = RowKey(token, bookType, further);
-    return m_AppDb.FindKeyAndRead(ctx->number, kKeyWatchRow, &key, out, ctx) == 0 ||
-           m_AppDb.FindKeyAndRead(ctx->number, kKeyWatchRow, &kPlaceholderRow, out, ctx) == 0;
+    if (m_AppDb.FindKeyAndRead(ctx->number, kKeyWatchRow, &key, out, ctx) == 0) return true;
+    const uint64_t batch = m_AppDb.WholeBatchNumber(ctx);
+    if (batch != 0 && batch == tNoPlaceholderIn) return false;
+    if (m_AppDb.FindKeyAndRead(ctx->number, kKeyWatchRow, &kPlaceholderRow, out, ctx) == 0) return true;
+    if (batch != 0) tNoPlaceholderIn = batch;
+    return false;
 }
 
 int CRDMDB::WriteWatchRow(int32_t token, int16_t bookType, int32_t further, const ldb_watch_info* row,
@@ -187,6 +201,7 @@ int CRDMDB::WriteWatchRow(int32_t token, int16_t bookType, int32_t further, cons
     // The word at 148 holds the implied volatility the watch saves with an option's row; the
     // market-data writer leaves it as stored.
     CopyAt(out, given, 148, 4);
+    if (IsPlaceholderKey(token, bookType, further)) tNoPlaceholderIn = 0;
     // A reload saves every row it filled: a row that stands as it would be written stays.
     const bool same = found && std::memcmp(&stored, &out, sizeof out) == 0;
     const int16_t flag = same    ? 0
@@ -257,6 +272,7 @@ int CRDMDB::WriteWatchRowWithMarketData(int32_t token, int16_t bookType, int32_t
         return *status;
     }
     TakeIdentity(out, token, bookType, further, given);
+    if (IsPlaceholderKey(token, bookType, further)) tNoPlaceholderIn = 0;
     if (fromSecurity) {
         for (const auto& t : kTexts) CopyAt(out, values, t[0], t[1]);
         CopyAt(out, values, 6, 2);
@@ -279,6 +295,7 @@ int CRDMDB::AddWatchPlaceholderRow(int /*unused*/, int16_t index) {
     DB_CONTEXT* ctx = BeginWriteLocked(index, ldbrec::kWatchInfo);
     if (ctx == nullptr) return LDB_LOCKFAIL;
     const ldb_watch_info placeholder = PlaceholderRow();
+    tNoPlaceholderIn = 0;
     const int16_t flag = m_AppDb.FillNewRecord(ldbrec::kWatchInfo, ctx->number, &placeholder, ctx);
     return FinishWriteStatus(ctx, flag);
 }

@@ -726,6 +726,9 @@ private:
     };
     int m_nBatchedSaves = 0;
     std::array<PendingSave, 2> m_PendingSaves{};
+    // An import's rows tell the store their lines through its one batched save, not by a post
+    // each that the store would take after it (a transaction a row, writing the same line again).
+    bool m_bLinesWithSaves = false;
     int32_t m_nWatchNumber = 0;
     bool m_bRefused = false;
     // A batch of the security list is running; what arrives meanwhile waits for its end.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -256,17 +257,25 @@ void CMarketWatch::ImportLines(const std::vector<std::string>& header, const std
         Put(desc->cOptionType, value[kFieldOptionType], 3);
         desc->nCALevel = static_cast<int16_t>(std::atoi(value[kFieldCA].c_str()));
     };
+    // Each line described once, for the walk ahead and for its row.
+    struct Described {
+        std::string value[kImportFields];
+        int kind = 0;
+        MW_CONTRACT_DESC desc{};
+    };
+    std::vector<Described> described(lines.size());
+    for (size_t n = 0; n < lines.size(); ++n) {
+        Described& d = described[n];
+        describe(lines[n], d.value, &d.kind, &d.desc);
+    }
     // The contracts' open interest and market pictures walked ahead of the rows.
     CMwRowReads rowReads;
     if (CRazeVuroDB* db = SessionExists() ? gApp.m_pDB : nullptr) {
         std::vector<int32_t> tokens;
-        for (const std::vector<std::string>& fields : lines) {
-            std::string value[kImportFields];
-            int kind = 0;
-            MW_CONTRACT_DESC desc{};
-            describe(fields, value, &kind, &desc);
+        for (const Described& d : described) {
             ldb_security_info security{};
-            if (kind != kSpreadKind && kind != kPairKind && kind != kAssetKind && FindSecurity(desc, &security) == 0)
+            if (d.kind != kSpreadKind && d.kind != kPairKind && d.kind != kAssetKind &&
+                FindSecurity(d.desc, &security) == 0)
                 tokens.push_back(security.lToken);
         }
         rowReads.Read(*db, std::move(tokens));
@@ -274,17 +283,24 @@ void CMarketWatch::ImportLines(const std::vector<std::string>& header, const std
     const RowReadsScope walked(*this, &rowReads);
     size_t nextBlank = 0;
     const int market = SettingsMarket();
-    // The rows' saves go as one request when the import ends.
+    // The rows' saves, and their lines with them, go as one request when the import ends.
     BatchedSaves batch(*this);
+    struct LinesWithSaves {
+        bool& on;
+        const bool outer;
+        explicit LinesWithSaves(bool& flag) : on(flag), outer(std::exchange(flag, true)) {}
+        ~LinesWithSaves() { on = outer; }
+        LinesWithSaves(const LinesWithSaves&) = delete;
+        LinesWithSaves& operator=(const LinesWithSaves&) = delete;
+    } linesWithSaves(m_bLinesWithSaves);
     auto plainSave = [&](int row) {
         const int position = m_pGrid->GetRowDisplayIndex(row);
         SaveRows(position, position, m_nWatchNumber, 0, 0, 0, 0, market);
     };
     for (size_t n = 0; n < lines.size(); ++n) {
-        std::string value[kImportFields];
-        int kind = 0;
-        MW_CONTRACT_DESC desc{};
-        describe(lines[n], value, &kind, &desc);
+        const std::string* value = described[n].value;
+        const int kind = described[n].kind;
+        MW_CONTRACT_DESC desc = described[n].desc;
 
         if (nextBlank < blanks.size() && blanks[nextBlank] == static_cast<int>(n)) {
             // A blank line keeps its place as an empty row.

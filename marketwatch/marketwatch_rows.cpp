@@ -237,6 +237,12 @@ void CMarketWatch::SendRowUnsubscription(int row) {
 void CMarketWatch::PostCompositionLine(int row) {
     const HWND store = gApp.GetWindowHandle(WT_MARKET_WATCH_DB_HANDLER, 0);
     if (store == nullptr || !m_pGrid) return;
+    if (m_bLinesWithSaves && m_nBatchedSaves > 0) {
+        const int position = m_pGrid->GetRowDisplayIndex(row);
+        // The store writes a posted line into the settings market's file.
+        SaveRows(position, position, m_nWatchNumber, 0, 0, 0, 0, SettingsMarket());
+        return;
+    }
     // The row's line: watch, display position, token, kind, second token and quote mode.
     MW_COMPOSITION line{};
     line.iLine1 = static_cast<int16_t>(m_nWatchNumber);

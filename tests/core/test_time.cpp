@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <string>
@@ -119,6 +121,61 @@ TEST(ExchangeTime, SecondsToTexts) {
     EXPECT_EQ(year, 1980);
     EXPECT_EQ(month, 1);
     EXPECT_EQ(day, 1);
+}
+
+namespace {
+
+// The date text as printf made it from the C library's broken-down time, before its digits were
+// written directly: the stored texts must not change by a byte.
+std::string PrintfDateOf(int64_t calendar) {
+    const time_t wall = static_cast<time_t>(calendar + 19800);
+    struct tm tmv {};
+    if (gmtime_r(&wall, &tmv) == nullptr) return "(failed)";
+    static const char* const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                            "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    const int year = tmv.tm_year + 1900;
+    char out[10] = {};
+    std::snprintf(out, sizeof out, "%02d%s%s%02d", tmv.tm_mday, kMonths[tmv.tm_mon], year < 2000 ? "19" : "20",
+                  year % 100);
+    return out;
+}
+
+}  // namespace
+
+TEST(ExchangeTime, DateTextIsPrintfsTextOverTheWholeRange) {
+    // Exchange seconds of calendar time c: the 32-bit sum wraps, so a negative value reads late.
+    auto exchange = [](int64_t c) { return static_cast<int32_t>(static_cast<uint32_t>(c - 315513000)); };
+    std::vector<int32_t> values = {1, -1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+                                   exchange(0), exchange(0xFFFFFFFF), exchange(0xFFFFFFFF - 19800),
+                                   exchange(0xFFFFFFFF - 19801)};
+    // Each side of midnight at the exchange, on the century's and the leap years' edges.
+    for (const char* d : {"01JAN1980", "31DEC1999", "01JAN2000", "28FEB2000", "29FEB2000", "01MAR2000", "31DEC2000",
+                          "28FEB2001", "01MAR2001", "28FEB2096", "29FEB2096", "01MAR2096", "31DEC2099", "01JAN2100",
+                          "28FEB2100", "01MAR2100", "19JAN2038", "31DEC2047"}) {
+        for (int64_t around : {-1, 0, 1, 86399, 86400})
+            values.push_back(static_cast<int32_t>(int64_t{Seconds(d)} + around));
+    }
+    // And every stretch of the 32-bit range, one value in about 2.9 days.
+    for (int64_t c = 0; c <= 0xFFFFFFFF; c += 250007) values.push_back(exchange(c));
+    for (int32_t x : values) {
+        if (x == 0) continue;  // 0 is now
+        char out[10];
+        std::memset(out, 'x', sizeof out);
+        ASSERT_EQ(CUtility::SecondsToDateText(x, out), 1) << x;
+        const int64_t calendar = static_cast<uint32_t>(static_cast<uint32_t>(x) + 315513000u);
+        ASSERT_EQ(std::string(out, strnlen(out, sizeof out)), PrintfDateOf(calendar)) << x;
+        ASSERT_EQ(out[9], '\0') << x;
+    }
+    // 0 is the exchange's date now, also past the 32-bit range of a stored date.
+    for (int64_t now : {int64_t{1800000000}, int64_t{0xFFFFFFFF} + 86400 * 400}) {
+        platform::FakeClock fake;
+        fake.seconds = now;
+        platform::SetFakeClock(fake);
+        char out[10] = {};
+        EXPECT_EQ(CUtility::SecondsToDateText(0, out), 1);
+        platform::ClearFakeClock();
+        EXPECT_EQ(std::string(out), PrintfDateOf(now)) << now;
+    }
 }
 
 // A time asked alone is the time asked with the date, across days, the ends of the 32-bit range

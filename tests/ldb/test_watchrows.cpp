@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/ldb/user_fixture.h"
 
@@ -120,6 +121,34 @@ TEST_F(WatchRowsTest, APlaceholderRowIsReusedAndOnlyCreateAddsARow) {
     EXPECT_EQ(1800, At(rows[1], 64));
     EXPECT_EQ("AUCTION TEXT 16B", std::string(rows[1].cRest, 16));
     EXPECT_EQ(1700, At(rows[2], 64));
+}
+
+// A batch of new rows looks for a placeholder only until it finds none, and a placeholder made
+// later in the same batch, or before the next batch, is still taken over.
+TEST_F(WatchRowsTest, ABatchTakesOverAPlaceholderMadeAfterItFoundNone) {
+    auto tokens = [this] {
+        std::vector<int32_t> out;
+        for (const ldb_watch_info& r : Rows()) out.push_back(r.lToken);
+        return out;
+    };
+    ASSERT_EQ(LDB_OK, m_db.BeginWriteBatch(0));
+    EXPECT_EQ(0, m_db.WriteWatchRow(2001, 1, 0, RowPtr(100), 0, 1));
+    EXPECT_EQ(0, m_db.WriteWatchRow(2002, 1, 0, RowPtr(200), 0, 1));
+    ASSERT_EQ(LDB_OK, m_db.AddWatchPlaceholderRow(0, 0));
+    EXPECT_EQ(0, m_db.WriteWatchRow(2003, 1, 0, RowPtr(300), 0, 1));
+    // A placeholder-keyed row written by the batch is one too.
+    ldb_watch_info made = Row(400);
+    EXPECT_EQ(0, m_db.WriteWatchRow(0, -1, 0, &made, 0, 1));
+    EXPECT_EQ(0, m_db.WriteWatchRow(2004, 1, 0, RowPtr(500), 0, 1));
+    ASSERT_EQ(LDB_OK, m_db.EndWriteBatch(0));
+    EXPECT_EQ((std::vector<int32_t>{2001, 2002, 2003, 2004}), tokens());
+
+    ASSERT_EQ(LDB_OK, m_db.AddWatchPlaceholderRow(0, 0));
+    ASSERT_EQ(LDB_OK, m_db.BeginWriteBatch(0));
+    EXPECT_EQ(0, m_db.WriteWatchRow(2005, 1, 0, RowPtr(600), 0, 1));
+    EXPECT_EQ(0, m_db.WriteWatchRow(2006, 1, 0, RowPtr(700), 0, 1));
+    ASSERT_EQ(LDB_OK, m_db.EndWriteBatch(0));
+    EXPECT_EQ((std::vector<int32_t>{2001, 2002, 2003, 2004, 2005, 2006}), tokens());
 }
 
 // A reload saves every row and line of the watch, most of them as they stand: those are not

@@ -75,12 +75,16 @@ TEST_F(WatchSaves, AnImportIsOneSaveThatCopiesEachImportedRowOnce) {
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].request.nFirstRow, 0);
     EXPECT_EQ(saves[0].copied, 6u);
-    // The one save stored them all, and the list counts them.
+    // The one save stored them all, lines included (no row posted its own line after it), and the
+    // list counts them.
+    platform::PumpMessages();
+    EXPECT_TRUE(CRecordingStore::Lines().empty());
     EXPECT_EQ(CUtility::GetMarketWatchEntryValue(1), 6);
     for (int p = 0; p < 6; ++p) {
         MW_COMPOSITION line{};
         ASSERT_EQ(gApp.m_pDB->GetWatchRecord(1, static_cast<int16_t>(p), &line, 1), LDB_OK) << p;
         EXPECT_EQ(line.lToken, tokens[static_cast<size_t>(p)]) << p;
+        EXPECT_EQ(line.iBookType, 1) << p;
     }
     // A single row's save copies that row alone.
     CRecordingStore::Clear();
