@@ -64,7 +64,8 @@ void CMarketWatch::ApplyUnderlyingValue(const uint8_t* msg, size_t length, const
     const auto [dependents, dependentsEnd] = RowsOf(underlying, true);
     for (const RowRef* r = dependents; r != dependentsEnd; ++r) {
         const int row = r->row;
-        if (GetRowKind(row) == kContractKind) {
+        // The analytics, money-ness and Spread cells: a quote's kept numbers stand across them.
+        if (GetRowKind(row) == kContractKind) KeepingRowLast(row, [&] {
             ApplyUnderlyingAnalytics(row, results);
             double strike = 0;
             m_pGrid->GetItemDouble(row, kColStrike, &strike);
@@ -74,7 +75,7 @@ void CMarketWatch::ApplyUnderlyingValue(const uint8_t* msg, size_t length, const
             m_pGrid->GetItemDouble(row, kColLtp, &last);
             if (m_pGrid->ItemTextIs(row, kColOptionType, "") && last > 0)
                 WriteSpreadCell(row, kColSpread, last, value / 100.0, 1, -1);
-        }
+        });
     }
     const auto [own, ownEnd] = RowsOf(underlying, false);
     for (const RowRef* r = own; r != ownEnd; ++r) {

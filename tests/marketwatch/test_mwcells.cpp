@@ -532,6 +532,41 @@ TEST_F(WatchCells, TheCellRulesFromRawBroadcasts) {
     }
 }
 
+// The rules compare a quote with what each cell shows, also when another writer than the quotes
+// (here the host's refresh answer) changed the cells since the last quote.
+TEST_F(WatchCells, AQuoteAfterARefreshAnswerComparesWithWhatTheAnswerWrote) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t t = contracts[0];
+    AddSelected(watch, {t}, 0);
+    grid->SelectRow(watch->RowAtPosition(5), 1);
+    Quote q;
+    q.buyQty = 100, q.buyPrice = 1000, q.sellQty = 200, q.sellPrice = 1010, q.last = 1005, q.indicator = 0x80, q.oi = 50;
+    Broadcast(kStreamCO, MarketWatch7201(t, q));
+    ASSERT_TRUE(Shows(watch, 0, 15, "10.05"));
+    Tick(watch, 3);
+    testhost::TokenMarketData d;
+    d.token = t;
+    d.buy[0] = {300, 2000, 1};
+    d.sell[0] = {400, 2010, 1};
+    d.lastPrice = 2005;
+    ASSERT_TRUE(host.SendHostMessage(testhost::BuildRefreshAnswer(d)));
+    ASSERT_TRUE(Shows(watch, 0, 15, "20.05"));
+    ASSERT_EQ(Cell(watch, 0, 11), "20.00");
+    Tick(watch, 3);
+    // The same quote again: every cell it covers shows another value now, and goes back.
+    Broadcast(kStreamCO, MarketWatch7201(t, q));
+    ASSERT_TRUE(Shows(watch, 0, 15, "10.05")) << Cell(watch, 0, 15);
+    const struct {
+        int column;
+        const char* text;
+        int entry;
+    } expected[] = {{11, "10.00", 1}, {9, "100", 1}, {12, "10.10", 0}, {14, "200", 0}, {15, "10.05", 1}};
+    for (const auto& e : expected) {
+        EXPECT_EQ(Cell(watch, 0, e.column), e.text) << "column " << e.column;
+        EXPECT_EQ(ShownEntry(watch, 0, e.column), e.entry) << "column " << e.column;
+    }
+}
+
 TEST_F(WatchCells, StatusNotesFromTheRefreshAnswerAndTheNextDeliveryClearsThem) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
     const int32_t t = contracts[0];
