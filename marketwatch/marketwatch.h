@@ -347,9 +347,19 @@ public:
         bool changeBlank = false;        // the change cell is empty
         bool plain = false;              // no option type: a future's or an underlying's row
         bool rateFuture = false;         // an interest-rate future, which shows yields
+        bool billFuture = false;         // "FUTIRT", which shows no cost of carry
+        // The analytics cells' numbers: cost of carry, implied volatility, delta, gamma, theta,
+        // vega, rho. Beside each, the last value found to leave the cell as it is and how it was
+        // shown (0: none), so that the same value again is let go without making its text.
+        double analytics[7] = {};
+        double sameAs[7] = {};
+        int8_t sameHow[7] = {};
     };
     // The row's kept quote, read from its cells first when it no longer stands.
     RowLast& RowLastOf(int row);
+    // After the watch wrote a cell of the row: the kept quote takes it as it reads back, and
+    // stands for the new stamp.
+    void RowLastWrote(int row, int column);
     // f writes none of the cells a RowLast keeps: a kept quote that stood before it stands after.
     template <typename F>
     void KeepingRowLast(int row, F&& f) {

@@ -78,7 +78,8 @@ using RowLast = CMarketWatch::RowLast;
 // The cells a RowLast keeps, by its slots.
 constexpr int kKeptPrices[] = {kColBuyPrice, kColSellPrice, kColLtp, kColHigh, kColLow, kColPriceChange};
 constexpr int kKeptQuantities[] = {kColBuyVolume, kColSellVolume, kColTradedQty, kColContractOI, kColUnderlyingOI};
-constexpr int kKeptOthers[] = {kColPercentChange, kColLtpIndicator, kColUpdate, kColOptionType, kColInstrument};
+constexpr int kKeptOthers[] = {kColPercentChange, kColLtpIndicator, kColUpdate, kColOptionType, kColInstrument,
+                               kColCC, kColIV, kColDelta, kColDelta + 1, kColDelta + 2, kColDelta + 3, kColRho};
 
 template <size_t N>
 constexpr int SlotOf(const int (&columns)[N], int column) {
@@ -105,10 +106,17 @@ void ReadKept(const CGridCtrl& grid, int row, int column, RowLast& l) {
         return;
     case kColOptionType: l.plain = grid.ItemTextIs(row, column, ""); return;
     case kColInstrument:
-        l.rateFuture = grid.ItemTextIs(row, column, "FUTIRD") || grid.ItemTextIs(row, column, "FUTIRT") ||
-                       grid.ItemTextIs(row, column, "FUTIRC");
+        l.billFuture = grid.ItemTextIs(row, column, "FUTIRT");
+        l.rateFuture = l.billFuture || grid.ItemTextIs(row, column, "FUTIRD") || grid.ItemTextIs(row, column, "FUTIRC");
         return;
     default: break;
+    }
+    if (column >= kColCC && column <= kColRho) {
+        const size_t i = static_cast<size_t>(column - kColCC);
+        l.analytics[i] = 0;
+        grid.GetItemDouble(row, column, &l.analytics[i]);
+        l.sameHow[i] = 0;
+        return;
     }
     if (const int slot = SlotOf(kKeptPrices, column); slot >= 0) {
         double v = 0;
@@ -580,6 +588,12 @@ CMarketWatch::RowLast& CMarketWatch::RowLastOf(int row) {
     for (int column : kKeptOthers) ReadKept(*m_pGrid, row, column, l);
     l.stamp = stamp;
     return l;
+}
+
+void CMarketWatch::RowLastWrote(int row, int column) {
+    RowLast& l = m_RowLast[static_cast<size_t>(row)];
+    ReadKept(*m_pGrid, row, column, l);
+    l.stamp = m_pGrid->RowWrites(row);
 }
 
 bool CMarketWatch::RowLastStands(int row) const {

@@ -1264,3 +1264,56 @@ TEST_F(WatchCells, OptionFlagsReloadedByALogonReachTheNextBroadcastsAnalytics) {
     for (int32_t value : {9995, 10000, 10010}) ASSERT_TRUE(host.BroadcastIndex(Index(1, value, 9900)));
     EXPECT_TRUE(PumpUntil([&] { return volatility() > 0.0; })) << Cell(watch, c, 30);
 }
+
+// An analytics value that left the cells as they were (the option's same price again) is no memory
+// of them: once another price moved them, the first one moves them back.
+TEST_F(WatchCells, AnOptionsPriceBackAfterAnotherShowsItsAnalyticsAgain) {
+    spec.firstStrike = 10000;
+    int32_t today = 0;
+    CUtility::GetTodaySeconds(&today);
+    spec.firstExpiry = testhost::ExpiryAhead(30, today);
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t future = contracts[0], call = contracts[1];
+    AddSelected(watch, {future, call}, 0);
+    const int c = PositionOf(watch, call);
+    Quote own;
+    own.last = 10100;
+    Broadcast(kStreamCO, MarketWatch7201(future, own));
+    own.last = 300;
+    Broadcast(kStreamCO, MarketWatch7201(call, own));
+    ASSERT_TRUE(Shows(watch, c, 15, "3.00"));
+    host.RecordTrade(1, 10000, 50);
+    // Implied volatility and the five greeks.
+    const auto analytics = [&] {
+        std::string all;
+        for (int column = 30; column <= 35; ++column) all += Cell(watch, c, column) + "|";
+        return all;
+    };
+    ASSERT_TRUE(host.BroadcastIndex(Index(1, 9995, 9900)));
+    ASSERT_TRUE(PumpUntil([&] { return !Cell(watch, c, 20).empty(); }));
+    WriteUserSetting("ImpVolatility", "1");
+    WriteUserSetting("OptionGreeks", "1");
+    usersettings::LoadOrderOptionSettings(1);
+    // Past the strike (10000): "ITM", and the analytics worked out.
+    for (int32_t value : {9995, 10000, 10010}) ASSERT_TRUE(host.BroadcastIndex(Index(1, value, 9900)));
+    ASSERT_TRUE(PumpUntil([&] { return Cell(watch, c, 20) == "ITM" && Cell(watch, c, 30) != "0.00"; }))
+        << Cell(watch, c, 20) << " " << analytics();
+    // The option's own quotes: the analytics of its price, then the same price again (another
+    // buy quantity shows it applied), another price, and the first one back.
+    own.buyQty = 5;
+    Broadcast(kStreamCO, MarketWatch7201(call, own));
+    ASSERT_TRUE(Shows(watch, c, 9, "5"));
+    const std::string first = analytics();
+    own.buyQty = 7;
+    Broadcast(kStreamCO, MarketWatch7201(call, own));
+    ASSERT_TRUE(Shows(watch, c, 9, "7"));
+    EXPECT_EQ(analytics(), first);
+    own.last = 350;
+    Broadcast(kStreamCO, MarketWatch7201(call, own));
+    ASSERT_TRUE(Shows(watch, c, 15, "3.50"));
+    ASSERT_NE(analytics(), first);
+    own.last = 300;
+    Broadcast(kStreamCO, MarketWatch7201(call, own));
+    ASSERT_TRUE(Shows(watch, c, 15, "3.00"));
+    EXPECT_EQ(analytics(), first);
+}
