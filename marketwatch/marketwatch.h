@@ -332,8 +332,9 @@ public:
     // The row's underlying asset price in units from the local database; 0 without a record.
     double GetUnderlyingPrice(int row) const;
     // A row's last applied quote: the numbers and texts the quote rules compare with, each as its
-    // cell reads back, kept together in the row's own two lines so that a burst's rules read them
-    // instead of each cell (a cache miss a cell on a busy watch). They stand while the grid's write
+    // cell reads back, kept together in the row's own lines (the quote's in two, the analytics'
+    // after them) so that a burst's rules read them instead of each cell (a cache miss a cell on a
+    // busy watch). They stand while the grid's write
     // stamp of the row is the one taken after the watch's own last write of it: any other write of
     // the row's cells (a refresh answer, a note, a reload, an edit) changes the stamp, and they
     // are read from the cells again.
