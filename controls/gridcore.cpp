@@ -3,6 +3,7 @@
 #include "controls/gridcore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,13 @@
 #include "platform/sysmetrics.h"
 
 namespace {
+
+// Each grid's write stamps start past those of every grid made before it, so that a stamp kept of
+// a grid never matches one of a later grid made at the same address.
+uint64_t FirstWriteStampOfAGrid() {
+    static std::atomic<uint64_t> next{0};
+    return next.fetch_add(uint64_t{1} << 40, std::memory_order_relaxed);
+}
 
 constexpr int kRowHeight = 16;
 constexpr int kColumnWidth = 72;
@@ -97,6 +105,7 @@ CGridCore::CGridCore(const GRIDCREATE& c)
     : m_id(c.id), m_rows(std::max(0, c.rows)), m_cols(std::max(0, c.columns)), m_font(c.font),
       m_textColor(c.textColor), m_bkColor(c.bkColor), m_defaultText(c.defaultText),
       m_textPainter(std::make_unique<CGridTextPainter>()) {
+    m_writeStamp = FirstWriteStampOfAGrid();
     m_markText[0] = c.markTextColor;
     m_markBk[0] = c.markBkColor;
     m_blockTextColor = GetSysColor(COLOR_HIGHLIGHTTEXT);
@@ -132,6 +141,8 @@ void CGridCore::InitModel() {
     m_rowData.clear();
     ++m_rowDataGen;
     m_cells.assign(R, std::vector<GRIDCELL>(C, NewCell()));
+    m_rowWrites.assign(R, 0);
+    AllRowsWritten();
     m_rowHeights.assign(R, kRowHeight);
     m_spanColumns.assign(R, -1);
     m_colWidths.assign(C, kColumnWidth);
@@ -235,6 +246,9 @@ int CGridCore::SetRowCount(int n) {
     const size_t N = static_cast<size_t>(n);
     m_rowHeights.resize(N, kRowHeight);
     m_cells.resize(N, std::vector<GRIDCELL>(static_cast<size_t>(m_cols), NewCell()));
+    // A row added again under the number of a removed one is another row.
+    m_rowWrites.resize(N, 0);
+    for (size_t i = static_cast<size_t>(R); i < N; ++i) RowWritten(static_cast<int>(i));
     for (auto& attribute : m_rowData) attribute.resize(N, 0);
     m_spanColumns.resize(N, -1);
     for (int i = R; i < n; ++i) {
@@ -418,6 +432,7 @@ void CGridCore::MarkCell(int row, int column, int count) {
 int CGridCore::WriteText(int row, int column, std::string text, int mark) {
     if (!CellInRange(row, column)) return 0;
     Cell(row, column).SetText(std::move(text));
+    RowWritten(row);
     AfterWrite(row, column, mark);
     return 1;
 }
@@ -426,6 +441,7 @@ template <typename Known>
 int CGridCore::WriteKnown(int row, int column, std::string text, Known known, int mark) {
     if (!CellInRange(row, column)) return 0;
     Cell(row, column).SetText(std::move(text), known);
+    RowWritten(row);
     AfterWrite(row, column, mark);
     return 1;
 }
@@ -449,6 +465,7 @@ int CGridCore::SetItemText(int row, int column, const std::string& text, int mar
 int CGridCore::SetItemNumberText(int row, int column, const std::string& text, double number, int mark) {
     if (!CellInRange(row, column)) return 0;
     Cell(row, column).SetText(text, number);
+    RowWritten(row);
     AfterWrite(row, column, mark);
     return 1;
 }
@@ -536,12 +553,15 @@ std::string CGridCore::SetDefaultText(const std::string& text, int index, int fl
     if ((flags & 3) == 3) {
         for (auto& row : m_cells)
             for (GRIDCELL& c : row) c.SetText(text);
+        AllRowsWritten();
     } else if (flags & 1) {
         if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_rows)) return std::string();
         for (GRIDCELL& c : m_cells[static_cast<size_t>(index)]) c.SetText(text);
+        RowWritten(index);
     } else if (flags & 2) {
         if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_cols)) return std::string();
         for (auto& row : m_cells) row[static_cast<size_t>(index)].SetText(text);
+        AllRowsWritten();
     }
     return old;
 }

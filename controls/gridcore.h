@@ -257,6 +257,13 @@ public:
     int GetItemLong(int row, int column, long* out) const;
     int GetItemLong(int row, int column, unsigned long* out) const;
     int GetItemDouble(int row, int column, double* out) const;
+    // The row's stamp of writes: a new value with every write of one of its cells' texts (by any
+    // setter, a default text, a saved row edit), never one that this or another grid gave before.
+    // A reader that keeps numbers of its cells beside them knows them current while it stands.
+    // 0 out of range.
+    uint64_t RowWrites(int row) const {
+        return static_cast<unsigned>(row) < static_cast<unsigned>(m_rows) ? m_rowWrites[static_cast<size_t>(row)] : 0;
+    }
     std::string SetDefaultText(const std::string& text, int index, int flags);
 
     int SetItemAlign(int row, int column, int align);
@@ -671,6 +678,13 @@ protected:
     COLORREF m_markText[4] = {}, m_markBk[4] = {};
     std::string m_defaultText;
     std::vector<std::vector<GRIDCELL>> m_cells;
+    // By row: the stamp of its last cell write (RowWrites), from m_writeStamp.
+    std::vector<uint64_t> m_rowWrites;
+    uint64_t m_writeStamp = 0;
+    void RowWritten(int row) { m_rowWrites[static_cast<size_t>(row)] = ++m_writeStamp; }
+    void AllRowsWritten() {
+        for (uint64_t& stamp : m_rowWrites) stamp = ++m_writeStamp;
+    }
     std::vector<int16_t> m_rowHeights, m_colWidths, m_freezeMarks;
     int m_hLineWidth = 1, m_vLineWidth = 1;
     COLORREF m_gridLineColor = 0xFAFAFA;

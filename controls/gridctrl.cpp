@@ -571,6 +571,7 @@ void CGridCtrl::EndRowEdit(bool save) {
             std::string text;
             e->GetWindowText(text);
             Cell(row, static_cast<int>(i)).SetText(std::move(text));
+            RowWritten(row);
         }
         e->ShowWindow(SW_HIDE);
     }

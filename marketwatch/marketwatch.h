@@ -334,6 +334,43 @@ public:
     void WriteYieldCell(int row, int column, double yield);
     // The row's underlying asset price in units from the local database; 0 without a record.
     double GetUnderlyingPrice(int row) const;
+    // A row's last applied quote: the numbers and texts the quote rules compare with, each as its
+    // cell reads back, kept together in the row's own lines (the quote's in two, the analytics'
+    // after them) so that a burst's rules read them instead of each cell (a cache miss a cell on a
+    // busy watch). They stand while the grid's write
+    // stamp of the row is the one taken after the watch's own last write of it: any other write of
+    // the row's cells (a refresh answer, a note, a reload, an edit) changes the stamp, and they
+    // are read from the cells again.
+    struct alignas(64) RowLast {
+        uint64_t stamp = 0;     // the row's write stamp they stand for; 0: never read
+        int32_t price[6] = {};  // buy, sell, last, high, low, change: hundredths, truncated
+        long qty[5] = {};       // buy, sell, traded, contract and underlying open interest
+        double percent = 0;     // the percentage cell's number
+        char indicator = 0, update = 0;  // the first characters of these cells, 0 when empty
+        bool percentStar = false;        // the percentage cell shows "*"
+        bool changeBlank = false;        // the change cell is empty
+        bool plain = false;              // no option type: a future's or an underlying's row
+        bool rateFuture = false;         // an interest-rate future, which shows yields
+        bool billFuture = false;         // "FUTIRT", which shows no cost of carry
+        // The analytics cells' numbers: cost of carry, implied volatility, delta, gamma, theta,
+        // vega, rho. Beside each, the last value found to leave the cell as it is and how it was
+        // shown (0: none), so that the same value again is let go without making its text.
+        double analytics[7] = {};
+        double sameAs[7] = {};
+        int8_t sameHow[7] = {};
+    };
+    // The row's kept quote, read from its cells first when it no longer stands.
+    RowLast& RowLastOf(int row);
+    // After the watch wrote a cell of the row: the kept quote takes it as it reads back, and
+    // stands for the new stamp.
+    void RowLastWrote(int row, int column);
+    // f writes none of the cells a RowLast keeps: a kept quote that stood before it stands after.
+    template <typename F>
+    void KeepingRowLast(int row, F&& f) {
+        const bool stood = RowLastStands(row);
+        f();
+        if (stood) m_RowLast[static_cast<size_t>(row)].stamp = RowWritesOf(row);
+    }
     static bool IsNumericText(const std::string& text);
     // The generic price writer: rewritten when it changed, in the rise or fall entry (reversed
     // when normal is 0), marked; +1 a rise, -1 a fall (negated when not normal), 0 unchanged.
@@ -635,6 +672,10 @@ private:
     }
     BurstState* m_pBurst = nullptr;
     BurstState m_KeptBurst;
+    // By row. A grid's write stamps are its own, so no kept quote stands for a grid made later.
+    std::vector<RowLast> m_RowLast;
+    bool RowLastStands(int row) const;
+    uint64_t RowWritesOf(int row) const;
     LRESULT OnMarketWatchResults(WPARAM wParam, LPARAM lParam);
     void ApplyMarketWatchBcastCO(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results);
     void ApplyMarketWatchBcastCM(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results);

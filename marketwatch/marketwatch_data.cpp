@@ -1,9 +1,10 @@
 // Market data in the rows: what a watch does with a delivery of the market-watch thread handler
 // (the broadcast's node and its result set), with the host's answer to a refresh request and with
 // the open-interest broadcast. What a cell shows is the memory of the last value: every rule
-// compares with the number the cell shows (the grid keeps it with the text, read once per write,
-// so no writer of the row can leave it stale), rewrites the cell only when the value changed, and
-// picks the rise or fall entry from the comparison.
+// compares with the number the cell shows, rewrites the cell only when the value changed, and
+// picks the rise or fall entry from the comparison. The quote rules read those numbers from the
+// row's kept quote (RowLast), a copy of what the cells read back that stands only while no other
+// writer touched the row's cells since (the grid's write stamp of the row tells).
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -72,34 +73,82 @@ using mwwire::KindOfBook;
 // R-IND: the flags lie in the first byte of the indicator word, as the host sends it.
 char IndicatorChar(uint8_t first) { return (first & 0x80) ? '+' : (first & 0x40) ? '-' : ' '; }
 
-// A row's cells as the rules read and write them.
+using RowLast = CMarketWatch::RowLast;
+
+// The cells a RowLast keeps, by its slots.
+constexpr int kKeptPrices[] = {kColBuyPrice, kColSellPrice, kColLtp, kColHigh, kColLow, kColPriceChange};
+constexpr int kKeptQuantities[] = {kColBuyVolume, kColSellVolume, kColTradedQty, kColContractOI, kColUnderlyingOI};
+constexpr int kKeptOthers[] = {kColPercentChange, kColLtpIndicator, kColUpdate, kColOptionType, kColInstrument,
+                               kColCC, kColIV, kColDelta, kColDelta + 1, kColDelta + 2, kColDelta + 3, kColRho};
+
+template <size_t N>
+constexpr int SlotOf(const int (&columns)[N], int column) {
+    for (size_t i = 0; i < N; ++i)
+        if (columns[i] == column) return static_cast<int>(i);
+    return -1;
+}
+
+// What a RowLast keeps of one cell, read from the cell as the rules read it.
+void ReadKept(const CGridCtrl& grid, int row, int column, RowLast& l) {
+    switch (column) {
+    case kColPercentChange:
+        l.percent = 0;
+        grid.GetItemDouble(row, column, &l.percent);
+        l.percentStar = grid.ItemTextIs(row, column, "*");
+        return;
+    case kColLtpIndicator:
+        l.indicator = 0;
+        grid.GetItemChar(row, column, &l.indicator);
+        return;
+    case kColUpdate:
+        l.update = 0;
+        grid.GetItemChar(row, column, &l.update);
+        return;
+    case kColOptionType: l.plain = grid.ItemTextIs(row, column, ""); return;
+    case kColInstrument:
+        l.billFuture = grid.ItemTextIs(row, column, "FUTIRT");
+        l.rateFuture = l.billFuture || grid.ItemTextIs(row, column, "FUTIRD") || grid.ItemTextIs(row, column, "FUTIRC");
+        return;
+    default: break;
+    }
+    if (column >= kColCC && column <= kColRho) {
+        const size_t i = static_cast<size_t>(column - kColCC);
+        l.analytics[i] = 0;
+        grid.GetItemDouble(row, column, &l.analytics[i]);
+        l.sameHow[i] = 0;
+        return;
+    }
+    if (const int slot = SlotOf(kKeptPrices, column); slot >= 0) {
+        double v = 0;
+        grid.GetItemDouble(row, column, &v);
+        l.price[slot] = clamp32::ToInt32(v * 1000 / 10);
+        if (column == kColPriceChange) l.changeBlank = grid.ItemTextIs(row, column, "");
+    } else if (const int q = SlotOf(kKeptQuantities, column); q >= 0) {
+        long v = 0;
+        grid.GetItemLong(row, column, &v);
+        l.qty[q] = v;
+    }
+}
+
+// A row's cells as the rules read and write them: read from the row's kept quote, written to the
+// cells and the kept quote both.
 class CellRules {
 public:
-    CellRules(CMarketWatch& watch, int row) : m_watch(watch), m_grid(*watch.GetGrid()), m_row(row) {}
+    CellRules(CMarketWatch& watch, int row)
+        : m_watch(watch), m_grid(*watch.GetGrid()), m_row(row), m_last(watch.RowLastOf(row)) {}
 
     // A price cell's value in hundredths, truncated toward zero.
-    int32_t Price(int column) const {
-        double v = 0;
-        m_grid.GetItemDouble(m_row, column, &v);
-        return clamp32::ToInt32(v * 1000 / 10);
-    }
-    long Quantity(int column) const {
-        long v = 0;
-        m_grid.GetItemLong(m_row, column, &v);
-        return v;
-    }
-    char FirstChar(int column) const {
-        char c = 0;
-        m_grid.GetItemChar(m_row, column, &c);
-        return c;
-    }
+    int32_t Price(int column) const { return m_last.price[SlotOf(kKeptPrices, column)]; }
+    long Quantity(int column) const { return m_last.qty[SlotOf(kKeptQuantities, column)]; }
     void WritePrice(int column, int32_t value, int entry) {
         m_grid.SetItemColorIndex(m_row, column, entry);
         m_grid.SetItemDouble(m_row, column, value / 100.0, Mark(column), -1);
+        Wrote(column);
     }
     void WriteQuantity(int column, long value, int entry) {
         m_grid.SetItemColorIndex(m_row, column, entry);
         m_grid.SetItemLong(m_row, column, value, Mark(column));
+        Wrote(column);
     }
 
     void Buy(int32_t price, int32_t qty) { Side(kColBuyPrice, kColBuyVolume, kColBuyYield, price, qty, BuyEntry); }
@@ -112,16 +161,22 @@ public:
         const int32_t old = Price(kColLtp);
         if (old == price) return;
         WritePrice(kColLtp, price, old >= price ? kEntryDown : kEntryUp);
-        m_watch.WriteYieldCell(m_row, kColLtpYield, yield);
-        if (m_grid.ItemTextIs(m_row, kColOptionType, ""))
+        Yield(kColLtpYield, yield);
+        if (m_last.plain) {
             m_watch.WriteSpreadCell(m_row, kColSpread, price / 100.0, m_watch.GetUnderlyingPrice(m_row), 1, -1);
+            Wrote(-1);
+        }
     }
     void Indicator(uint8_t first) {
         const char c = IndicatorChar(first);
-        if (FirstChar(kColLtpIndicator) != c) m_grid.SetItemChar(m_row, kColLtpIndicator, c);
+        if (m_last.indicator == c) return;
+        m_grid.SetItemChar(m_row, kColLtpIndicator, c);
+        Wrote(kColLtpIndicator);
     }
     void Updated() {
-        if (FirstChar(kColUpdate) != ' ') m_grid.SetItemChar(m_row, kColUpdate, ' ');
+        if (m_last.update == ' ') return;
+        m_grid.SetItemChar(m_row, kColUpdate, ' ');
+        Wrote(kColUpdate);
     }
     void Volume(int32_t volume) { CountCell(kColTradedQty, volume); }
     void HighLow(int32_t high, int32_t low) {
@@ -134,34 +189,37 @@ public:
     // any 32-bit values: their difference is taken in 64 bits.
     void Change(int32_t last, int32_t close) {
         if (close != 0) Percent(PercentOf(last, close), last, close);
-        else if (!m_grid.ItemTextIs(m_row, kColPercentChange, "*")) m_grid.SetItemText(m_row, kColPercentChange, "*");
+        else PercentStar();
         PriceChange(last, close);
     }
     // Column 23 with a percentage, written unmarked when it shows another value.
     void Percent(double percent, int32_t last, int32_t close) {
         if (close == 0) {
-            if (!m_grid.ItemTextIs(m_row, kColPercentChange, "*")) m_grid.SetItemText(m_row, kColPercentChange, "*");
+            PercentStar();
             return;
         }
         if (last == 0) return;
         const double shown = Rounded(percent);
-        double old = 0;
-        m_grid.GetItemDouble(m_row, kColPercentChange, &old);
-        if (shown == old && !m_grid.ItemTextIs(m_row, kColPercentChange, "*")) return;
+        const double old = m_last.percent;
+        if (shown == old && !m_last.percentStar) return;
         m_grid.SetItemColorIndex(m_row, kColPercentChange, shown > old ? kEntryUp : kEntryDown);
         m_grid.SetItemDouble(m_row, kColPercentChange, shown, 0, 2);
+        Wrote(kColPercentChange);
     }
     // No trade yet (a last price of 0): no change to show, rather than minus the close.
     void PriceChange(int32_t last, int32_t close) {
         if (last == 0) {
-            if (!m_grid.ItemTextIs(m_row, kColPriceChange, "")) m_grid.SetItemText(m_row, kColPriceChange, "");
+            if (m_last.changeBlank) return;
+            m_grid.SetItemText(m_row, kColPriceChange, "");
+            Wrote(kColPriceChange);
             return;
         }
         const int32_t change = clamp32::Difference(last, close);
         const int32_t old = Price(kColPriceChange);
-        if (old == change && !m_grid.ItemTextIs(m_row, kColPriceChange, "")) return;
+        if (old == change && !m_last.changeBlank) return;
         m_grid.SetItemColorIndex(m_row, kColPriceChange, old >= change ? kEntryDown : kEntryUp);
         m_grid.SetItemDouble(m_row, kColPriceChange, change / 100.0, 0, -1);
+        Wrote(kColPriceChange);
     }
     void OpenInterest(int32_t oi, int column) { CountCell(column, oi); }
 
@@ -183,6 +241,23 @@ private:
     }
     // The market-by-price picture's sell side: reversed as R-SELL, without its zero cases.
     static int SellPlainEntry(int32_t old, int32_t price) { return price >= old ? kEntryDown : kEntryUp; }
+    void PercentStar() {
+        if (m_last.percentStar) return;
+        m_grid.SetItemText(m_row, kColPercentChange, "*");
+        Wrote(kColPercentChange);
+    }
+    // The yields follow only on an interest-rate future's row (WriteYieldCell leaves the others).
+    void Yield(int column, double yield) {
+        if (!m_last.rateFuture) return;
+        m_watch.WriteYieldCell(m_row, column, yield);
+        Wrote(-1);
+    }
+    // After a write of the row: the kept quote takes the written cell as it reads back now (its
+    // line just written), or nothing for a cell it does not keep, and stands for the new stamp.
+    void Wrote(int column) {
+        if (column >= 0) ReadKept(m_grid, m_row, column, m_last);
+        m_last.stamp = m_grid.RowWrites(m_row);
+    }
     // R-BUY and R-SELL: a new price rewrites the quantity too, in the price's entry.
     void Side(int priceColumn, int qtyColumn, int yieldColumn, int32_t price, int32_t qty,
               int (*entryOf)(int32_t, int32_t)) {
@@ -190,7 +265,7 @@ private:
         if (old != price) {
             const int entry = entryOf(old, price);
             WritePrice(priceColumn, price, entry);
-            m_watch.WriteYieldCell(m_row, yieldColumn, 0.0);
+            Yield(yieldColumn, 0.0);
             WriteQuantity(qtyColumn, qty, entry);
             return;
         }
@@ -205,6 +280,7 @@ private:
     CMarketWatch& m_watch;
     CGridCtrl& m_grid;
     int m_row;
+    RowLast& m_last;
 };
 
 // Each record of a counted broadcast (7201, 7202, 7208, 7130); nothing for a message whose count
@@ -499,6 +575,34 @@ int CMarketWatch::FindResultIndex(int32_t token, int kind, const std::vector<CMW
     return -1;
 }
 
+// ---- a row's last applied quote ----
+
+CMarketWatch::RowLast& CMarketWatch::RowLastOf(int row) {
+    const size_t at = static_cast<size_t>(row);
+    if (at >= m_RowLast.size()) m_RowLast.resize(std::max<size_t>(at + 1, static_cast<size_t>(m_pGrid->GetRowCount())));
+    RowLast& l = m_RowLast[at];
+    const uint64_t stamp = m_pGrid->RowWrites(row);
+    if (l.stamp == stamp && stamp != 0) return l;
+    for (int column : kKeptPrices) ReadKept(*m_pGrid, row, column, l);
+    for (int column : kKeptQuantities) ReadKept(*m_pGrid, row, column, l);
+    for (int column : kKeptOthers) ReadKept(*m_pGrid, row, column, l);
+    l.stamp = stamp;
+    return l;
+}
+
+void CMarketWatch::RowLastWrote(int row, int column) {
+    RowLast& l = m_RowLast[static_cast<size_t>(row)];
+    ReadKept(*m_pGrid, row, column, l);
+    l.stamp = m_pGrid->RowWrites(row);
+}
+
+bool CMarketWatch::RowLastStands(int row) const {
+    const size_t at = static_cast<size_t>(row);
+    return m_pGrid && at < m_RowLast.size() && m_RowLast[at].stamp != 0 && m_RowLast[at].stamp == m_pGrid->RowWrites(row);
+}
+
+uint64_t CMarketWatch::RowWritesOf(int row) const { return m_pGrid ? m_pGrid->RowWrites(row) : 0; }
+
 // ---- row notes and status ----
 
 void CMarketWatch::ShowRowNote(int row, const char* text) { ShowNote(row, kColBuyVolume, text); }
@@ -595,7 +699,7 @@ void CMarketWatch::ApplyMarketWatchBcastCO(const uint8_t* msg, size_t length,
             StatusFromResult(row, result);
             ApplyBlock(row, record + 4, result.dYield);
             CellRules(*this, row).OpenInterest(I32(record + 82), kColContractOI);
-            ApplyRowAnalytics(row, result);
+            KeepingRowLast(row, [&] { ApplyRowAnalytics(row, result); });
         });
     });
 }
@@ -716,7 +820,7 @@ void CMarketWatch::ApplyMbpCO(const uint8_t* msg, size_t length, const std::vect
                 cells.HighLow(I32(record + 206), I32(record + 210));
                 cells.Percent(result.dPercentChange, last, close);
                 cells.PriceChange(last, close);
-                if (token > kLastCmToken) ApplyRowAnalytics(row, result);
+                if (token > kLastCmToken) KeepingRowLast(row, [&] { ApplyRowAnalytics(row, result); });
             }
         });
         // A contract on this underlying: the money-ness follows the underlying's last price.
@@ -726,7 +830,7 @@ void CMarketWatch::ApplyMbpCO(const uint8_t* msg, size_t length, const std::vect
                 double strike = 0;
                 m_pGrid->GetItemDouble(row, kColStrike, &strike);
                 const int32_t k = clamp32::ToInt32(strike * 1000 / 10);
-                if (k > 0) ApplyMoneyness(row, last, k);
+                if (k > 0) KeepingRowLast(row, [&] { ApplyMoneyness(row, last, k); });
             }
         });
     });

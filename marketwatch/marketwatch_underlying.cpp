@@ -1,7 +1,8 @@
 // What a row shows of its underlying and of the analytics of thread 5: the underlying's index
 // broadcast (7213) on its dependents' rows and on its own kind-6 rows, the money-ness of options,
 // implied volatility, greeks and cost of carry, the Spread column and the yields of the
-// interest-rate futures. As everywhere in the watch, a cell is the only memory of its last value.
+// interest-rate futures. As everywhere in the watch, a cell is the memory of its last value: the
+// row's kept numbers (RowLast) are a copy that stands only while no other writer touched the row.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -64,7 +65,8 @@ void CMarketWatch::ApplyUnderlyingValue(const uint8_t* msg, size_t length, const
     const auto [dependents, dependentsEnd] = RowsOf(underlying, true);
     for (const RowRef* r = dependents; r != dependentsEnd; ++r) {
         const int row = r->row;
-        if (GetRowKind(row) == kContractKind) {
+        // The analytics, money-ness and Spread cells: a quote's kept numbers stand across them.
+        if (GetRowKind(row) == kContractKind) KeepingRowLast(row, [&] {
             ApplyUnderlyingAnalytics(row, results);
             double strike = 0;
             m_pGrid->GetItemDouble(row, kColStrike, &strike);
@@ -74,7 +76,7 @@ void CMarketWatch::ApplyUnderlyingValue(const uint8_t* msg, size_t length, const
             m_pGrid->GetItemDouble(row, kColLtp, &last);
             if (m_pGrid->ItemTextIs(row, kColOptionType, "") && last > 0)
                 WriteSpreadCell(row, kColSpread, last, value / 100.0, 1, -1);
-        }
+        });
     }
     const auto [own, ownEnd] = RowsOf(underlying, false);
     for (const RowRef* r = own; r != ownEnd; ++r) {
@@ -135,42 +137,65 @@ void CMarketWatch::ApplyMoneyness(int row, int32_t underlying, int32_t strike) {
 
 // ---- analytics ----
 
+namespace {
+
+// A value seen before: the same bits (a -0 is not a 0 to the texts made of it).
+bool SameValue(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+// The analytics cells compare with the row's kept numbers (RowLast), as the quote rules do; a
+// value that left a cell as it is leaves it so again while the cell stands, without its text made.
 void CMarketWatch::WriteAnalyticsCell(int row, int column, double value, int decimals) {
+    RowLast& kept = RowLastOf(row);
+    const size_t i = static_cast<size_t>(column - kColCC);
+    if (kept.sameHow[i] == decimals && SameValue(kept.sameAs[i], value)) return;
     const double shown = decimals == 4 ? mwcells::ShownValue(CUtility::RoundTo4Decimals(value), 4) : mwcells::ShownValue(value, 2);
-    double old = 0;
-    m_pGrid->GetItemDouble(row, column, &old);
-    const int c = CUtility::CompareDecimals(shown, old);
-    if (c == 0) return;
+    const int c = CUtility::CompareDecimals(shown, kept.analytics[i]);
+    if (c == 0) {
+        kept.sameAs[i] = value;
+        kept.sameHow[i] = static_cast<int8_t>(decimals);
+        return;
+    }
     m_pGrid->SetItemColorIndex(row, column, c == 1 ? kEntryUp : kEntryDown);
     m_pGrid->SetItemDouble(row, column, shown, 1, decimals);
+    RowLastWrote(row, column);
 }
 
 // The cost of carry in "CC": the contract's own road truncates and compares exactly, the
 // underlying's compares the value as it is.
 void CMarketWatch::WriteCarryCell(int row, double value, bool ownRoad) {
-    double old = 0;
-    m_pGrid->GetItemDouble(row, kColCC, &old);
+    RowLast& kept = RowLastOf(row);
+    const int8_t how = ownRoad ? 1 : 3;  // apart from the analytics cells' decimals
+    if (kept.sameHow[0] == how && SameValue(kept.sameAs[0], value)) return;
+    const double old = kept.analytics[0];
     const double shown = ownRoad ? mwcells::ShownValue(std::trunc(value * 100) / 100, 2) : value;
     int c = 0;
     if (ownRoad) c = shown == old ? 0 : shown > old ? 1 : -1;
     else c = CUtility::CompareDecimals(shown, old);
-    if (c == 0) return;
+    if (c == 0) {
+        kept.sameAs[0] = value;
+        kept.sameHow[0] = how;
+        return;
+    }
     m_pGrid->SetItemColorIndex(row, kColCC, c == 1 ? kEntryUp : kEntryDown);
     char text[512];
     std::snprintf(text, sizeof text, "%.2f", shown);
     // An overflow or an infinity prints as no plain number.
     if (IsNumericText(text)) m_pGrid->SetItemDouble(row, kColCC, shown, 1, 2);
     else m_pGrid->SetItemText(row, kColCC, "*");
+    RowLastWrote(row, kColCC);
 }
 
 void CMarketWatch::ApplyRowAnalytics(int row, const CMWThrdHndResult& result) {
     if (result.mapAnalytics.empty()) return;
     const MW_OPTION_GREEKS& g = result.mapAnalytics.begin()->second;
-    if (!m_pGrid->ItemTextIs(row, kColOptionType, "")) {
+    const RowLast& kept = RowLastOf(row);
+    if (!kept.plain) {
         const double greeks[] = {g.dDelta, g.dGamma, g.dTheta, g.dVega, g.dRho};
         for (int i = 0; i < 5; ++i) WriteAnalyticsCell(row, kColDelta + i, greeks[i], 4);
         WriteAnalyticsCell(row, kColIV, g.dImpliedVolatility, 2);
-    } else if (m_pGrid->GetItemText(row, kColInstrument) != "FUTIRT") {
+    } else if (!kept.billFuture) {
         WriteCarryCell(row, g.dImpliedVolatility, true);
     }
 }
@@ -181,11 +206,12 @@ void CMarketWatch::ApplyUnderlyingAnalytics(int row, const std::vector<CMWThrdHn
     const auto found = analytics.find(m_pGrid->GetRowData(row, kMwAttrToken));
     if (found == analytics.end()) return;
     const MW_OPTION_GREEKS& g = found->second;
-    if (!m_pGrid->ItemTextIs(row, kColOptionType, "")) {
+    const RowLast& kept = RowLastOf(row);
+    if (!kept.plain) {
         WriteAnalyticsCell(row, kColIV, g.dImpliedVolatility, 2);
         const double greeks[] = {g.dDelta, g.dGamma, g.dTheta, g.dVega, g.dRho};
         for (int i = 0; i < 5; ++i) WriteAnalyticsCell(row, kColDelta + i, greeks[i], 4);
-    } else if (m_pGrid->GetItemText(row, kColInstrument) != "FUTIRT") {
+    } else if (!kept.billFuture) {
         WriteCarryCell(row, g.dImpliedVolatility, false);
     }
 }

@@ -2,6 +2,7 @@
 // marks, rows and columns, freezing, hit testing, layout strings, notifications and painting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -260,6 +261,7 @@ TEST(GridCells, NumbersReadFromACellFollowEveryWriteOfItsText) {
         {"default text of a column", [&] { c.SetDefaultText("12", 1, 2); }, 1, 1, 12},
         {"default text of all", [&] { c.SetDefaultText("13", 0, 3); }, 1, 1, 13},
     };
+    c.SetRowDataCount(1);
     for (const auto& w : writes) {
         c.SetItemText(w.row, w.column, "100");
         double before = 0;
@@ -267,7 +269,14 @@ TEST(GridCells, NumbersReadFromACellFollowEveryWriteOfItsText) {
         c.GetItemDouble(w.row, w.column, &before);
         c.GetItemLong(w.row, w.column, &whole);
         ASSERT_EQ(before, 100);
+        // The row's write stamp moves with every writer, and only then.
+        const uint64_t stamp = c.RowWrites(w.row);
+        c.SetItemColorIndex(w.row, w.column, 1);
+        c.SetItemMark(w.row, w.column, 1);
+        c.SetRowData(w.row, 5, 0);
+        EXPECT_EQ(c.RowWrites(w.row), stamp) << w.writer;
         w.write();
+        EXPECT_NE(c.RowWrites(w.row), stamp) << w.writer;
         double after = 0;
         c.GetItemDouble(w.row, w.column, &after);
         c.GetItemLong(w.row, w.column, &whole);
@@ -277,6 +286,28 @@ TEST(GridCells, NumbersReadFromACellFollowEveryWriteOfItsText) {
     EXPECT_TRUE(c.ItemTextIs(1, 1, "13"));
     EXPECT_FALSE(c.ItemTextIs(1, 1, "1"));
     EXPECT_TRUE(c.ItemTextIs(7, 1, ""));
+}
+
+// A stamp kept of a row stands for that row's texts alone: a row removed and added again, or a
+// later grid's row, never shows a stamp kept before.
+TEST(GridCells, RowWriteStampsAreNeverGivenTwice) {
+    std::vector<uint64_t> seen;
+    {
+        Grid g(3, 2);
+        for (int r = 0; r < 3; ++r) seen.push_back(g.core.RowWrites(r));
+        g.core.SetItemText(2, 1, "x");
+        seen.push_back(g.core.RowWrites(2));
+        g.core.SetRowCount(1);
+        EXPECT_EQ(g.core.RowWrites(2), 0u);  // out of range
+        g.core.SetRowCount(3);
+        for (int r = 1; r < 3; ++r) seen.push_back(g.core.RowWrites(r));
+    }
+    Grid later(3, 2);
+    for (int r = 0; r < 3; ++r) seen.push_back(later.core.RowWrites(r));
+    std::vector<uint64_t> sorted = seen;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 0u), 0);
 }
 
 // An owner window whose timer drives the decay of its grid's marks, as the live windows do.

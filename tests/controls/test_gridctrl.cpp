@@ -258,12 +258,14 @@ TEST_F(GridCtrlTest, AnEditedRowCommitsOnEnterAndCancelsOnEscape) {
     grid->EndRowEdit(false);
 }
 
-// A saved edit writes the cell's text behind the setters: a number read before must not survive.
+// A saved edit writes the cell's text behind the setters: a number read before must not survive,
+// nor the row's write stamp.
 TEST_F(GridCtrlTest, ASavedEditGivesTheEditedNumber) {
     grid->SetItemLong(1, 0, 5L);
     long before = 0;
     ASSERT_EQ(grid->GetItemLong(1, 0, &before), 1);
     ASSERT_EQ(before, 5);
+    const uint64_t stamp = grid->RowWrites(1);
     GRIDEDITOR ed;
     ASSERT_EQ(grid->SetColumnEditor(0, &ed), 1);
     grid->BeginRowEdit(1);
@@ -274,6 +276,7 @@ TEST_F(GridCtrlTest, ASavedEditGivesTheEditedNumber) {
     long after = 0;
     ASSERT_EQ(grid->GetItemLong(1, 0, &after), 1);
     EXPECT_EQ(after, 8);
+    EXPECT_NE(grid->RowWrites(1), stamp);
 }
 
 TEST_F(GridCtrlTest, TheHeaderMenuHidesAndRestoresAColumn) {

@@ -175,6 +175,16 @@ protected:
         int f = -1, c = -1, p = -1;
     };
     void ShowFutureAndOptions(FutureAndOptions* shown);
+    // Logs on to a market whose underlying 1 has a future and a call of a month ahead (strike
+    // 100.00), both shown at the top of the first watch and priced (101.00, 3.00), the underlying
+    // traded: what a call's analytics are worked out from. call: the call's position.
+    void ShowPricedCall(int* call);
+    // The dealer's settings ask for implied volatility and greeks, loaded as a logon loads them.
+    static void TurnAnalyticsOn() {
+        WriteUserSetting("ImpVolatility", "1");
+        WriteUserSetting("OptionGreeks", "1");
+        usersettings::LoadOrderOptionSettings(1);
+    }
     void Broadcast(uint8_t stream, const Bytes& msg) { ASSERT_NO_FATAL_FAILURE(feed.Send(stream, msg)); }
     void Tick(CMarketWatch* w, int ticks = 1) {
         for (int i = 0; i < ticks; ++i) ::SendMessage(w->GetSafeHwnd(), WM_TIMER, CMarketWatch::kHighlightTimer, 0);
@@ -529,6 +539,41 @@ TEST_F(WatchCells, TheCellRulesFromRawBroadcasts) {
             EXPECT_EQ(ShownEntry(watch, 0, e.column), e.entry) << "column " << e.column;
         }
         Tick(watch, 3);
+    }
+}
+
+// The rules compare a quote with what each cell shows, also when another writer than the quotes
+// (here the host's refresh answer) changed the cells since the last quote.
+TEST_F(WatchCells, AQuoteAfterARefreshAnswerComparesWithWhatTheAnswerWrote) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t t = contracts[0];
+    AddSelected(watch, {t}, 0);
+    grid->SelectRow(watch->RowAtPosition(5), 1);
+    Quote q;
+    q.buyQty = 100, q.buyPrice = 1000, q.sellQty = 200, q.sellPrice = 1010, q.last = 1005, q.indicator = 0x80, q.oi = 50;
+    Broadcast(kStreamCO, MarketWatch7201(t, q));
+    ASSERT_TRUE(Shows(watch, 0, 15, "10.05"));
+    Tick(watch, 3);
+    testhost::TokenMarketData d;
+    d.token = t;
+    d.buy[0] = {300, 2000, 1};
+    d.sell[0] = {400, 2010, 1};
+    d.lastPrice = 2005;
+    ASSERT_TRUE(host.SendHostMessage(testhost::BuildRefreshAnswer(d)));
+    ASSERT_TRUE(Shows(watch, 0, 15, "20.05"));
+    ASSERT_EQ(Cell(watch, 0, 11), "20.00");
+    Tick(watch, 3);
+    // The same quote again: every cell it covers shows another value now, and goes back.
+    Broadcast(kStreamCO, MarketWatch7201(t, q));
+    ASSERT_TRUE(Shows(watch, 0, 15, "10.05")) << Cell(watch, 0, 15);
+    const struct {
+        int column;
+        const char* text;
+        int entry;
+    } expected[] = {{11, "10.00", 1}, {9, "100", 1}, {12, "10.10", 0}, {14, "200", 0}, {15, "10.05", 1}};
+    for (const auto& e : expected) {
+        EXPECT_EQ(Cell(watch, 0, e.column), e.text) << "column " << e.column;
+        EXPECT_EQ(ShownEntry(watch, 0, e.column), e.entry) << "column " << e.column;
     }
 }
 
@@ -1192,26 +1237,30 @@ TEST_F(WatchCells, ACouponFuturesYieldIsItsBondsAtTheFuturesSettlement) {
 
 // A logon reloads the option flags on the interface thread while the market-watch thread reads
 // them for every option broadcast: the next broadcast computes what they now ask for.
-TEST_F(WatchCells, OptionFlagsReloadedByALogonReachTheNextBroadcastsAnalytics) {
+void WatchCells::ShowPricedCall(int* call) {
     spec.firstStrike = 10000;
     int32_t today = 0;
     CUtility::GetTodaySeconds(&today);
     spec.firstExpiry = testhost::ExpiryAhead(30, today);
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    AddSelected(watch, {contracts[0], contracts[1]}, 0);
+    *call = PositionOf(watch, contracts[1]);
+    Quote own;
+    own.last = 10100;
+    Broadcast(kStreamCO, MarketWatch7201(contracts[0], own));
+    own.last = 300;
+    Broadcast(kStreamCO, MarketWatch7201(contracts[1], own));
+    ASSERT_TRUE(Shows(watch, *call, 15, "3.00"));
+    host.RecordTrade(1, 10000, 50);
+}
+
+TEST_F(WatchCells, OptionFlagsReloadedByALogonReachTheNextBroadcastsAnalytics) {
     // The dealer's settings have them off at this logon.
     WriteUserSetting("ImpVolatility", "0");
     WriteUserSetting("OptionGreeks", "0");
-    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    int c = -1;
+    ASSERT_NO_FATAL_FAILURE(ShowPricedCall(&c));
     ASSERT_EQ(gApp.m_bImpVolatility.load(), 0);
-    const int32_t future = contracts[0], call = contracts[1];
-    AddSelected(watch, {future, call}, 0);
-    const int c = PositionOf(watch, call);
-    Quote own;
-    own.last = 10100;
-    Broadcast(kStreamCO, MarketWatch7201(future, own));
-    own.last = 300;
-    Broadcast(kStreamCO, MarketWatch7201(call, own));
-    ASSERT_TRUE(Shows(watch, c, 15, "3.00"));
-    host.RecordTrade(1, 10000, 50);
     Tick(watch, 3);
     const auto volatility = [&] {
         double iv = 0;
@@ -1223,9 +1272,49 @@ TEST_F(WatchCells, OptionFlagsReloadedByALogonReachTheNextBroadcastsAnalytics) {
     EXPECT_EQ(volatility(), 0.0);  // none asked for
 
     // Another logon's settings load turns them on while the broadcasts flow.
-    WriteUserSetting("ImpVolatility", "1");
-    WriteUserSetting("OptionGreeks", "1");
-    usersettings::LoadOrderOptionSettings(1);
+    TurnAnalyticsOn();
     for (int32_t value : {9995, 10000, 10010}) ASSERT_TRUE(host.BroadcastIndex(Index(1, value, 9900)));
     EXPECT_TRUE(PumpUntil([&] { return volatility() > 0.0; })) << Cell(watch, c, 30);
+}
+
+// An analytics value that left the cells as they were (the option's same price again) is no memory
+// of them: once another price moved them, the first one moves them back.
+TEST_F(WatchCells, AnOptionsPriceBackAfterAnotherShowsItsAnalyticsAgain) {
+    int c = -1;
+    ASSERT_NO_FATAL_FAILURE(ShowPricedCall(&c));
+    const int32_t call = contracts[1];
+    Quote own;
+    own.last = 300;
+    // Implied volatility and the five greeks.
+    const auto analytics = [&] {
+        std::string all;
+        for (int column = 30; column <= 35; ++column) all += Cell(watch, c, column) + "|";
+        return all;
+    };
+    // The underlying's first value shown before the analytics are asked for, as at a logon.
+    ASSERT_TRUE(host.BroadcastIndex(Index(1, 9995, 9900)));
+    ASSERT_TRUE(PumpUntil([&] { return !Cell(watch, c, 20).empty(); }));
+    TurnAnalyticsOn();
+    // Past the strike (10000): "ITM", and the analytics worked out.
+    for (int32_t value : {9995, 10000, 10010}) ASSERT_TRUE(host.BroadcastIndex(Index(1, value, 9900)));
+    ASSERT_TRUE(PumpUntil([&] { return Cell(watch, c, 20) == "ITM" && Cell(watch, c, 30) != "0.00"; }))
+        << Cell(watch, c, 20) << " " << analytics();
+    // The option's own quotes: the analytics of its price, then the same price again (another
+    // buy quantity shows it applied), another price, and the first one back.
+    own.buyQty = 5;
+    Broadcast(kStreamCO, MarketWatch7201(call, own));
+    ASSERT_TRUE(Shows(watch, c, 9, "5"));
+    const std::string first = analytics();
+    own.buyQty = 7;
+    Broadcast(kStreamCO, MarketWatch7201(call, own));
+    ASSERT_TRUE(Shows(watch, c, 9, "7"));
+    EXPECT_EQ(analytics(), first);
+    own.last = 350;
+    Broadcast(kStreamCO, MarketWatch7201(call, own));
+    ASSERT_TRUE(Shows(watch, c, 15, "3.50"));
+    ASSERT_NE(analytics(), first);
+    own.last = 300;
+    Broadcast(kStreamCO, MarketWatch7201(call, own));
+    ASSERT_TRUE(Shows(watch, c, 15, "3.00"));
+    EXPECT_EQ(analytics(), first);
 }
