@@ -304,6 +304,8 @@ int CGridCore::SetColumnCount(int n) {
         if (m_host) m_host->HeaderInsertItem(i, kColumnWidth + LineV(), std::string());
     }
     m_cols = n;
+    // Cells dropped or added change what a row's cells hold.
+    if (n != C) AllRowsWritten();
     RebuildPositions();
     if (m_host) m_host->HeaderSetOrder(m_colOrder);
     if (m_selCol >= n) {

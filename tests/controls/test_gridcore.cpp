@@ -257,6 +257,12 @@ TEST(GridCells, NumbersReadFromACellFollowEveryWriteOfItsText) {
         {"long", [&] { c.SetItemLong(1, 1, 9L); }, 1, 1, 9},
         {"char", [&] { c.SetItemChar(1, 1, '4'); }, 1, 1, 4},
         {"text with its number", [&] { c.SetItemNumberText(1, 1, "  -3.25", -3.25); }, 1, 1, -3.25},
+        {"columns dropped and added",
+         [&] {
+             c.SetColumnCount(2);
+             c.SetColumnCount(3);
+         },
+         1, 2, 0},
         {"default text of a row", [&] { c.SetDefaultText("11", 1, 1); }, 1, 1, 11},
         {"default text of a column", [&] { c.SetDefaultText("12", 1, 2); }, 1, 1, 12},
         {"default text of all", [&] { c.SetDefaultText("13", 0, 3); }, 1, 1, 13},
