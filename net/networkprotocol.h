@@ -64,11 +64,14 @@ protected:
     const uint8_t* m_pDatagram = nullptr;
 
 private:
-    void LogOversizedPacket(int expanded);
+    void LogOversizedPacket(const uint8_t* packet, int expanded);
 
     // Codes of oversized broadcast messages already logged.
     std::set<int> m_oversizedCodes;
-    alignas(8) uint8_t m_packet[kMaxExpandedPacket + 5];
+    // Room for a run of expanded packets, each on lines of its own.
+    static constexpr int kExpandedRun = 16;
+    static constexpr int kExpandedSlot = (kMaxExpandedPacket + 5 + 63) / 64 * 64;
+    alignas(64) uint8_t m_expanded[kExpandedRun][kExpandedSlot];
     alignas(8) uint8_t m_group[kMaxExpandedGroup + 8];
 };
 
