@@ -35,6 +35,12 @@ int CNetworkProtocol::DecompressLZO(const uint8_t* src, int srcLen, uint8_t* dst
     return 0;
 }
 
+// The header in host order and the owner's fields written as soon as the message is unpacked.
+void CNetworkProtocol::PrepareMessage(uint8_t* msg) {
+    CUtility::SwapHeader(msg);
+    m_pOwner->PrepareReceivedMessage(msg);
+}
+
 int CNetworkProtocol::UnpackBroadcastDatagram(uint8_t* datagram, int len, int streamId) {
     if (!datagram || len < kDatagramHeaderLength || !m_pOwner) return 0;
     m_pDatagram = datagram;
@@ -83,6 +89,7 @@ int CNetworkProtocol::UnpackBroadcastDatagram(uint8_t* datagram, int len, int st
                 const int msgLen = static_cast<int16_t>(ReadBE16(msg + 38));
                 if (msgLen < kHostHeaderLength || static_cast<lzo_uint>(kPacketPrefixLength + msgLen) > outLen)
                     continue;
+                PrepareMessage(msg);
                 run[taken++] = msg;
             } else {
                 const int start = m_nCursor + 2;
@@ -97,14 +104,12 @@ int CNetworkProtocol::UnpackBroadcastDatagram(uint8_t* datagram, int len, int st
                     break;
                 }
                 m_nCursor += 2 + kPacketPrefixLength + msgLen;
+                PrepareMessage(msg);
                 run[taken++] = msg;
             }
         }
         if (taken > 0) m_bUnpackedData.store(1, std::memory_order_release);  // no locked exchange per packet
-        for (int i = 0; i < taken; ++i) {
-            CUtility::SwapHeader(run[i]);
-            m_pOwner->RouteReceivedMessage(run[i], len, streamId);
-        }
+        for (int i = 0; i < taken; ++i) m_pOwner->RouteReceivedMessage(run[i], len, streamId);
         delivered += taken;
     }
     m_pDatagram = nullptr;

@@ -65,6 +65,7 @@ protected:
 
 private:
     void LogOversizedPacket(const uint8_t* packet, int expanded);
+    void PrepareMessage(uint8_t* msg);
 
     // Codes of oversized broadcast messages already logged.
     std::set<int> m_oversizedCodes;
