@@ -54,15 +54,16 @@ int CNetworkProtocol::UnpackBroadcastDatagram(uint8_t* datagram, int len, int st
     const int count = static_cast<int16_t>(ReadBE16(datagram + 2));
     m_nCursor = kDatagramHeaderLength;
     int delivered = 0;
-    // The packets are expanded a run at a time, one straight after another, each into a buffer of
-    // its own, and the run's messages routed after: expanded between routings, a packet cost
+    // The packets are expanded a run at a time, one straight after another, each into room of its
+    // own, and the run's messages routed after: expanded between routings, a packet cost
     // about three times what it costs in a row, most of it in copies of earlier output.
     uint8_t* run[kExpandedRun];
     int handled = 0;
     bool ended = false;
     while (handled < count && !ended) {
         int taken = 0;
-        for (; handled < count && taken < kExpandedRun; ++handled) {
+        int used = 0;  // of m_expanded
+        for (; handled < count && taken < kExpandedRun && used + kMaxExpandedPacket + 5 <= kExpandedRoom; ++handled) {
             if (m_nCursor + 2 > len) {
                 ended = true;
                 break;
@@ -75,7 +76,7 @@ int CNetworkProtocol::UnpackBroadcastDatagram(uint8_t* datagram, int len, int st
                     ended = true;
                     break;
                 }
-                uint8_t* packet = m_expanded[taken];
+                uint8_t* packet = m_expanded + used;
                 lzo_uint outLen = kMaxExpandedPacket;
                 const int rc = lzo ? lzo1x_decompress_safe(datagram + m_nCursor + 2, static_cast<lzo_uint>(packetLen),
                                                            packet, &outLen, nullptr)
@@ -91,6 +92,7 @@ int CNetworkProtocol::UnpackBroadcastDatagram(uint8_t* datagram, int len, int st
                     continue;
                 PrepareMessage(msg);
                 run[taken++] = msg;
+                used += (static_cast<int>(outLen) + 63) / 64 * 64;
             } else {
                 const int start = m_nCursor + 2;
                 if (start + kPacketPrefixLength + kHostHeaderLength > len) {

@@ -69,10 +69,10 @@ private:
 
     // Codes of oversized broadcast messages already logged.
     std::set<int> m_oversizedCodes;
-    // Room for a run of expanded packets, each on lines of its own.
+    // Room for a run of expanded packets, one after another, each starting on a line of its own.
     static constexpr int kExpandedRun = 16;
-    static constexpr int kExpandedSlot = (kMaxExpandedPacket + 5 + 63) / 64 * 64;
-    alignas(64) uint8_t m_expanded[kExpandedRun][kExpandedSlot];
+    static constexpr int kExpandedRoom = 8192;
+    alignas(64) uint8_t m_expanded[kExpandedRoom];
     alignas(8) uint8_t m_group[kMaxExpandedGroup + 8];
 };
 
