@@ -56,21 +56,13 @@ void CBroadcast::BeginDatagram(int streamId) {
     m_datagram.lowWord = LowWordOf(streamId);
 }
 
-// The circuit's position in the message, for the windows that tell the circuits apart.
-void CBroadcast::PrepareReceivedMessage(uint8_t* msg) {
-    const int32_t position = m_nPosition;
-    std::memcpy(msg + 14, &position, sizeof position);
-}
-
 void CBroadcast::RouteReceivedMessage(uint8_t* msg, int, int streamId) {
     if (!msg) return;
     const bool known = m_datagram.open && m_datagram.streamId == streamId;
     if (known ? m_datagram.suspended : GetNetEnvironment().IsBroadcastSuspended()) return;
     const WORD lowWord = known ? m_datagram.lowWord : LowWordOf(streamId);
-    // Written already when the message was unpacked: not written again just before its copy.
-    int32_t position = 0;
-    std::memcpy(&position, msg + 14, sizeof position);
-    if (position != m_nPosition) PrepareReceivedMessage(msg);
+    const int32_t position = m_nPosition;
+    std::memcpy(msg + 14, &position, sizeof position);
     const WORD length = static_cast<WORD>(HostField16(msg, 38));
     RouteToWindows(msg, length, lowWord, m_nPosition);
 }

@@ -15,7 +15,6 @@ public:
 
     void RouteReceivedMessage(uint8_t* msg, int length, int streamId) override;
     void BeginDatagram(int streamId) override;
-    void PrepareReceivedMessage(uint8_t* msg) override;
     void OnTimer(UINT id) override;
 
     LRESULT OnX25Completion(WPARAM wParam, LPARAM lParam) override;

@@ -35,12 +35,6 @@ int CNetworkProtocol::DecompressLZO(const uint8_t* src, int srcLen, uint8_t* dst
     return 0;
 }
 
-// The header in host order and the owner's fields written as soon as the message is unpacked.
-void CNetworkProtocol::PrepareMessage(uint8_t* msg) {
-    CUtility::SwapHeader(msg);
-    m_pOwner->PrepareReceivedMessage(msg);
-}
-
 int CNetworkProtocol::UnpackBroadcastDatagram(uint8_t* datagram, int len, int streamId) {
     if (!datagram || len < kDatagramHeaderLength || !m_pOwner) return 0;
     m_pDatagram = datagram;
@@ -54,65 +48,44 @@ int CNetworkProtocol::UnpackBroadcastDatagram(uint8_t* datagram, int len, int st
     const int count = static_cast<int16_t>(ReadBE16(datagram + 2));
     m_nCursor = kDatagramHeaderLength;
     int delivered = 0;
-    // The packets are expanded a run at a time, one straight after another, each into room of its
-    // own, and the run's messages routed after: expanded between routings, a packet cost
-    // about three times what it costs in a row, most of it in copies of earlier output.
-    uint8_t* run[kExpandedRun];
-    int handled = 0;
-    bool ended = false;
-    while (handled < count && !ended) {
-        int taken = 0;
-        int used = 0;  // of m_expanded
-        for (; handled < count && taken < kExpandedRun && used + kMaxExpandedPacket + 5 <= kExpandedRoom; ++handled) {
-            if (m_nCursor + 2 > len) {
-                ended = true;
-                break;
+    for (int handled = 0; handled < count; ++handled) {
+        if (m_nCursor + 2 > len) break;
+        const int packetLen = ReadBE16(datagram + m_nCursor);
+        uint8_t* msg = nullptr;
+        int advance = 0;
+        if (packetLen > 0) {
+            // A compressed packet too long for the input buffer, or running past the datagram,
+            // ends the datagram: the cursor cannot be trusted beyond it.
+            if (packetLen > kMaxDatagramLength || m_nCursor + 2 + packetLen > len) break;
+            advance = 2 + packetLen;
+            lzo_uint outLen = kMaxExpandedPacket;
+            const int rc = lzo ? lzo1x_decompress_safe(datagram + m_nCursor + 2, static_cast<lzo_uint>(packetLen),
+                                                       m_packet, &outLen, nullptr)
+                               : LZO_E_ERROR;
+            if (rc == LZO_E_OUTPUT_OVERRUN) LogOversizedPacket(static_cast<int>(outLen));
+            if (rc != LZO_E_OK || outLen < static_cast<lzo_uint>(kPacketPrefixLength + kHostHeaderLength)) {
+                m_nCursor += advance;  // a packet that fails to expand is dropped
+                continue;
             }
-            const int packetLen = ReadBE16(datagram + m_nCursor);
-            if (packetLen > 0) {
-                // A compressed packet too long for the input buffer, or running past the datagram,
-                // ends the datagram: the cursor cannot be trusted beyond it.
-                if (packetLen > kMaxDatagramLength || m_nCursor + 2 + packetLen > len) {
-                    ended = true;
-                    break;
-                }
-                uint8_t* packet = m_expanded + used;
-                lzo_uint outLen = kMaxExpandedPacket;
-                const int rc = lzo ? lzo1x_decompress_safe(datagram + m_nCursor + 2, static_cast<lzo_uint>(packetLen),
-                                                           packet, &outLen, nullptr)
-                                   : LZO_E_ERROR;
-                m_nCursor += 2 + packetLen;
-                if (rc == LZO_E_OUTPUT_OVERRUN) LogOversizedPacket(packet, static_cast<int>(outLen));
-                // A packet that fails to expand, or holds less than its message, is dropped.
-                if (rc != LZO_E_OK || outLen < static_cast<lzo_uint>(kPacketPrefixLength + kHostHeaderLength))
-                    continue;
-                uint8_t* msg = packet + kPacketPrefixLength;
-                const int msgLen = static_cast<int16_t>(ReadBE16(msg + 38));
-                if (msgLen < kHostHeaderLength || static_cast<lzo_uint>(kPacketPrefixLength + msgLen) > outLen)
-                    continue;
-                PrepareMessage(msg);
-                run[taken++] = msg;
-                used += (static_cast<int>(outLen) + 63) / 64 * 64;
-            } else {
-                const int start = m_nCursor + 2;
-                if (start + kPacketPrefixLength + kHostHeaderLength > len) {
-                    ended = true;
-                    break;
-                }
-                uint8_t* msg = datagram + start + kPacketPrefixLength;
-                const int msgLen = static_cast<int16_t>(ReadBE16(msg + 38));
-                if (msgLen < kHostHeaderLength || start + kPacketPrefixLength + msgLen > len) {
-                    ended = true;
-                    break;
-                }
-                m_nCursor += 2 + kPacketPrefixLength + msgLen;
-                PrepareMessage(msg);
-                run[taken++] = msg;
+            msg = m_packet + kPacketPrefixLength;
+            const int msgLen = static_cast<int16_t>(ReadBE16(msg + 38));
+            if (msgLen < kHostHeaderLength || static_cast<lzo_uint>(kPacketPrefixLength + msgLen) > outLen) {
+                m_nCursor += advance;
+                continue;
             }
+        } else {
+            const int start = m_nCursor + 2;
+            if (start + kPacketPrefixLength + kHostHeaderLength > len) break;
+            msg = datagram + start + kPacketPrefixLength;
+            const int msgLen = static_cast<int16_t>(ReadBE16(msg + 38));
+            if (msgLen < kHostHeaderLength || start + kPacketPrefixLength + msgLen > len) break;
+            advance = 2 + kPacketPrefixLength + msgLen;
         }
-        if (taken > 0) m_bUnpackedData.store(1, std::memory_order_release);  // no locked exchange per packet
-        for (int i = 0; i < taken; ++i) m_pOwner->RouteReceivedMessage(run[i], len, streamId);
-        delivered += taken;
+        m_bUnpackedData.store(1, std::memory_order_release);  // no locked exchange per packet
+        CUtility::SwapHeader(msg);
+        m_pOwner->RouteReceivedMessage(msg, len, streamId);
+        ++delivered;
+        m_nCursor += advance;
     }
     m_pDatagram = nullptr;
     return delivered;
@@ -120,12 +93,12 @@ int CNetworkProtocol::UnpackBroadcastDatagram(uint8_t* datagram, int len, int st
 
 // A message longer than any the terminal can carry: its packet expands past the buffer. The
 // first bytes are there, so the log names the message; once per code, as the host may repeat it.
-void CNetworkProtocol::LogOversizedPacket(const uint8_t* packet, int expanded) {
+void CNetworkProtocol::LogOversizedPacket(int expanded) {
     int code = 0;
     int length = 0;
     if (expanded >= kPacketPrefixLength + kHostHeaderLength) {
-        code = static_cast<int16_t>(ReadBE16(packet + kPacketPrefixLength + 10));
-        length = ReadBE16(packet + kPacketPrefixLength + 38);
+        code = static_cast<int16_t>(ReadBE16(m_packet + kPacketPrefixLength + 10));
+        length = ReadBE16(m_packet + kPacketPrefixLength + 38);
     }
     if (!m_oversizedCodes.insert(code).second) return;
     char line[160];

@@ -64,15 +64,11 @@ protected:
     const uint8_t* m_pDatagram = nullptr;
 
 private:
-    void LogOversizedPacket(const uint8_t* packet, int expanded);
-    void PrepareMessage(uint8_t* msg);
+    void LogOversizedPacket(int expanded);
 
     // Codes of oversized broadcast messages already logged.
     std::set<int> m_oversizedCodes;
-    // Room for a run of expanded packets, one after another, each starting on a line of its own.
-    static constexpr int kExpandedRun = 16;
-    static constexpr int kExpandedRoom = 8192;
-    alignas(64) uint8_t m_expanded[kExpandedRoom];
+    alignas(8) uint8_t m_packet[kMaxExpandedPacket + 5];
     alignas(8) uint8_t m_group[kMaxExpandedGroup + 8];
 };
 

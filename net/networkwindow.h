@@ -41,10 +41,6 @@ public:
     // another thread meanwhile is seen at the next datagram as if it came just after this one.
     virtual void BeginDatagram(int streamId);
     void EndDatagram() { m_datagram.open = false; }
-    // A broadcast message of the datagram, header in host order, as soon as it is unpacked and
-    // before the messages before it are routed: what routing writes into every message is written
-    // here, well ahead of the copy that reads it whole (a wide read of fields just written stalls).
-    virtual void PrepareReceivedMessage(uint8_t* /*msg*/) {}
     // One drain step of the re-route queue; the number of cells left.
     virtual int ReRouteMessage();
     virtual BOOL IsTransportOpen();
