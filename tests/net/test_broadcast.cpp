@@ -85,11 +85,19 @@ TEST_F(Broadcast, DatagramsOfAnAcceptedStreamAreRoutedOthersIgnored) {
 
     ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(5, {Msg(7202, 60, 5)}, true)));
     ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(8, {Msg(7202, 60, 8), Msg(7202, 44, 9)}, true)));
-    ASSERT_TRUE(WaitFor([&] { return HostData(ticker) >= 2; }));
+    ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(8, {Msg(7202, 52, 10)}, false)));
+    ASSERT_TRUE(WaitFor([&] { return HostData(ticker) >= 3; }));
     Settle();
-    ASSERT_EQ(HostData(ticker), 2);
-    EXPECT_EQ(static_cast<uint8_t>(ticker->received[0].data[40]), 8);
-    EXPECT_EQ(static_cast<uint8_t>(ticker->received[1].data[40]), 9);
+    ASSERT_EQ(HostData(ticker), 3);
+    for (int i = 0; i < 3; ++i) {
+        const auto& copy = ticker->received[static_cast<size_t>(i)];
+        EXPECT_EQ(static_cast<uint8_t>(copy.data[40]), 8 + i);
+        // Expanded and stored packets alike: header in host order, the circuit's position written.
+        EXPECT_EQ(HostField16(reinterpret_cast<const uint8_t*>(copy.data.data()), 10), 7202);
+        int32_t position = 0;
+        std::memcpy(&position, copy.data.data() + 14, sizeof position);
+        EXPECT_EQ(position, 1);
+    }
     EXPECT_EQ(LOWORD(ticker->received[0].wParam), 0x0301);  // position 1 + 2, market of stream 8
 }
 

@@ -78,6 +78,52 @@ TEST_F(Unpack, PacketThatFailsToExpandIsDroppedAndTheNextOneDelivered) {
     EXPECT_EQ(owner.messages[0][40], 2);
 }
 
+// A datagram of many packets, short and long, compressed and stored mixed, one spoiled: each good
+// message comes whole, once and in order, and an overlong packet late in the datagram still lets the
+// ones before it through.
+TEST_F(Unpack, LongDatagramsDeliverEveryGoodPacketInOrder) {
+    struct Case {
+        int packets;
+        int spoiled;   // compressed bytes spoiled: dropped (-1: none)
+        int overlong;  // ends the datagram there (-1: none)
+        int length;    // of the shortest message
+    };
+    for (const Case c : {Case{40, 21, -1, 44}, Case{37, -1, 35, 44}, Case{17, 16, -1, 44}, Case{20, 9, -1, 900}}) {
+        const auto lengthOf = [&c](int tag) { return c.length + tag % 5 * 8; };
+        const auto packetOf = [&](int tag, bool compressed) {
+            const Bytes one = testhost::BuildDatagram(
+                8, {Msg(7202, static_cast<int16_t>(lengthOf(tag)), static_cast<uint8_t>(tag))}, compressed);
+            return Bytes(one.begin() + 4, one.end());
+        };
+        SCOPED_TRACE(c.packets);
+        owner.messages.clear();
+        Bytes d = {8, 0, 0, static_cast<uint8_t>(c.packets)};
+        std::vector<int> expected;
+        for (int i = 0; i < c.packets; ++i) {
+            if (i == c.overlong) {
+                d.push_back(0x04);
+                d.push_back(0x01);
+                d.insert(d.end(), 1025, 0x11);
+                break;
+            }
+            Bytes p = packetOf(i + 1, c.length > 100 || i % 7 != 3);
+            if (i == c.spoiled) {
+                p[2] ^= 0xFF;
+                p[3] ^= 0xFF;
+            } else {
+                expected.push_back(i + 1);
+            }
+            d.insert(d.end(), p.begin(), p.end());
+        }
+        EXPECT_EQ(Datagram(d), static_cast<int>(expected.size()));
+        ASSERT_EQ(owner.messages.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(owner.messages[i][40], expected[i]);
+            EXPECT_EQ(HostField16(owner.messages[i].data(), 38), lengthOf(expected[i]));
+        }
+    }
+}
+
 TEST_F(Unpack, LengthsFromTheWireAreCheckedAgainstTheBytesReceived) {
     // A stored packet claiming 500 bytes in a 100-byte datagram.
     Bytes d = testhost::BuildDatagram(8, {Msg(7202, 60)}, false);
