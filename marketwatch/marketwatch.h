@@ -332,6 +332,9 @@ public:
     void WriteUnderlyingRow(int row, const uint8_t* msg, size_t length);
     void WriteSpreadCell(int row, int column, double last, double underlying, int mark, int precision);
     void WriteYieldCell(int row, int column, double yield);
+    // The row's instrument is an interest-rate future ("FUTIRD", "FUTIRT", "FUTIRC"), which shows
+    // yields beside its prices; asked without copying the text.
+    static bool ShowsYields(const CGridCtrl& grid, int row);
     // The row's underlying asset price in units from the local database; 0 without a record.
     double GetUnderlyingPrice(int row) const;
     // A row's last applied quote: the numbers and texts the quote rules compare with, each as its

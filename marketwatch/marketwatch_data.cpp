@@ -107,7 +107,7 @@ void ReadKept(const CGridCtrl& grid, int row, int column, RowLast& l) {
     case kColOptionType: l.plain = grid.ItemTextIs(row, column, ""); return;
     case kColInstrument:
         l.billFuture = grid.ItemTextIs(row, column, "FUTIRT");
-        l.rateFuture = l.billFuture || grid.ItemTextIs(row, column, "FUTIRD") || grid.ItemTextIs(row, column, "FUTIRC");
+        l.rateFuture = CMarketWatch::ShowsYields(grid, row);
         return;
     default: break;
     }

@@ -54,23 +54,9 @@ std::string Text(const char* field, size_t width) { return std::string(field, st
 // A date of the security record as the grid shows it; none (0 or -1) is no text, not today.
 std::string DateTextOf(int32_t seconds) {
     if (seconds <= 0) return {};
-    // A date's text depends on its seconds alone, and a watch's rows share a few expiry and
-    // issue dates: the last few formatted are kept (per thread) rather than formatted again a row.
-    struct Formatted {
-        int32_t seconds = 0;
-        std::string text;
-    };
-    thread_local std::array<Formatted, 4> kept;
-    thread_local size_t next = 0;
-    for (const Formatted& f : kept)
-        if (f.seconds == seconds) return f.text;
     char date[16] = {};
     CUtility::SecondsToDateText(seconds, date);
-    Formatted& f = kept[next];
-    next = (next + 1) % kept.size();
-    f.seconds = seconds;
-    f.text = date;
-    return f.text;
+    return date;
 }
 
 void CopyText(char* out, size_t size, const char* field, size_t width) {

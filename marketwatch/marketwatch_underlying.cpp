@@ -236,13 +236,14 @@ double CMarketWatch::GetUnderlyingPrice(int row) const {
     return asset.lDealPrice / 100.0;
 }
 
+bool CMarketWatch::ShowsYields(const CGridCtrl& grid, int row) {
+    return grid.ItemTextIs(row, kColInstrument, "FUTIRD") || grid.ItemTextIs(row, kColInstrument, "FUTIRT") ||
+           grid.ItemTextIs(row, kColInstrument, "FUTIRC");
+}
+
 void CMarketWatch::WriteYieldCell(int row, int column, double yield) {
     if (row < 0 || row > kMaxRows || column < 0 || column > kColumnCount) return;
-    // Most rows are no interest-rate future: asked without copying the text.
-    const bool irFuture = m_pGrid->ItemTextIs(row, kColInstrument, "FUTIRD") ||
-                          m_pGrid->ItemTextIs(row, kColInstrument, "FUTIRT") ||
-                          m_pGrid->ItemTextIs(row, kColInstrument, "FUTIRC");
-    if (!irFuture) return;
+    if (!ShowsYields(*m_pGrid, row)) return;
     const std::string instrument = m_pGrid->GetItemText(row, kColInstrument);
     int priceColumn = -1;
     if (column == kColBuyYield) priceColumn = kColBuyPrice;
