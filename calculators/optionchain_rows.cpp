@@ -506,29 +506,12 @@ LRESULT COptionChain::OnHostData(UINT msg, WPARAM wParam, LPARAM lParam) {
         grid->SetBatchPaint(1, 200);
         BeginShadow();
     }
-    // The deliveries' result sets, nodes and messages were written last on other threads: each is
-    // asked for a few deliveries before it is read, so their misses overlap instead of each read
-    // waiting for its own. The set and node first, what they point to once they have come.
+    // Each delivery is asked for a few deliveries before it is read (its set and node, then what
+    // they point to), so the misses on what other threads wrote overlap.
     constexpr size_t kHoldersAhead = 8, kContentsAhead = 4;
-    const auto fetchAhead = [&burst](size_t j) {
-        if (j + kHoldersAhead < burst.size()) {
-            const MSG& d = burst[j + kHoldersAhead];
-            if (d.message == WM_HOST_DATA && d.wParam != 0) __builtin_prefetch(reinterpret_cast<const void*>(d.wParam));
-            if (d.lParam != 0) __builtin_prefetch(reinterpret_cast<const void*>(d.lParam));
-        }
-        if (j + kContentsAhead < burst.size()) {
-            const MSG& d = burst[j + kContentsAhead];
-            if (d.message != WM_HOST_DATA) return;
-            // The header and a book's record as far as the chain reads it.
-            if (const uint8_t* msg = d.lParam != 0 ? MwMessageOf(d.lParam) : nullptr)
-                for (int line = 0; line < 4; ++line) __builtin_prefetch(msg + 64 * line);
-            const CMWResultSet* set = MwResultSetOf(d.wParam);
-            if (const auto* rows = set != nullptr ? set->Results() : nullptr; rows != nullptr && !rows->empty())
-                __builtin_prefetch(rows->data());
-        }
-    };
     for (size_t j = 0; j < burst.size(); ++j) {
-        fetchAhead(j);
+        if (j + kHoldersAhead < burst.size()) FetchMwDeliveryHolders(burst[j + kHoldersAhead]);
+        if (j + kContentsAhead < burst.size()) FetchMwDeliveryContents(burst[j + kContentsAhead]);
         ApplyHostData(burst[j].wParam, burst[j].lParam);
     }
     if (grid != nullptr && grid == m_pGrid.get()) {

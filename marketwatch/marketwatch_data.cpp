@@ -309,19 +309,8 @@ const CMWGreeksByToken* IndexAnalytics(const CMWResultSet& set) {
 // reader (the burst's index of rewritten records): their cache misses then overlap instead of
 // each read waiting for its own, one after another. Only reads the memory.
 void PrefetchMwBurst(const std::vector<MSG>& burst) {
-    const auto carriesSet = [](const MSG& d) { return d.message == WM_HOST_DATA || d.message == WM_UNDERLYING_DATA; };
-    for (const MSG& d : burst) {
-        if (carriesSet(d) && d.wParam != 0) __builtin_prefetch(reinterpret_cast<const void*>(d.wParam));
-        if (d.lParam != 0) __builtin_prefetch(reinterpret_cast<const void*>(d.lParam));
-    }
-    for (const MSG& d : burst) {
-        // The header and a CO record or spread book as far as the appliers read them.
-        if (const uint8_t* msg = d.lParam != 0 ? MwMessageOf(d.lParam) : nullptr)
-            for (int line = 0; line < 4; ++line) __builtin_prefetch(msg + 64 * line);
-        const CMWResultSet* set = carriesSet(d) ? MwResultSetOf(d.wParam) : nullptr;
-        if (const auto* results = set != nullptr ? set->Results() : nullptr; results != nullptr && !results->empty())
-            __builtin_prefetch(results->data());
-    }
+    for (const MSG& d : burst) FetchMwDeliveryHolders(d);
+    for (const MSG& d : burst) FetchMwDeliveryContents(d);
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include "marketwatch/marketwatch_cells.h"
 
 namespace {
+// The deliveries that carry a result set with their node.
+bool CarriesResultSet(UINT message) { return message == WM_HOST_DATA || message == WM_UNDERLYING_DATA; }
+
 // Sets alive, counted apart by each thread that makes or frees them: a set is made on thread 5
 // and freed on the windows' threads, and one count of them all would move its line between
 // those CPUs twice a set. Only tests read the sum.
@@ -171,7 +174,7 @@ int CMWResultSet::LiveCount() {
 
 void ReleaseMwDelivery(UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* node = reinterpret_cast<POOL_NODE*>(lParam);
-    if ((msg == WM_HOST_DATA || msg == WM_UNDERLYING_DATA) && wParam != 0) {
+    if (CarriesResultSet(msg) && wParam != 0) {
         const CMWResultSet* set = MwResultSetOf(wParam);
         // Read before the release: the set may be given back and filled again right after it.
         const bool carried = node != nullptr && set->CarriedNode() == node;
@@ -239,7 +242,7 @@ bool CMWDeliveries::AddAll(const std::vector<Pending>& items, const std::vector<
 
 void CMWDeliveries::ReleaseDropped() {
     for (const MSG& d : m_Dropped)
-        if ((d.message == WM_HOST_DATA || d.message == WM_UNDERLYING_DATA) && d.wParam != 0)
+        if (CarriesResultSet(d.message) && d.wParam != 0)
             MwResultSetOf(d.wParam)->FetchForRelease();
     for (const MSG& d : m_Dropped) ReleaseMwDelivery(d.message, d.wParam, d.lParam);
     m_Dropped.clear();
@@ -322,6 +325,20 @@ std::vector<MSG> TakeMwDeliveries(WPARAM wParam) {
     std::vector<MSG> items = share->Take();
     share->Release();
     return items;
+}
+
+void FetchMwDeliveryHolders(const MSG& d) {
+    if (CarriesResultSet(d.message) && d.wParam != 0) __builtin_prefetch(reinterpret_cast<const void*>(d.wParam));
+    if (d.lParam != 0) __builtin_prefetch(reinterpret_cast<const void*>(d.lParam));
+}
+
+void FetchMwDeliveryContents(const MSG& d) {
+    // The header and a CO record or book as far as the appliers read them.
+    if (const uint8_t* msg = d.lParam != 0 ? MwMessageOf(d.lParam) : nullptr)
+        for (int line = 0; line < 4; ++line) __builtin_prefetch(msg + 64 * line);
+    const CMWResultSet* set = CarriesResultSet(d.message) ? MwResultSetOf(d.wParam) : nullptr;
+    if (const auto* results = set != nullptr ? set->Results() : nullptr; results != nullptr && !results->empty())
+        __builtin_prefetch(results->data());
 }
 
 std::vector<MSG> OpenMwPosts(const std::vector<MSG>& posts) {

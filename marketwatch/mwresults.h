@@ -305,6 +305,12 @@ bool MwChainRewrites(const CMWChainValues& p, const CMWChainValues& l, const CMW
 inline const CMWResultSet* MwResultSetOf(WPARAM wParam) { return reinterpret_cast<const CMWResultSet*>(wParam); }
 // The message bytes of a delivery's node (read only).
 inline const uint8_t* MwMessageOf(LPARAM lParam) { return GetPoolNodeBlock(reinterpret_cast<const POOL_NODE*>(lParam)); }
+// A burst's delivery (as OpenMwPosts gives it) asked for ahead of its reading, as other threads
+// wrote it last, so that the misses of several deliveries overlap: first its result set and node,
+// then, once they have come, what they point to (the message's first lines, the result rows).
+// Only reads the memory.
+void FetchMwDeliveryHolders(const MSG& d);
+void FetchMwDeliveryContents(const MSG& d);
 
 // ---- broadcast bodies as the watches read them (offsets from the message start, header included) ----
 namespace mwwire {
