@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "controls/fixedtext.h"
 #include "session/appsession.h"
 
 namespace mwcells {
@@ -20,6 +22,8 @@ namespace mwcells {
 // read back as atof reads it. to_chars and from_chars give the same digits and value without
 // printf's machinery: a busy watch compares many cells so.
 inline double ShownValue(double value, int decimals) {
+    // A text well within 63 characters reads back as a cell's does.
+    if (decimals >= 0 && decimals <= 40 && std::fabs(value) < 1e15) return ShownFixed(value, decimals);
     char text[64];
     const auto [end, ec] = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, decimals);
     double shown = 0;
