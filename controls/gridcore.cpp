@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "controls/fixedtext.h"
 #include "controls/gridtext.h"
+#include "core/fixedtext.h"
 #include "platform/sysmetrics.h"
 
 namespace {
@@ -71,42 +71,6 @@ std::optional<double> ReadBackFixed(const char* begin, const char* end) {
     return std::nullopt;
 }
 
-// "%.*f" of a number of up to eight decimals whose digits fit in 40 bits: v * 10^precision, computed
-// within 2^-13 of the exact product, rounds to the nearest whole n unless it lies near a tie, and
-// printf prints n's digits; atof reads that text as n / 10^precision, both exact in a double. Done
-// here without the general formatter (a busy watch writes many prices). Zero, ties and anything
-// longer are left to the general formatter.
-std::optional<int64_t> ShortDecimal(double v, int precision) {
-    static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    if (precision < 1 || precision >= static_cast<int>(std::size(kScale))) return std::nullopt;
-    const double x = v * kScale[precision];
-    if (!(std::fabs(x) < 0x1p40)) return std::nullopt;
-    const double n = std::nearbyint(x);
-    if (n == 0 || std::fabs(x - n) > 0.499) return std::nullopt;
-    return static_cast<int64_t>(n);
-}
-
-double ShortDecimalNumber(int64_t n, int precision) {
-    static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    return static_cast<double>(n) / kScale[precision];
-}
-
-// n over 10^precision printed with precision decimals, as "%.*f" prints it.
-size_t ShortDecimalText(int64_t n, int precision, char* out) {
-    static constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-    char* p = out;
-    if (n < 0) *p++ = '-';
-    const uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
-    p = std::to_chars(p, p + 24, magnitude / kPowers[precision]).ptr;
-    *p++ = '.';
-    uint64_t fraction = magnitude % kPowers[precision];
-    for (int d = precision - 1; d >= 0; --d) {
-        p[d] = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
-    }
-    return static_cast<size_t>(p + precision - out);
-}
-
 // The same for "%.*f", with the number atof reads back from it when it can be told (a finite
 // value), so that a watch comparing with the shown value parses nothing.
 std::string FixedText(double v, int precision, std::optional<double>* shown = nullptr) {
@@ -115,10 +79,11 @@ std::string FixedText(double v, int precision, std::optional<double>* shown = nu
         if (shown != nullptr) *shown = 0.0;
         return precision == 0 ? std::string("0") : "0." + std::string(static_cast<size_t>(precision), '0');
     }
-    if (const std::optional<int64_t> n = ShortDecimal(v, precision)) {
-        char text[48];
-        if (shown != nullptr) *shown = ShortDecimalNumber(*n, precision);
-        return std::string(text, ShortDecimalText(*n, precision, text));
+    char text[48];
+    double number = 0;
+    if (const size_t length = ShortFixedText(v, precision, text, &number)) {
+        if (shown != nullptr) *shown = number;
+        return std::string(text, length);
     }
     char buffer[400];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 1, v, std::chars_format::fixed, precision);
@@ -552,13 +517,9 @@ int CGridCore::SetItemDouble(int row, int column, double v, int mark, int precis
 }
 
 double CGridCore::ShownDouble(int row, double value, int precision) const {
-    return ShownFixed(value, DoublePrecision(row, precision));
-}
-
-double ShownFixed(double value, int decimals) {
-    decimals = std::clamp(decimals, 0, 60);
-    if (const std::optional<int64_t> n = ShortDecimal(value, decimals)) return ShortDecimalNumber(*n, decimals);
+    const int decimals = DoublePrecision(row, precision);
     char text[400];
+    if (double shown = 0; ShortFixedText(value, decimals, text, &shown) != 0) return shown;
     const auto [end, ec] = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, decimals);
     if (ec == std::errc{} && std::isfinite(value))
         if (const std::optional<double> shown = ReadBackFixed(text, end)) return *shown;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "controls/fixedtext.h"
+#include "core/fixedtext.h"
 #include "session/appsession.h"
 
 namespace mwcells {
@@ -22,9 +21,8 @@ namespace mwcells {
 // read back as atof reads it. to_chars and from_chars give the same digits and value without
 // printf's machinery: a busy watch compares many cells so.
 inline double ShownValue(double value, int decimals) {
-    // A text well within 63 characters reads back as a cell's does.
-    if (decimals >= 0 && decimals <= 40 && std::fabs(value) < 1e15) return ShownFixed(value, decimals);
     char text[64];
+    if (double shown = 0; ShortFixedText(value, decimals, text, &shown) != 0) return shown;
     const auto [end, ec] = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, decimals);
     double shown = 0;
     if (ec == std::errc{} && std::from_chars(text, end, shown).ec == std::errc{}) return shown;
