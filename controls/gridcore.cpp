@@ -12,6 +12,7 @@
 #include <string>
 
 #include "controls/gridtext.h"
+#include "core/fixedtext.h"
 #include "platform/sysmetrics.h"
 
 namespace {
@@ -77,6 +78,12 @@ std::string FixedText(double v, int precision, std::optional<double>* shown = nu
     if (v == 0 && !std::signbit(v) && precision >= 0 && precision < 60) {
         if (shown != nullptr) *shown = 0.0;
         return precision == 0 ? std::string("0") : "0." + std::string(static_cast<size_t>(precision), '0');
+    }
+    char text[48];
+    double number = 0;
+    if (const size_t length = ShortFixedText(v, precision, text, &number)) {
+        if (shown != nullptr) *shown = number;
+        return std::string(text, length);
     }
     char buffer[400];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 1, v, std::chars_format::fixed, precision);
@@ -512,6 +519,7 @@ int CGridCore::SetItemDouble(int row, int column, double v, int mark, int precis
 double CGridCore::ShownDouble(int row, double value, int precision) const {
     const int decimals = DoublePrecision(row, precision);
     char text[400];
+    if (double shown = 0; ShortFixedText(value, decimals, text, &shown) != 0) return shown;
     const auto [end, ec] = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, decimals);
     if (ec == std::errc{} && std::isfinite(value))
         if (const std::optional<double> shown = ReadBackFixed(text, end)) return *shown;

@@ -12,6 +12,7 @@
 #include <locale.h>
 
 #include "core/systime.h"
+#include "core/fixedtext.h"
 #include "core/utility.h"
 #include "platform/clock.h"
 #include "platform/resource.h"
@@ -51,6 +52,7 @@ int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 // without its machinery (a watch compares a two-leg row's spread so at every result).
 double RoundedAsPrinted(double v, int decimals) {
     char text[400];  // room for any double's integer digits and a few decimals
+    if (double shown = 0; ShortFixedText(v, decimals, text, &shown) != 0) return shown;
     const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
     double out = 0.0;
     if (ec == std::errc{}) std::from_chars(text, end, out);

@@ -308,6 +308,10 @@ public:
     void WriteBuyCells(int row, int qtyColumn, int priceColumn, long qty, double price, int mark);
     void WriteSellCells(int row, int qtyColumn, int priceColumn, long qty, double price, int mark);
     void WriteValueCell(int row, int column, double value, int mark);
+    // A side of a quote: unmarked as it is, or marked by how it moved (higherEntry for a higher price).
+    void WriteSide(int row, int qtyColumn, int priceColumn, long qty, double price, int mark, int higherEntry);
+    // Both cells "", the row's kept two-leg quote following.
+    void BlankCells(int row, int a, int b);
     // Market data of two-leg rows: 7208's spread results on one row, the spread book 7211 (the
     // whole message, as long as length) on every spread row of its legs.
     void ApplySpreadResults(int row, const std::vector<CMWThrdHndSpdResult>* spreads);
@@ -374,6 +378,21 @@ public:
         f();
         if (stood) m_RowLast[static_cast<size_t>(row)].stamp = RowWritesOf(row);
     }
+    // A two-leg row's last applied quote, kept as RowLast is and under the same stamp: what its
+    // quote writers compare with (the book cells, the spread and the update mark), each as its
+    // cell reads back, by the slots of marketwatch_spreads.cpp.
+    struct TwoLegLast {
+        static constexpr int kSlots = 10;
+        uint64_t stamp = 0;          // the row's write stamp they stand for; 0: never read
+        double number[kSlots] = {};  // a price cell's number
+        long whole[kSlots] = {};     // a quantity cell's number
+        uint16_t empty = 0;          // by slot: the cell shows ""
+    };
+    // The row's kept two-leg quote, read from its cells first when it no longer stands.
+    TwoLegLast& TwoLegLastOf(int row);
+    // After the watch wrote a cell of a row whose kept two-leg quote stood: it takes the cell as
+    // it reads back, and stands for the new stamp.
+    void TwoLegLastWrote(int row, int column);
     static bool IsNumericText(const std::string& text);
     // The generic price writer: rewritten when it changed, in the rise or fall entry (reversed
     // when normal is 0), marked; +1 a rise, -1 a fall (negated when not normal), 0 unchanged.
@@ -677,6 +696,7 @@ private:
     BurstState m_KeptBurst;
     // By row. A grid's write stamps are its own, so no kept quote stands for a grid made later.
     std::vector<RowLast> m_RowLast;
+    std::vector<TwoLegLast> m_TwoLegLast;
     bool RowLastStands(int row) const;
     uint64_t RowWritesOf(int row) const;
     LRESULT OnMarketWatchResults(WPARAM wParam, LPARAM lParam);

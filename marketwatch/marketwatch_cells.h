@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/fixedtext.h"
 #include "session/appsession.h"
 
 namespace mwcells {
@@ -21,6 +22,7 @@ namespace mwcells {
 // printf's machinery: a busy watch compares many cells so.
 inline double ShownValue(double value, int decimals) {
     char text[64];
+    if (double shown = 0; ShortFixedText(value, decimals, text, &shown) != 0) return shown;
     const auto [end, ec] = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, decimals);
     double shown = 0;
     if (ec == std::errc{} && std::from_chars(text, end, shown).ec == std::errc{}) return shown;

@@ -287,58 +287,94 @@ bool CMarketWatch::ReloadSpecialRow(int row, int kind, int32_t token, int32_t se
 
 namespace {
 
-// The shown quantity and price of a side, and whether its quantity cell is empty.
-struct ShownSide {
-    bool empty;
-    long qty;
-    double price;
-};
+using TwoLegLast = CMarketWatch::TwoLegLast;
 
-ShownSide ReadSide(const CGridCtrl& grid, int row, int qtyColumn, int priceColumn) {
-    ShownSide s{grid.ItemTextIs(row, qtyColumn, ""), 0, 0.0};
-    grid.GetItemLong(row, qtyColumn, &s.qty);
-    grid.GetItemDouble(row, priceColumn, &s.price);
-    return s;
+// The cells a TwoLegLast keeps, by its slots: the quantities first, then the prices.
+constexpr int kKeptCells[TwoLegLast::kSlots] = {kColBuyVolume, kColSellVolume, kColTradedQty, kColBuyPrice, kColSellPrice,
+                                                kColLtp,       kColHigh,       kColLow,       kColSpread,   kColUpdate};
+constexpr int kFirstPriceSlot = 3;
+
+constexpr int KeptSlot(int column) {
+    for (int slot = 0; slot < TwoLegLast::kSlots; ++slot)
+        if (kKeptCells[slot] == column) return slot;
+    return -1;
 }
+
+// What a TwoLegLast keeps of the slot's cell, read as the writers read it.
+void ReadKept(const CGridCtrl& grid, int row, int slot, TwoLegLast& l) {
+    const int column = kKeptCells[slot];
+    const uint16_t bit = static_cast<uint16_t>(1u << slot);
+    l.empty = static_cast<uint16_t>(grid.ItemTextIs(row, column, "") ? l.empty | bit : l.empty & ~bit);
+    if (column == kColUpdate) return;
+    if (slot < kFirstPriceSlot) {
+        l.whole[slot] = 0;
+        grid.GetItemLong(row, column, &l.whole[slot]);
+    } else {
+        l.number[slot] = 0;
+        grid.GetItemDouble(row, column, &l.number[slot]);
+    }
+}
+
+bool Empty(const TwoLegLast& l, int column) { return (l.empty >> KeptSlot(column) & 1) != 0; }
+long Whole(const TwoLegLast& l, int column) { return l.whole[KeptSlot(column)]; }
+double Number(const TwoLegLast& l, int column) { return l.number[KeptSlot(column)]; }
 
 }  // namespace
 
-// A side of a quote: unmarked as it is, or marked by how it moved. A higher price takes
-// higherEntry for both cells, a lower one the other; an unchanged price leaves the price cell
-// alone and colours the quantity cell by its own move.
-static void WriteSide(CGridCtrl& grid, int row, int qtyColumn, int priceColumn, long qty, double price, int mark,
-                      int higherEntry) {
+CMarketWatch::TwoLegLast& CMarketWatch::TwoLegLastOf(int row) {
+    const size_t at = static_cast<size_t>(row);
+    if (at >= m_TwoLegLast.size())
+        m_TwoLegLast.resize(std::max<size_t>(at + 1, static_cast<size_t>(m_pGrid->GetRowCount())));
+    TwoLegLast& l = m_TwoLegLast[at];
+    const uint64_t stamp = m_pGrid->RowWrites(row);
+    if (l.stamp == stamp && stamp != 0) return l;
+    for (int slot = 0; slot < TwoLegLast::kSlots; ++slot) ReadKept(*m_pGrid, row, slot, l);
+    l.stamp = stamp;
+    return l;
+}
+
+void CMarketWatch::TwoLegLastWrote(int row, int column) {
+    TwoLegLast& l = m_TwoLegLast[static_cast<size_t>(row)];
+    if (const int slot = KeptSlot(column); slot >= 0) ReadKept(*m_pGrid, row, slot, l);
+    l.stamp = m_pGrid->RowWrites(row);
+}
+
+// A higher price takes higherEntry for both cells, a lower one the other; an unchanged price
+// leaves the price cell alone and colours the quantity cell by its own move.
+void CMarketWatch::WriteSide(int row, int qtyColumn, int priceColumn, long qty, double price, int mark, int higherEntry) {
     if (!mark) {
-        grid.SetItemLong(row, qtyColumn, qty);
-        grid.SetItemDouble(row, priceColumn, price, 0, -1);
+        m_pGrid->SetItemLong(row, qtyColumn, qty);
+        m_pGrid->SetItemDouble(row, priceColumn, price, 0, -1);
         return;
     }
-    const ShownSide shown = ReadSide(grid, row, qtyColumn, priceColumn);
+    const TwoLegLast& shown = TwoLegLastOf(row);
     int priceEntry = -1, qtyEntry = -1;
-    if (shown.empty) {
+    if (Empty(shown, qtyColumn)) {
         priceEntry = qtyEntry = kEntryUp;
-    } else if (const int c = CUtility::CompareDecimals(price, shown.price); c != 0) {
+    } else if (const int c = CUtility::CompareDecimals(price, Number(shown, priceColumn)); c != 0) {
         priceEntry = qtyEntry = c == 1 ? higherEntry : 1 - higherEntry;
-    } else if (qty != shown.qty) {
-        qtyEntry = qty > shown.qty ? kEntryUp : kEntryDown;
+    } else if (const long shownQty = Whole(shown, qtyColumn); qty != shownQty) {
+        qtyEntry = qty > shownQty ? kEntryUp : kEntryDown;
     }
     if (priceEntry >= 0) {
-        grid.SetItemColorIndex(row, priceColumn, priceEntry);
-        grid.SetItemDouble(row, priceColumn, price, 1, -1);
+        m_pGrid->SetItemColorIndex(row, priceColumn, priceEntry);
+        m_pGrid->SetItemDouble(row, priceColumn, price, 1, -1);
+        TwoLegLastWrote(row, priceColumn);
     }
     if (qtyEntry >= 0) {
-        grid.SetItemColorIndex(row, qtyColumn, qtyEntry);
-        grid.SetItemLong(row, qtyColumn, qty, 1);
+        m_pGrid->SetItemColorIndex(row, qtyColumn, qtyEntry);
+        m_pGrid->SetItemLong(row, qtyColumn, qty, 1);
+        TwoLegLastWrote(row, qtyColumn);
     }
 }
 
 void CMarketWatch::WriteBuyCells(int row, int qtyColumn, int priceColumn, long qty, double price, int mark) {
-    WriteSide(*m_pGrid, row, qtyColumn, priceColumn, qty, price, mark, kEntryUp);
+    WriteSide(row, qtyColumn, priceColumn, qty, price, mark, kEntryUp);
 }
 
 void CMarketWatch::WriteSellCells(int row, int qtyColumn, int priceColumn, long qty, double price, int mark) {
     // A higher sell price is bad news for a buyer: the "down" entry.
-    WriteSide(*m_pGrid, row, qtyColumn, priceColumn, qty, price, mark, kEntryDown);
+    WriteSide(row, qtyColumn, priceColumn, qty, price, mark, kEntryDown);
 }
 
 void CMarketWatch::WriteValueCell(int row, int column, double value, int mark) {
@@ -346,22 +382,27 @@ void CMarketWatch::WriteValueCell(int row, int column, double value, int mark) {
         m_pGrid->SetItemDouble(row, column, value, 0, -1);
         return;
     }
-    double shown = 0;
-    m_pGrid->GetItemDouble(row, column, &shown);
-    const int c = CUtility::CompareDecimals(value, shown);
+    const int c = CUtility::CompareDecimals(value, Number(TwoLegLastOf(row), column));
     if (c == 0) return;
     m_pGrid->SetItemColorIndex(row, column, c == 1 ? kEntryUp : kEntryDown);
     m_pGrid->SetItemDouble(row, column, value, 1, -1);
+    TwoLegLastWrote(row, column);
+}
+
+// A cell that shows "" unmarked already is left as it is; a marked one is written, which clears
+// its mark.
+void CMarketWatch::BlankCells(int row, int a, int b) {
+    const TwoLegLast& shown = TwoLegLastOf(row);
+    for (int column : {a, b}) {
+        if (Empty(shown, column) && m_pGrid->GetItemMark(row, column) == 0) continue;
+        m_pGrid->SetItemText(row, column, "");
+        TwoLegLastWrote(row, column);
+    }
 }
 
 namespace {
 
 bool ValidRow(const CGridCtrl* grid, int row) { return grid != nullptr && row >= 0 && row < grid->GetRowCount(); }
-
-void BlankCells(CGridCtrl& grid, int row, int a, int b) {
-    grid.SetItemText(row, a, "");
-    grid.SetItemText(row, b, "");
-}
 
 }  // namespace
 
@@ -369,10 +410,10 @@ void CMarketWatch::WriteSpreadQuoteDIR(int row, const CMWThrdHndSpdResult* quote
     if (quote == nullptr || !ValidRow(m_pGrid.get(), row)) return;
     if (GetRowKind(row) != kSpreadKind || m_pGrid->GetRowData(row, kMwAttrCombination) != kDirectional) return;
     if (quote->lBuyQty > 0) WriteBuyCells(row, kColBuyVolume, kColBuyPrice, quote->lBuyQty, quote->lBuyPrice / 100.0, mark);
-    else BlankCells(*m_pGrid, row, kColBuyPrice, kColBuyVolume);
+    else BlankCells(row, kColBuyPrice, kColBuyVolume);
     if (quote->lSellQty > 0)
         WriteSellCells(row, kColSellVolume, kColSellPrice, quote->lSellQty, quote->lSellPrice / 100.0, mark);
-    else BlankCells(*m_pGrid, row, kColSellPrice, kColSellVolume);
+    else BlankCells(row, kColSellPrice, kColSellVolume);
 }
 
 void CMarketWatch::WriteSpreadQuotePVR(int row, const CMWThrdHndSpdResult* quote, int mark) {
@@ -380,10 +421,10 @@ void CMarketWatch::WriteSpreadQuotePVR(int row, const CMWThrdHndSpdResult* quote
     if (GetRowKind(row) != kSpreadKind || m_pGrid->GetRowData(row, kMwAttrCombination) != kPriceVariation) return;
     if (quote->lBuyGapQty >= 1 && quote->lBuyGap > 0)
         WriteBuyCells(row, kColBuyVolume, kColBuyPrice, quote->lBuyGapQty, quote->lBuyGap / 100.0, mark);
-    else BlankCells(*m_pGrid, row, kColBuyPrice, kColBuyVolume);
+    else BlankCells(row, kColBuyPrice, kColBuyVolume);
     if (quote->lSellGapQty >= 1 && quote->lSellGap > 0)
         WriteSellCells(row, kColSellVolume, kColSellPrice, quote->lSellGapQty, quote->lSellGap / 100.0, mark);
-    else BlankCells(*m_pGrid, row, kColSellPrice, kColSellVolume);
+    else BlankCells(row, kColSellPrice, kColSellVolume);
 }
 
 void CMarketWatch::WriteRatioQuote(int row, const CMWThrdHndSpdResult* quote, int mark) {
@@ -396,11 +437,16 @@ void CMarketWatch::WriteRatioQuote(int row, const CMWThrdHndSpdResult* quote, in
     };
     const double buy = rounded(quote->dBuyRatio), sell = rounded(quote->dSellRatio), ltp = rounded(quote->dLtpRatio);
     if (quote->lBuyRatioQty > 0) WriteBuyCells(row, kColBuyVolume, kColBuyPrice, quote->lBuyRatioQty, buy, mark);
-    else BlankCells(*m_pGrid, row, kColBuyPrice, kColBuyVolume);
+    else BlankCells(row, kColBuyPrice, kColBuyVolume);
     if (quote->lSellRatioQty > 0) WriteSellCells(row, kColSellVolume, kColSellPrice, quote->lSellRatioQty, sell, mark);
-    else BlankCells(*m_pGrid, row, kColSellPrice, kColSellVolume);
-    if (ltp != 0) WriteValueCell(row, kColLtp, ltp, mark);
-    else m_pGrid->SetItemText(row, kColLtp, "");
+    else BlankCells(row, kColSellPrice, kColSellVolume);
+    if (ltp != 0) {
+        WriteValueCell(row, kColLtp, ltp, mark);
+    } else {
+        TwoLegLastOf(row);
+        m_pGrid->SetItemText(row, kColLtp, "");
+        TwoLegLastWrote(row, kColLtp);
+    }
 }
 
 // ---- market data on two-leg rows ----
@@ -416,12 +462,12 @@ void CMarketWatch::ApplySpreadResults(int row, const std::vector<CMWThrdHndSpdRe
             // The difference of the legs' last prices, only while both have traded today.
             if (!r.iBothTraded) break;
             const double value = r.lLtpDifference / 100.0;
-            double shown = 0;
-            const bool empty = m_pGrid->ItemTextIs(row, kColSpread, "");
-            m_pGrid->GetItemDouble(row, kColSpread, &shown);
-            const int c = empty ? 0 : CUtility::CompareRounded4(value, shown);
+            const TwoLegLast& shown = TwoLegLastOf(row);
+            const int c = Empty(shown, kColSpread) ? 0 : CUtility::CompareRounded4(value, Number(shown, kColSpread));
             if (c != 0) m_pGrid->SetItemColorIndex(row, kColSpread, c == 1 ? kEntryUp : kEntryDown);
+            // Rewritten when unchanged too: unmarked then.
             m_pGrid->SetItemDouble(row, kColSpread, value, c != 0 ? 1 : 0, -1);
+            TwoLegLastWrote(row, kColSpread);
             break;
         }
         case kDirectional: WriteSpreadQuoteDIR(row, &r, 1); break;
@@ -447,7 +493,9 @@ namespace {
 // book leaves, each text made once.
 class BookCells {
 public:
-    BookCells(CGridCtrl& grid, int row) : m_grid(grid), m_row(row) {}
+    // Reads the row's kept two-leg quote, which stands until Write.
+    BookCells(CMarketWatch& watch, int row)
+        : m_watch(watch), m_grid(*watch.GetGrid()), m_row(row), m_kept(watch.TwoLegLastOf(row)) {}
 
     void Apply(const uint8_t* body) {
         // The book's best of each side; a side whose price is unchanged only has its quantity
@@ -484,8 +532,12 @@ public:
             if (c.entry >= 0) m_grid.SetItemColorIndex(m_row, column, c.entry);
             if (IsPrice(slot)) m_grid.SetItemDouble(m_row, column, c.value, 1, -1);
             else m_grid.SetItemLong(m_row, column, c.whole, Marked(slot) ? 1 : 0);
+            m_watch.TwoLegLastWrote(m_row, column);
         }
-        if (!m_grid.ItemTextIs(m_row, kColUpdate, "")) m_grid.SetItemText(m_row, kColUpdate, "");
+        if (!Empty(m_kept, kColUpdate)) {
+            m_grid.SetItemText(m_row, kColUpdate, "");
+            m_watch.TwoLegLastWrote(m_row, kColUpdate);
+        }
     }
 
 private:
@@ -506,8 +558,8 @@ private:
         Cell& c = m_cells[slot];
         if (!c.read) {
             c.read = true;
-            if (IsPrice(slot)) m_grid.GetItemDouble(m_row, kColumns[slot], &c.number);
-            else m_grid.GetItemLong(m_row, kColumns[slot], &c.whole);
+            if (IsPrice(slot)) c.number = Number(m_kept, kColumns[slot]);
+            else c.whole = Whole(m_kept, kColumns[slot]);
         }
         return c;
     }
@@ -529,8 +581,10 @@ private:
         c.entry = entry;
     }
 
+    CMarketWatch& m_watch;
     CGridCtrl& m_grid;
     const int m_row;
+    const TwoLegLast& m_kept;
     Cell m_cells[kSlots];
 };
 
@@ -556,7 +610,7 @@ void CMarketWatch::ApplySpreadMbp(const uint8_t* msg, size_t length, const std::
         }
         if (type != kNormal || later) continue;
         if (books.empty()) books = PairBooks(body);
-        BookCells cells(*m_pGrid, row);
+        BookCells cells(*this, row);
         for (const uint8_t* book : books) cells.Apply(book);
         cells.Write();
     }

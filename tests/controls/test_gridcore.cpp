@@ -203,6 +203,22 @@ TEST(GridCells, NumberTextsAreWhatPrintfWrites) {
             ASSERT_EQ(c.ShownDouble(0, v, precision), d) << c.GetItemText(0, 0);
         }
     }
+    // Prices, ratios and percentages as a feed writes them at the precisions a row takes: whole
+    // hundredths and ten-thousandths, other fractions, ties of the first decimal cut and the values
+    // either side of them, up to magnitudes past 40 bits of digits.
+    for (const int precision : {1, 2, 3, 4, 5, 8, 9}) {
+        const double scale = std::pow(10.0, precision), edge = std::floor(std::ldexp(1.0, 40) / scale);
+        for (const double v : {0.01, -0.01, 0.05, -0.15, 1.005, -2.675, 0.0001, -0.00015, 0.004, -0.0049, 21474836.47,
+                               -21474836.48, edge, -edge, edge + 1, -(edge + 1), edge * 16, (edge - 1) / 100})
+            writesAndReadsBack(v, precision);
+        for (int i = -20000; i <= 20000; i += 7) {
+            writesAndReadsBack(i / 100.0, precision);
+            writesAndReadsBack(i * 7 / 10000.0, precision);
+            writesAndReadsBack(i / 100.0 * 1.0000001, precision);
+            const double tie = (i + 0.5) / scale;
+            for (const double v : {tie, std::nextafter(tie, 1e9), std::nextafter(tie, -1e9)}) writesAndReadsBack(v, precision);
+        }
+    }
     for (const long v : {0L, -1L, std::numeric_limits<long>::min(), std::numeric_limits<long>::max()}) {
         c.SetItemLong(0, 0, v);
         EXPECT_EQ(c.GetItemText(0, 0), printed("%ld", v));

@@ -553,6 +553,66 @@ TEST_F(WatchSpreads, ABurstOfSpreadBooksColoursTheNormalRowAsTheBooksOneByOneDo)
     EXPECT_EQ(state(), burst);
 }
 
+// The two-leg rows' writers compare a quote with what each cell shows, also when another writer
+// (here a spread added over the rows from the list page) rewrote the cells since the last quote:
+// the same quotes as before show again in full, coloured against what the new rows showed.
+TEST_F(WatchSpreads, AQuoteAfterASpreadWasAddedOverTheRowComparesWithTheNewRowsCells) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithCombinations());
+    const auto [a1, a2] = spread;
+    const auto [b1, b2] = market.spreads[1];
+    ASSERT_NO_FATAL_FAILURE(Post(WM_MW_ADD_SPREADS, {{a1, a2, kNor}, {a1, a2, kDir}}, 0));
+    const int nor = 0, dir = 1;
+    // The same DIR quote from either pair of legs: 0.90 for 20 against 1.20 for 10.
+    const auto quoteLegs = [&](int32_t leg1, int32_t leg2) {
+        ASSERT_NO_FATAL_FAILURE(Leg(leg1, [](testhost::TokenMarketData& d) {
+            d.buy[0] = {10, 10000, 1}, d.sell[0] = {20, 10010, 1};
+        }));
+        ASSERT_NO_FATAL_FAILURE(Leg(leg2, [](testhost::TokenMarketData& d) {
+            d.buy[0] = {30, 10100, 1}, d.sell[0] = {40, 10120, 1};
+        }));
+        ASSERT_NO_FATAL_FAILURE(Settle());
+    };
+    const auto bookOf = [](int32_t leg1, int32_t leg2) {
+        testhost::SpreadBookQuote b;
+        b.leg1 = leg1, b.leg2 = leg2, b.volume = 12;
+        b.buyQty = 5, b.buyPrice = 150, b.sellQty = 7, b.sellPrice = 60;
+        b.high = 170, b.low = 40, b.last = 90;
+        return b;
+    };
+    ASSERT_NO_FATAL_FAILURE(quoteLegs(a1, a2));
+    ASSERT_TRUE(Shows(dir, 11, "0.90")) << Cell(dir, 11);
+    ASSERT_TRUE(host.BroadcastSpreadBook(bookOf(a1, a2)));
+    ASSERT_TRUE(Shows(nor, 11, "1.50")) << Cell(nor, 11);
+    Tick();
+
+    ASSERT_NO_FATAL_FAILURE(Post(WM_MW_ADD_SPREADS, {{b1, b2, kNor}, {b1, b2, kDir}}, 0));
+    ASSERT_EQ(Key(nor, kMwAttrToken), b1);
+    ASSERT_EQ(Key(dir, kMwAttrSecond), b2);
+    // The new rows show another quote than the old ones did.
+    ASSERT_NE(Cell(nor, 11), "1.50");
+    ASSERT_NE(Cell(dir, 11), "0.90");
+    Tick();
+    ASSERT_NO_FATAL_FAILURE(quoteLegs(b1, b2));
+    ASSERT_TRUE(host.BroadcastSpreadBook(bookOf(b1, b2)));
+    ASSERT_TRUE(Shows(nor, 11, "1.50")) << Cell(nor, 11);
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    const struct {
+        int position, column;
+        const char* text;
+        int entry;
+    } expected[] = {
+        // DIR from empty sides: every cell up.
+        {dir, 9, "20", 0}, {dir, 11, "0.90", 0}, {dir, 12, "1.20", 0}, {dir, 14, "10", 0},
+        // NOR from the new row's zeros: a higher sell price is the "down" entry.
+        {nor, 9, "5", 0}, {nor, 11, "1.50", 0}, {nor, 12, "0.60", 1}, {nor, 14, "7", 1},
+        {nor, 15, "0.90", 0}, {nor, 27, "1.70", 0}, {nor, 28, "0.40", 0}, {nor, 8, "", -1},
+    };
+    for (const auto& e : expected) {
+        EXPECT_EQ(Cell(e.position, e.column), e.text) << "position " << e.position << " column " << e.column;
+        EXPECT_EQ(Entry(e.position, e.column), e.entry) << "position " << e.position << " column " << e.column;
+    }
+}
+
 TEST_F(WatchSpreads, AssetRowsFollowTheHostsAssetData) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithCombinations());
     ASSERT_NO_FATAL_FAILURE(PostAssets({1}, 0));
