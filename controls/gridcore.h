@@ -158,7 +158,6 @@ public:
     void SetInt(int column, long value);
     // SetItemDouble's text; precision as SetItemDouble takes it (-1 the row's attribute 3).
     void SetDouble(int column, double value, int precision = -1);
-    bool Empty() const { return m_staged.empty(); }
 
 private:
     friend class CGridCore;
@@ -307,8 +306,9 @@ public:
     // left empty. The count of cells written (0 with the row out of range).
     int FillRow(int row, CGridRowFill& fill);
     // The row's stamp of writes: a new value with every write of one of its cells' texts (by any
-    // setter, a default text, a saved row edit), never one that this or another grid gave before.
-    // A reader that keeps numbers of its cells beside them knows them current while it stands.
+    // setter, a row fill, a default text, a saved row edit), never one that this or another grid
+    // gave before. A reader that keeps numbers of its cells beside them knows them current while
+    // it stands.
     // 0 out of range.
     uint64_t RowWrites(int row) const {
         return static_cast<unsigned>(row) < static_cast<unsigned>(m_rows) ? m_rowWrites[static_cast<size_t>(row)] : 0;
