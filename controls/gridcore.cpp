@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "controls/gridtext.h"
 #include "core/fixedtext.h"
@@ -524,6 +525,103 @@ double CGridCore::ShownDouble(int row, double value, int precision) const {
     if (ec == std::errc{} && std::isfinite(value))
         if (const std::optional<double> shown = ReadBackFixed(text, end)) return *shown;
     return std::atof(FixedText(value, decimals).c_str());
+}
+
+CGridRowFill::Slot& CGridRowFill::Stage(int column, Kind kind) {
+    if (static_cast<size_t>(column) >= m_slots.size()) m_slots.resize(static_cast<size_t>(column) + 1);
+    Slot& slot = m_slots[static_cast<size_t>(column)];
+    if (slot.kind == kNone) m_staged.push_back(column);
+    slot.kind = kind;
+    return slot;
+}
+
+void CGridRowFill::SetText(int column, std::string_view text) {
+    if (column < 0) return;
+    Stage(column, kText).text.assign(text);
+}
+
+void CGridRowFill::SetInt(int column, long value) {
+    if (column < 0) return;
+    Stage(column, kWhole).whole = value;
+}
+
+void CGridRowFill::SetDouble(int column, double value, int precision) {
+    if (column < 0) return;
+    Slot& slot = Stage(column, kFixed);
+    slot.value = value;
+    slot.precision = precision;
+}
+
+// The staged texts go into the cells' own room, numbers formatted on the stack; with a batch
+// running the row's written cells are queued as one rectangle, as the batch would join them.
+int CGridCore::FillRow(int row, CGridRowFill& fill) {
+    int written = 0;
+    const bool inRange = static_cast<unsigned>(row) < static_cast<unsigned>(m_rows);
+    const ViewPositions* view = inRange && m_batch && m_host ? &View() : nullptr;
+    const int p = inRange ? m_rowPos[static_cast<size_t>(row)] - m_topRow : -1;
+    const bool rowShown = view != nullptr && p >= 0 && p < static_cast<int>(view->rowY.size());
+    RECT band{INT_MAX, 0, INT_MIN, 0};
+    for (const int column : fill.m_staged) {
+        CGridRowFill::Slot& slot = fill.m_slots[static_cast<size_t>(column)];
+        const CGridRowFill::Kind kind = std::exchange(slot.kind, CGridRowFill::kNone);
+        if (!inRange || column >= m_cols) continue;
+        if (written++ == 0) RowWritten(row);
+        GRIDCELL& cell = Cell(row, column);
+        if (kind == CGridRowFill::kText) {
+            cell.AssignText(slot.text);
+        } else if (kind == CGridRowFill::kWhole) {
+            char buffer[24];
+            cell.AssignText(std::string_view(buffer, std::to_chars(buffer, buffer + sizeof buffer, slot.whole).ptr),
+                            slot.whole);
+        } else {
+            const int decimals = DoublePrecision(row, slot.precision);
+            const double v = slot.value;
+            char buffer[80];
+            if (v == 0 && !std::signbit(v) && decimals >= 0 && decimals + 2 <= static_cast<int>(sizeof buffer)) {
+                // A row's values start at zero: "0", or "0." and the decimals' zeros.
+                size_t n = 1;
+                buffer[0] = '0';
+                if (decimals > 0) {
+                    buffer[1] = '.';
+                    std::fill_n(buffer + 2, decimals, '0');
+                    n = static_cast<size_t>(decimals) + 2;
+                }
+                cell.AssignText(std::string_view(buffer, n), 0.0);
+            } else if (const auto [end, ec] = std::isfinite(v) ? std::to_chars(buffer, buffer + sizeof buffer, v,
+                                                                                std::chars_format::fixed, decimals)
+                                                               : std::to_chars_result{nullptr, std::errc::value_too_large};
+                       ec == std::errc{}) {
+                const std::optional<double> shown = ReadBackFixed(buffer, end);
+                const std::string_view text(buffer, static_cast<size_t>(end - buffer));
+                if (shown) cell.AssignText(text, *shown);
+                else cell.AssignText(text);
+            } else {
+                std::optional<double> shown;
+                std::string text = FixedText(v, decimals, &shown);
+                if (shown) cell.SetText(std::move(text), *shown);
+                else cell.SetText(std::move(text));
+            }
+        }
+        if (view == nullptr) {
+            AfterWrite(row, column, 0);
+            continue;
+        }
+        cell.mark = 0;
+        const int q = m_colPos[static_cast<size_t>(column)] - m_leftCol;
+        if (!rowShown || q < 0 || q >= static_cast<int>(view->colX.size())) continue;
+        const int x = view->colX[static_cast<size_t>(q)];
+        const int right = x + m_colWidths[static_cast<size_t>(column)];
+        if (x > view->client.right || right < view->client.left) continue;
+        band.left = std::min(band.left, x);
+        band.right = std::max(band.right, right);
+    }
+    fill.m_staged.clear();
+    if (band.left <= band.right) {
+        band.top = view->rowY[static_cast<size_t>(p)];
+        band.bottom = band.top + m_rowHeights[static_cast<size_t>(row)];
+        if (band.top <= view->client.bottom && band.bottom >= view->client.top) QueueCellRect(row, -1, band);
+    }
+    return written;
 }
 
 std::string CGridCore::GetItemText(int row, int column) const {

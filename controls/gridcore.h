@@ -101,6 +101,23 @@ struct GRIDCELL {
         whole = known;
         parsed = kParsedNumber | kParsedWhole;
     }
+    // The same, the text copied into the cell's own room (a row fill writes from its buffer); a
+    // text the cell already holds is left in place.
+    void AssignText(std::string_view value) {
+        if (text != value) text.assign(value.data(), value.size());
+        parsed = 0;
+    }
+    void AssignText(std::string_view value, double known) {
+        if (text != value) text.assign(value.data(), value.size());
+        number = known;
+        parsed = kParsedNumber;
+    }
+    void AssignText(std::string_view value, long known) {
+        if (text != value) text.assign(value.data(), value.size());
+        number = static_cast<double>(known);
+        whole = known;
+        parsed = kParsedNumber | kParsedWhole;
+    }
     // The text read as atof and atol read it, parsed at the first call after each write.
     double Number() const {
         if (!(parsed & kParsedNumber)) {
@@ -128,6 +145,33 @@ private:
     mutable double number = 0;
     mutable long whole = 0;
     mutable uint8_t parsed = 0;
+};
+
+// A row's cells staged for one write (CGridCore::FillRow): each as the setter of the same name
+// writes it, a later staging of a column replacing the earlier one. Numbers are formatted only
+// when the row is written, so a value staged and then replaced costs nothing. Kept by its owner
+// between rows: the slots keep their room.
+class CGridRowFill {
+public:
+    void SetText(int column, std::string_view text);
+    // SetItemInt's and SetItemLong's text of a signed value.
+    void SetInt(int column, long value);
+    // SetItemDouble's text; precision as SetItemDouble takes it (-1 the row's attribute 3).
+    void SetDouble(int column, double value, int precision = -1);
+
+private:
+    friend class CGridCore;
+    enum Kind : uint8_t { kNone, kText, kWhole, kFixed };
+    struct Slot {
+        Kind kind = kNone;
+        int precision = 0;
+        long whole = 0;
+        double value = 0;
+        std::string text;
+    };
+    Slot& Stage(int column, Kind kind);
+    std::vector<Slot> m_slots;  // by column
+    std::vector<int> m_staged;  // the columns staged, each once
 };
 
 struct GRIDNOTIFY {
@@ -257,9 +301,14 @@ public:
     int GetItemLong(int row, int column, long* out) const;
     int GetItemLong(int row, int column, unsigned long* out) const;
     int GetItemDouble(int row, int column, double* out) const;
+    // Writes the staged cells of the row in one pass, as their setters would without a mark: each
+    // text stored once, the row's write stamp moved once, the cells queued or drawn; the fill is
+    // left empty. The count of cells written (0 with the row out of range).
+    int FillRow(int row, CGridRowFill& fill);
     // The row's stamp of writes: a new value with every write of one of its cells' texts (by any
-    // setter, a default text, a saved row edit), never one that this or another grid gave before.
-    // A reader that keeps numbers of its cells beside them knows them current while it stands.
+    // setter, a row fill, a default text, a saved row edit), never one that this or another grid
+    // gave before. A reader that keeps numbers of its cells beside them knows them current while
+    // it stands.
     // 0 out of range.
     uint64_t RowWrites(int row) const {
         return static_cast<unsigned>(row) < static_cast<unsigned>(m_rows) ? m_rowWrites[static_cast<size_t>(row)] : 0;

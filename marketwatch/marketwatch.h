@@ -24,6 +24,7 @@
 #include "winbase/mdichildview.h"
 
 class CGridCtrl;
+class CGridRowFill;
 class CGEdit;
 class CComboBox;
 class CMenu;
@@ -741,9 +742,14 @@ private:
     // (the page holding pageControl in the security list sheet; exitControl its exit button).
     bool BatchStopped(int pageControl = kSecurityContractList, int exitControl = kSecurityExitButton);
     int FindSecurity(const MW_CONTRACT_DESC& desc, ldb_security_info* security);
-    void ResetRowValues(int row, const std::string& instrument, int typeNumber, bool valuesFollow = false);
+    // A contract row's cells staged into fill (FillContractRow but for the one write of the row).
+    void StageContractRow(int row, const ldb_security_info& security, RowReads* reads, bool valuesFollow,
+                          CGridRowFill& fill);
+    void ResetRowValues(int row, const std::string& instrument, int typeNumber, bool valuesFollow, CGridRowFill& fill);
     // The snapshot's values over a filled row (the common columns of both markets).
-    void WriteSnapshotValues(int row, const ldb_watch_info& snapshot);
+    void WriteSnapshotValues(int row, const ldb_watch_info& snapshot, CGridRowFill& fill);
+    // The staging of the row fills, kept from row to row.
+    CGridRowFill& RowFill();
     void ShowNotFound(int row);
     // The unsubscription of whatever the row holds.
     void SendRowUnsubscription(int row);
@@ -800,6 +806,7 @@ private:
     // The open interest and market pictures a reload or an import walked ahead for its rows (null
     // between them): the row fill and the priming look there before the store.
     const CMwRowReads* m_pRowReads = nullptr;
+    std::unique_ptr<CGridRowFill> m_pRowFill;
     // Points the row fills at reads walked ahead while it lives.
     class RowReadsScope {
     public:

@@ -290,7 +290,21 @@ int CMarketWatch::FindSecurity(const MW_CONTRACT_DESC& desc, ldb_security_info* 
     return db->GetSecurityByContract(key, security, 0) == 0 ? 0 : -1;
 }
 
+CGridRowFill& CMarketWatch::RowFill() {
+    if (!m_pRowFill) m_pRowFill = std::make_unique<CGridRowFill>();
+    return *m_pRowFill;
+}
+
+// A row's cells are staged and written in one pass: a reload fills hundreds of rows, and each
+// cell written on its own was formatted, stored and queued again for every later write of it.
 void CMarketWatch::FillContractRow(int row, const ldb_security_info& s, RowReads* reads, bool valuesFollow) {
+    CGridRowFill& fill = RowFill();
+    StageContractRow(row, s, reads, valuesFollow, fill);
+    m_pGrid->FillRow(row, fill);
+}
+
+void CMarketWatch::StageContractRow(int row, const ldb_security_info& s, RowReads* reads, bool valuesFollow,
+                                    CGridRowFill& fill) {
     ClearRowNote(row);
     // A row that held a contract gives its subscription back first, so that the thread
     // handler's counters stay true (the row is subscribed again below). A row filled again with
@@ -323,22 +337,22 @@ void CMarketWatch::FillContractRow(int row, const ldb_security_info& s, RowReads
                           (static_cast<uint32_t>(inPeriod) << 8);
     m_pGrid->SetRowData(row, static_cast<int32_t>(kind), kMwAttrKind);
     const int precision = s.iPricePrecision;
-    m_pGrid->SetItemText(row, kColInstrument, instrument);
-    m_pGrid->SetItemText(row, kColSymbol, Text(s.cSymbol, sizeof s.cSymbol));
+    fill.SetText(kColInstrument, instrument);
+    fill.SetText(kColSymbol, Text(s.cSymbol, sizeof s.cSymbol));
     if (typeNumber < kFirstDatedType) {
-        m_pGrid->SetItemText(row, kColExpiry, "");
-        m_pGrid->SetItemText(row, kColValueDate, "");
+        fill.SetText(kColExpiry, "");
+        fill.SetText(kColValueDate, "");
     } else {
-        m_pGrid->SetItemText(row, kColExpiry, DateTextOf(s.lExpiryDate));
-        m_pGrid->SetItemText(row, kColValueDate, DateTextOf(s.lIPDate));
-        m_pGrid->SetItemInt(row, kColCA, static_cast<int32_t>(s.iCALevel));
+        fill.SetText(kColExpiry, DateTextOf(s.lExpiryDate));
+        fill.SetText(kColValueDate, DateTextOf(s.lIPDate));
+        fill.SetInt(kColCA, static_cast<int32_t>(s.iCALevel));
     }
     if (typeNumber >= kFirstOptionType) {
-        m_pGrid->SetItemDouble(row, kColStrike, s.lStrikePrice / 100.0, 0, precision);
-        m_pGrid->SetItemText(row, kColOptionType, Text(s.cOptionType, sizeof s.cOptionType));
+        fill.SetDouble(kColStrike, s.lStrikePrice / 100.0, precision);
+        fill.SetText(kColOptionType, Text(s.cOptionType, sizeof s.cOptionType));
     } else {
-        m_pGrid->SetItemText(row, kColStrike, "");
-        m_pGrid->SetItemText(row, kColOptionType, "");
+        fill.SetText(kColStrike, "");
+        fill.SetText(kColOptionType, "");
     }
     if (handler != nullptr && !subscribed) {
         auto* subscription = new MW_SUBSCRIPTION;
@@ -356,91 +370,96 @@ void CMarketWatch::FillContractRow(int row, const ldb_security_info& s, RowReads
         // Only a subscription the handler surely got is kept; else the next fill sends it again.
         if (posted && assetPosted) m_pGrid->SetRowData(row, handle, kMwAttrSubscribedTo);
     }
-    ResetRowValues(row, instrument, typeNumber, valuesFollow);
+    ResetRowValues(row, instrument, typeNumber, valuesFollow, fill);
     // The snapshot's values write the update mark and the open interest themselves.
     if (!valuesFollow) {
-        m_pGrid->SetItemText(row, kColUpdate, "?");
+        fill.SetText(kColUpdate, "?");
         ldb_openinterest_info oi{};
         const int walked =
             m_pRowReads != nullptr && Db() != nullptr ? m_pRowReads->OpenInterest(*Db(), s.lToken, &oi) : -1;
         const bool oiFound =
             walked >= 0 ? walked == 1 : Db() != nullptr && Db()->GetOpenInterestRecord(s.lToken, &oi) == 0;
-        if (oiFound) m_pGrid->SetItemInt(row, kColContractOI, oi.lOpenInterest);
+        if (oiFound) fill.SetInt(kColContractOI, oi.lOpenInterest);
         if (reads != nullptr) *reads = RowReads{true, oiFound, oiFound ? oi.lOpenInterest : 0};
     }
-    m_pGrid->SetItemText(row, kColMatchType, "");
+    fill.SetText(kColMatchType, "");
     m_pGrid->SetRowData(row, 0, kMwAttrCombination);
     double bought = 0;
     double sold = 0;
     if (GetUserTradedQty(s.lToken, &bought, &sold) == 1) {
-        m_pGrid->SetItemText(row, kColUserBuy, std::to_string(clamp32::ToInt32(bought)));
-        m_pGrid->SetItemText(row, kColUserSell, std::to_string(clamp32::ToInt32(sold)));
+        fill.SetText(kColUserBuy, std::to_string(clamp32::ToInt32(bought)));
+        fill.SetText(kColUserSell, std::to_string(clamp32::ToInt32(sold)));
     }
 }
 
-void CMarketWatch::ResetRowValues(int row, const std::string& instrument, int typeNumber, bool valuesFollow) {
+void CMarketWatch::ResetRowValues(int row, const std::string& instrument, int typeNumber, bool valuesFollow,
+                                  CGridRowFill& fill) {
     const int precision = RowPrecision(row);
     // What WriteSnapshotValues writes is left to it: the zeros would be overwritten at once.
     if (!valuesFollow) {
         for (int column : {kColPriceChange, kColHigh, kColLow, kColBuyPrice, kColSellPrice, kColLtp})
-            m_pGrid->SetItemDouble(row, column, 0.0, 0, precision);
+            fill.SetDouble(column, 0.0, precision);
         for (int column : {kColBuyVolume, kColSellVolume, kColContractOI, kColTradedQty})
-            m_pGrid->SetItemText(row, column, "0");
-        m_pGrid->SetItemDouble(row, kColPercentChange, 0.0, 0, 2);
+            fill.SetText(column, "0");
+        fill.SetDouble(kColPercentChange, 0.0, 2);
     }
-    m_pGrid->SetItemText(row, kColUnderlyingOI, "0");
-    if (instrument != "FUTIRT") m_pGrid->SetItemDouble(row, kColCC, 0.0, 0, 2);
-    m_pGrid->SetItemDouble(row, kColIV, 0.0, 0, 2);
-    m_pGrid->SetItemDouble(row, kColSpread, 0.0, 0, precision);
+    fill.SetText(kColUnderlyingOI, "0");
+    if (instrument != "FUTIRT") fill.SetDouble(kColCC, 0.0, 2);
+    fill.SetDouble(kColIV, 0.0, 2);
+    fill.SetDouble(kColSpread, 0.0, precision);
     if (instrument == "FUTIRD" || instrument == "FUTIRC") {
-        for (int column : {kColBuyYield, kColSellYield, kColLtpYield}) m_pGrid->SetItemDouble(row, column, 0.0, 0, precision);
+        for (int column : {kColBuyYield, kColSellYield, kColLtpYield}) fill.SetDouble(column, 0.0, precision);
     }
     if (typeNumber >= kFirstOptionType) {
-        for (int column = kColDelta; column <= kColRho; ++column) m_pGrid->SetItemDouble(row, column, 0.0, 0, 4);
-        m_pGrid->SetItemText(row, kColSpread, "");
+        for (int column = kColDelta; column <= kColRho; ++column) fill.SetDouble(column, 0.0, 4);
+        fill.SetText(kColSpread, "");
     }
     if (gApp.m_MarketSession[static_cast<size_t>(CurrentMarket())].m_nUserType != kUserTypeNoQuantities) {
-        m_pGrid->SetItemText(row, kColUserBuy, "0");
-        m_pGrid->SetItemText(row, kColUserSell, "0");
+        fill.SetText(kColUserBuy, "0");
+        fill.SetText(kColUserSell, "0");
     }
 }
 
-void CMarketWatch::WriteSnapshotValues(int row, const ldb_watch_info& record) {
+void CMarketWatch::WriteSnapshotValues(int row, const ldb_watch_info& record, CGridRowFill& fill) {
     const SnapshotValues s = ReadSnapshot(record);
     const int precision = RowPrecision(row);
-    m_pGrid->SetItemInt(row, kColBuyVolume, s.lBuyVolume);
-    m_pGrid->SetItemInt(row, kColSellVolume, s.lSellVolume);
-    m_pGrid->SetItemInt(row, kColTradedQty, s.lTradedQty);
-    m_pGrid->SetItemInt(row, kColContractOI, s.lOpenInterest);
+    fill.SetInt(kColBuyVolume, s.lBuyVolume);
+    fill.SetInt(kColSellVolume, s.lSellVolume);
+    fill.SetInt(kColTradedQty, s.lTradedQty);
+    fill.SetInt(kColContractOI, s.lOpenInterest);
     const std::pair<int, int32_t> prices[] = {{kColBuyPrice, s.lBuyPrice}, {kColSellPrice, s.lSellPrice},
                                               {kColLtp, s.lLastPrice},     {kColHigh, s.lHighPrice},
                                               {kColLow, s.lLowPrice},      {kColPriceChange, s.lPriceChange}};
-    for (const auto& [column, value] : prices) m_pGrid->SetItemDouble(row, column, value / 100.0, 0, precision);
+    for (const auto& [column, value] : prices) fill.SetDouble(column, value / 100.0, precision);
     const char indicator = s.cLastPriceIndicator;
-    m_pGrid->SetItemText(row, kColLtpIndicator, indicator > ' ' ? std::string(1, indicator) : std::string());
-    m_pGrid->SetItemText(row, kColUpdate, "?");
-    m_pGrid->SetItemDouble(row, kColPercentChange, s.nPercentChange / 100.0, 0, 2);
+    fill.SetText(kColLtpIndicator, indicator > ' ' ? std::string(1, indicator) : std::string());
+    fill.SetText(kColUpdate, "?");
+    fill.SetDouble(kColPercentChange, s.nPercentChange / 100.0, 2);
 }
 
 // The contract fill clears the row's note, so the snapshot's values always follow it.
 void CMarketWatch::FillRowFromSnapshotCM(int row, const ldb_watch_info& snapshot) {
     ldb_security_info security{};
     if (Db() == nullptr || Db()->GetSecurityByToken(snapshot.lToken, &security) != 0) return;
-    FillContractRow(row, security, nullptr, true);
-    WriteSnapshotValues(row, snapshot);
+    CGridRowFill& fill = RowFill();
+    StageContractRow(row, security, nullptr, true, fill);
+    WriteSnapshotValues(row, snapshot, fill);
+    m_pGrid->FillRow(row, fill);
 }
 
 void CMarketWatch::FillRowFromSnapshotCO(int row, const ldb_watch_info& snapshot) {
     ldb_security_info security{};
     if (Db() == nullptr || Db()->GetSecurityByToken(snapshot.lToken, &security) != 0) return;
-    FillContractRow(row, security, nullptr, true);
-    WriteSnapshotValues(row, snapshot);
+    CGridRowFill& fill = RowFill();
+    StageContractRow(row, security, nullptr, true, fill);
+    WriteSnapshotValues(row, snapshot, fill);
     const SnapshotValues s = ReadSnapshot(snapshot);
     if (!s.optionType.empty()) {
-        m_pGrid->SetItemDouble(row, kColIV, s.lImpliedVolatility / 100.0, 0, 2);
+        fill.SetDouble(kColIV, s.lImpliedVolatility / 100.0, 2);
     } else if (s.instrument != "FUTIRT") {
-        m_pGrid->SetItemDouble(row, kColCC, s.lCostOfCarry / 100.0, 0, 2);
+        fill.SetDouble(kColCC, s.lCostOfCarry / 100.0, 2);
     }
+    m_pGrid->FillRow(row, fill);
 }
 
 // ---- the add operation ----

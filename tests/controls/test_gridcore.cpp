@@ -273,6 +273,14 @@ TEST(GridCells, NumbersReadFromACellFollowEveryWriteOfItsText) {
         {"long", [&] { c.SetItemLong(1, 1, 9L); }, 1, 1, 9},
         {"char", [&] { c.SetItemChar(1, 1, '4'); }, 1, 1, 4},
         {"text with its number", [&] { c.SetItemNumberText(1, 1, "  -3.25", -3.25); }, 1, 1, -3.25},
+        {"row fill",
+         [&] {
+             CGridRowFill fill;
+             fill.SetText(1, "8");
+             fill.SetDouble(1, 6.5, 1);
+             c.FillRow(1, fill);
+         },
+         1, 1, 6.5},
         {"columns dropped and added",
          [&] {
              c.SetColumnCount(2);
@@ -319,6 +327,11 @@ TEST(GridCells, RowWriteStampsAreNeverGivenTwice) {
         for (int r = 0; r < 3; ++r) seen.push_back(g.core.RowWrites(r));
         g.core.SetItemText(2, 1, "x");
         seen.push_back(g.core.RowWrites(2));
+        CGridRowFill fill;
+        fill.SetText(0, "y");
+        fill.SetInt(1, 3);
+        g.core.FillRow(2, fill);
+        seen.push_back(g.core.RowWrites(2));
         g.core.SetRowCount(1);
         EXPECT_EQ(g.core.RowWrites(2), 0u);  // out of range
         g.core.SetRowCount(3);
@@ -330,6 +343,87 @@ TEST(GridCells, RowWriteStampsAreNeverGivenTwice) {
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 0u), 0);
+}
+
+// A row fill leaves every cell as its setter would (text, the numbers read from it, the mark
+// cleared), moves the row's stamp once, and asks for the repaint the setters' batch would.
+TEST(GridCells, ARowFillWritesWhatItsSettersWriteWithOneStampAndOneRepaint) {
+    struct Write {
+        int column;
+        std::function<void(CGridRowFill&)> stage;
+        std::function<void(CGridCore&)> set;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<Write> writes = {
+        {0, [](CGridRowFill& f) { f.SetText(0, "ab c"); }, [](CGridCore& c) { c.SetItemText(1, 0, "ab c"); }},
+        {1, [](CGridRowFill& f) { f.SetInt(1, -42); }, [](CGridCore& c) { c.SetItemInt(1, 1, -42); }},
+        {2, [](CGridRowFill& f) { f.SetDouble(2, 1.005, 2); }, [](CGridCore& c) { c.SetItemDouble(1, 2, 1.005, 0, 2); }},
+        // The row's attribute 3 gives the decimals.
+        {3, [](CGridRowFill& f) { f.SetDouble(3, 0.0); }, [](CGridCore& c) { c.SetItemDouble(1, 3, 0.0); }},
+        {4, [](CGridRowFill& f) { f.SetDouble(4, -0.0, 2); }, [](CGridCore& c) { c.SetItemDouble(1, 4, -0.0, 0, 2); }},
+        {5, [](CGridRowFill& f) { f.SetDouble(5, 1e300, 2); }, [](CGridCore& c) { c.SetItemDouble(1, 5, 1e300, 0, 2); }},
+        {6, [&](CGridRowFill& f) { f.SetDouble(6, -inf, 2); }, [&](CGridCore& c) { c.SetItemDouble(1, 6, -inf, 0, 2); }},
+        {7, [](CGridRowFill& f) { f.SetDouble(7, 0.0, 60); }, [](CGridCore& c) { c.SetItemDouble(1, 7, 0.0, 0, 60); }},
+        {2, [](CGridRowFill& f) { f.SetDouble(2, -7.125, -5); }, [](CGridCore& c) { c.SetItemDouble(1, 2, -7.125, 0, -5); }},
+        {8, [](CGridRowFill& f) { f.SetText(8, "ignored"); }, [](CGridCore&) {}},  // no such column
+    };
+    for (const int batch : {0, 1}) {
+        SCOPED_TRACE(batch);
+        Grid filled(3, 8, kLines | GO_HEADERVISIBLE | GO_AUTOUPDATE), set(3, 8, kLines | GO_HEADERVISIBLE | GO_AUTOUPDATE);
+        for (Grid* g : {&filled, &set}) {
+            g->core.SetRowDataCount(4);
+            g->core.SetRowData(1, 3, 3);
+            g->core.SetItemMark(1, 2, 1);
+            g->core.SetItemText(0, 0, "kept");
+            g->host.Take();
+            if (batch) g->core.SetBatchPaint(1);
+        }
+        CGridRowFill fill;
+        // A column staged again takes the later value.
+        fill.SetText(2, "first");
+        for (const Write& w : writes) w.stage(fill);
+        const uint64_t before = filled.core.RowWrites(1), other = filled.core.RowWrites(0);
+        EXPECT_EQ(filled.core.FillRow(1, fill), 8);
+        EXPECT_GT(filled.core.RowWrites(1), before);
+        EXPECT_EQ(filled.core.RowWrites(0), other);
+        for (const Write& w : writes) w.set(set.core);
+        if (batch) {
+            filled.core.SetBatchPaint(0);
+            set.core.SetBatchPaint(0);
+        }
+        // Without a batch each visible cell is drawn at once, once however often it was staged.
+        const auto drawn = [batch](Grid& g) {
+            std::vector<std::string> calls = g.host.Take();
+            if (!batch) {
+                std::sort(calls.begin(), calls.end());
+                calls.erase(std::unique(calls.begin(), calls.end()), calls.end());
+            }
+            return calls;
+        };
+        const std::vector<std::string> repaints = drawn(filled);
+        EXPECT_EQ(repaints, drawn(set));
+        EXPECT_EQ(repaints.size(), batch ? 1u : 6u);
+        for (int column = 0; column < 8; ++column) {
+            SCOPED_TRACE(column);
+            EXPECT_EQ(filled.core.GetItemText(1, column), set.core.GetItemText(1, column));
+            double a = 0, b = 0;
+            long la = 0, lb = 0;
+            filled.core.GetItemDouble(1, column, &a);
+            set.core.GetItemDouble(1, column, &b);
+            filled.core.GetItemLong(1, column, &la);
+            set.core.GetItemLong(1, column, &lb);
+            EXPECT_EQ(a, b);
+            EXPECT_EQ(la, lb);
+            EXPECT_EQ(filled.core.GetItemMark(1, column), 0);
+        }
+        EXPECT_EQ(filled.core.GetItemText(0, 0), "kept");
+        // The fill is empty again; a row out of range writes nothing and empties it too.
+        EXPECT_EQ(filled.core.FillRow(0, fill), 0);
+        fill.SetText(0, "x");
+        EXPECT_EQ(filled.core.FillRow(3, fill), 0);
+        EXPECT_EQ(filled.core.FillRow(0, fill), 0);
+        EXPECT_EQ(filled.core.GetItemText(0, 0), "kept");
+    }
 }
 
 // An owner window whose timer drives the decay of its grid's marks, as the live windows do.

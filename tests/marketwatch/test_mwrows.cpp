@@ -6,12 +6,17 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/zpoledropsource.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
+#include "marketwatch/marketwatch_cells.h"
 #include "platform/oledragdrop.h"
 #include "core/wire.h"
 #include "testhost/hostmarket.h"
@@ -310,4 +315,100 @@ TEST_F(WatchRows, AReloadShowsEachRowsOwnOpenInterestAmongMany) {
     EXPECT_EQ(Cell(1, 25), "4321");
     EXPECT_EQ(RowToken(2), last);
     EXPECT_EQ(Cell(2, 25), "5555");
+}
+
+// A reload fills each row from its stored snapshot: every cell of a future's and an option's row
+// shows what the snapshot holds or the row's reset value, and each number read from a cell is
+// the one its text shows.
+TEST_F(WatchRows, AReloadShowsEveryCellOfEachRowsStoredSnapshot) {
+    using namespace mwcells;
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts(3));
+    const auto isOption = [](const ldb_security_info& s) {
+        return std::strncmp(s.cInstrumentName, "OPT", 3) == 0;
+    };
+    const auto future = std::find_if(contracts.begin(), contracts.end(), [&](const auto& s) { return !isOption(s); });
+    const auto option = std::find_if(contracts.begin(), contracts.end(), isOption);
+    ASSERT_NE(future, contracts.end());
+    ASSERT_NE(option, contracts.end());
+    const ldb_security_info* rows[] = {&*future, &*option};
+    AddSelected({future->lToken, option->lToken}, 0);
+    ASSERT_TRUE(PumpUntil([] { return CRecordingStore::Lines().size() >= 2; }));
+    // Whatever the refresh answer saves has been saved before the snapshots are set.
+    platform::PumpMessages();
+    ASSERT_EQ(watch->SaveRows(0, grid->GetRowCount() - 1, Number(), 0, 0, 1, 0, 1), 1);
+    const auto put = [](ldb_watch_info& snap, size_t at, auto value) {
+        std::memcpy(reinterpret_cast<char*>(&snap) + at, &value, sizeof value);
+    };
+    for (int i = 0; i < 2; ++i) {
+        ldb_watch_info snap{};
+        ASSERT_EQ(gApp.m_pDB->GetTokenMarketRecord(rows[i]->lToken, 1, 0, &snap, 1), LDB_OK) << i;
+        put(snap, 44, '+');
+        for (const auto& [at, value] : {std::pair{48, 11}, {52, 12345}, {56, 13}, {60, 12350}, {64, 12340}, {72, 4242},
+                                        {76, 777}, {96, 12400}, {100, 12000}, {104, -60}, {144, 315}, {148, 2250}})
+            put(snap, static_cast<size_t>(at), static_cast<int32_t>(value) + i);
+        put(snap, 84, static_cast<int16_t>(-125));
+        ASSERT_EQ(gApp.m_pDB->WriteWatchRow(rows[i]->lToken, 1, 0, &snap, 1, 0), LDB_OK) << i;
+    }
+    for (int p = 0; p < 2; ++p) watch->ClearRow(watch->RowAtPosition(p));
+    // The reload the dispatcher asks of each watch (an outage notice asks it after emptying the
+    // snapshots, so the rows are primed instead).
+    const uint8_t payload[4] = {};
+    ASSERT_TRUE(gApp.m_Utility.PostToWindow(watch->GetSafeHwnd(), WM_MW_RELOAD, 0, payload, sizeof payload));
+    ASSERT_TRUE(PumpUntil([&] { return RowToken(0) == future->lToken && RowToken(1) == option->lToken; }));
+
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const ldb_security_info& s = *rows[i];
+        const bool opt = i == 1;
+        const auto fixed = [](double v, int decimals) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.*f", decimals, v);
+            return std::string(text);
+        };
+        const int dp = s.iPricePrecision;
+        const auto price = [&](int32_t hundredths) { return fixed((hundredths + i) / 100.0, dp); };
+        const std::string whole[] = {std::to_string(11 + i), std::to_string(13 + i), std::to_string(777 + i),
+                                     std::to_string(4242 + i)};
+        const std::vector<std::pair<int, std::string>> cells = {
+            {kColInstrument, FieldText(s.cInstrumentName, sizeof s.cInstrumentName)},
+            {kColSymbol, FieldText(s.cSymbol, sizeof s.cSymbol)},
+            {kColExpiry, DateText(s.lExpiryDate)},
+            {kColStrike, opt ? fixed(s.lStrikePrice / 100.0, dp) : ""},
+            {kColOptionType, opt ? FieldText(s.cOptionType, sizeof s.cOptionType) : ""},
+            {kColCA, std::to_string(s.iCALevel)},
+            {kColMatchType, ""},
+            {kColValueDate, DateText(s.lIPDate)},
+            {kColUpdate, "?"},
+            {kColBuyVolume, whole[0]},
+            {kColBuyYield, ""},
+            {kColBuyPrice, price(12345)},
+            {kColSellPrice, price(12350)},
+            {kColSellYield, ""},
+            {kColSellVolume, whole[1]},
+            {kColLtp, price(12340)},
+            {kColLtpYield, ""},
+            {kColUserBuy, "0"},
+            {kColUserSell, "0"},
+            {kColSpread, opt ? "" : fixed(0, dp)},
+            {kColMoney, ""},
+            {kColTradedQty, whole[2]},
+            {kColLtpIndicator, "+"},
+            {kColPercentChange, "-1.25"},
+            {kColPriceChange, price(-60)},
+            {kColContractOI, whole[3]},
+            {kColUnderlyingOI, "0"},
+            {kColHigh, price(12400)},
+            {kColLow, price(12000)},
+            {kColCC, opt ? "0.00" : fixed((315 + i) / 100.0, 2)},
+            {kColIV, opt ? fixed((2250 + i) / 100.0, 2) : "0.00"},
+            {kColDelta, opt ? "0.0000" : ""},
+            {kColRho, opt ? "0.0000" : ""},
+        };
+        for (const auto& [column, text] : cells) {
+            EXPECT_EQ(Cell(i, column), text) << column;
+            double shown = -1;
+            ASSERT_EQ(grid->GetItemDouble(watch->RowAtPosition(i), column, &shown), 1);
+            EXPECT_EQ(shown, std::atof(text.c_str())) << column;
+        }
+    }
 }
