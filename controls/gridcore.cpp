@@ -72,25 +72,36 @@ std::optional<double> ReadBackFixed(const char* begin, const char* end) {
     return std::nullopt;
 }
 
-// The same for "%.*f", with the number atof reads back from it when it can be told (a finite
-// value), so that a watch comparing with the shown value parses nothing.
-std::string FixedText(double v, int precision, std::optional<double>* shown = nullptr) {
+// "%.*f" of v into buffer (room for at least 48 characters) and its length, with the number atof
+// reads back from it when it can be told (a finite value), so that a watch comparing with the shown
+// value parses nothing; 0 for a value it does not fit or does not print as a number.
+size_t FixedTextInto(double v, int precision, char* buffer, size_t room, std::optional<double>* shown) {
     // A row's values start at zero: its text is known without formatting or reading it back.
-    if (v == 0 && !std::signbit(v) && precision >= 0 && precision < 60) {
+    if (v == 0 && !std::signbit(v) && precision >= 0 && static_cast<size_t>(precision) + 2 <= room) {
         if (shown != nullptr) *shown = 0.0;
-        return precision == 0 ? std::string("0") : "0." + std::string(static_cast<size_t>(precision), '0');
+        buffer[0] = '0';
+        if (precision == 0) return 1;
+        buffer[1] = '.';
+        std::fill_n(buffer + 2, precision, '0');
+        return static_cast<size_t>(precision) + 2;
     }
-    char text[48];
     double number = 0;
-    if (const size_t length = ShortFixedText(v, precision, text, &number)) {
+    if (const size_t length = ShortFixedText(v, precision, buffer, &number)) {
         if (shown != nullptr) *shown = number;
-        return std::string(text, length);
+        return length;
     }
+    if (!std::isfinite(v)) return 0;
+    const auto [end, ec] = std::to_chars(buffer, buffer + room, v, std::chars_format::fixed, precision);
+    if (ec != std::errc{}) return 0;
+    if (shown != nullptr) *shown = ReadBackFixed(buffer, end);
+    return static_cast<size_t>(end - buffer);
+}
+
+std::string FixedText(double v, int precision, std::optional<double>* shown = nullptr) {
     char buffer[400];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 1, v, std::chars_format::fixed, precision);
-    if (ec != std::errc{}) return Format("%.*f", precision, v);
-    if (shown != nullptr && std::isfinite(v)) *shown = ReadBackFixed(buffer, end);
-    return std::string(buffer, end);
+    if (const size_t length = FixedTextInto(v, precision, buffer, sizeof buffer, shown))
+        return std::string(buffer, length);
+    return Format("%.*f", precision, v);
 }
 
 // The text-alignment coding of the getters: 0 left, 2 right, 6 centre.
@@ -577,26 +588,12 @@ int CGridCore::FillRow(int row, CGridRowFill& fill) {
             const int decimals = DoublePrecision(row, slot.precision);
             const double v = slot.value;
             char buffer[80];
-            if (v == 0 && !std::signbit(v) && decimals >= 0 && decimals + 2 <= static_cast<int>(sizeof buffer)) {
-                // A row's values start at zero: "0", or "0." and the decimals' zeros.
-                size_t n = 1;
-                buffer[0] = '0';
-                if (decimals > 0) {
-                    buffer[1] = '.';
-                    std::fill_n(buffer + 2, decimals, '0');
-                    n = static_cast<size_t>(decimals) + 2;
-                }
-                cell.AssignText(std::string_view(buffer, n), 0.0);
-            } else if (const auto [end, ec] = std::isfinite(v) ? std::to_chars(buffer, buffer + sizeof buffer, v,
-                                                                                std::chars_format::fixed, decimals)
-                                                               : std::to_chars_result{nullptr, std::errc::value_too_large};
-                       ec == std::errc{}) {
-                const std::optional<double> shown = ReadBackFixed(buffer, end);
-                const std::string_view text(buffer, static_cast<size_t>(end - buffer));
+            std::optional<double> shown;
+            if (const size_t n = FixedTextInto(v, decimals, buffer, sizeof buffer, &shown)) {
+                const std::string_view text(buffer, n);
                 if (shown) cell.AssignText(text, *shown);
                 else cell.AssignText(text);
             } else {
-                std::optional<double> shown;
                 std::string text = FixedText(v, decimals, &shown);
                 if (shown) cell.SetText(std::move(text), *shown);
                 else cell.SetText(std::move(text));
