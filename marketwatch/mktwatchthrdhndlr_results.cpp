@@ -270,7 +270,11 @@ void CMktWatchThrdHndlr::QueueForWatches(uint32_t outboxes, UINT msg, const CMWR
     const auto end = static_cast<uint32_t>(m_BurstParts.size());
     for (size_t i = 0; i < m_nOpenOutboxes; ++i) {
         if (!(outboxes & (1u << i))) continue;
-        m_Outboxes[i].items.push_back({MSG{nullptr, msg, wParam, reinterpret_cast<LPARAM>(node), 0}, first, end});
+        // Written where it goes: an item made aside would be read back from stores not yet done.
+        CMWDeliveries::Pending& item = m_Outboxes[i].items.emplace_back();
+        item.msg = MSG{nullptr, msg, wParam, reinterpret_cast<LPARAM>(node), 0};
+        item.first = first;
+        item.end = end;
     }
 }
 

@@ -262,7 +262,10 @@ size_t CMWDeliveries::Append(const MSG& item, size_t count) {
         m_ChainLatest.Begin();
         m_nDropped = 0;
     }
-    m_Items.push_back(Item{item, count > 0 ? static_cast<uint32_t>(count) : UINT32_MAX});
+    // Written where it goes, not made aside and copied (read back from stores not yet done).
+    Item& added = m_Items.emplace_back();
+    added.msg = item;
+    added.live = count > 0 ? static_cast<uint32_t>(count) : UINT32_MAX;
     return m_Items.size() - 1;
 }
 
