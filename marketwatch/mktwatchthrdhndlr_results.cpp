@@ -465,9 +465,8 @@ void CMktWatchThrdHndlr::Build7208(CMWResultSet& set, const uint8_t* msg, int ma
                 *fields[4] = Be32(r + 120);
                 *fields[5] = Be32(r + 116);
                 pair.lLtpDifference = clamp32::Difference(pair.lLeg2Ltp, pair.lLeg1Ltp);
-                CMWThrdHndSpdResult out;
-                FillSpreadResult(pair, true, out);
-                set.MutableSpreads().push_back(out);
+                // Filled in place, as the rows are.
+                FillSpreadResult(pair, true, set.MutableSpreads().emplace_back());
             }
         }
     }
@@ -482,9 +481,7 @@ void CMktWatchThrdHndlr::Build7211(CMWResultSet& set, const uint8_t* msg) {
     pair->lSpdBuyPrice = Be32(body + 34);
     pair->lSpdSellQty = Be32(body + 80);
     pair->lSpdSellPrice = Be32(body + 84);
-    CMWThrdHndSpdResult out;
-    FillSpreadResult(*pair, false, out);
-    set.MutableSpreads().push_back(out);
+    FillSpreadResult(*pair, false, set.MutableSpreads().emplace_back());
 }
 
 void CMktWatchThrdHndlr::Build7213(CMWResultSet& set, const uint8_t* msg) {
