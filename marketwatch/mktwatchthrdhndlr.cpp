@@ -258,6 +258,8 @@ void CMktWatchThrdHndlr::SubscribePair(int subscriber, int32_t leg1, int32_t leg
     MW_LEG_PAIR* kept = pair.release();
     m_Pairs.emplace(leg1, kept);
     m_Pairs.emplace(-leg2, kept);
+    NotePairKey(leg1);
+    NotePairKey(-leg2);
 }
 
 void CMktWatchThrdHndlr::UnsubscribePair(int32_t leg1, int32_t leg2) {
@@ -276,6 +278,8 @@ void CMktWatchThrdHndlr::UnsubscribePair(int32_t leg1, int32_t leg2) {
             break;
         }
     }
+    NotePairKey(leg1);
+    NotePairKey(-leg2);
     delete pair;
 }
 

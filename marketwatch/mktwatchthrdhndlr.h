@@ -260,10 +260,16 @@ private:
     std::unordered_map<int32_t, tagAssetTokenMapData> m_Assets;
     // Each pair twice: under leg 1's token and under leg 2's token negated.
     std::multimap<int32_t, MW_LEG_PAIR*> m_Pairs;
+    // The keys m_Pairs holds (mask 1), kept with it: every futures picture asks whether its token
+    // is a leg, and most are none, which one flat probe answers where the tree takes a walk.
+    CMWTokenHolders m_PairKeys;
+    void NotePairKey(int32_t key) { m_PairKeys.Set(key, m_Pairs.count(key) > 0 ? 1 : 0); }
     int32_t m_lOcIndexToken = 0;
     int32_t m_lOcUnderlyingToken = 0;
-    // The market of the message being handled.
+    // The market of the message being handled, and its bytes as the burst's first pass read them
+    // (the node's own line is written by every thread that takes or drops a hold of it).
     int m_nMarket = 0;
+    const uint8_t* m_pMessage = nullptr;
 
     // Rate settings; loaded once the local database is open, and again on WM_MW_RELOAD_RATES.
     bool m_bRatesLoaded = false;

@@ -174,6 +174,9 @@ void CMktWatchThrdHndlr::OnHostBurst(WPARAM wParam, LPARAM lParam) {
     // Each watch's share of the burst goes into its queue at once, in one post with one wake.
     platform::PostBatch batch;
     OpenOutboxes();
+    // The first messages' records too, which the loop's look-ahead starts past.
+    for (size_t i = 0; i < std::min(kFetchAhead, burst.size()); ++i)
+        FetchRecordsAhead(m_BurstMessages[i].msg, m_BurstMessages[i].length);
     for (size_t i = 0; i < burst.size(); ++i) {
         // The records of a message a few ahead come into the cache while this one is built: they
         // were written on the channel's CPU, and each read of them would wait for its own miss.
@@ -263,11 +266,15 @@ void CMktWatchThrdHndlr::QueueForWatches(uint32_t outboxes, UINT msg, const CMWR
     AddDeliveryNodeHolds(set, node, holds);
     // What a later delivery may rewrite, read once for every watch it goes to.
     const auto first = static_cast<uint32_t>(m_BurstParts.size());
-    if (MwFoldPartsOf(msg, set, node, m_FoldParts)) m_BurstParts.insert(m_BurstParts.end(), m_FoldParts.begin(), m_FoldParts.end());
+    if (MwFoldPartsOf(msg, set, m_pMessage, m_FoldParts)) m_BurstParts.insert(m_BurstParts.end(), m_FoldParts.begin(), m_FoldParts.end());
     const auto end = static_cast<uint32_t>(m_BurstParts.size());
     for (size_t i = 0; i < m_nOpenOutboxes; ++i) {
         if (!(outboxes & (1u << i))) continue;
-        m_Outboxes[i].items.push_back({MSG{nullptr, msg, wParam, reinterpret_cast<LPARAM>(node), 0}, first, end});
+        // Written where it goes: an item made aside would be read back from stores not yet done.
+        CMWDeliveries::Pending& item = m_Outboxes[i].items.emplace_back();
+        item.msg = MSG{nullptr, msg, wParam, reinterpret_cast<LPARAM>(node), 0};
+        item.first = first;
+        item.end = end;
     }
 }
 
@@ -316,6 +323,7 @@ void CMktWatchThrdHndlr::OnHostData(WPARAM wParam, LPARAM lParam, const BurstMes
     // deliveries queued hold the node until the burst's end, so it is read safely till then.
     m_bOwnHold = true;
     m_nMarket = market;
+    m_pMessage = msg;
     const int16_t code = length >= kHostHeaderLength ? HostField16(msg, 10) : 0;
     int first = 0, size = 0, count = 0;
     bool readable = false;
@@ -355,6 +363,7 @@ void CMktWatchThrdHndlr::OnHostData(WPARAM wParam, LPARAM lParam, const BurstMes
     }
     if (m_bOwnHold) gApp.m_Utility.ReleaseMessage(lParam, 1);
     m_bOwnHold = false;
+    m_pMessage = nullptr;
 }
 
 // ---- builders ----
@@ -416,7 +425,9 @@ void CMktWatchThrdHndlr::Build7208(CMWResultSet& set, const uint8_t* msg, int ma
         if (ocUnderlying) PostToOptionChainValue(WM_OC_UNDERLYING_LTP, static_cast<WPARAM>(last), token);
         if (MW_SUBSCRIPTION* sub = FindEntry(token, kind)) {
             if (market == 1 || last > 0) sub->lLastPrice = last;
-            CMWThrdHndResult row;
+            // Filled in place: a row built aside and copied in is read back from stores still
+            // on their way, field by field.
+            CMWThrdHndResult& row = set.MutableResults().emplace_back();
             row.lToken = token;
             row.iMarketKind = kind;
             row.dPercentChange = PercentChange(last, close);
@@ -426,13 +437,14 @@ void CMktWatchThrdHndlr::Build7208(CMWResultSet& set, const uint8_t* msg, int ma
             } else if (i >= 64 || ((m_nRepricedLater >> i) & 1) == 0) {
                 AddDependentsAnalytics(token, *sub, row);
             }
-            set.MutableResults().push_back(std::move(row));
             if (ocUnderlying) PostToOptionChainValue(WM_OC_UNDERLYING_LTP_ROW, static_cast<WPARAM>(last), token);
         }
         if (market != 1 || kind != 1) continue;
         // The two-leg rows with this contract as a leg take its prices; one result per row and leg.
         for (int leg = 0; leg < 2; ++leg) {
-            auto [from, to] = m_Pairs.equal_range(leg == 0 ? token : -token);
+            const int32_t key = leg == 0 ? token : -token;
+            if (m_PairKeys.Find(key) == 0) continue;
+            auto [from, to] = m_Pairs.equal_range(key);
             for (auto it = from; it != to; ++it) {
                 MW_LEG_PAIR& pair = *it->second;
                 if ((leg == 0 ? pair.lLeg1Token : pair.lLeg2Token) != token) continue;
@@ -453,9 +465,8 @@ void CMktWatchThrdHndlr::Build7208(CMWResultSet& set, const uint8_t* msg, int ma
                 *fields[4] = Be32(r + 120);
                 *fields[5] = Be32(r + 116);
                 pair.lLtpDifference = clamp32::Difference(pair.lLeg2Ltp, pair.lLeg1Ltp);
-                CMWThrdHndSpdResult out;
-                FillSpreadResult(pair, true, out);
-                set.MutableSpreads().push_back(out);
+                // Filled in place, as the rows are.
+                FillSpreadResult(pair, true, set.MutableSpreads().emplace_back());
             }
         }
     }
@@ -470,9 +481,7 @@ void CMktWatchThrdHndlr::Build7211(CMWResultSet& set, const uint8_t* msg) {
     pair->lSpdBuyPrice = Be32(body + 34);
     pair->lSpdSellQty = Be32(body + 80);
     pair->lSpdSellPrice = Be32(body + 84);
-    CMWThrdHndSpdResult out;
-    FillSpreadResult(*pair, false, out);
-    set.MutableSpreads().push_back(out);
+    FillSpreadResult(*pair, false, set.MutableSpreads().emplace_back());
 }
 
 void CMktWatchThrdHndlr::Build7213(CMWResultSet& set, const uint8_t* msg) {
@@ -587,7 +596,7 @@ void CMktWatchThrdHndlr::PostToOptionChain(const CMWResultSet& set, POOL_NODE* n
     set.AddHolds(1);
     AddDeliveryNodeHolds(&set, node, 1);
     const auto first = static_cast<uint32_t>(m_ChainParts.size());
-    if (MwChainFoldPartsOf(&set, node, m_lOcUnderlyingToken, m_ChainFold))
+    if (MwChainFoldPartsOf(&set, msg, m_lOcUnderlyingToken, m_ChainFold))
         m_ChainParts.insert(m_ChainParts.end(), m_ChainFold.begin(), m_ChainFold.end());
     const auto end = static_cast<uint32_t>(m_ChainParts.size());
     m_ChainBox.items.push_back(

@@ -262,7 +262,10 @@ size_t CMWDeliveries::Append(const MSG& item, size_t count) {
         m_ChainLatest.Begin();
         m_nDropped = 0;
     }
-    m_Items.push_back(Item{item, count > 0 ? static_cast<uint32_t>(count) : UINT32_MAX});
+    // Written where it goes, not made aside and copied (read back from stores not yet done).
+    Item& added = m_Items.emplace_back();
+    added.msg = item;
+    added.live = count > 0 ? static_cast<uint32_t>(count) : UINT32_MAX;
     return m_Items.size() - 1;
 }
 
@@ -302,28 +305,31 @@ void CMWDeliveries::DropPart(size_t item) {
     ++m_nDropped;
 }
 
-std::vector<MSG> CMWDeliveries::Take() {
-    std::vector<Item> items;
+void CMWDeliveries::Take(std::vector<MSG>& out) {
+    std::lock_guard<std::mutex> taking(m_TakeLock);
+    // What the last take handed out is the receivers' now; its room takes thread 5's next items.
+    m_Taken.clear();
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        items.swap(m_Items);
+        m_Items.swap(m_Taken);
         m_nDropped = 0;
         m_bPosted = false;
-        // The next take's items start afresh, with the room this one grew to.
-        m_Items.reserve(items.capacity());
     }
-    std::vector<MSG> out;
-    out.reserve(items.size());
-    for (const Item& i : items)
+    out.reserve(out.size() + m_Taken.size());
+    for (const Item& i : m_Taken)
         if (i.msg.message != 0) out.push_back(i.msg);
-    return out;
+}
+
+void TakeMwDeliveries(WPARAM wParam, std::vector<MSG>& out) {
+    auto* share = reinterpret_cast<CMWDeliveries*>(wParam);
+    if (share == nullptr) return;
+    share->Take(out);
+    share->Release();
 }
 
 std::vector<MSG> TakeMwDeliveries(WPARAM wParam) {
-    auto* share = reinterpret_cast<CMWDeliveries*>(wParam);
-    if (share == nullptr) return {};
-    std::vector<MSG> items = share->Take();
-    share->Release();
+    std::vector<MSG> items;
+    TakeMwDeliveries(wParam, items);
     return items;
 }
 
@@ -341,17 +347,19 @@ void FetchMwDeliveryContents(const MSG& d) {
         __builtin_prefetch(results->data());
 }
 
+void OpenMwPosts(const std::vector<MSG>& posts, std::vector<MSG>& burst) {
+    burst.clear();
+    for (const MSG& p : posts) {
+        if (p.message == WM_MW_DELIVERIES)
+            TakeMwDeliveries(p.wParam, burst);
+        else
+            burst.push_back(p);
+    }
+}
+
 std::vector<MSG> OpenMwPosts(const std::vector<MSG>& posts) {
     std::vector<MSG> burst;
-    burst.reserve(posts.size());
-    for (const MSG& p : posts) {
-        if (p.message != WM_MW_DELIVERIES) {
-            burst.push_back(p);
-            continue;
-        }
-        const std::vector<MSG> items = TakeMwDeliveries(p.wParam);
-        burst.insert(burst.end(), items.begin(), items.end());
-    }
+    OpenMwPosts(posts, burst);
     return burst;
 }
 
@@ -359,9 +367,8 @@ void ReleaseMwDeliveries(UINT, WPARAM wParam, LPARAM) {
     for (const MSG& d : TakeMwDeliveries(wParam)) ReleaseMwDelivery(d.message, d.wParam, d.lParam);
 }
 
-bool MwFoldPartsOf(UINT msg, const CMWResultSet* set, const POOL_NODE* node, std::vector<CMWFoldPart>& parts) {
+bool MwFoldPartsOf(UINT msg, const CMWResultSet* set, const uint8_t* bytes, std::vector<CMWFoldPart>& parts) {
     parts.clear();
-    const uint8_t* bytes = node != nullptr ? GetPoolNodeBlock(node) : nullptr;
     if (set == nullptr || bytes == nullptr || set->Market() != 1) return false;
     if (msg == WM_UNDERLYING_DATA) {
         // An index value with its own row's analytics, as the watch reads it.
@@ -486,10 +493,9 @@ const CMWThrdHndResult* ChainResultRow(const std::vector<CMWThrdHndResult>& rows
 }
 }  // namespace
 
-bool MwChainFoldPartsOf(const CMWResultSet* set, const POOL_NODE* node, int32_t futures, std::vector<CMWChainPart>& parts) {
+bool MwChainFoldPartsOf(const CMWResultSet* set, const uint8_t* bytes, int32_t futures, std::vector<CMWChainPart>& parts) {
     parts.clear();
     bool keep = false;
-    const uint8_t* bytes = node != nullptr ? GetPoolNodeBlock(node) : nullptr;
     const auto* rows = set != nullptr ? set->Results() : nullptr;
     const int16_t code = set != nullptr ? set->Code() : 0;
     int first = 0, size = 0, count = 0;

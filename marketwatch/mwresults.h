@@ -242,8 +242,8 @@ public:
     bool Add(const std::vector<Pending>& items, const std::vector<CMWChainPart>& parts);
 
     // ---- the receiver ----
-    // Every item added since the last take, in order; the next Add is posted again.
-    std::vector<MSG> Take();
+    // Appends to out every item added since the last take, in order; the next Add is posted again.
+    void Take(std::vector<MSG>& out);
 
 private:
     CMWDeliveries() = default;
@@ -274,6 +274,11 @@ private:
     void AddOne(const MSG& item, const CMWChainPart* parts, size_t count);
     std::mutex m_lock;
     std::vector<Item> m_Items;
+    // The last take's items, swapped with m_Items at the next take: thread 5 then appends to room
+    // it had filled before, not to a new array (each burst's first touch of which would fault its
+    // pages in). Under m_TakeLock, which a dropped post's release may take beside the receiver.
+    std::vector<Item> m_Taken;
+    std::mutex m_TakeLock;
     std::vector<MSG> m_Dropped;  // thread 5's: the deliveries its current Add dropped
     CMwBurstTable<Latest> m_Latest[3];  // by part kind: quotes, pairs, index values
     CMwBurstTable<ChainLatest> m_ChainLatest;
@@ -281,23 +286,26 @@ private:
     bool m_bPosted = false;
     std::atomic<int32_t> m_nRefs{1};
 };
-// The items of a WM_MW_DELIVERIES post for its receiver, which releases each; the post's
-// reference to the share is dropped.
+// The items of a WM_MW_DELIVERIES post for its receiver, which releases each, appended to out; the
+// post's reference to the share is dropped.
+void TakeMwDeliveries(WPARAM wParam, std::vector<MSG>& out);
 std::vector<MSG> TakeMwDeliveries(WPARAM wParam);
 // The deliveries of taken posts in order: a WM_MW_DELIVERIES post opened to its items, any other
-// post as it is.
+// post as it is. The first fills burst afresh, keeping its room (a receiver that keeps it from
+// burst to burst allocates nothing).
+void OpenMwPosts(const std::vector<MSG>& posts, std::vector<MSG>& burst);
 std::vector<MSG> OpenMwPosts(const std::vector<MSG>& posts);
 // Releases every item of a WM_MW_DELIVERIES post and the post's reference (a dropped post).
 void ReleaseMwDeliveries(UINT msg, WPARAM wParam, LPARAM lParam);
 // The parts of a delivery to a watch (code 7201 or 7208 of market 1 with the set's results and
 // two-leg results, or an index value) that the watch's rules let a later one rewrite; false when
-// none does (the delivery is then never dropped).
-bool MwFoldPartsOf(UINT msg, const CMWResultSet* set, const POOL_NODE* node, std::vector<CMWFoldPart>& parts);
+// none does (the delivery is then never dropped). bytes: the message, the delivery's node's block.
+bool MwFoldPartsOf(UINT msg, const CMWResultSet* set, const uint8_t* bytes, std::vector<CMWFoldPart>& parts);
 // The parts of a delivery to the option chain (WM_HOST_DATA), read as the chain reads it: a part
 // for each record it applies, a kept part for anything else it shows; false when the delivery is
-// to be kept and holds nothing a later one could rewrite. futures: the chain's futures contract,
-// whose records only set its label.
-bool MwChainFoldPartsOf(const CMWResultSet* set, const POOL_NODE* node, int32_t futures, std::vector<CMWChainPart>& parts);
+// to be kept and holds nothing a later one could rewrite. bytes: the message, as above; futures:
+// the chain's futures contract, whose records only set its label.
+bool MwChainFoldPartsOf(const CMWResultSet* set, const uint8_t* bytes, int32_t futures, std::vector<CMWChainPart>& parts);
 // Whether dropping the chain's part p leaves its cells as they are, given the next two parts of the
 // token, l then n (the chain's cell rules, calculators/optionchain_rows.cpp).
 bool MwChainRewrites(const CMWChainValues& p, const CMWChainValues& l, const CMWChainValues& n);

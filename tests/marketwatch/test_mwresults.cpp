@@ -97,6 +97,7 @@ struct Delivery {
     bool hasResults = false;
     std::vector<CMWThrdHndResult> rows;
     size_t spreads = 0;
+    std::vector<std::pair<int32_t, int32_t>> pairs;  // the two-leg results' legs, in order
     const void* set = nullptr;
     const void* node = nullptr;
     // The option chain's value messages: the value and the token.
@@ -164,6 +165,8 @@ public:
                 d.rows = *set->Results();
             }
             d.spreads = set->Spreads() != nullptr ? set->Spreads()->size() : 0;
+            if (set->Spreads() != nullptr)
+                for (const CMWThrdHndSpdResult& r : *set->Spreads()) d.pairs.emplace_back(r.lLeg1Token, r.lLeg2Token);
         }
         {
             std::lock_guard<std::mutex> guard(m_lock);
@@ -524,6 +527,52 @@ TEST_F(MarketWatchResults, EachWatchGetsWhatItHoldsOnce) {
     two->Clear();
     ASSERT_TRUE(SendThenMarker(OpenInterest7130({{kSilentUnderlying, 5}, {999, 1}}), two, kStreamCM));
     EXPECT_EQ(two->Count(), 1u);
+}
+
+// A two-leg row takes each picture of its legs while its pair is shown, through every way a pair
+// comes and goes: two pairs on one leg, one of them removed, the last removed, one added again.
+TEST_F(MarketWatchResults, APairTakesItsLegsPicturesOnlyWhileItIsShown) {
+    LogOnAndOpen();
+    CReceiverStandIn* two = AddStandIn(WT_MARKET_WATCH, 2);
+    Subscribe(kFut, 2);
+    m_marker = kFut;
+    const HWND handler = gApp.GetWindowHandle(WT_MARKET_WATCH_THREAD_HANDLER, 0);
+    const auto legs = [&](UINT msg, int32_t a, int32_t b) {
+        const int32_t pair[2] = {a, b};
+        ASSERT_TRUE(gApp.m_Utility.PostToWindow(handler, msg, 2, pair, sizeof pair));
+    };
+    using Pairs = std::vector<std::pair<int32_t, int32_t>>;
+    const std::pair<int32_t, int32_t> ab{kHeldA, kHeldB}, an{kHeldA, kNobody1}, na{kNobody2, kHeldA};
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Pairs ofA, ofB;  // the results of a picture of kHeldA, then of kHeldB
+    };
+    const Step steps[] = {
+        {"three pairs, kHeldA a leg of each", [&] {
+             legs(WM_MW_SUBSCRIBE_SPREAD, kHeldA, kHeldB);
+             legs(WM_MW_ADD_PAIR, kHeldA, kNobody1);
+             legs(WM_MW_SUBSCRIBE_SPREAD, kNobody2, kHeldA);
+         }, {ab, an, na}, {ab}},
+        {"one of two pairs on leg 1 removed", [&] { legs(WM_MW_UNSUBSCRIBE_SPREAD, kHeldA, kHeldB); }, {an, na}, {}},
+        {"the last pair on leg 1 removed", [&] { legs(WM_MW_REMOVE_PAIR, kHeldA, kNobody1); }, {na}, {}},
+        {"the pair on leg 2 removed", [&] { legs(WM_MW_REMOVE_PAIR, kNobody2, kHeldA); }, {}, {}},
+        {"a removed pair added again", [&] { legs(WM_MW_ADD_PAIR, kHeldA, kHeldB); }, {ab}, {ab}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        for (const auto& [token, want] : {std::pair{kHeldA, step.ofA}, std::pair{kHeldB, step.ofB}}) {
+            two->Clear();
+            ASSERT_TRUE(SendThenMarker(Mbp7208({{token, 700, 0, 1, 10}}), two));
+            Pairs got;
+            for (const Delivery& d : two->Deliveries()) got.insert(got.end(), d.pairs.begin(), d.pairs.end());
+            std::sort(got.begin(), got.end());
+            Pairs sorted = want;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(got, sorted) << token;
+        }
+    }
 }
 
 // A datagram's messages reach thread 5 as one burst: each watch gets its share of it in one post,
