@@ -324,9 +324,11 @@ KeyStmts* GetKey(OpenDb* db, int field, int& status) {
     auto page = [&](const char* same, const char* other, const char* order) {
         return pageFrom(std::string(same) + " ?2", other, order);
     };
-    // The value's first record found in the index alone; with none, no duplicate is read.
-    const std::string pastFirst =
-        "> (SELECT id FROM " + t + " WHERE " + c + " = ?1 ORDER BY id LIMIT 1)";
+    // From past a value's first record: one seek from the value on, that record (found once, in the
+    // index alone) left out by its id before its data is read; with none at the value, none is.
+    const std::string pageNextPast = "SELECT id, " + c + ", data FROM " + t + " WHERE " + c +
+                                     " >= ?1 AND id IS NOT (SELECT id FROM " + t + " WHERE " + c +
+                                     " = ?1 ORDER BY id LIMIT 1) ORDER BY " + c + ", id LIMIT ?3";
     for (auto [sql, out] : std::initializer_list<std::pair<std::string, sqlite3_stmt**>>{
              {"SELECT id, " + c + ", data FROM " + t + " WHERE " + c + " = ?1 ORDER BY id LIMIT 1", &k.find},
              {"SELECT id, " + c + ", data FROM " + t + " WHERE " + c + " IS NOT NULL ORDER BY " + c + ", id LIMIT 1",
@@ -339,7 +341,7 @@ KeyStmts* GetKey(OpenDb* db, int field, int& status) {
                   " WHERE " + c + " < ?1 ORDER BY " + c + " DESC, id DESC LIMIT 1) LIMIT 1",
               &k.findOrPrev},
              {page(">", ">", "ASC"), &k.pageNext},
-             {pageFrom(pastFirst, ">", "ASC"), &k.pageNextPast},
+             {pageNextPast, &k.pageNextPast},
              {page("<", "<", "DESC"), &k.pagePrev}}) {
         if (status == DB_OKAY) status = Prepare(db, sql, out);
     }

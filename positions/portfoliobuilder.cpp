@@ -97,6 +97,16 @@ void CPortfolioPositionBuilder::ReadTransactionCost(const char* instrument) {
     }
 }
 
+void CPortfolioPositionBuilder::UseTransactionCost(const std::string& instrument, CostsRead& read) {
+    auto [it, added] = read.try_emplace(instrument);
+    if (added) {
+        ReadTransactionCost(instrument.c_str());
+        it->second = m_cost;
+    } else {
+        m_cost = it->second;
+    }
+}
+
 ST_NET_POS_DATA& CPortfolioPositionBuilder::RowFor(PmPositionMap& map, const std::string& instrument,
                                                    const std::string& symbol, const std::string& expiry,
                                                    int32_t strike, const std::string& optionType) {
@@ -166,10 +176,11 @@ int CPortfolioPositionBuilder::AddTodaysTrades(const ST_PM_FILTER& filter, PmPos
 
 void CPortfolioPositionBuilder::AggregateTrades(const std::vector<ldb_order_info>& trades, PmPositionMap& map) {
     std::map<std::string, int32_t> multipliers;
+    CostsRead costs;
     for (const ldb_order_info& t : trades) {
         const std::string instrument = pmparts::Field(t.cInstrumentName, sizeof t.cInstrumentName);
         const std::string symbol = pmparts::Field(t.cSymbol, sizeof t.cSymbol);
-        ReadTransactionCost(instrument.c_str());
+        UseTransactionCost(instrument, costs);
         auto m = multipliers.find(symbol);
         if (m == multipliers.end()) m = multipliers.emplace(symbol, Multiplier(symbol)).first;
         ST_NET_POS_DATA& row = RowFor(map, instrument, symbol, pmparts::DateText(t.lExpiryDate), t.lStrikePrice,
@@ -193,6 +204,7 @@ int CPortfolioPositionBuilder::AddCumulativePositions(const ST_PM_FILTER& filter
     if (gApp.m_pDB != nullptr) gApp.m_pDB->GetAllCummulativeNetPositionData(all);
     const std::string account = pmparts::Field(filter.cAccount, sizeof filter.cAccount);
     const std::string participant = pmparts::Field(filter.cParticipant, sizeof filter.cParticipant);
+    CostsRead costs;
     for (const ldb_netpos_info& r : all) {
         if (r.iBranch != filter.nBranchId || r.lUserId != filter.nUserId) continue;
         if (filter.nSelection == kPmProprietary && r.iValue != 2) continue;
@@ -201,7 +213,7 @@ int CPortfolioPositionBuilder::AddCumulativePositions(const ST_PM_FILTER& filter
             continue;
         if (filter.nSelection == kPmParticipant && participant != pmparts::Field(r.cParticipant, sizeof r.cParticipant)) continue;
         const std::string instrument = pmparts::Field(r.cInstrumentName, sizeof r.cInstrumentName);
-        ReadTransactionCost(instrument.c_str());
+        UseTransactionCost(instrument, costs);
         ST_NET_POS_DATA& row = RowFor(map, instrument, pmparts::Field(r.cSymbol, sizeof r.cSymbol), pmparts::DateText(r.lExpiryDate),
                                       r.lStrikePrice, pmparts::Field(r.cOptionType, sizeof r.cOptionType));
         // Stored in lakhs; the rows count hundredths of a rupee.

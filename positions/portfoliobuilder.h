@@ -169,7 +169,11 @@ public:
     bool AwaitingPage() const { return m_bAwaitingPage; }
 
 private:
+    // The cost records one pass has read, by instrument: a load reads each once, not once a trade.
+    using CostsRead = std::map<std::string, ldb_transaction_cost_inst>;
     void ReadTransactionCost(const char* instrument);
+    // m_cost made the instrument's, read the first time this pass names it.
+    void UseTransactionCost(const std::string& instrument, CostsRead& read);
     static ST_NET_POS_DATA& RowFor(PmPositionMap& map, const std::string& instrument, const std::string& symbol,
                                    const std::string& expiry, int32_t strike, const std::string& optionType);
 
