@@ -363,6 +363,22 @@ void GivePoolNodeBack(POOL_NODE* node) {
     if (e.nodes.size() > static_cast<size_t>(kCacheMost)) NodeCache::Flush(e, kCacheBatch);
 }
 
+namespace {
+// The lines a take will write, asked for before it comes: a cached node was last read by the
+// threads it was posted to, and its taker would wait on each line it clears or fills. The node
+// after next is asked for whole; the next one (asked for at the take before) gives its block's
+// lines up to what its last message left there, as the next message is mostly of that size.
+constexpr int kBlockLinesAhead = 8;
+inline void FetchNextNodes(const std::vector<POOL_NODE*>& nodes) {
+    const size_t n = nodes.size();
+    if (n >= 2) __builtin_prefetch(nodes[n - 2], 1);
+    if (n == 0) return;
+    const POOL_NODE* next = nodes[n - 1];
+    const int lines = std::clamp((next->nZeroFrom + 63) / 64, 1, kBlockLinesAhead);
+    for (int line = 0; line < lines; ++line) __builtin_prefetch(next->pBlock + 64 * line, 1);
+}
+}  // namespace
+
 POOL_NODE* TakeCachedPoolNode(CMsgPoolMgr& pool, int keep, int holders) {
     NodeCache* cache = Cache();
     if (!cache) {
@@ -387,6 +403,7 @@ POOL_NODE* TakeCachedPoolNode(CMsgPoolMgr& pool, int keep, int holders) {
         e.nodes.pop_back();
         // Its pool went while the node sat here.
         if (node->bOrphan.load(std::memory_order_acquire) && FreeOrphanNode(node)) continue;
+        FetchNextNodes(e.nodes);
         Clear(node, keep);
         // Nobody else reaches the node before the taker posts it.
         node->nRefs.store(holders, std::memory_order_relaxed);
