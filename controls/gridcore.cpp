@@ -996,18 +996,18 @@ void CGridCore::FlushCellQueue() {
 
 void CGridCore::InvalidateJoined(std::vector<RECT>& rects) {
     if (rects.empty()) return;
-    std::sort(rects.begin(), rects.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
-    // Cells of one row, and rows with no untouched row between them, become one rectangle: the
-    // few cells it takes in beside them cost less to draw again than a request each.
+    std::sort(rects.begin(), rects.end(),
+              [](const RECT& a, const RECT& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
+    // Neighbouring cells of one row become one rectangle. Cells apart stay apart: a rectangle
+    // around them would draw again every untouched cell between, and each cell's text costs far
+    // more to draw than a rectangle more in the region.
     size_t joined = 0;
-    const int gap = LineH();
+    const int gap = LineV();
     for (size_t i = 1; i < rects.size(); ++i) {
         RECT& last = rects[joined];
         const RECT& r = rects[i];
-        if (r.top <= last.bottom + gap) {
-            last.left = std::min(last.left, r.left);
+        if (r.top == last.top && r.bottom == last.bottom && r.left <= last.right + gap) {
             last.right = std::max(last.right, r.right);
-            last.bottom = std::max(last.bottom, r.bottom);
         } else {
             rects[++joined] = r;
         }

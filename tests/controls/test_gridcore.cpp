@@ -505,20 +505,22 @@ TEST(GridCells, BatchModeQueuesCellsAndDrawsThemWhenFullOrEnded) {
     EXPECT_TRUE(g.host.Take().empty());
 }
 
-// A picture rewrites most of a ladder: its cells go to the window in one request, the cells of
-// touching rows as one rectangle, rows apart as their own; the marks' ending likewise.
+// A picture rewrites most of a ladder: its cells go to the window in one request, neighbouring
+// cells of a row as one rectangle, cells apart as their own (a rectangle around them would draw
+// the untouched cells between again); the marks' ending likewise.
 TEST(GridCells, ABatchAndADecayEachAskForOneRepaint) {
     Grid g(6, 3, kLines | GO_HEADERVISIBLE | GO_AUTOUPDATE);
     CGridCore& c = g.core;
     c.SetHighlightTicks(1);
     c.SetBatchPaint(1, 200);
+    c.SetItemText(1, 2, "e", 1);
     c.SetItemText(1, 1, "b", 1);
     c.SetItemText(0, 0, "a", 1);
     c.SetItemText(4, 2, "d", 1);
     c.SetItemText(0, 2, "c", 1);
     EXPECT_TRUE(g.host.Take().empty());
     c.SetBatchPaint(0);
-    const std::vector<std::string> once{"invalidate 0,15,218,48 146,83,218,99"};
+    const std::vector<std::string> once{"invalidate 0,15,72,31 146,15,218,31 73,32,218,48 146,83,218,99"};
     EXPECT_EQ(g.host.Take(), once);
     c.DecayChangeMarks();
     EXPECT_EQ(g.host.Take(), once);

@@ -581,6 +581,9 @@ TEST_F(GridWindowPathsTest, APaintOfScatteredCellsShowsWhatAWholeRepaintShows) {
     grid->SetItemText(2, 2, "ECHO", 1);
     grid->SetItemText(5, 1, "7.5", 1);
     grid->SetItemText(7, 0, "-0.05", 1);
+    // Neighbours: their marks end as one rectangle across the line between them.
+    ASSERT_EQ(grid->SetItemText(6, 1, "42.10", 1), 1);
+    ASSERT_EQ(grid->SetItemText(6, 2, "42.15", 1), 1);
     sameAsWhole("the writes");
     // Their marks end in another pass, and a new write is marked beside them.
     grid->DecayChangeMarks();
