@@ -531,10 +531,8 @@ int CGridCore::SetItemDouble(int row, int column, double v, int mark, int precis
 double CGridCore::ShownDouble(int row, double value, int precision) const {
     const int decimals = DoublePrecision(row, precision);
     char text[400];
-    if (double shown = 0; ShortFixedText(value, decimals, text, &shown) != 0) return shown;
-    const auto [end, ec] = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, decimals);
-    if (ec == std::errc{} && std::isfinite(value))
-        if (const std::optional<double> shown = ReadBackFixed(text, end)) return *shown;
+    std::optional<double> shown;
+    if (FixedTextInto(value, decimals, text, sizeof text, &shown) != 0 && shown) return *shown;
     return std::atof(FixedText(value, decimals).c_str());
 }
 
